@@ -1,0 +1,12 @@
+# 32-bit plugin: Debian's mingw-w64 with the posix thread model (std::thread, std::mutex).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(ORLIX_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${ORLIX_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORLIX_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${ORLIX_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${ORLIX_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(ORLIX_PLUGIN_SUFFIX .wlx)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need; quick when all of it is present.
+set -euo pipefail
+
+packages=(
+  cmake
+  make
+  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-i686-posix
+  binutils-mingw-w64-x86-64
+  binutils-mingw-w64-i686
+  wine64
+  xvfb
+  googletest
+  fonts-dejavu-core   # monospace font the view tests name
+  fonts-wqy-microhei  # CJK font for double-width tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
