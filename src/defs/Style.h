@@ -1,0 +1,31 @@
+#pragma once
+// Token classes: one byte per character of shown text.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace orlix {
+
+enum Style : std::uint8_t {
+    Text, Keyword, Keyword2, Type, Subtype, Constant, Builtin, Unit, Function, String, Escape,
+    Number, Comment, Operator, Punctuation, Preprocessor, Annotation, Variable, Key, Tag, Attribute,
+    Entity, Section, Heading, Emphasis, Strong, Link, Code, Added, Removed, Changed,
+};
+
+constexpr int kStyleCount = 31;
+
+// The names are the keys of a theme's [Syntax] section and of a .syntax file's word lists.
+inline constexpr std::array<std::wstring_view, kStyleCount> kStyleNames = {
+    L"Text", L"Keyword", L"Keyword2", L"Type", L"Subtype", L"Constant", L"Builtin", L"Unit",
+    L"Function", L"String", L"Escape", L"Number", L"Comment", L"Operator", L"Punctuation",
+    L"Preprocessor", L"Annotation", L"Variable", L"Key", L"Tag", L"Attribute", L"Entity",
+    L"Section", L"Heading", L"Emphasis", L"Strong", L"Link", L"Code", L"Added", L"Removed",
+    L"Changed",
+};
+static_assert(kStyleNames.size() == kStyleCount && Changed + 1 == kStyleCount);
+
+// A name already lower-cased by the caller (singular or plural) to its Style, or -1.
+int StyleFromName(std::wstring_view name);
+
+} // namespace orlix

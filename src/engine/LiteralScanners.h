@@ -1,0 +1,30 @@
+#pragma once
+// Scanners of quoted strings and regular-expression literals. Where a style buffer is given
+// (one byte per character of the whole line, index 0 = first character) they mark what they
+// scan as String and Escape and leave every other byte alone.
+
+#include <cstdint>
+#include <string_view>
+
+namespace orlix {
+
+// First position at or after pos whose character is not a space, or length.
+int SkipSpaces(const wchar_t* line, int length, int pos);
+
+// Scans a literal from start up to closer. Returns the position after the closer, or -1 when
+// the line ends first. escape 0 means none; with doubling, a doubled one-character closer
+// stays inside the literal.
+int ScanQuoted(const wchar_t* line, int end, int start, std::wstring_view closer, wchar_t escape,
+               bool doubling, std::uint8_t* styles);
+
+// The end of the regular-expression literal at the '/' at pos, after its flags, or -1.
+int ScanRegexLiteral(const wchar_t* line, int end, int pos);
+
+// Marks [a, b) with style when a buffer is present.
+inline void MarkStyle(std::uint8_t* styles, int a, int b, std::uint8_t style)
+{
+    if (styles)
+        for (int i = a; i < b; ++i) styles[i] = style;
+}
+
+} // namespace orlix
