@@ -110,9 +110,6 @@ struct Lang {
     // Position after the closing backtick, or -1 when the literal goes on in the next line.
     int ScanTemplateLiteral(const wchar_t* line, int length, int start, std::uint8_t* styles) const;
     bool RegexAllowedAt(const wchar_t* line, int pos) const;
-
-private:
-    int ScanTemplateLiteral(const wchar_t* line, int length, int start, std::uint8_t* styles, int depth) const;
 };
 
 using LangPtr = std::shared_ptr<const Lang>;

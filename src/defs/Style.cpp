@@ -21,9 +21,9 @@ int StyleFromName(std::wstring_view name)
         if (MatchesLowered(name, kStyleNames[i], false) || MatchesLowered(name, kStyleNames[i], true))
             return i;
     }
-    if (name == L"punct") return Punctuation;
-    if (name == L"inserted") return Added;
-    if (name == L"deleted") return Removed;
+    if (name == L"punct") return Style::Punctuation;
+    if (name == L"inserted") return Style::Added;
+    if (name == L"deleted") return Style::Removed;
     return -1;
 }
 

@@ -7,11 +7,16 @@
 
 namespace orlix {
 
+// The enumerators live in their own namespace and are written Style::Name, so that short
+// names such as Text or String stay free; the values still convert to the style bytes.
+namespace style_values {
 enum Style : std::uint8_t {
     Text, Keyword, Keyword2, Type, Subtype, Constant, Builtin, Unit, Function, String, Escape,
     Number, Comment, Operator, Punctuation, Preprocessor, Annotation, Variable, Key, Tag, Attribute,
     Entity, Section, Heading, Emphasis, Strong, Link, Code, Added, Removed, Changed,
 };
+}
+using style_values::Style;
 
 constexpr int kStyleCount = 31;
 
@@ -23,7 +28,7 @@ inline constexpr std::array<std::wstring_view, kStyleCount> kStyleNames = {
     L"Section", L"Heading", L"Emphasis", L"Strong", L"Link", L"Code", L"Added", L"Removed",
     L"Changed",
 };
-static_assert(kStyleNames.size() == kStyleCount && Changed + 1 == kStyleCount);
+static_assert(kStyleNames.size() == kStyleCount && Style::Changed + 1 == kStyleCount);
 
 // A name already lower-cased by the caller (singular or plural) to its Style, or -1.
 int StyleFromName(std::wstring_view name);

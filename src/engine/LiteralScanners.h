@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace orlix {
 
@@ -17,8 +18,23 @@ int SkipSpaces(const wchar_t* line, int length, int pos);
 int ScanQuoted(const wchar_t* line, int end, int start, std::wstring_view closer, wchar_t escape,
                bool doubling, std::uint8_t* styles);
 
+// Scanner states of one line from which a regular-expression literal is known not to close.
+// A failing scan can run to the line end; remembering where it failed keeps a line full of
+// unclosed literals linear instead of quadratic. Empty (and allocation-free) until a scan fails.
+class RegexScanMemo {
+public:
+    bool Fails(int pos, bool inClass) const
+    {
+        return pos < static_cast<int>(failed_.size()) && (failed_[pos] & (inClass ? 2 : 1));
+    }
+    void MarkFailed(int pos, bool inClass, int end);
+
+private:
+    std::vector<std::uint8_t> failed_;
+};
+
 // The end of the regular-expression literal at the '/' at pos, after its flags, or -1.
-int ScanRegexLiteral(const wchar_t* line, int end, int pos);
+int ScanRegexLiteral(const wchar_t* line, int end, int pos, RegexScanMemo* memo = nullptr);
 
 // Marks [a, b) with style when a buffer is present.
 inline void MarkStyle(std::uint8_t* styles, int a, int b, std::uint8_t style)
