@@ -1,0 +1,39 @@
+#include "defs/ColorBlend.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orlix {
+
+namespace {
+int Channel(Color c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// Largest difference at which two colours still count as the same to the eye.
+constexpr int kMinContrast = 13;
+}
+
+Color BlendColor(Color a, Color b, double t)
+{
+    Color result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int ca = Channel(a, shift), cb = Channel(b, shift);
+        const int mixed = static_cast<int>(ca + static_cast<double>(cb - ca) * t);
+        result |= static_cast<Color>(mixed & 0xFF) << shift;
+    }
+    return result;
+}
+
+Color EnsureContrast(Color base, Color toward, Color candidate)
+{
+    double t = 0.04;
+    for (;;) {
+        int d = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+            d = std::max(d, std::abs(Channel(candidate, shift) - Channel(base, shift)));
+        if (d > kMinContrast || t > 0.2) return candidate;
+        candidate = BlendColor(base, toward, t);
+        t += 0.01;
+    }
+}
+
+} // namespace orlix

@@ -1,0 +1,57 @@
+#pragma once
+// Widths of characters in cells of the editor font, measured once per bound font and shared by
+// every viewer and the print worker. The one drawing dependency of the engine: the header
+// exposes no window types, only an opaque font handle.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace orlix {
+
+using FontHandle = void*;  // an HFONT
+
+class GlyphWidthCache {
+public:
+    // Cells of the character at text[index] (0 to 4); length bounds what may be read.
+    int Cells(const wchar_t* text, int index, int length);
+    // The editor font of the UiResources built last, with its cell width (at least 1).
+    void Bind(FontHandle font, int cellWidth);
+    // A UiResources is about to delete its editor font.
+    void Unbind(FontHandle font);
+
+    static GlyphWidthCache& Instance();
+
+private:
+    int Measure(const wchar_t* text, int units, std::uint32_t key);
+    void Clear();
+
+    // One slot per code point, so that hits need no lock: the width in bits 0-2 and the
+    // generation it was measured in above them. Emptying the cache only moves the generation on.
+    static constexpr std::uint32_t kCodePoints = 0x110000;
+    static constexpr std::uint16_t kGenerationLimit = 1 << 13;
+    std::atomic<std::uint16_t> slots_[kCodePoints] = {};
+    std::atomic<std::uint16_t> generation_{1};
+    std::atomic<bool> measuring_{false};  // a DC with a font and a cell width exist
+
+    // Measuring, binding and unbinding run one at a time; the font cannot change mid-measure.
+    std::mutex mutex_;
+    void* dc_ = nullptr;  // an HDC
+    FontHandle font_ = nullptr;
+    void* previousFont_ = nullptr;
+    int cellWidth_ = 0;
+};
+
+// Cells for a glyph w pixels wide: up to 1.15 cells count 1, and so on up to 4.
+int CellsForWidth(int w, int cellWidth);
+
+// The process-wide cache's answer for text[index].
+inline int GlyphCells(const wchar_t* text, int index, int length)
+{
+    const auto c = static_cast<std::uint16_t>(text[index]);
+    if (c >= 0xDC00 && c <= 0xDFFF) return 0;  // counted on its high surrogate
+    if (c < 0x300) return 1;
+    return GlyphWidthCache::Instance().Cells(text, index, length);
+}
+
+} // namespace orlix
