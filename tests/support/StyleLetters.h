@@ -29,3 +29,18 @@ inline std::string StyleLetters(const std::vector<std::uint8_t>& styles)
 }
 
 } // namespace orlix::test
+
+namespace orlix::test {
+
+// The inverse: style bytes from letters (for pre-filled buffers in tests).
+inline std::vector<std::uint8_t> StylesFromLetters(const std::string& letters)
+{
+    std::vector<std::uint8_t> styles(letters.size(), 0);
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const char* hit = std::char_traits<char>::find(kStyleLetters, kStyleCount, letters[i]);
+        styles[i] = hit ? static_cast<std::uint8_t>(hit - kStyleLetters) : 0;
+    }
+    return styles;
+}
+
+} // namespace orlix::test

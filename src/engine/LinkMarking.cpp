@@ -1,0 +1,110 @@
+#include "engine/LinkMarking.h"
+
+#include "defs/CharClass.h"
+#include "engine/LiteralScanners.h"
+
+#include <string_view>
+
+namespace orlix {
+
+namespace {
+
+constexpr std::wstring_view kDefaultLinkEnds = L"<>\"'`\\|^";
+constexpr std::wstring_view kTrailingPunctuation = L".,;:!?";
+
+bool AllowedStart(std::uint8_t style, bool markdown)
+{
+    if (style == Style::Text) return true;
+    return !markdown && (style == Style::String || style == Style::Comment || style == Style::Key);
+}
+
+bool PrefixAt(const wchar_t* line, int length, int i, const std::wstring& prefix)
+{
+    const int n = static_cast<int>(prefix.size());
+    // At least one character must follow the prefix.
+    if (n == 0 || i + n >= length) return false;
+    for (int k = 0; k < n; ++k)
+        if (AsciiLower(line[i + k]) != AsciiLower(prefix[k])) return false;
+    return true;
+}
+
+struct LinkRules {
+    const WordList& starts;
+    const WordList& afters;
+    const std::wstring* ends;  // null: the default set
+};
+
+LinkRules RulesFor(const Lang& lang, const Lang& global)
+{
+    const WordList& starts = lang.HasOwnLinks ? lang.Links : global.Links;
+    const WordList& afters = lang.HasOwnLinkafter ? lang.Linkafter : global.Linkafter;
+    const Lang& endSource = lang.HasOwnLinkend ? lang : global;
+    return {starts, afters, endSource.HasOwnLinkend ? &endSource.Linkend : nullptr};
+}
+
+// Where the body starting at b stops.
+int BodyEnd(const wchar_t* line, int length, int b, const std::wstring* ends)
+{
+    int parens = 0, brackets = 0, braces = 0;
+    int q = b;
+    for (; q < length; ++q) {
+        const wchar_t c = line[q];
+        const bool isEnd = ends ? ends->find(c) != std::wstring::npos
+                                : IsSpace(c) || kDefaultLinkEnds.find(c) != std::wstring_view::npos;
+        if (isEnd) break;
+        if (c == L'(') ++parens;
+        else if (c == L')' && parens-- == 0) break;
+        else if (c == L'[') {
+            if (q + 1 < length && line[q + 1] == L'/') break;  // closing tag of bracket markup
+            ++brackets;
+        } else if (c == L']' && brackets-- == 0) break;
+        else if (c == L'{') ++braces;
+        else if (c == L'}' && braces-- == 0) break;
+    }
+    while (q > b && kTrailingPunctuation.find(line[q - 1]) != std::wstring_view::npos) --q;
+    return q;
+}
+
+} // namespace
+
+void MarkLinks(const Lang& lang, const Lang& global, const wchar_t* line, int length, bool markdown,
+               std::uint8_t* styles)
+{
+    if (!styles || length <= 0) return;
+    const LinkRules rules = RulesFor(lang, global);
+    if (rules.starts.empty() && rules.afters.empty()) return;
+    int i = 0;
+    while (i < length) {
+        int linkStart = -1, bodyStart = -1;
+        for (const auto& after : rules.afters) {
+            const int n = static_cast<int>(after.size());
+            if (PrefixAt(line, length, i, after) && AllowedStart(styles[i + n], markdown)) {
+                linkStart = bodyStart = i + n;
+                break;
+            }
+        }
+        if (linkStart < 0 && AllowedStart(styles[i], markdown) &&
+            (i == 0 || !(IsLetterOrDigit(line[i - 1]) || line[i - 1] == L'/'))) {
+            size_t best = 0;
+            for (const auto& start : rules.starts)
+                if (start.size() > best && PrefixAt(line, length, i, start)) best = start.size();
+            if (best > 0) {
+                linkStart = i;
+                bodyStart = i + static_cast<int>(best);
+            }
+        }
+        if (linkStart < 0) {
+            ++i;
+            continue;
+        }
+        const int end = BodyEnd(line, length, bodyStart, rules.ends);
+        if (end > bodyStart) {
+            MarkStyle(styles, linkStart, end, Style::Link);
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+}
+
+} // namespace orlix

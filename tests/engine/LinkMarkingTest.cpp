@@ -1,0 +1,113 @@
+#include "StyleLetters.h"
+#include "defs/Lang.h"
+#include "engine/LinkMarking.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orlix {
+namespace {
+
+using test::StyleLetters;
+using test::StylesFromLetters;
+
+Lang GlobalLinks()
+{
+    Lang global;
+    global.Links = {L"http://", L"https://", L"www.", L"mailto:"};
+    global.HasOwnLinks = true;
+    global.Linkafter = {L"url="};
+    global.HasOwnLinkafter = true;
+    return global;
+}
+
+struct LinkCase {
+    const wchar_t* line;
+    const char* before;  // styles the mode gave; empty means all Text
+    const char* after;
+};
+
+void CheckLinks(const Lang& lang, const Lang& global, bool markdown, std::initializer_list<LinkCase> cases)
+{
+    for (const auto& c : cases) {
+        const std::wstring line = c.line;
+        auto styles = *c.before ? StylesFromLetters(c.before) : std::vector<std::uint8_t>(line.size(), 0);
+        ASSERT_EQ(styles.size(), line.size()) << std::string(line.begin(), line.end());
+        MarkLinks(lang, global, line.c_str(), int(line.size()), markdown, styles.data());
+        EXPECT_EQ(StyleLetters(styles), c.after) << std::string(line.begin(), line.end());
+    }
+}
+
+TEST(MarkLinks, StartPrefixesBodiesAndEnds)
+{
+    const Lang lang;  // no rules of its own: the global ones apply
+    const Lang global = GlobalLinks();
+    CheckLinks(lang, global, false, {
+        {L"see http://a.b/c now", "", "....LLLLLLLLLLLL...."},
+        {L"HTTPS://X.Y", "", "LLLLLLLLLLL"},
+        {L"www.example.org.", "", "LLLLLLLLLLLLLLL."},
+        {L"(http://a.b/x_(y)) z", "", ".LLLLLLLLLLLLLLLL..."},
+        {L"go http://a.b/c, http://d.e!?", "", "...LLLLLLLLLLLL..LLLLLLLLLL.."},
+        {L"http://.,", "", "........."},
+        {L"http://", "", "......."},
+        {L"xhttp://a 1www.b /www.c", "", "......................."},
+        {L"[url=http://a.b]t[/url]", "", ".....LLLLLLLLLL........"},
+        {L"[b]http://a.b/c[/b]", "", "...LLLLLLLLLLLL...."},
+        {L"<http://a.b>", "", ".LLLLLLLLLL."},
+        {L"\"http://a.b\"", "", ".LLLLLLLLLL."},
+        {L"http://a.b/{x}/[y]", "", "LLLLLLLLLLLLLLLLLL"},
+        {L"http://a.b/x} y", "", "LLLLLLLLLLLL..."},
+        {L"mailto:me@x.org", "", "LLLLLLLLLLLLLLL"},
+        {L"url=x.y", "", "....LLL"},
+    });
+}
+
+TEST(MarkLinks, AllowedStartStyles)
+{
+    const Lang lang;
+    const Lang global = GlobalLinks();
+    // In code, comments, strings and keys may hold links; other styles may not start one.
+    CheckLinks(lang, global, false, {
+        {L"// http://a.b", "ccccccccccccc", "cccLLLLLLLLLL"},
+        {L"\"http://a.b\"", "SSSSSSSSSSSS", "SLLLLLLLLLLS"},
+        {L"http://a.b", "KKKKKKKKKK", "KKKKKKKKKK"},
+        {L"http://a.b", "YYYYYYYYYY", "LLLLLLLLLL"},
+    });
+    // In markdown only Text starts a link: not inside a code span or emphasis.
+    CheckLinks(lang, global, true, {
+        {L"`http://a.b` http://c.d", "dddddddddddd...........", "dddddddddddd.LLLLLLLLLL"},
+        {L"http://a.b", "iiiiiiiiii", "iiiiiiiiii"},
+        {L"http://a.b", "SSSSSSSSSS", "SSSSSSSSSS"},
+    });
+}
+
+TEST(MarkLinks, OwnRulesReplaceGlobalOnesOneByOne)
+{
+    const Lang global = GlobalLinks();
+    Lang own;
+    own.Links = {L"ftp://"};
+    own.HasOwnLinks = true;
+    // Own start prefixes; after-prefixes and end characters still from the global Lang.
+    CheckLinks(own, global, false, {
+        {L"http://a ftp://b url=c", "", ".........LLLLLLL.....L"},
+        {L"ftp://a|b", "", "LLLLLLL.."},
+    });
+    // Own end characters, and none at all: only brackets and the line end stop a link.
+    Lang ends;
+    ends.HasOwnLinkend = true;
+    ends.Linkend = L"|";
+    CheckLinks(ends, global, false, {{L"http://a b|c", "", "LLLLLLLLLL.."}});
+    ends.Linkend.clear();
+    CheckLinks(ends, global, false, {{L"http://a b|c) d", "", "LLLLLLLLLLLL..."}});
+    // Global end characters of their own.
+    Lang globalEnds = GlobalLinks();
+    globalEnds.HasOwnLinkend = true;
+    globalEnds.Linkend = L";";
+    CheckLinks(Lang(), globalEnds, false, {{L"http://a b;c", "", "LLLLLLLLLL.."}});
+    // No prefixes anywhere: nothing happens.
+    CheckLinks(Lang(), Lang(), false, {{L"http://a.b", "", ".........."}});
+}
+
+} // namespace
+} // namespace orlix
