@@ -1,0 +1,47 @@
+#include "uilang/PluginModule.h"
+
+#include <windows.h>
+
+namespace orlix {
+namespace {
+
+std::wstring& ModuleFileOverride()
+{
+    static std::wstring path;
+    return path;
+}
+
+} // namespace
+
+std::wstring PluginModuleFile()
+{
+    if (!ModuleFileOverride().empty()) return ModuleFileOverride();
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&PluginModuleFile), &module))
+        return {};
+    wchar_t buffer[kModulePathMax];
+    const DWORD n = GetModuleFileNameW(module, buffer, kModulePathMax);
+    // A cut path would name another folder: better none.
+    if (n == 0 || n >= kModulePathMax) return {};
+    return std::wstring(buffer, n);
+}
+
+void SetPluginModuleFile(const std::wstring& path) { ModuleFileOverride() = path; }
+
+std::wstring FolderOfPath(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring BaseNameOfPath(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+    return name;
+}
+
+} // namespace orlix

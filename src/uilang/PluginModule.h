@@ -1,0 +1,27 @@
+#pragma once
+// The plugin's own module file: the folder beside it holds the translation files, the
+// definition folders and the INI files, and its name gives the plugin's base name.
+
+#include <string>
+
+namespace orlix {
+
+// Longest module path read from the system, in characters.
+constexpr unsigned kModulePathMax = 520;
+
+// The full path of the module file that holds this code (the plugin, not the host program),
+// or the path given to SetPluginModuleFile. Empty when the system cannot tell it.
+std::wstring PluginModuleFile();
+
+// Names the module file in place of the real one (for tests, or code linked into a program
+// other than the plugin). Must be called before the interface language is first used; an empty
+// path restores the real module.
+void SetPluginModuleFile(const std::wstring& path);
+
+// The path up to and including its last '\' or '/'; empty when it has neither.
+std::wstring FolderOfPath(const std::wstring& path);
+
+// The name after the folder, cut before its last '.' (the whole name when it has none).
+std::wstring BaseNameOfPath(const std::wstring& path);
+
+} // namespace orlix
