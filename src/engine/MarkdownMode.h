@@ -1,0 +1,45 @@
+#pragma once
+// Markdown mode: block rules (fences, headings, breaks, quotes, list markers, table cells) per
+// line, then inline rules (emphasis, escapes, code spans, links, autolinks and tags). Only an
+// open fenced code block is carried to the next line.
+//
+// Markdown LineState (0 outside a fence):
+//   0     inside a fenced code block
+//   1-7   0
+//   8-15  length of the opening fence, 3-255 (longer fences stored as 255)
+//   16-23 the fence character: a backtick or '~'
+//   24-31 0
+
+#include "engine/LineState.h"
+
+#include <cstdint>
+
+namespace orlix {
+
+namespace markdown_state {
+constexpr LineState kFenceBit = 1;
+constexpr int kMinFence = 3;       // shorter backtick or '~' runs open no fence
+constexpr int kMaxFenceLength = 255;  // the length field has 8 bits
+inline bool InFence(LineState s) { return (s & kFenceBit) != 0; }
+inline int FenceLength(LineState s) { return static_cast<int>((s >> 8) & 0xFF); }
+inline wchar_t FenceChar(LineState s) { return static_cast<wchar_t>((s >> 16) & 0xFF); }
+inline LineState MakeFence(wchar_t fenceChar, int length)
+{
+    const int stored = length < kMaxFenceLength ? length : kMaxFenceLength;
+    return kFenceBit | (static_cast<LineState>(stored) << 8) |
+           ((static_cast<LineState>(fenceChar) & 0xFF) << 16);
+}
+} // namespace markdown_state
+
+// Tokenizes one line; state is read at the start and replaced by the state at the end.
+// styles is absent (state only) or one pre-filled byte per character of the line.
+void TokenizeMarkdown(const wchar_t* line, int length, LineState& state, std::uint8_t* styles);
+
+// The inline rules from start to the line end; styles must be present.
+void TokenizeMarkdownInline(const wchar_t* line, int length, int start, std::uint8_t* styles);
+
+// The first position at or after from where a run of exactly n copies of c starts, or -1.
+// A longer run never matches, and the search does not look inside one.
+int FindRun(const wchar_t* line, int length, int from, wchar_t c, int n);
+
+} // namespace orlix
