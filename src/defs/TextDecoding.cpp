@@ -1,0 +1,259 @@
+#include "defs/TextDecoding.h"
+
+#include "defs/CodePageDetection.h"
+#include "defs/CodePageTable.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace orlix {
+namespace {
+
+// Files are read in pieces of at most this size: one ReadFile call needs a 32-bit count.
+constexpr std::size_t kReadChunkBytes = 16u * 1024 * 1024;
+// The last resort when neither the requested nor the system's code page converts.
+constexpr std::uint32_t kFallbackCodePage = 1252;
+constexpr wchar_t kReplacement = 0xFFFD;
+constexpr wchar_t kByteOrderMark = 0xFEFF;
+
+void DecodeUtf16(const std::uint8_t* b, std::size_t n, bool bigEndian, std::wstring& text)
+{
+    const std::size_t units = n / 2;
+    text.resize(units);
+    for (std::size_t k = 0; k < units; ++k) {
+        const unsigned lo = bigEndian ? b[2 * k + 1] : b[2 * k];
+        const unsigned hi = bigEndian ? b[2 * k] : b[2 * k + 1];
+        text[k] = static_cast<wchar_t>(lo | (hi << 8));
+    }
+}
+
+// Whether the UTF-16 unit at b (in the given order) is a byte-order mark.
+bool IsUtf16Mark(const std::uint8_t* b, std::size_t n, bool bigEndian)
+{
+    return n >= 2 && (bigEndian ? (b[0] == 0xFE && b[1] == 0xFF) : (b[0] == 0xFF && b[1] == 0xFE));
+}
+
+bool IsUtf8Mark(const std::uint8_t* b, std::size_t n)
+{
+    return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+}
+
+void DecodeUtf16From(const std::uint8_t* b, std::size_t n, std::size_t start, bool bigEndian, bool dropMark,
+                     std::wstring& text)
+{
+    if (dropMark && IsUtf16Mark(b + start, n - start, bigEndian)) start += 2;
+    DecodeUtf16(b + start, n - start, bigEndian, text);
+}
+
+// Whether the system validates the bytes as UTF-8; a size query, so nothing is allocated.
+bool IsStrictUtf8(const std::uint8_t* b, std::size_t n)
+{
+    if (n == 0) return true;
+    if (n > static_cast<std::size_t>(INT_MAX)) return false;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(b), static_cast<int>(n),
+                               nullptr, 0) > 0;
+}
+
+// The length of a UTF-8 sequence that the data ends inside (its lead byte and fewer
+// continuation bytes than the lead asks for), or 0. Data cut at a size cap ends like this.
+std::size_t IncompleteUtf8Tail(const std::uint8_t* b, std::size_t n)
+{
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+        const std::uint8_t c = b[n - back];
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte: look further back
+        std::size_t need = 0;
+        if ((c & 0xE0) == 0xC0) need = 2;
+        else if ((c & 0xF0) == 0xE0) need = 3;
+        else if ((c & 0xF8) == 0xF0) need = 4;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
+bool AllAscii(const std::uint8_t* b, std::size_t n)
+{
+    return std::all_of(b, b + n, [](std::uint8_t c) { return c < 0x80; });
+}
+
+// Converts leniently with the code page; when the system rejects it, with the system's ANSI
+// code page and then 1252. Returns the code page used.
+std::uint32_t DecodeWithCodePage(std::uint32_t codePage, const std::uint8_t* b, std::size_t n, std::wstring& text)
+{
+    if (ToWide(codePage, b, n, text, false)) return codePage;
+    const std::uint32_t ansi = GetACP();
+    if (ansi != codePage && ToWide(ansi, b, n, text, false)) return ansi;
+    if (ToWide(kFallbackCodePage, b, n, text, false)) return kFallbackCodePage;
+    // Nothing converts (memory, or a count beyond 32 bits): show the bytes as Latin-1.
+    text.assign(b, b + n);
+    return kFallbackCodePage;
+}
+
+std::wstring NameOfCodePageUsed(std::uint32_t codePage)
+{
+    if (codePage == kCodePageUtf16Le) return L"UTF-16 LE";
+    if (codePage == kCodePageUtf16Be) return L"UTF-16 BE";
+    return CodePageName(codePage);
+}
+
+void ReleaseText(std::wstring& text) { std::wstring().swap(text); }
+
+} // namespace
+
+std::wstring CodePageName(std::uint32_t codePage)
+{
+    for (const auto& row : CodePageTable)
+        if (static_cast<std::uint32_t>(row.CodePage) == codePage) return row.Name;
+    wchar_t buffer[32];
+    std::swprintf(buffer, 32, L"Windows-%u", codePage);
+    return buffer;
+}
+
+bool ReadOpenFileBytes(void* handle, std::vector<std::uint8_t>& bytes, std::int64_t cap, bool* cut)
+{
+    HANDLE file = static_cast<HANDLE>(handle);
+    bool longer = false;
+    std::vector<std::uint8_t> data;
+    try {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file, &size)) return false;
+        const std::int64_t want = std::max<std::int64_t>(0, std::min<std::int64_t>(cap, size.QuadPart));
+        longer = size.QuadPart > want;
+        data.resize(static_cast<std::size_t>(want));
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const DWORD piece = static_cast<DWORD>(std::min(kReadChunkBytes, data.size() - done));
+            DWORD got = 0;
+            // A failed read must not pass for a shorter file.
+            if (!ReadFile(file, data.data() + done, piece, &got, nullptr)) return false;
+            if (got == 0) break;  // the file ended early: it shrank after it was sized
+            done += got;
+        }
+        data.resize(done);
+    } catch (...) {
+        return false;
+    }
+    bytes.swap(data);
+    if (cut) *cut = longer;
+    return true;
+}
+
+bool ReadFileBytes(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::int64_t cap, bool* cut)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = ReadOpenFileBytes(file, bytes, cap, cut);
+    CloseHandle(file);
+    return ok;
+}
+
+bool ToWide(std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count, std::wstring& text, bool strict)
+{
+    text.clear();
+    if (count == 0) return true;
+    if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be) {
+        DecodeUtf16(bytes, count, codePage == kCodePageUtf16Be, text);
+        return true;
+    }
+    if (count > static_cast<std::size_t>(INT_MAX)) return false;
+    const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
+    const auto* src = reinterpret_cast<const char*>(bytes);
+    const int n = static_cast<int>(count);
+    const int need = MultiByteToWideChar(codePage, flags, src, n, nullptr, 0);
+    if (need <= 0) return false;
+    text.resize(static_cast<std::size_t>(need));
+    const int got = MultiByteToWideChar(codePage, flags, src, n, text.data(), need);
+    if (got <= 0) {
+        text.clear();
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    return true;
+}
+
+void DecodeText(const std::uint8_t* b, std::size_t n, std::wstring& text, std::wstring& encoding,
+                std::uint32_t forced, bool detect, std::int32_t defaultCodePage, unsigned flags)
+{
+    const bool dropLeadingMark = flags & kDecodeDropLeadingMark;
+    const bool markLe = IsUtf16Mark(b, n, false);
+    const bool markBe = !markLe && IsUtf16Mark(b, n, true);
+    const bool markUtf8 = IsUtf8Mark(b, n);
+
+    if (forced == kCodePageUtf16Le || forced == kCodePageUtf16Be) {
+        const bool bigEndian = forced == kCodePageUtf16Be;
+        DecodeUtf16From(b, n, markLe || markBe ? 2 : 0, bigEndian, dropLeadingMark, text);
+        encoding = bigEndian ? L"UTF-16 BE" : L"UTF-16 LE";
+        return;
+    }
+    if (forced == 0 && (markLe || markBe)) {
+        DecodeUtf16From(b, n, 2, markBe, dropLeadingMark, text);
+        encoding = markBe ? L"UTF-16 BE" : L"UTF-16 LE";
+        return;
+    }
+    if (forced == 0 && n >= 4) {
+        // Mark-less UTF-16: mostly ASCII text has a zero in every other byte.
+        if (b[0] != 0 && b[1] == 0 && b[3] == 0) {
+            DecodeUtf16From(b, n, 0, false, dropLeadingMark, text);
+            encoding = L"UTF-16 LE";
+            return;
+        }
+        if (b[0] == 0 && b[1] != 0 && b[2] == 0) {
+            DecodeUtf16From(b, n, 0, true, dropLeadingMark, text);
+            encoding = L"UTF-16 BE";
+            return;
+        }
+    }
+    if (markUtf8 && (forced == 0 || forced == kCodePageUtf8)) {
+        std::size_t start = 3;
+        if (dropLeadingMark && IsUtf8Mark(b + start, n - start)) start += 3;
+        ToWide(kCodePageUtf8, b + start, n - start, text, false);
+        encoding = L"UTF-8 BOM";
+        return;
+    }
+    if (forced != 0) {
+        const std::uint32_t used = DecodeWithCodePage(forced, b, n, text);
+        encoding = used == kCodePageUtf8 ? std::wstring(L"UTF-8") : NameOfCodePageUsed(used);
+        return;
+    }
+
+    if (AllAscii(b, n)) {
+        text.assign(b, b + n);
+        encoding = L"ASCII";
+        return;
+    }
+    const std::size_t tail = flags & kDecodeCutAtCap ? IncompleteUtf8Tail(b, n) : 0;
+    if (IsStrictUtf8(b, n)) {
+        ToWide(kCodePageUtf8, b, n, text, false);
+        encoding = L"UTF-8";
+        return;
+    }
+    if (tail > 0 && tail < n && IsStrictUtf8(b, n - tail)) {
+        ToWide(kCodePageUtf8, b, n - tail, text, false);  // the cut character is not shown
+        encoding = L"UTF-8";
+        return;
+    }
+
+    // Mostly valid UTF-8 with a few stray bytes still reads better as UTF-8.
+    ToWide(kCodePageUtf8, b, n, text, false);
+    std::int64_t high = 0, replaced = 0;
+    for (const wchar_t c : text) {
+        if (c == kReplacement) ++replaced;
+        else if (c >= 0x80) ++high;
+    }
+    if (high > 0 && high >= 10 * replaced) {
+        encoding = L"UTF-8";
+        return;
+    }
+    ReleaseText(text);  // before the next conversion, so two texts never coexist
+
+    std::uint32_t codePage = defaultCodePage != 0 ? static_cast<std::uint32_t>(defaultCodePage) : GetACP();
+    // Detection chooses among 8-bit pages; a UTF-16 default is no such guess to improve on.
+    const bool utf16Default = codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be;
+    if (detect && !utf16Default) codePage = static_cast<std::uint32_t>(DetectCodePage(b, n, static_cast<std::int32_t>(codePage)));
+    encoding = NameOfCodePageUsed(DecodeWithCodePage(codePage, b, n, text));
+}
+
+} // namespace orlix

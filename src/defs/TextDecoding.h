@@ -1,0 +1,57 @@
+#pragma once
+// Files arrive as bytes and are held as UTF-16: reading a file with a byte cap, converting
+// with a code page, and deciding a file's encoding from its bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orlix {
+
+// Shown files beyond this are cut: their text must fit a 32-bit process with room to spare.
+constexpr std::int64_t kMaxShownFileBytes = 512LL * 1024 * 1024;
+// Definition files and JSON themes beyond this are cut: no real definition comes close.
+constexpr std::int64_t kMaxDefinitionFileBytes = 4LL * 1024 * 1024;
+
+constexpr std::uint32_t kCodePageUtf16Le = 1200;
+constexpr std::uint32_t kCodePageUtf16Be = 1201;
+constexpr std::uint32_t kCodePageUtf8 = 65001;
+
+// Reads at most cap bytes from the start of the file. False, with bytes unchanged, when the
+// file cannot be opened or sized, when a read fails, or when memory runs out; a file that
+// shrinks while it is read yields what it still holds. cut, when given, tells whether the file
+// held more than cap bytes.
+bool ReadFileBytes(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::int64_t cap,
+                   bool* cut = nullptr);
+
+// As ReadFileBytes, from the current position of a file the caller opened for reading.
+bool ReadOpenFileBytes(void* file, std::vector<std::uint8_t>& bytes, std::int64_t cap, bool* cut = nullptr);
+
+// Converts count bytes with the code page (1200 and 1201 without the system). strict fails on
+// invalid input instead of substituting. Empty input gives empty text and true; failure gives
+// empty text and false.
+bool ToWide(std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count, std::wstring& text, bool strict);
+
+enum DecodeFlags : unsigned {
+    // A U+FEFF that the text would begin with is left out (the conversion starts after it).
+    kDecodeDropLeadingMark = 1,
+    // The bytes were cut at a size cap: a UTF-8 sequence broken by the cut does not make the
+    // text 8-bit.
+    kDecodeCutAtCap = 2,
+};
+
+// Decodes a file's bytes and names the encoding used ("UTF-16 LE", "UTF-16 BE", "UTF-8 BOM",
+// "UTF-8", "ASCII" or a code page's name). forcedCodePage 0 decides from the bytes; detect lets
+// 8-bit text pick a code page from its content; defaultCodePage 0 means the system's ANSI code
+// page. Always gives a text; only running out of memory throws.
+void DecodeText(const std::uint8_t* bytes, std::size_t count, std::wstring& text, std::wstring& encoding,
+                std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags = 0);
+
+inline void DecodeText(const std::vector<std::uint8_t>& bytes, std::wstring& text, std::wstring& encoding,
+                       std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags = 0)
+{
+    DecodeText(bytes.data(), bytes.size(), text, encoding, forcedCodePage, detect, defaultCodePage, flags);
+}
+
+} // namespace orlix
