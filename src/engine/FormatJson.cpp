@@ -1,6 +1,7 @@
 #include "engine/FormatJson.h"
 
 #include "defs/CharClass.h"
+#include "defs/TextFunctions.h"
 
 namespace orlix {
 
@@ -32,14 +33,6 @@ bool EndsBareToken(std::wstring_view t, size_t v)
     }
 }
 
-std::wstring_view TrimBlanks(std::wstring_view s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && IsSpace(s[a])) ++a;
-    while (b > a && IsSpace(s[b - 1])) --b;
-    return s.substr(a, b - a);
-}
-
 // A block comment is re-indented line by line; its last line stays open for what follows.
 void PutBlockComment(std::wstring_view comment, FormatWriter& w)
 {
@@ -53,7 +46,7 @@ void PutBlockComment(std::wstring_view comment, FormatWriter& w)
     while (lf != std::wstring_view::npos) {
         std::wstring_view piece = comment.substr(start, lf - start);
         if (!piece.empty() && piece.back() == L'\r') piece.remove_suffix(1);
-        piece = TrimBlanks(piece);
+        piece = TrimView(piece);
         if (!first) w.PutChar(L' ');
         w.Line.append(piece);
         w.FlushLine();

@@ -1,13 +1,19 @@
 #include "engine/FormatMarkup.h"
 
 #include "defs/CharClass.h"
+#include "defs/TextFunctions.h"
+#include "engine/Beautify.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace orlix {
 
-std::wstring CollapseTagSpaces(std::wstring_view tag)
+void AppendCollapsedTag(std::wstring_view tag, std::wstring& out)
 {
-    std::wstring out;
-    out.reserve(tag.size());
+    const std::size_t start = out.size();
     wchar_t quote = 0;
     bool blank = false;
     for (const wchar_t c : tag) {
@@ -20,12 +26,426 @@ std::wstring CollapseTagSpaces(std::wstring_view tag)
             blank = true;
             continue;
         }
-        if (blank && !out.empty() && c != L'>') out.push_back(L' ');
+        if (blank && out.size() > start && c != L'>') out.push_back(L' ');
         blank = false;
         out.push_back(c);
         if (c == L'"' || c == L'\'') quote = c;
     }
+}
+
+std::wstring CollapseTagSpaces(std::wstring_view tag)
+{
+    std::wstring out;
+    out.reserve(tag.size());
+    AppendCollapsedTag(tag, out);
     return out;
+}
+
+namespace {
+
+constexpr std::wstring_view kFence = L"---";
+
+bool IsBlank(std::wstring_view text) { return TrimView(text).empty(); }
+
+bool IsTagNameChar(wchar_t c)
+{
+    return IsLetterOrDigit(c) || c == L'_' || c == L':' || c == L'-' || c == L'.';
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::size_t at, std::wstring_view lowerWord)
+{
+    if (text.size() - at < lowerWord.size()) return false;
+    for (std::size_t k = 0; k < lowerWord.size(); ++k)
+        if (AsciiLower(text[at + k]) != lowerWord[k]) return false;
+    return true;
+}
+
+void AppendCollapsedSpaces(std::wstring_view text, std::wstring& out)
+{
+    bool blank = false;
+    for (const wchar_t c : TrimView(text)) {
+        if (IsSpace(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank) out.push_back(L' ');
+        blank = false;
+        out.push_back(c);
+    }
+}
+
+// One line of text: [start, end) without its line end; next is where the following line starts.
+struct LineSpan {
+    std::size_t start, end, next;
+};
+
+LineSpan LineAt(std::wstring_view text, std::size_t pos)
+{
+    std::size_t e = pos;
+    while (e < text.size() && text[e] != L'\r' && text[e] != L'\n') ++e;
+    std::size_t next = e;
+    if (next < text.size()) next += (text[next] == L'\r' && next + 1 < text.size() && text[next + 1] == L'\n') ? 2 : 1;
+    return {pos, e, next};
+}
+
+class MarkupFormatter {
+public:
+    MarkupFormatter(const Lang& lang, std::wstring_view text, FormatWriter& w, int depth)
+        : lang_(lang), t_(text), n_(text.size()), w_(w), depth_(depth)
+    {
+        tagEnds_.fill({std::wstring_view::npos, 0});
+    }
+
+    void Run()
+    {
+        if (!lang_.EmbedFence.empty() && !lang_.EmbeddedLangs.empty()) FrontMatter();
+        while (i_ < n_ && !w_.Overflowed) Step();
+        w_.FlushLine();
+    }
+
+private:
+    // Position after the tag that starts with the '<' at p: the first '>' outside quoted values.
+    std::size_t TagEnd(std::size_t p) const
+    {
+        wchar_t quote = 0;
+        for (std::size_t k = p + 1; k < n_; ++k) {
+            const wchar_t c = t_[k];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == L'"' || c == L'\'') {
+                quote = c;
+            } else if (c == L'>') {
+                return k + 1;
+            }
+        }
+        return n_;
+    }
+
+    // TagEnd for the openers that FindCloseTag meets. Successive searches look at overlapping
+    // windows, and an opener's end can lie far away, so each end is found once: windows only move
+    // forward and are narrower than the cache, so an entry is never evicted while still needed.
+    std::size_t CachedTagEnd(std::size_t p)
+    {
+        auto& slot = tagEnds_[p % kTagEndSlots];
+        if (slot.first != p) slot = {p, TagEnd(p)};
+        return slot.second;
+    }
+
+    // The lower-case element name of the tag at the '<' at p, into out (possibly empty).
+    void TagName(std::size_t p, std::wstring& out) const
+    {
+        out.clear();
+        std::size_t k = p + 1;
+        if (k < n_ && t_[k] == L'/') ++k;
+        for (; k < n_ && IsTagNameChar(t_[k]); ++k) out.push_back(AsciiLower(t_[k]));
+    }
+
+    // Whether the tag at the '<' at p has the lower-case name; reads no further than the name.
+    bool TagNameIs(std::size_t p, std::wstring_view name) const
+    {
+        std::size_t k = p + 1;
+        if (k < n_ && t_[k] == L'/') ++k;
+        for (const wchar_t c : name) {
+            if (k >= n_ || !IsTagNameChar(t_[k]) || AsciiLower(t_[k]) != c) return false;
+            ++k;
+        }
+        return k >= n_ || !IsTagNameChar(t_[k]);
+    }
+
+    bool IsVoid(std::wstring_view name) const { return lang_.VoidElements.contains(name); }
+
+    // The '<' of the close tag of the element name whose start tag ends at from. Only a close tag
+    // within kMaxInlineContent of from is ever used, so the search stops at that window and
+    // answers the text length beyond it; a comment in the content disqualifies it just the same.
+    std::size_t FindCloseTag(std::wstring_view name, std::size_t from)
+    {
+        const std::size_t window = from + kMaxInlineContent;
+        int depth = 1;
+        std::size_t pos = from;
+        for (;;) {
+            const std::size_t lt = t_.find(L'<', pos);
+            if (lt == std::wstring_view::npos || lt > window) return n_;
+            if (t_.substr(lt, 4) == L"<!--") return n_;
+            pos = lt + 1;
+            const bool closing = lt + 1 < n_ && t_[lt + 1] == L'/';
+            if (!TagNameIs(lt, name)) continue;
+            if (closing) {
+                if (depth == 1) return lt;
+                --depth;
+            } else {
+                const std::size_t end = CachedTagEnd(lt);
+                const bool selfClosed = end >= 2 && t_[end - 1] == L'>' && t_[end - 2] == L'/';
+                if (!selfClosed && !IsVoid(name)) ++depth;
+            }
+        }
+    }
+
+    // Each line of text trimmed on a line of its own; blank lines disappear.
+    void PutTextBlock(std::wstring_view text)
+    {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const LineSpan line = LineAt(text, pos);
+            const std::wstring_view trimmed = TrimView(text.substr(line.start, line.end - line.start));
+            if (!trimmed.empty()) {
+                w_.Line.append(trimmed);
+                w_.FlushLine();
+            }
+            pos = line.next;
+        }
+    }
+
+    // From the current position through closer (or the text end), re-indented line by line.
+    void PutUntilCloser(std::wstring_view closer)
+    {
+        const std::size_t found = t_.find(closer, i_);
+        const std::size_t end = found == std::wstring_view::npos ? n_ : found + closer.size();
+        const std::wstring_view chunk = t_.substr(i_, end - i_);
+        for (std::size_t pos = 0; pos < chunk.size();) {
+            const LineSpan line = LineAt(chunk, pos);
+            const std::wstring_view text = chunk.substr(line.start, line.end - line.start);
+            w_.Line.append(pos == 0 ? text : TrimView(text));
+            w_.FlushLine();
+            pos = line.next;
+        }
+        i_ = end;
+    }
+
+    void PutTagLine(std::wstring_view tag)
+    {
+        w_.Line.append(tag);
+        w_.FlushLine();
+    }
+
+    // Appends the collapsed close tag at c (nothing when c is the text end); returns its end.
+    std::size_t AppendCloseTag(std::size_t c)
+    {
+        if (c >= n_) return n_;
+        const std::size_t end = TagEnd(c);
+        AppendCollapsedTag(t_.substr(c, end - c), w_.Line);
+        return end;
+    }
+
+    const Lang* EmbeddedForTag(std::wstring_view name) const
+    {
+        const auto& pairs = lang_.EmbedTag;
+        for (std::size_t k = pairs.size(); k-- > 0;) {
+            if (pairs[k].first != name) continue;
+            if (k >= lang_.EmbeddedLangs.size()) return nullptr;
+            return lang_.EmbeddedLangs[k].get();
+        }
+        return nullptr;
+    }
+
+    bool FormatEmbedded(const Lang* embedded, std::wstring_view content, std::wstring& result) const
+    {
+        return embedded && embedded->BeautifyStyle != BeautifyNone &&
+               BeautifyText(*embedded, content, result, w_.Indent, depth_ + 1);
+    }
+
+    void Step()
+    {
+        const wchar_t c = t_[i_];
+        if (c != L'<') {
+            std::size_t lt = t_.find(L'<', i_);
+            if (lt == std::wstring_view::npos) lt = n_;
+            PutTextBlock(t_.substr(i_, lt - i_));
+            i_ = lt;
+            return;
+        }
+        const std::wstring_view rest = t_.substr(i_);
+        if (rest.starts_with(L"<!--")) return PutUntilCloser(L"-->");
+        if (rest.starts_with(L"<![CDATA[")) return PutUntilCloser(L"]]>");
+        if (rest.starts_with(L"<?")) return PutUntilCloser(L"?>");
+        if (rest.starts_with(L"<!")) return Declaration();
+
+        // The name first: a lone '<' must not scan for the end of a tag.
+        TagName(i_, name_);
+        if (name_.empty()) {
+            PutTextBlock(L"<");
+            ++i_;
+            return;
+        }
+        const std::size_t j = TagEnd(i_);
+        tag_.clear();
+        AppendCollapsedTag(t_.substr(i_, j - i_), tag_);
+        const bool closing = t_[i_ + 1] == L'/';
+        const bool selfClosed = tag_.size() >= 2 && tag_[tag_.size() - 2] == L'/';
+        if (closing) {
+            w_.FlushLine();
+            --w_.Level;
+            PutTagLine(tag_);
+            i_ = j;
+        } else if (selfClosed || IsVoid(name_)) {
+            w_.FlushLine();
+            PutTagLine(tag_);
+            i_ = j;
+        } else if (lang_.RawElements.contains(std::wstring_view(name_))) {
+            RawElement(j);
+        } else {
+            OpeningTag(j);
+        }
+    }
+
+    void Declaration()
+    {
+        int depth = 0;
+        std::size_t end = n_;
+        for (std::size_t k = i_; k < n_; ++k) {
+            const wchar_t c = t_[k];
+            if (c == L'[') {
+                ++depth;
+            } else if (c == L']') {
+                --depth;
+            } else if (c == L'>' && depth < 1) {
+                end = k + 1;
+                break;
+            }
+        }
+        AppendCollapsedTag(t_.substr(i_, end - i_), w_.Line);
+        w_.FlushLine();
+        i_ = end;
+    }
+
+    std::size_t FindRawClose(std::size_t from) const
+    {
+        for (std::size_t p = t_.find(L"</", from); p != std::wstring_view::npos; p = t_.find(L"</", p + 1))
+            if (StartsWithNoCase(t_, p + 2, name_)) return p;
+        return n_;
+    }
+
+    void RawElement(std::size_t j)
+    {
+        const std::size_t c = FindRawClose(j);
+        const std::wstring_view content = t_.substr(j, c - j);
+        w_.FlushLine();
+        w_.Line.append(tag_);
+        if (IsBlank(content)) {
+            i_ = AppendCloseTag(c);
+            w_.FlushLine();
+            return;
+        }
+        w_.FlushLine();
+
+        std::vector<std::wstring_view> lines = SplitLines(content);
+        std::size_t first = 0, last = lines.size();
+        while (first < last && IsBlank(lines[first])) ++first;
+        while (last > first && IsBlank(lines[last - 1])) --last;
+        std::size_t cut = 0;
+        bool any = false;
+        for (std::size_t k = first; k < last; ++k) {
+            if (IsBlank(lines[k])) continue;
+            std::size_t lead = 0;
+            while (lead < lines[k].size() && (lines[k][lead] == L' ' || lines[k][lead] == L'\t')) ++lead;
+            cut = any ? std::min(cut, lead) : lead;
+            any = true;
+        }
+        std::wstring formatted;
+        if (FormatEmbedded(EmbeddedForTag(name_), content, formatted)) {
+            lines = SplitLines(formatted);
+            first = 0;
+            last = lines.size();
+            cut = 0;
+        }
+        const bool verbatim = name_ == L"pre" || name_ == L"textarea";
+        // Stray close tags can leave the level negative; the writer indents that like level 0.
+        const std::int32_t level = w_.Level + 1;
+        for (std::size_t k = first; k < last; ++k) {
+            const std::wstring_view line = lines[k];
+            if (verbatim)
+                w_.PutLine(line);
+            else if (IsBlank(line))
+                w_.PutLine({});
+            else
+                w_.PutIndentedLine(level, line.substr(std::min(cut, line.size())));
+        }
+        i_ = AppendCloseTag(c);
+        w_.FlushLine();
+    }
+
+    bool FitsOnOneLine(std::wstring_view content)
+    {
+        if (content.size() > kMaxInlineContent) return false;
+        if (content.find(L"<!--") != std::wstring_view::npos) return false;
+        for (std::size_t p = content.find(L'<'); p != std::wstring_view::npos; p = content.find(L'<', p + 1))
+            for (const std::wstring& raw : lang_.RawElements)
+                if (StartsWithNoCase(content, p + 1, raw)) return false;
+        collapsed_.clear();
+        AppendCollapsedSpaces(content, collapsed_);
+        if (tag_.size() + collapsed_.size() > kMaxInlineLength) return false;
+        return TrimView(content).find(L'\n') == std::wstring_view::npos;
+    }
+
+    void OpeningTag(std::size_t j)
+    {
+        const std::size_t c = FindCloseTag(name_, j);
+        if (c < n_ && FitsOnOneLine(t_.substr(j, c - j))) {
+            w_.FlushLine();
+            w_.Line.append(tag_);
+            w_.Line.append(collapsed_);
+            i_ = AppendCloseTag(c);
+            w_.FlushLine();
+            return;
+        }
+        w_.FlushLine();
+        PutTagLine(tag_);
+        ++w_.Level;
+        i_ = j;
+    }
+
+    void FrontMatter()
+    {
+        std::size_t pos = 0;
+        LineSpan line{};
+        do {
+            if (pos >= n_) return;
+            line = LineAt(t_, pos);
+            pos = line.next;
+        } while (IsBlank(t_.substr(line.start, line.end - line.start)));
+        if (TrimView(t_.substr(line.start, line.end - line.start)) != kFence) return;
+        const std::size_t bodyStart = line.next;
+        LineSpan close{};
+        bool found = false;
+        for (pos = bodyStart; pos < n_;) {
+            close = LineAt(t_, pos);
+            pos = close.next;
+            if (TrimView(t_.substr(close.start, close.end - close.start)) == kFence) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return;
+
+        std::wstring_view body = t_.substr(bodyStart, close.start - bodyStart);
+        std::wstring formatted;
+        if (FormatEmbedded(lang_.EmbeddedLangs.back().get(), body, formatted)) body = formatted;
+        w_.PutLine(kFence);
+        const std::vector<std::wstring_view> lines = SplitLines(body);
+        std::size_t last = lines.size();
+        while (last > 0 && IsBlank(lines[last - 1])) --last;
+        for (std::size_t k = 0; k < last; ++k) w_.PutLine(lines[k]);
+        w_.PutLine(kFence);
+        w_.BlankLine();
+        i_ = close.next;
+    }
+
+    const Lang& lang_;
+    std::wstring_view t_;
+    std::size_t n_;
+    FormatWriter& w_;
+    int depth_;
+    std::size_t i_ = 0;
+    static constexpr std::size_t kTagEndSlots = 256;
+    static_assert(kTagEndSlots > kMaxInlineContent + 1, "a search window must fit in the cache");
+    std::array<std::pair<std::size_t, std::size_t>, kTagEndSlots> tagEnds_;
+    // Reused for every tag, so that tags cost no allocation of their own.
+    std::wstring name_, tag_, collapsed_;
+};
+
+} // namespace
+
+void FormatMarkup(const Lang& lang, std::wstring_view text, FormatWriter& writer, int depth)
+{
+    MarkupFormatter(lang, text, writer, depth).Run();
 }
 
 } // namespace orlix

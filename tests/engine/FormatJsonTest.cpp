@@ -1,5 +1,7 @@
 #include "engine/FormatJson.h"
 
+#include "defs/CharClass.h"
+
 #include "FormatTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,28 @@ TEST(FormatJson, HostileInputTakesLinearTime)
         FormatWriter w(out, 2);
         FormatJson(text, w);
     });
+}
+
+TEST(FormatJson, RandomFragmentsFormatWithoutFailure)
+{
+    const std::wstring_view alphabet = L"{}[]\"'\\/*,: \n\r1a\uFEFF";
+    std::uint32_t seed = 777;
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring text;
+        const int length = round % 20;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+        }
+        std::wstring out;
+        FormatWriter w(out, 2);
+        FormatJson(text, w);
+        // Nothing is lost but blanks: every other character of the input is in the output.
+        size_t kept = 0, wanted = 0;
+        for (wchar_t c : text) wanted += !IsSpace(c) && c != 0xFEFF;
+        for (wchar_t c : out) kept += !IsSpace(c) && c != 0xFEFF;
+        EXPECT_EQ(kept, wanted) << testing::PrintToString(text);
+    }
 }
 
 } // namespace

@@ -1,0 +1,312 @@
+#include "engine/FormatMarkup.h"
+
+#include "engine/Beautify.h"
+
+#include "FormatTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace orlix {
+namespace {
+
+// A markup language shaped like HTML; its script elements hold JSON when asked to.
+std::shared_ptr<Lang> MakeHtml(bool jsonScripts = false)
+{
+    auto lang = std::make_shared<Lang>();
+    lang->Name = L"HTML";
+    lang->Mode = ModeMarkup;
+    lang->BeautifyStyle = BeautifyXml;
+    lang->VoidElements = {L"br", L"img", L"meta"};
+    lang->RawElements = {L"script", L"style", L"pre", L"textarea"};
+    lang->EmbedTag = {{L"script", L"json"}, {L"style", L"css"}};
+    LangPtr json;
+    if (jsonScripts) {
+        auto j = std::make_shared<Lang>();
+        j->Name = L"JSON";
+        j->BeautifyStyle = BeautifyJson;
+        json = j;
+    }
+    lang->EmbeddedLangs = {json, nullptr};
+    return lang;
+}
+
+std::wstring Markup(const Lang& lang, std::wstring_view text, int indent = 2)
+{
+    std::wstring out;
+    FormatWriter w(out, indent);
+    FormatMarkup(lang, text, w);
+    return test::WithoutFinalLf(out);
+}
+
+struct Case {
+    const wchar_t* name;
+    std::wstring_view in;
+    std::wstring_view out;
+};
+
+void ExpectCases(const Lang& lang, const Case* begin, const Case* end)
+{
+    for (const Case* c = begin; c != end; ++c) EXPECT_EQ(Markup(lang, c->in), c->out) << c->name;
+}
+
+TEST(CollapseTagSpaces, NormalisesBlanksOutsideQuotes)
+{
+    const struct {
+        std::wstring_view in, out;
+    } cases[] = {
+        {L"<a   href = \"x  y\"    class='c  d'   >", L"<a href = \"x  y\" class='c  d'>"},
+        {L"  <p>  ", L"<p>"},
+        {L"<br  />", L"<br />"},
+        {L"<a\n\tb='1 >2'\r\n>", L"<a b='1 >2'>"},
+        {L"<a b=\"open  >", L"<a b=\"open  >"},
+        {L"</div >", L"</div>"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CollapseTagSpaces(c.in), c.out) << testing::PrintToString(std::wstring(c.in));
+}
+
+TEST(FormatMarkup, ElementsAndLevels)
+{
+    const auto html = MakeHtml();
+    const Case cases[] = {
+        {L"nested block", L"<div><p>x</p>\n<ul><li>a</li>\n<li>b</li></ul></div>",
+         L"<div>\n  <p>x</p>\n  <ul>\n    <li>a</li>\n    <li>b</li>\n  </ul>\n</div>"},
+        {L"short block stays on one line", L"<div> <p>x</p>  <ul><li>a</li> <li>b</li></ul> </div>",
+         L"<div><p>x</p> <ul><li>a</li> <li>b</li></ul></div>"},
+        {L"line break in the text", L"<p>one\n  two</p>", L"<p>\n  one\n  two\n</p>"},
+        {L"comment in the content", L"<p>a<!-- c -->b</p>", L"<p>\n  a\n  <!-- c -->\n  b\n</p>"},
+        {L"raw element in the content", L"<p>x<script>y</script></p>",
+         L"<p>\n  x\n  <script>\n    y\n  </script>\n</p>"},
+        {L"attribute spaces", L"<a   href=\"x  y\"    class='c'   >t</a>", L"<a href=\"x  y\" class='c'>t</a>"},
+        {L"void and self-closed keep the level", L"<div>\n<br>\n<img src=x/>\n<hr/>\n<p>t</p>\n</div>",
+         L"<div>\n  <br>\n  <img src=x/>\n  <hr/>\n  <p>t</p>\n</div>"},
+        {L"same name nested", L"<div><div>a</div></div>", L"<div><div>a</div></div>"},
+        {L"self-closed inner of the same name", L"<div><div/>a</div>", L"<div><div/>a</div>"},
+        {L"unclosed element", L"<p>a<p>b", L"<p>\n  a\n  <p>\n    b"},
+        {L"stray closers", L"</a></b><p>x</p>", L"</a>\n</b>\n<p>x</p>"},
+        {L"lone less-than in short content", L"<i>a < b</i>\n<br>", L"<i>a < b</i>\n<br>"},
+        {L"text between tags", L"<br>a < b<br>", L"<br>\na\n<\nb\n<br>"},
+        {L"text lines trimmed, blank lines gone", L"  one  \n\n\t two\n", L"one\ntwo"},
+        {L"tag without its end", L"<div class=\"a\n b", L"<div class=\"a\n b"},
+        {L"upper-case names", L"<DIV>\n<P>x</p>\n<br></DIV>", L"<DIV>\n  <P>x</p>\n  <br>\n</DIV>"},
+        {L"short content across lines", L"<p>\n  x  \n</p>", L"<p>x</p>"},
+    };
+    ExpectCases(*html, std::begin(cases), std::end(cases));
+}
+
+TEST(FormatMarkup, OneLineLimits)
+{
+    const auto html = MakeHtml();
+    // 160 characters of content collapse to "a b": still one line; 161 do not.
+    const std::wstring at160 = L"<p>a" + std::wstring(158, L' ') + L"b</p>";
+    EXPECT_EQ(Markup(*html, at160), L"<p>a b</p>");
+    const std::wstring over160 = L"<p>a" + std::wstring(159, L' ') + L"b</p>";
+    EXPECT_EQ(Markup(*html, over160), L"<p>\n  a" + std::wstring(159, L' ') + L"b\n</p>");
+    // The start tag plus the collapsed content may take 120 characters.
+    const std::wstring text117(117, L'x');
+    EXPECT_EQ(Markup(*html, L"<p>" + text117 + L"</p>"), L"<p>" + text117 + L"</p>");
+    const std::wstring text118(118, L'x');
+    EXPECT_EQ(Markup(*html, L"<p>" + text118 + L"</p>"), L"<p>\n  " + text118 + L"\n</p>");
+    EXPECT_EQ(Markup(*html, L"<p   class=x>" + text117 + L"</p>"), L"<p class=x>\n  " + text117 + L"\n</p>");
+}
+
+TEST(FormatMarkup, RawElements)
+{
+    const auto html = MakeHtml();
+    const Case cases[] = {
+        {L"relative indentation kept", L"<div>\n<script>\n    if (a) {\n\n      b();\n    }\n</script>\n</div>",
+         L"<div>\n  <script>\n    if (a) {\n\n      b();\n    }\n  </script>\n</div>"},
+        {L"pre copied byte for byte", L"<pre>\n\n  a  \n\tb\n \n</pre>", L"<pre>\n  a  \n\tb\n</pre>"},
+        {L"textarea copied", L"<div>\n<textarea>\n x\n</textarea>\n</div>",
+         L"<div>\n  <textarea>\n x\n  </textarea>\n</div>"},
+        {L"empty raw element on one line", L"<script src=x>  \n </script  >", L"<script src=x></script>"},
+        {L"close tag in any case", L"<script>\nx\n</SCRIPT >", L"<script>\n  x\n</SCRIPT>"},
+        {L"unclosed raw element", L"<script>\n  x\n  y", L"<script>\n  x\n  y"},
+        {L"after stray closers", L"</a></a><script>\nx\n</script>", L"</a>\n</a>\n<script>\nx\n</script>"},
+        {L"content on the tag's lines", L"<style>a { }\n  b { }</style>", L"<style>\n  a { }\n    b { }\n</style>"},
+    };
+    ExpectCases(*html, std::begin(cases), std::end(cases));
+}
+
+TEST(FormatMarkup, EmbeddedLanguageFormatsItsContent)
+{
+    const auto html = MakeHtml(true);
+    EXPECT_EQ(Markup(*html, L"<div>\n<script type=\"application/json\">{\"a\":[1,2]}</script>\n</div>"),
+              L"<div>\n  <script type=\"application/json\">\n    {\n      \"a\": [\n        1,\n        2\n"
+              L"      ]\n    }\n  </script>\n</div>");
+    // The last pair of a name decides.
+    auto twice = MakeHtml(true);
+    twice->EmbedTag.push_back({L"script", L"none"});
+    twice->EmbeddedLangs.insert(twice->EmbeddedLangs.begin() + 2, nullptr);
+    EXPECT_EQ(Markup(*twice, L"<script>\n    {\"a\":1}\n</script>"), L"<script>\n  {\"a\":1}\n</script>");
+}
+
+TEST(FormatMarkup, CommentsDeclarationsAndInstructions)
+{
+    const auto html = MakeHtml();
+    const Case cases[] = {
+        {L"prolog, doctype, comment, CDATA",
+         L"<?xml version=\"1.0\"?>\n<!DOCTYPE html [\n <!ENTITY a \"b\">\n]>\n<root><!--  multi\n   line -->\n"
+         L"<![CDATA[ x < y\n  z ]]></root>",
+         L"<?xml version=\"1.0\"?>\n<!DOCTYPE html [ <!ENTITY a \"b\"> ]>\n<root>\n  <!--  multi\n  line -->\n"
+         L"  <![CDATA[ x < y\n  z ]]>\n</root>"},
+        {L"unterminated comment", L"<!-- x\n\n   y", L"<!-- x\ny"},
+        {L"unterminated declaration", L"<!DOCTYPE  x\n", L"<!DOCTYPE x"},
+        {L"instruction with its lines", L"<div>\n<?php\n   echo 1;\n?>\n</div>", L"<div>\n  <?php\n  echo 1;\n  ?>\n</div>"},
+    };
+    ExpectCases(*html, std::begin(cases), std::end(cases));
+}
+
+TEST(FormatMarkup, FrontMatter)
+{
+    auto md = MakeHtml();
+    md->EmbedFence = L"yaml";
+    md->EmbeddedLangs.push_back(nullptr);
+    const Case cases[] = {
+        {L"copied", L"\n \n---\ntitle:   x\n\n---\n<p>t</p>", L"---\ntitle:   x\n---\n\n<p>t</p>"},
+        {L"fence lines with blanks", L"  ---  \r\na\r\n --- \r\n\r\n<br>", L"---\na\n---\n\n<br>"},
+        {L"no closing fence", L"---\ntitle: x\n<p>t</p>", L"---\ntitle: x\n<p>t</p>"},
+        {L"not at the start", L"x\n---\ny\n---\n", L"x\n---\ny\n---"},
+    };
+    ExpectCases(*md, std::begin(cases), std::end(cases));
+
+    auto json = std::make_shared<Lang>();
+    json->BeautifyStyle = BeautifyJson;
+    md->EmbeddedLangs.back() = json;
+    EXPECT_EQ(Markup(*md, L"---\n{\"a\":1}\n---\n<br>"), L"---\n{\n  \"a\": 1\n}\n---\n\n<br>");
+    // Without a fence language nothing is special.
+    auto plain = MakeHtml();
+    plain->EmbeddedLangs.clear();
+    plain->EmbedFence = L"yaml";
+    EXPECT_EQ(Markup(*plain, L"---\na\n---"), L"---\na\n---");
+}
+
+TEST(FormatMarkup, FixtureDocument)
+{
+    const auto html = MakeHtml(true);
+    EXPECT_EQ(Markup(*html, test::ReadFixture("format/page.html")),
+              test::WithoutFinalLf(test::ReadFixture("format/page.expected")));
+}
+
+TEST(BeautifyText, DispatchAndResult)
+{
+    std::wstring out = L"stale";
+    Lang none;
+    EXPECT_FALSE(BeautifyText(none, L"{}", out, 2));
+    EXPECT_TRUE(out.empty());
+    Lang odd;
+    odd.BeautifyStyle = static_cast<BeautifyStyle>(9);
+    EXPECT_FALSE(BeautifyText(odd, L"{}", out, 2));
+
+    Lang json;
+    json.BeautifyStyle = BeautifyJson;
+    ASSERT_TRUE(BeautifyText(json, L"[1]\n", out, 0));
+    EXPECT_EQ(out, L"[\n 1\n]");  // indent below 1 counts as 1, no final line feed
+    ASSERT_TRUE(BeautifyText(json, L"", out, 4));
+    EXPECT_EQ(out, L"");
+    ASSERT_TRUE(BeautifyText(*MakeHtml(), L"<p>x</p>\n\n", out, 4));
+    EXPECT_EQ(out, L"<p>x</p>");
+    // A line end kept inside an unterminated string still does not end the result.
+    ASSERT_TRUE(BeautifyText(json, L"[\"abc\r\n", out, 2));
+    EXPECT_EQ(out, L"[\n  \"abc");
+}
+
+TEST(BeautifyText, DeepNestingIsCappedAndHugeOutputDeclined)
+{
+    Lang json;
+    json.BeautifyStyle = BeautifyJson;
+    std::wstring out;
+    ASSERT_TRUE(BeautifyText(json, std::wstring(150, L'[') + L"1" + std::wstring(150, L']'), out, 2));
+    const auto lines = SplitLines(out);
+    ASSERT_EQ(lines.size(), 301u);
+    EXPECT_EQ(lines[150], std::wstring(2 * kMaxIndentLevel, L' ') + L"1");
+    EXPECT_EQ(lines[99], std::wstring(2 * 99, L' ') + L"[");
+
+    // Thousands of lines at the deepest indent outgrow any sensible bound.
+    out = L"stale";
+    EXPECT_FALSE(BeautifyText(json, std::wstring(50000, L'[') + std::wstring(50000, L']'), out, 4));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(BeautifyText, SelfEmbeddingLanguageTerminates)
+{
+    auto self = std::make_shared<Lang>();
+    self->BeautifyStyle = BeautifyXml;
+    self->RawElements = {L"x"};
+    self->EmbedTag = {{L"x", L"self"}};
+    self->EmbedFence = L"self";
+    self->EmbeddedLangs = {self, self};
+    std::wstring text = L"---\n";
+    for (int k = 0; k < 20; ++k) text += L"---\n<x>\n";
+    text += L"a";
+    for (int k = 0; k < 20; ++k) text += L"\n</x>\n---";
+    std::wstring out;
+    EXPECT_TRUE(BeautifyText(*self, text, out, 2));
+    EXPECT_NE(out.find(L'a'), std::wstring::npos);
+    self->EmbeddedLangs.clear();  // break the reference cycle
+}
+
+TEST(FormatMarkup, HostileInputTakesLinearTime)
+{
+    const auto html = MakeHtml(true);
+    const auto run = [&](const std::wstring& text) {
+        std::wstring out;
+        FormatWriter w(out, 2);
+        FormatMarkup(*html, text, w);
+        EXPECT_FALSE(w.Overflowed);
+    };
+    test::ExpectLinear("unclosed paragraphs", 10000, [&](size_t n) {
+        std::wstring text;
+        for (size_t k = 0; k < n; ++k) text += L"<p>some words of old html text ";
+        run(text);
+    });
+    test::ExpectLinear("less-than without tags", 1 << 19, [&](size_t n) {
+        std::wstring text;
+        for (size_t k = 0; k < n; ++k) text += L"< ";
+        run(text);
+    });
+    // Openers whose ends lie far away, met again by the close-tag search of every opener before.
+    test::ExpectLinear("far tag ends", 64, [&](size_t n) {
+        std::wstring text;
+        for (size_t c = 0; c < n; ++c) {
+            for (int k = 0; k < 50; ++k) text += L"<p>";
+            for (int k = 0; k < 50; ++k) text += L"<p </p ";
+            text += std::wstring(20000, L'x') + L">";
+        }
+        run(text);
+    });
+    test::ExpectLinear("comments and unclosed raw elements", 1 << 16, [&](size_t n) {
+        std::wstring text;
+        for (size_t k = 0; k < n; ++k) text += L"<div><!-- c --><i>x</i></div>";
+        for (size_t k = 0; k < n / 8; ++k) text += L"<script>x<!";
+        run(text);
+    });
+}
+
+// Short random texts of markup punctuation reach every branch, also at the text end.
+TEST(FormatMarkup, RandomFragmentsFormatWithoutFailure)
+{
+    auto html = MakeHtml(true);
+    html->EmbedFence = L"yaml";
+    html->EmbeddedLangs.push_back(html->EmbeddedLangs.front());
+    const std::wstring_view alphabet = L"<>/!-[]?\"' \n\rpscript{}:,x-";
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring text;
+        const int length = round % 24;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+        }
+        std::wstring out;
+        const bool ok = BeautifyText(*html, text, out, 2);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(out.empty() || (out.back() != L'\n' && out.back() != L'\r')) << testing::PrintToString(text);
+    }
+}
+
+} // namespace
+} // namespace orlix
