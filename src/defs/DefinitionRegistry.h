@@ -1,0 +1,43 @@
+#pragma once
+// The one process-wide store of loaded definitions. Made empty on first use; its content is
+// replaced as a whole by the definitions loader and only read everywhere else. Langs and Schemes
+// are shared, so a reload leaves the objects that viewers hold alive.
+
+#include "defs/Lang.h"
+#include "defs/Scheme.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orlix {
+
+using LangMap = std::unordered_map<std::wstring, LangPtr, WideHash, std::equal_to<>>;
+
+struct DefinitionRegistry {
+    std::wstring ChangeSignature;
+    std::vector<LangPtr> Langs;      // sorted by name, ASCII case folded
+    std::vector<SchemePtr> Schemes;  // in loading order
+    std::vector<std::wstring> Errors;
+    Lang GlobalLang;                 // only the link rules are ever set
+    LangMap LangsByExtension;
+    LangMap LangsByFileName;
+
+    // Moves every field of fresh into this registry, releasing the former content.
+    void ReplaceWith(DefinitionRegistry&& fresh);
+};
+
+DefinitionRegistry& GetRegistry();
+
+// The Lang of Langs named name (ASCII case folded): the highest priority, and of equal
+// priorities the later one. Null when there is none.
+LangPtr FindLangByName(std::wstring_view name);
+LangPtr FindLangByName(const std::vector<LangPtr>& langs, std::wstring_view name);
+
+// Equality and order with only the ASCII letters folded; every other code unit by its value.
+bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
+bool LessAsciiNoCase(std::wstring_view a, std::wstring_view b);
+
+} // namespace orlix
