@@ -17,7 +17,9 @@ constexpr std::size_t kReadChunkBytes = 16u * 1024 * 1024;
 // The last resort when neither the requested nor the system's code page converts.
 constexpr std::uint32_t kFallbackCodePage = 1252;
 constexpr wchar_t kReplacement = 0xFFFD;
-constexpr wchar_t kByteOrderMark = 0xFEFF;
+// Lenient UTF-8 is kept while it has at least this many other non-ASCII characters per
+// replacement character: a few stray bytes in UTF-8 text, not 8-bit text.
+constexpr std::int64_t kUtf8CharsPerReplacement = 10;
 
 void DecodeUtf16(const std::uint8_t* b, std::size_t n, bool bigEndian, std::wstring& text)
 {
@@ -243,7 +245,7 @@ void DecodeText(const std::uint8_t* b, std::size_t n, std::wstring& text, std::w
         if (c == kReplacement) ++replaced;
         else if (c >= 0x80) ++high;
     }
-    if (high > 0 && high >= 10 * replaced) {
+    if (high > 0 && high >= kUtf8CharsPerReplacement * replaced) {
         encoding = L"UTF-8";
         return;
     }

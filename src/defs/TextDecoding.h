@@ -25,7 +25,7 @@ constexpr std::uint32_t kCodePageUtf8 = 65001;
 bool ReadFileBytes(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::int64_t cap,
                    bool* cut = nullptr);
 
-// As ReadFileBytes, from the current position of a file the caller opened for reading.
+// As ReadFileBytes, for a file the caller opened for reading (positioned at its start).
 bool ReadOpenFileBytes(void* file, std::vector<std::uint8_t>& bytes, std::int64_t cap, bool* cut = nullptr);
 
 // Converts count bytes with the code page (1200 and 1201 without the system). strict fails on
