@@ -5,6 +5,8 @@
 // the same Latin-1 behaviour; from U+0100 up they are the system's character types, read once
 // into a 65,536-entry table on first use. Lookups allocate nothing and make no system call.
 
+#include "uilang/AsciiCase.h"
+
 #include <array>
 #include <cstdint>
 
@@ -79,9 +81,5 @@ inline bool IsHexDigit(wchar_t c)
 {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
-
-// Case mapping outside regular expressions changes only the ASCII letters.
-inline wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c; }
-inline wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }
 
 } // namespace orlix

@@ -1,6 +1,6 @@
 #include "uilang/HostLanguage.h"
 
-#include "defs/CharClass.h"
+#include "uilang/AsciiCase.h"
 
 #include <windows.h>
 

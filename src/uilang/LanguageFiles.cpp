@@ -1,6 +1,6 @@
 #include "uilang/LanguageFiles.h"
 
-#include "defs/CharClass.h"
+#include "uilang/AsciiCase.h"
 #include "uilang/PluginModule.h"
 #include "uilang/TranslationFile.h"
 

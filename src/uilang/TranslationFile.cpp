@@ -1,6 +1,6 @@
 #include "uilang/TranslationFile.h"
 
-#include "defs/CharClass.h"
+#include "uilang/AsciiCase.h"
 
 #include <windows.h>
 

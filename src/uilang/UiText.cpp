@@ -1,6 +1,6 @@
 #include "uilang/UiText.h"
 
-#include "defs/CharClass.h"
+#include "uilang/AsciiCase.h"
 #include "uilang/HostLanguage.h"
 #include "uilang/LanguageFiles.h"
 #include "uilang/StringTable.h"
