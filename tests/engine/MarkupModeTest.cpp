@@ -251,6 +251,17 @@ TEST(MarkupMode, FrontMatterAtTheStartOfADocument)
           "PGP...", 0},
     });
 
+    // The fence Lang's own state goes on from line to line.
+    Lang scripted = HtmlLang();
+    scripted.EmbeddedLangs.back() = ScriptLang();
+    letters = RunDocument(Markup(scripted), {L"---", L"var /* a", L"b */ var", L"---", L"var"}, mayStart, &end);
+    EXPECT_EQ(letters, (std::vector<std::string>{"ppp", "KKK.cccc", "cccc.KKK", "ppp", "..."}));
+    EXPECT_EQ(end, 0u);
+    // A closing fence ends the front matter even inside an open comment of the fence Lang.
+    letters = RunDocument(Markup(scripted), {L"---", L"/* a", L"---", L"var"}, mayStart, &end);
+    EXPECT_EQ(letters, (std::vector<std::string>{"ppp", "cccc", "ppp", "..."}));
+    EXPECT_EQ(end, 0u);
+
     // Without an embedded Lang for the fence, front matter lines are left plain.
     Lang bare = HtmlLang();
     bare.EmbeddedLangs.back() = nullptr;
