@@ -110,6 +110,8 @@ struct Lang {
     // Position after the closing backtick, or -1 when the literal goes on in the next line.
     int ScanTemplateLiteral(const wchar_t* line, int length, int start, std::uint8_t* styles) const;
     bool RegexAllowedAt(const wchar_t* line, int pos) const;
+    // The Style that the [Lines] rules give the whole line, or -1.
+    int LineRuleStyle(const wchar_t* line, int length) const;
 };
 
 using LangPtr = std::shared_ptr<const Lang>;

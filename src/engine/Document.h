@@ -1,0 +1,47 @@
+#pragma once
+// One shown text with everything needed to address it by line: line starts and lengths, widths
+// in character cells, the widest line, and the tokenizer state at the start of every line, so
+// that any line can be coloured alone. Built in one go and not changed afterwards.
+
+#include "defs/Lang.h"
+#include "engine/LineState.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orlix {
+
+struct Document {
+    std::wstring Text;
+    std::vector<std::uint64_t> LineStarts;
+    std::vector<std::int32_t> LineLengths;
+    std::vector<std::int32_t> LineWidths;  // saturate at the 32-bit maximum
+    std::vector<LineState> LineStates;
+    std::int32_t WidestLine = 0;
+
+    // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF.
+    void SetText(std::wstring text, const Lang& lang, int tabWidth);
+
+    std::int32_t LineCount() const { return static_cast<std::int32_t>(LineStarts.size()); }
+    const wchar_t* LineText(std::int32_t line) const { return Text.c_str() + LineStarts[line]; }
+
+    // The line holding offset: a line break belongs to the line it ends, an offset past the end
+    // to the last line.
+    std::int32_t LineFromOffset(std::uint64_t offset) const;
+
+    // Folding and bracket matching (kind is a FoldKind); brackets in comments and strings are
+    // told apart by re-tokenizing the visited lines from their stored states.
+    bool IsFoldStart(const Lang& lang, int kind, std::int32_t line) const;
+    std::int32_t FoldEnd(const Lang& lang, int kind, std::int32_t line) const;
+    std::int64_t MatchBracket(const Lang& lang, std::int64_t offset) const;
+    int BracketFoldOpener(const Lang& lang, std::int32_t line) const;
+    bool IndentFoldStarts(std::int32_t line) const;
+    std::int32_t TrimFoldEnd(std::int32_t start, std::int32_t end) const;
+};
+
+// A word character without any Lang rule: letter or digit, '_', or from U+0080 neither a space
+// nor punctuation.
+bool IsPlainWordChar(wchar_t c);
+
+} // namespace orlix

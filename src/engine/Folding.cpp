@@ -1,0 +1,284 @@
+#include "engine/Folding.h"
+
+#include "defs/CharClass.h"
+#include "engine/Document.h"
+#include "engine/Tokenizer.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace orlix {
+
+namespace {
+
+bool IsBracket(wchar_t c) { return c == L'(' || c == L')' || c == L'[' || c == L']' || c == L'{' || c == L'}'; }
+bool IsOpener(wchar_t c) { return c == L'(' || c == L'[' || c == L'{'; }
+
+wchar_t PartnerOf(wchar_t c)
+{
+    switch (c) {
+    case L'(': return L')';
+    case L')': return L'(';
+    case L'[': return L']';
+    case L']': return L'[';
+    case L'{': return L'}';
+    case L'}': return L'{';
+    default: return 0;
+    }
+}
+
+bool Ignored(std::uint8_t style)
+{
+    return style == Style::Comment || style == Style::String || style == Style::Escape;
+}
+
+// Re-tokenizes lines from their stored start states into one reused buffer.
+class LineStyles {
+public:
+    LineStyles(const Document& doc, const Lang& lang) : doc_(doc), lang_(lang) {}
+
+    // Columns of line taking part in a scan.
+    int Columns(std::int32_t line) const { return std::min(doc_.LineLengths[line], kMaxBracketColumns); }
+
+    // True when one of the first Columns(line) characters is a or b (or any bracket for a = 0).
+    bool Holds(std::int32_t line, wchar_t a, wchar_t b) const
+    {
+        const wchar_t* t = doc_.LineText(line);
+        const int n = Columns(line);
+        for (int j = 0; j < n; ++j)
+            if (a ? (t[j] == a || t[j] == b) : IsBracket(t[j])) return true;
+        return false;
+    }
+
+    const std::uint8_t* Tokenize(std::int32_t line)
+    {
+        const int n = Columns(line);
+        styles_.assign(static_cast<size_t>(n), 0);
+        LineState state = doc_.LineStates[line];
+        TokenizeLineWithRules(lang_, doc_.LineText(line), n, state, styles_.data());
+        return styles_.data();
+    }
+
+private:
+    const Document& doc_;
+    const Lang& lang_;
+    std::vector<std::uint8_t> styles_;
+};
+
+bool IsBlank(const wchar_t* text, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (!IsSpace(text[i])) return false;
+    return true;
+}
+
+} // namespace
+
+FoldKind FoldKindOf(const Lang& lang)
+{
+    if (&lang == PlainTextLang().get()) return FoldNone;
+    std::wstring folding = lang.Folding;
+    for (auto& c : folding) c = AsciiLower(c);
+    if (folding == L"none") return FoldNone;
+    if (folding == L"braces") return FoldBraces;
+    if (folding == L"indent") return FoldIndent;
+    if (folding == L"headings") return FoldHeadings;
+    if (folding == L"sections") return FoldSections;
+    switch (lang.Mode) {
+    case ModeMarkup: return FoldIndent;
+    case ModeIni: return FoldSections;
+    case ModeMarkdown: return FoldHeadings;
+    case ModeDiff:
+    case ModeCsv: return FoldNone;
+    default: return FoldBracesThenIndent;
+    }
+}
+
+std::int32_t LineIndentWidth(const wchar_t* text, int length)
+{
+    if (length <= 0 || IsBlank(text, length)) return -1;
+    std::int32_t w = 0;
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == L' ') ++w;
+        else if (text[i] == L'\t') w += 4 - w % 4;
+        else break;
+    }
+    return w;
+}
+
+bool IsSectionLine(const wchar_t* text, int length)
+{
+    int a = 0, b = length;
+    while (a < b && IsSpace(text[a])) ++a;
+    while (b > a && IsSpace(text[b - 1])) --b;
+    return b - a >= 3 && text[a] == L'[' && text[b - 1] == L']';
+}
+
+int HeadingLevel(const wchar_t* text, int length)
+{
+    int n = 0;
+    while (n < length && text[n] == L'#') ++n;
+    if (n < 1 || n > 6) return 0;
+    if (n < length && text[n] != L' ' && text[n] != L'\t') return 0;
+    return n;
+}
+
+int Document::BracketFoldOpener(const Lang& lang, std::int32_t line) const
+{
+    if (LineLengths[line] <= 0) return -1;
+    LineStyles scanner(*this, lang);
+    if (!scanner.Holds(line, 0, 0)) return -1;
+    const std::uint8_t* styles = scanner.Tokenize(line);
+    const wchar_t* t = LineText(line);
+    std::vector<int> stack;
+    for (int j = 0, n = scanner.Columns(line); j < n; ++j) {
+        const wchar_t c = t[j];
+        if (!IsBracket(c) || Ignored(styles[j])) continue;
+        if (IsOpener(c)) stack.push_back(j);
+        else if (!stack.empty() && PartnerOf(t[stack.back()]) == c) stack.pop_back();
+    }
+    return stack.empty() ? -1 : stack.back();
+}
+
+bool Document::IndentFoldStarts(std::int32_t line) const
+{
+    const std::int32_t w = LineIndentWidth(LineText(line), LineLengths[line]);
+    if (w < 0) return false;
+    const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(LineCount() - 1, std::int64_t(line) + kIndentLookAhead));
+    for (std::int32_t j = line + 1; j <= last; ++j) {
+        const std::int32_t wj = LineIndentWidth(LineText(j), LineLengths[j]);
+        if (wj >= 0) return wj > w;
+    }
+    return false;
+}
+
+std::int32_t Document::TrimFoldEnd(std::int32_t start, std::int32_t end) const
+{
+    for (std::int32_t j = end; j > start; --j)
+        if (!IsBlank(LineText(j), LineLengths[j])) return j;
+    return -1;
+}
+
+bool Document::IsFoldStart(const Lang& lang, int kind, std::int32_t line) const
+{
+    if (line < 0 || line >= LineCount()) return false;
+    const bool lastLine = line == LineCount() - 1;
+    switch (kind) {
+    case FoldBraces: return BracketFoldOpener(lang, line) >= 0;
+    case FoldIndent: return IndentFoldStarts(line);
+    case FoldBracesThenIndent: return BracketFoldOpener(lang, line) >= 0 || IndentFoldStarts(line);
+    case FoldHeadings: return !lastLine && HeadingLevel(LineText(line), LineLengths[line]) > 0;
+    case FoldSections: return !lastLine && IsSectionLine(LineText(line), LineLengths[line]);
+    default: return false;
+    }
+}
+
+std::int32_t Document::FoldEnd(const Lang& lang, int kind, std::int32_t s) const
+{
+    if (s < 0 || s >= LineCount()) return -1;
+    const std::int32_t last = LineCount() - 1;
+    if (kind == FoldHeadings) {
+        const int h = HeadingLevel(LineText(s), LineLengths[s]);
+        if (h == 0) return -1;
+        std::int32_t end = last;
+        for (std::int32_t j = s + 1; j <= last; ++j) {
+            const int hj = HeadingLevel(LineText(j), LineLengths[j]);
+            if (hj > 0 && hj <= h) {
+                end = j - 1;
+                break;
+            }
+        }
+        return TrimFoldEnd(s, end);
+    }
+    if (kind == FoldSections) {
+        if (!IsSectionLine(LineText(s), LineLengths[s])) return -1;
+        std::int32_t end = last;
+        for (std::int32_t j = s + 1; j <= last; ++j) {
+            if (IsSectionLine(LineText(j), LineLengths[j])) {
+                end = j - 1;
+                break;
+            }
+        }
+        return TrimFoldEnd(s, end);
+    }
+    if (kind == FoldBraces || kind == FoldBracesThenIndent) {
+        const int c = BracketFoldOpener(lang, s);
+        if (c >= 0) {
+            const wchar_t opener = LineText(s)[c];
+            const wchar_t closer = PartnerOf(opener);
+            LineStyles scanner(*this, lang);
+            int depth = 0;
+            const std::int64_t stop = std::min<std::int64_t>(last, std::int64_t(s) + kMaxBracketLines - 1);
+            for (std::int32_t j = s; j <= stop; ++j) {
+                // A line holding neither bracket adds nothing: leave it untokenized.
+                if (j != s && !scanner.Holds(j, opener, closer)) continue;
+                const std::uint8_t* styles = scanner.Tokenize(j);
+                const wchar_t* t = LineText(j);
+                for (int k = j == s ? c + 1 : 0, n = scanner.Columns(j); k < n; ++k) {
+                    if ((t[k] != opener && t[k] != closer) || Ignored(styles[k])) continue;
+                    if (t[k] == opener) ++depth;
+                    else if (depth > 0) --depth;
+                    else return j > s ? j : -1;
+                }
+            }
+        }
+        if (kind == FoldBraces) return -1;
+    }
+    if (kind == FoldIndent || kind == FoldBracesThenIndent) {
+        const std::int32_t w = LineIndentWidth(LineText(s), LineLengths[s]);
+        if (w < 0) return -1;
+        std::int32_t result = -1;
+        for (std::int32_t j = s + 1; j <= last; ++j) {
+            const std::int32_t wj = LineIndentWidth(LineText(j), LineLengths[j]);
+            if (wj < 0) continue;
+            if (wj <= w) break;
+            result = j;
+        }
+        return result;
+    }
+    return -1;
+}
+
+std::int64_t Document::MatchBracket(const Lang& lang, std::int64_t offset) const
+{
+    const std::int64_t size = static_cast<std::int64_t>(Text.size());
+    std::int64_t start = -1;
+    if (offset >= 0 && offset < size && IsBracket(Text[offset])) start = offset;
+    else if (offset > 0 && offset <= size && IsBracket(Text[offset - 1])) start = offset - 1;
+    if (start < 0) return -1;
+    const wchar_t bracket = Text[start];
+    const wchar_t partner = PartnerOf(bracket);
+    const bool forward = IsOpener(bracket);
+    const std::int32_t startLine = LineFromOffset(static_cast<std::uint64_t>(start));
+    const int startColumn = static_cast<int>(start - static_cast<std::int64_t>(LineStarts[startLine]));
+    // Beyond the tokenized part of its line a bracket cannot be told from one in a string.
+    if (startColumn >= kMaxBracketColumns) return -1;
+
+    LineStyles scanner(*this, lang);
+    const std::uint8_t* startStyles = scanner.Tokenize(startLine);
+    const bool startIsCode = !Ignored(startStyles[startColumn]);
+    int depth = 0;
+    const std::int32_t last = LineCount() - 1;
+    for (std::int64_t step = 0; step < kMaxBracketLines; ++step) {
+        const std::int64_t line = forward ? startLine + step : startLine - step;
+        if (line < 0 || line > last) break;
+        const auto j = static_cast<std::int32_t>(line);
+        if (j != startLine && !scanner.Holds(j, bracket, partner)) continue;
+        // From a comment or string every bracket counts, so styles are not needed then.
+        const std::uint8_t* styles = !startIsCode ? nullptr : j == startLine ? startStyles : scanner.Tokenize(j);
+        const wchar_t* t = LineText(j);
+        const int n = scanner.Columns(j);
+        int k = j == startLine ? (forward ? startColumn + 1 : startColumn - 1) : (forward ? 0 : n - 1);
+        for (; forward ? k < n : k >= 0; k += forward ? 1 : -1) {
+            if (t[k] != bracket && t[k] != partner) continue;
+            if (styles && Ignored(styles[k])) continue;
+            if (t[k] == bracket) ++depth;
+            else if (depth > 0) --depth;
+            else return static_cast<std::int64_t>(LineStarts[j]) + k;
+        }
+    }
+    return -1;
+}
+
+} // namespace orlix
