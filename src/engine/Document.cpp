@@ -11,6 +11,8 @@ namespace orlix {
 
 namespace {
 constexpr std::int64_t kMaxWidth = std::numeric_limits<std::int32_t>::max();
+// Characters per line assumed when reserving the line index.
+constexpr size_t kTypicalLineLength = 32;
 
 std::int32_t Saturated(std::int64_t w) { return static_cast<std::int32_t>(std::min(w, kMaxWidth)); }
 }
@@ -27,13 +29,11 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
 
     const wchar_t* t = Text.c_str();
     const size_t n = Text.size();
-    // Reserve from a cheap count of line feeds and lone CRs, so the vectors grow once.
-    size_t breaks = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (t[i] == L'\n' || (t[i] == L'\r' && (i + 1 >= n || t[i + 1] != L'\n'))) ++breaks;
-    LineStarts.reserve(breaks + 1);
-    LineLengths.reserve(breaks + 1);
-    LineWidths.reserve(breaks + 1);
+    // Reserve for typical source lines without a pass of its own; longer files grow a few times.
+    const size_t expected = n / kTypicalLineLength + 1;
+    LineStarts.reserve(expected);
+    LineLengths.reserve(expected);
+    LineWidths.reserve(expected);
 
     LineStarts.push_back(0);
     std::int64_t w = 0;

@@ -67,6 +67,28 @@ TEST(TokenizeLine, IniPassesOnlyTheLowHalf)
     EXPECT_EQ(Tok(ini, L"still */", open | 0x55550000u).second, 0u);
 }
 
+TEST(TokenizeLine, WholeStateModes)
+{
+    // Csv, markdown and markup take and give the whole state, high bits included.
+    Lang csv;
+    csv.Mode = ModeCsv;
+    const LineState semicolon = LineState(L';') << 24;
+    EXPECT_EQ(Tok(csv, L"a;b;c", semicolon).second >> 24, LineState(L';'));
+    EXPECT_EQ(Tok(csv, L"a;b;c", semicolon).first, Tok(csv, L"a;b;c", semicolon).first);
+    EXPECT_NE(Tok(csv, L"a;b", semicolon).first, Tok(csv, L"a;b", LineState(L',') << 24).first);
+    Lang markdown;
+    markdown.Mode = ModeMarkdown;
+    const LineState fence = Tok(markdown, L"```", 0).second;
+    EXPECT_NE(fence, 0u);
+    EXPECT_EQ(Tok(markdown, L"code", fence).second, fence);
+    EXPECT_EQ(Tok(markdown, L"```", fence).second, 0u);
+    Lang markup;
+    markup.Mode = ModeMarkup;
+    const LineState inComment = Tok(markup, L"<!-- open", 0).second;
+    EXPECT_NE(inComment, 0u);
+    EXPECT_EQ(Tok(markup, L"-->", inComment).second, 0u);
+}
+
 TEST(InitialLineState, CsvSeparatorAndMarkupFrontMatter)
 {
     Lang csv;
