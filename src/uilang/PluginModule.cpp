@@ -20,11 +20,19 @@ std::wstring PluginModuleFile()
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&PluginModuleFile), &module))
         return {};
-    wchar_t buffer[kModulePathMax];
-    const DWORD n = GetModuleFileNameW(module, buffer, kModulePathMax);
-    // A cut path would name another folder: better none.
-    if (n == 0 || n >= kModulePathMax) return {};
-    return std::wstring(buffer, n);
+    // The buffer grows until the path fits; a path still cut at the limit would name another
+    // folder, so it counts as unreadable.
+    std::wstring buffer;
+    for (DWORD size = kModulePathStart; size <= kModulePathMax; size *= 2) {
+        buffer.assign(size, L'\0');
+        const DWORD n = GetModuleFileNameW(module, buffer.data(), size);
+        if (n == 0) return {};
+        if (n < size) {
+            buffer.resize(n);
+            return buffer;
+        }
+    }
+    return {};
 }
 
 void SetPluginModuleFile(const std::wstring& path) { ModuleFileOverride() = path; }

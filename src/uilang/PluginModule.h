@@ -6,8 +6,10 @@
 
 namespace orlix {
 
-// Longest module path read from the system, in characters.
-constexpr unsigned kModulePathMax = 520;
+// The module path is read into a buffer of kModulePathStart characters that doubles up to
+// kModulePathMax, the longest path the system can give (32,767 characters and the null).
+constexpr unsigned kModulePathStart = 512;
+constexpr unsigned kModulePathMax = 32768;
 
 // The full path of the module file that holds this code (the plugin, not the host program),
 // or the path given to SetPluginModuleFile. Empty when the system cannot tell it.
