@@ -1,6 +1,8 @@
 #include "engine/Beautify.h"
 
+#include "engine/FormatBraces.h"
 #include "engine/FormatJson.h"
+#include "engine/FormatLines.h"
 #include "engine/FormatMarkup.h"
 #include "engine/FormatWriter.h"
 
@@ -9,29 +11,22 @@
 
 namespace orlix {
 
-namespace {
-
-bool HasFormatter(BeautifyStyle style)
-{
-    // Braces and lines are not formatted yet: their languages keep the plain view.
-    return style == BeautifyJson || style == BeautifyXml;
-}
-
-} // namespace
-
 bool BeautifyText(const Lang& lang, std::wstring_view text, std::wstring& out, std::int32_t indent, int depth)
 {
     out.clear();
-    if (!HasFormatter(lang.BeautifyStyle) || depth > kMaxEmbedDepth) return false;
+    const BeautifyStyle style = lang.BeautifyStyle;
+    if (style < BeautifyBraces || style > BeautifyLines || depth > kMaxEmbedDepth) return false;
     bool complete = false;
     try {
         out.reserve(text.size() + text.size() / 4);
         FormatWriter w(out, indent);
         w.Limit = FormattedSizeLimit(text.size());
-        if (lang.BeautifyStyle == BeautifyJson)
-            FormatJson(text, w);
-        else
-            FormatMarkup(lang, text, w, depth);
+        switch (style) {
+        case BeautifyBraces: FormatBraces(lang, text, w); break;
+        case BeautifyJson: FormatJson(text, w); break;
+        case BeautifyXml: FormatMarkup(lang, text, w, depth); break;
+        default: FormatLines(lang, text, w); break;
+        }
         complete = !w.Overflowed;
     } catch (const std::bad_alloc&) {
         // Out of memory on a huge text is a text shown plain, not a failed host.
