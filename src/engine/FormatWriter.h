@@ -15,7 +15,7 @@ namespace orlix {
 // grows with the square of the nesting depth and a small file of nested brackets needs gigabytes.
 constexpr std::int32_t kMaxIndentLevel = 100;
 // Formatted text may be this many times longer than its input before formatting gives up:
-// generous for real code and data at any sane depth, small enough for memory on huge files.
+// generous for real code and data at any sane depth, and a bound on what hostile input costs.
 constexpr std::size_t kMaxOutputGrowth = 16;
 // Output that is always allowed, so that small but deeply nested inputs still format.
 constexpr std::size_t kMinOutputBudget = std::size_t(1) << 20;
