@@ -8,20 +8,12 @@ namespace orlix {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The four bytes at p as a hexadecimal number that ends at the first non-digit.
 std::uint32_t ReadHex4(const char* p)
 {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = HexValue(p[i]);
+        const int digit = HexDigitValue(p[i]);
         if (digit < 0) break;
         value = value * 16 + std::uint32_t(digit);
     }
@@ -48,6 +40,14 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
 }
 
 } // namespace
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 const JsonValue* JsonValue::Find(std::string_view key) const
 {

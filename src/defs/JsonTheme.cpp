@@ -53,14 +53,6 @@ constexpr ScopeStyleRow kScopeStyleTable[] = {
 };
 static_assert(std::size(kScopeStyleTable) == kStyleCount);
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The text up to and including the last separator; empty when there is none.
 std::wstring FolderOf(const std::wstring& path)
 {
@@ -231,7 +223,7 @@ bool ParseJsonColor(std::string_view text, Color background, Color& out)
     if (text.size() <= 3 || text[0] != '#') return false;
     std::string_view digits = text.substr(1);
     for (char c : digits) {
-        if (HexValue(c) < 0) return false;
+        if (HexDigitValue(c) < 0) return false;
     }
     char expanded[6];
     if (digits.size() == 3) {
@@ -239,7 +231,7 @@ bool ParseJsonColor(std::string_view text, Color background, Color& out)
         digits = std::string_view(expanded, 6);
     }
     if (digits.size() != 6 && digits.size() != 8) return false;
-    const auto byteAt = [&](std::size_t i) { return HexValue(digits[i]) * 16 + HexValue(digits[i + 1]); };
+    const auto byteAt = [&](std::size_t i) { return HexDigitValue(digits[i]) * 16 + HexDigitValue(digits[i + 1]); };
     const Color plain = Rgb(byteAt(0), byteAt(2), byteAt(4));
     out = digits.size() == 6 ? plain : BlendColor(background, plain, byteAt(6) / 255.0);
     return true;

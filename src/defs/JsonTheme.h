@@ -8,6 +8,7 @@
 #include "defs/Scheme.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
