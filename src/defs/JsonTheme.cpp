@@ -209,10 +209,10 @@ std::vector<std::string> SplitScopeList(std::string_view text)
     std::vector<std::string> selectors;
     for (;;) {
         const std::size_t comma = text.find(',');
-        std::string_view piece = text.substr(0, comma);
-        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-        selectors.emplace_back(piece);
+        std::string_view cut = text.substr(0, comma);
+        while (!cut.empty() && cut.front() == ' ') cut.remove_prefix(1);
+        while (!cut.empty() && cut.back() == ' ') cut.remove_suffix(1);
+        selectors.emplace_back(cut);
         if (comma == std::string_view::npos) return selectors;
         text.remove_prefix(comma + 1);
     }

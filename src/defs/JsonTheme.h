@@ -46,8 +46,8 @@ SchemePtr ImportJsonTheme(const std::wstring& path, std::vector<std::wstring>* e
 // without one when depth exceeds kMaxJsonIncludeDepth.
 bool ReadJsonTheme(const std::wstring& path, int depth, JsonTheme& theme, std::vector<std::wstring>* errors);
 
-// The selectors of a "scope" string: cut at every ',', blanks (0x20) trimmed from each piece;
-// empty pieces stay, so an empty text gives one empty selector.
+// The selectors of a "scope" string: cut at every ',', blanks (0x20) trimmed from each;
+// empty ones stay, so an empty text gives one empty selector.
 std::vector<std::string> SplitScopeList(std::string_view text);
 
 // "#RGB", "#RRGGBB" or "#RRGGBBAA" (alpha blended over background). out is written only on
