@@ -1,0 +1,289 @@
+#include "plugin/Settings.h"
+
+#include "defs/CharClass.h"
+#include "defs/DefinitionFolders.h"
+#include "defs/TextFunctions.h"
+#include "uilang/PluginModule.h"  // FolderOfPath
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace orlix {
+namespace {
+
+static_assert(sizeof(wchar_t) == 2, "the settings file is written as UTF-16 LE");
+
+constexpr wchar_t kByteOrderMark = 0xFEFF;
+// The default of a profile read that no value can equal: it tells a missing key from one that
+// holds an empty value.
+constexpr wchar_t kMissingMark[] = L"\x01";
+
+// Settled once per process; the mutex guards both and makes a first call from two threads safe.
+std::mutex g_placeMutex;
+bool g_settled = false;
+std::wstring g_settingsPath;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A folder that names its drive or server: anything else would resolve against the current
+// directory (or the current drive) and put the settings somewhere the user never looks.
+bool IsFullFolder(const std::wstring& folder)
+{
+    const bool drive = folder.size() >= 3 && ((folder[0] >= L'A' && folder[0] <= L'Z') ||
+                                              (folder[0] >= L'a' && folder[0] <= L'z')) &&
+                       folder[1] == L':' && IsSeparator(folder[2]);
+    const bool unc = folder.size() >= 3 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
+    return drive || unc;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+enum class CreateResult { Created, Exists, Failed };
+
+// Creates a new settings file holding the defaults, with a UTF-16 byte-order mark so that the
+// profile functions keep names outside the ANSI code page. A file that appeared meanwhile (the
+// plugin of the other bitness makes it at the same moment) is an existing one and stays as it is.
+CreateResult CreateNewSettingsFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::Exists
+                                                                           : CreateResult::Failed;
+    }
+    std::wstring content(1, kByteOrderMark);
+    content += DefaultSettingsText();
+    const auto* bytes = reinterpret_cast<const char*>(content.data());
+    const DWORD total = static_cast<DWORD>(content.size() * sizeof(wchar_t));
+    DWORD done = 0;
+    while (done < total) {
+        DWORD wrote = 0;
+        if (!WriteFile(file, bytes + done, total - done, &wrote, nullptr) || wrote == 0) break;  // ignored
+        done += wrote;
+    }
+    CloseHandle(file);
+    return CreateResult::Created;
+}
+
+std::wstring SettleSettingsPath(const std::wstring& hostSettingsPath)
+{
+    const std::wstring pluginFolder = PluginFolder();
+    std::wstring pluginCandidate;
+    if (IsFullFolder(pluginFolder)) {
+        pluginCandidate = pluginFolder + kSettingsFileName;
+        if (FileExists(pluginCandidate) || CreateNewSettingsFile(pluginCandidate) != CreateResult::Failed)
+            return pluginCandidate;
+    }
+    const std::wstring hostFolder = FolderOfPath(hostSettingsPath);
+    if (IsFullFolder(hostFolder)) {
+        const std::wstring candidate = hostFolder + kSettingsFileName;
+        // A file that cannot be made here either stays the settings file: its writes fail
+        // silently and every key reads as its default.
+        if (!FileExists(candidate)) CreateNewSettingsFile(candidate);
+        return candidate;
+    }
+    // The plugin's own place, where nothing could be created; empty when it is unknown too.
+    return pluginCandidate;
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && ToLower(text.substr(0, prefix.size())) == ToLower(prefix);
+}
+
+bool IsAsciiLetterOrDigit(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+}
+
+std::int32_t ParseSettingNumber(const SettingRow& row, const std::wstring& text)
+{
+    switch (row.Kind) {
+    case SettingKind::Flag: return ParseNumber(text) != 0 ? 1 : 0;
+    case SettingKind::Int: return std::clamp(ParseNumber(text), row.Min, row.Max);
+    case SettingKind::FontSize: return ParseFontSizeTenths(text);
+    default: return ParseNumber(text);
+    }
+}
+
+void ReadRowInto(const SettingRow& row, ViewSettings& settings)
+{
+    const std::wstring text = ReadIniString(row.Key, row.Default);
+    switch (row.Kind) {
+    case SettingKind::Flag: settings.*row.FlagField = ParseSettingNumber(row, text) != 0; break;
+    case SettingKind::Int:
+    case SettingKind::FontSize: settings.*row.IntField = ParseSettingNumber(row, text); break;
+    case SettingKind::Text:
+    case SettingKind::List: settings.*row.TextField = text; break;
+    case SettingKind::SearchKey: {
+        const SearchKeyChoice choice = ParseSearchKey(text);
+        settings.*row.IntField = choice.KeyChar;
+        settings.*row.FlagField = choice.Shift;
+        break;
+    }
+    case SettingKind::CopyIndent: settings.*row.FlagField = ToLower(text) == L"tab"; break;
+    }
+}
+
+bool HasField(const SettingRow& row) { return row.IntField || row.FlagField || row.TextField; }
+
+} // namespace
+
+void EnsureIniFile(const std::wstring& hostSettingsPath)
+{
+    std::lock_guard<std::mutex> lock(g_placeMutex);
+    if (g_settled) return;
+    g_settled = true;
+    g_settingsPath = SettleSettingsPath(hostSettingsPath);
+}
+
+std::wstring SettingsPath()
+{
+    std::lock_guard<std::mutex> lock(g_placeMutex);
+    return g_settingsPath;
+}
+
+void ResetSettingsPathForTesting()
+{
+    std::lock_guard<std::mutex> lock(g_placeMutex);
+    g_settled = false;
+    g_settingsPath.clear();
+}
+
+std::wstring ReadIniString(const wchar_t* key, const wchar_t* defaultText)
+{
+    const std::wstring path = SettingsPath();
+    if (path.empty()) return defaultText;
+    wchar_t buffer[kSettingTextChars] = {};
+    GetPrivateProfileStringW(kSettingsSection, key, defaultText, buffer, DWORD(kSettingTextChars), path.c_str());
+    return buffer;
+}
+
+std::int32_t ReadIniInt(const wchar_t* key, std::int32_t defaultValue)
+{
+    // Read as text: the platforms' integer reads disagree on empty and signed values.
+    const std::wstring text = ReadIniString(key, kMissingMark);
+    return text == kMissingMark ? defaultValue : ParseNumber(text);
+}
+
+std::int32_t ReadIntSetting(SettingId id)
+{
+    const SettingRow& row = RowOf(id);
+    return ParseSettingNumber(row, ReadIniString(row.Key, row.Default));
+}
+
+bool ReadFlagSetting(SettingId id) { return ReadIntSetting(id) != 0; }
+
+std::wstring ReadTextSetting(SettingId id)
+{
+    const SettingRow& row = RowOf(id);
+    return ReadIniString(row.Key, row.Default);
+}
+
+ViewSettings ReadViewSettings()
+{
+    ViewSettings settings;
+    for (const SettingRow& row : kSettingRows) {
+        if (!HasField(row)) continue;
+        ReadRowInto(row, settings);
+        // The older key only ever asked for the buttons in the status bar.
+        if (row.Id == SettingId::Buttons && ReadIniInt(kTopBarKey, -1) == 0 && settings.Buttons == 1)
+            settings.Buttons = 2;
+    }
+    return settings;
+}
+
+std::int32_t ParseFontSizeTenths(std::wstring_view text)
+{
+    const SettingRow& row = RowOf(SettingId::FontSize);
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    // Digits beyond the largest size only need to stay above it.
+    std::int64_t whole = 0;
+    bool digits = false;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        whole = std::min<std::int64_t>(row.Max, whole * 10 + (text[i] - L'0'));
+        digits = true;
+    }
+    int tenth = 0, hundredth = 0;
+    if (i < text.size() && text[i] == L'.') {
+        ++i;
+        if (i < text.size() && IsDigit(text[i])) {
+            tenth = text[i++] - L'0';
+            digits = true;
+            if (i < text.size() && IsDigit(text[i])) hundredth = text[i] - L'0';
+        }
+    }
+    if (!digits || negative) return row.Min;
+    // Points times ten plus a half, truncated: the hundredths round the tenth.
+    const std::int64_t tenths = whole * 10 + tenth + (hundredth >= 5 ? 1 : 0);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(tenths, row.Min, row.Max));
+}
+
+std::wstring FormatFontSize(std::int32_t tenths)
+{
+    std::wstring text = std::to_wstring(tenths / 10);
+    if (tenths % 10 != 0) text += L"." + std::to_wstring(std::abs(tenths % 10));
+    return text;
+}
+
+SearchKeyChoice ParseSearchKey(std::wstring_view text)
+{
+    SearchKeyChoice choice;
+    choice.Shift = StartsWithNoCase(text, L"Ctrl+Shift+") || StartsWithNoCase(text, L"Shift+");
+    if (text.empty()) return choice;
+    const size_t plus = text.rfind(L'+');
+    wchar_t key = 0;
+    if (plus == std::wstring_view::npos) key = text.front();
+    else if (plus + 1 < text.size()) key = text[plus + 1];
+    // The key becomes a virtual-key code, which only ASCII letters and digits are by themselves.
+    if (IsAsciiLetterOrDigit(key)) choice.KeyChar = AsciiUpper(key);
+    return choice;
+}
+
+void WriteSavedSettings(const ViewSettings& settings, const SettingWriter& write)
+{
+    for (const SettingId id : kSaveOrder) {
+        const SettingRow& row = RowOf(id);
+        std::wstring value;
+        switch (row.Kind) {
+        case SettingKind::Flag: value = settings.*row.FlagField ? L"1" : L"0"; break;
+        case SettingKind::FontSize: value = FormatFontSize(settings.*row.IntField); break;
+        case SettingKind::Int: value = std::to_wstring(settings.*row.IntField); break;
+        default: value = settings.*row.TextField; break;
+        }
+        write(row.Key, value.c_str());
+        if (id == kTopBarDeletedAfter) write(kTopBarKey, nullptr);
+    }
+}
+
+void SaveSettings(const ViewSettings& settings)
+{
+    const std::wstring path = SettingsPath();
+    if (path.empty()) return;
+    WriteSavedSettings(settings, [&path](const wchar_t* key, const wchar_t* value) {
+        WritePrivateProfileStringW(kSettingsSection, key, value, path.c_str());
+    });
+}
+
+std::wstring DefaultSettingsText()
+{
+    std::wstring text = L"[";
+    text += kSettingsSection;
+    text += L"]\r\n";
+    for (const SettingRow& row : kSettingRows) {
+        text += row.Key;
+        text += L'=';
+        text += row.Default;
+        text += L"\r\n";
+    }
+    return text;
+}
+
+} // namespace orlix

@@ -1,0 +1,235 @@
+#pragma once
+// The settings file Orlix.ini: where it lives (settled once per process), the keys of its
+// [Orlix] section with their defaults and clamps, how a viewer's settings are read from it and
+// written back. One table of keys serves the reader, the writer of a new file and the save.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace orlix {
+
+inline constexpr wchar_t kSettingsFileName[] = L"Orlix.ini";
+inline constexpr wchar_t kSettingsSection[] = L"Orlix";
+// Text values are read into a buffer of this many characters, the null included.
+inline constexpr std::size_t kSettingTextChars = 256;
+// The older key that moved the buttons into the status bar; only read, and deleted on save.
+inline constexpr wchar_t kTopBarKey[] = L"TopBar";
+
+// The settings that a viewer reads once, when it is made, and saves back where the user changed
+// one. The initial values are the defaults of the key table.
+struct ViewSettings {
+    std::int32_t Theme = 0;
+    std::wstring LightScheme = L"Ayu Light";
+    std::wstring DarkScheme = L"Ayu Dark";
+    std::wstring FontName = L"Cascadia Mono";
+    std::int32_t FontSize = 100;  // tenths of a point
+    std::int32_t Zoom = 100;
+    std::int32_t ZoomDefault = 100;
+    std::int32_t TabWidth = 4;
+    bool Wrap = false;
+    bool LineNumbers = true;
+    bool Formatted = false;
+    bool Minimap = false;
+    std::int32_t Buttons = 1;
+    bool Cursor = true;
+    std::int32_t LineSpacing = 4;
+    bool LinkClick = false;
+    bool LinkUnderline = false;
+    bool LineBackground = false;
+    bool AlternateRows = false;
+    bool PrintLineNumbers = true;
+    bool FoldCount = false;
+    bool IndentGuides = true;
+    bool ColumnGuide = false;
+    bool Occurrences = true;
+    std::int32_t Search = 0;
+    bool SearchRegex = false;
+    std::int32_t SearchKeyChar = L'F';  // virtual-key code of the Find key; 0 = none
+    bool SearchKeyShift = true;
+    bool AutoTight = true;
+    bool WrapHomeEnd = true;
+    bool SmartHome = true;
+    bool CopyIndentTab = false;
+    bool VimMode = false;
+    bool RelativeNumbers = false;
+
+    bool operator==(const ViewSettings&) const = default;
+};
+
+// The keys of [Orlix], in the order of a new file.
+enum class SettingId : std::uint8_t {
+    Theme, LightScheme, DarkScheme, Font, FontSize, Zoom, ZoomDefault, TabWidth, Wrap, LineNumbers, Formatted,
+    Minimap, Buttons, Cursor, LineSpacing, DetectEncoding, DefaultCodepage, ExtensionlessText, LinkClick,
+    LinkUnderline, LineBackground, AlternateRows, PrintLineNumbers, EditorArgs, ExcludeExtensions, FoldCount,
+    IndentGuides, ColumnGuide, Occurrences, Search, SearchRegex, SearchKey, AutoTight, TightExtensions,
+    WrapHomeEnd, SmartHome, CopyIndent, VimMode, RelativeNumbers,
+};
+
+enum class SettingKind : std::uint8_t {
+    Flag,       // on for any non-zero number
+    Int,        // a number clamped to Min..Max
+    Text,       // as stored, at most 255 characters
+    List,       // extensions separated by blanks, commas or semicolons
+    FontSize,   // decimal points, held in tenths and clamped to Min..Max
+    SearchKey,  // the Find shortcut: Ctrl, optional Shift, one letter or digit
+    CopyIndent, // "Tab" (any case) means tabs
+};
+
+struct SettingRow {
+    SettingId Id;
+    const wchar_t* Key;
+    SettingKind Kind;
+    const wchar_t* Default;  // as a new file holds it
+    std::int32_t Min = 0;
+    std::int32_t Max = 0;
+    // The ViewSettings field the key is read into; none for the keys read afresh on each use.
+    std::int32_t ViewSettings::*IntField = nullptr;
+    bool ViewSettings::*FlagField = nullptr;
+    std::wstring ViewSettings::*TextField = nullptr;
+};
+
+inline constexpr std::size_t kSettingCount = 39;
+
+// clang-format off
+inline constexpr std::array<SettingRow, kSettingCount> kSettingRows{{
+    {SettingId::Theme, L"Theme", SettingKind::Int, L"0", 0, 3, &ViewSettings::Theme},
+    {SettingId::LightScheme, L"LightScheme", SettingKind::Text, L"Ayu Light", 0, 0, nullptr, nullptr, &ViewSettings::LightScheme},
+    {SettingId::DarkScheme, L"DarkScheme", SettingKind::Text, L"Ayu Dark", 0, 0, nullptr, nullptr, &ViewSettings::DarkScheme},
+    {SettingId::Font, L"Font", SettingKind::Text, L"Cascadia Mono", 0, 0, nullptr, nullptr, &ViewSettings::FontName},
+    {SettingId::FontSize, L"FontSize", SettingKind::FontSize, L"10", 60, 400, &ViewSettings::FontSize},
+    {SettingId::Zoom, L"Zoom", SettingKind::Int, L"100", 30, 400, &ViewSettings::Zoom},
+    {SettingId::ZoomDefault, L"ZoomDefault", SettingKind::Int, L"100", 30, 400, &ViewSettings::ZoomDefault},
+    {SettingId::TabWidth, L"TabWidth", SettingKind::Int, L"4", 1, 16, &ViewSettings::TabWidth},
+    {SettingId::Wrap, L"Wrap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::Wrap},
+    {SettingId::LineNumbers, L"LineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::LineNumbers},
+    {SettingId::Formatted, L"Formatted", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::Formatted},
+    {SettingId::Minimap, L"Minimap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::Minimap},
+    {SettingId::Buttons, L"Buttons", SettingKind::Int, L"1", 0, 2, &ViewSettings::Buttons},
+    {SettingId::Cursor, L"Cursor", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::Cursor},
+    {SettingId::LineSpacing, L"LineSpacing", SettingKind::Int, L"4", 0, 40, &ViewSettings::LineSpacing},
+    {SettingId::DetectEncoding, L"DetectEncoding", SettingKind::Flag, L"1"},
+    // Below 1 gives 0, the system code page.
+    {SettingId::DefaultCodepage, L"DefaultCodepage", SettingKind::Int, L"0", 0, INT32_MAX},
+    {SettingId::ExtensionlessText, L"ExtensionlessText", SettingKind::Flag, L"1"},
+    {SettingId::LinkClick, L"LinkClick", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::LinkClick},
+    {SettingId::LinkUnderline, L"LinkUnderline", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::LinkUnderline},
+    {SettingId::LineBackground, L"LineBackground", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::LineBackground},
+    {SettingId::AlternateRows, L"AlternateRows", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::AlternateRows},
+    {SettingId::PrintLineNumbers, L"PrintLineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::PrintLineNumbers},
+    {SettingId::EditorArgs, L"EditorArgs", SettingKind::Text, L""},
+    {SettingId::ExcludeExtensions, L"ExcludeExtensions", SettingKind::List, L""},
+    {SettingId::FoldCount, L"FoldCount", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::FoldCount},
+    {SettingId::IndentGuides, L"IndentGuides", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::IndentGuides},
+    {SettingId::ColumnGuide, L"ColumnGuide", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::ColumnGuide},
+    {SettingId::Occurrences, L"Occurrences", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::Occurrences},
+    {SettingId::Search, L"Search", SettingKind::Int, L"0", 0, 2, &ViewSettings::Search},
+    {SettingId::SearchRegex, L"SearchRegex", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::SearchRegex},
+    {SettingId::SearchKey, L"SearchKey", SettingKind::SearchKey, L"Ctrl+Shift+F", 0, 0, &ViewSettings::SearchKeyChar, &ViewSettings::SearchKeyShift},
+    {SettingId::AutoTight, L"AutoTight", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::AutoTight},
+    {SettingId::TightExtensions, L"TightExtensions", SettingKind::List, L"nfo diz ans"},
+    {SettingId::WrapHomeEnd, L"WrapHomeEnd", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::WrapHomeEnd},
+    {SettingId::SmartHome, L"SmartHome", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::SmartHome},
+    {SettingId::CopyIndent, L"CopyIndent", SettingKind::CopyIndent, L"Space", 0, 0, nullptr, &ViewSettings::CopyIndentTab},
+    {SettingId::VimMode, L"VimMode", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::VimMode},
+    {SettingId::RelativeNumbers, L"RelativeNumbers", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::RelativeNumbers},
+}};
+// clang-format on
+
+// The keys that a save writes, in its order; the deletion of TopBar follows Buttons.
+inline constexpr std::size_t kSavedSettingCount = 27;
+inline constexpr std::array<SettingId, kSavedSettingCount> kSaveOrder{{
+    SettingId::Theme, SettingId::LightScheme, SettingId::DarkScheme, SettingId::Font, SettingId::FontSize,
+    SettingId::Zoom, SettingId::TabWidth, SettingId::Wrap, SettingId::LineNumbers, SettingId::Formatted,
+    SettingId::Minimap, SettingId::Buttons, SettingId::Cursor, SettingId::LineBackground, SettingId::AlternateRows,
+    SettingId::FoldCount, SettingId::IndentGuides, SettingId::ColumnGuide, SettingId::VimMode,
+    SettingId::RelativeNumbers, SettingId::Occurrences, SettingId::Search, SettingId::SearchRegex,
+    SettingId::AutoTight, SettingId::WrapHomeEnd, SettingId::SmartHome, SettingId::LineSpacing,
+}};
+inline constexpr SettingId kTopBarDeletedAfter = SettingId::Buttons;
+
+constexpr const SettingRow& RowOf(SettingId id) { return kSettingRows[static_cast<std::size_t>(id)]; }
+
+namespace detail {
+constexpr bool RowsInIdOrder()
+{
+    for (std::size_t i = 0; i < kSettingRows.size(); ++i)
+        if (static_cast<std::size_t>(kSettingRows[i].Id) != i) return false;
+    return true;
+}
+// Every saved key is one the viewer holds, and simple enough to write back.
+constexpr bool SavedRowsWritable()
+{
+    for (const SettingId id : kSaveOrder) {
+        const SettingRow& row = RowOf(id);
+        const bool ok = (row.Kind == SettingKind::Flag && row.FlagField) ||
+                        ((row.Kind == SettingKind::Int || row.Kind == SettingKind::FontSize) && row.IntField) ||
+                        (row.Kind == SettingKind::Text && row.TextField);
+        if (!ok) return false;
+    }
+    return true;
+}
+} // namespace detail
+static_assert(kSettingRows.size() == 39);
+static_assert(kSaveOrder.size() == 27);
+static_assert(detail::RowsInIdOrder(), "kSettingRows must follow SettingId");
+static_assert(detail::SavedRowsWritable());
+
+// Settles where Orlix.ini lives, once per process; later calls do nothing. hostSettingsPath is
+// the host's settings-file name (empty when there is none); only a full path counts. A new
+// file receives the defaults of every key.
+void EnsureIniFile(const std::wstring& hostSettingsPath);
+
+// The settled path of Orlix.ini; empty until it is settled, and when no full path was found.
+std::wstring SettingsPath();
+
+// The value of key in [Orlix] (at most 255 characters); defaultText when the key is missing or
+// the settings path is empty.
+std::wstring ReadIniString(const wchar_t* key, const wchar_t* defaultText);
+
+// The number that the value of key in [Orlix] starts with (0 when it holds none); defaultValue
+// when the key is missing or the settings path is empty.
+std::int32_t ReadIniInt(const wchar_t* key, std::int32_t defaultValue);
+
+// A key of the table read with its default: the clamped number of an Int key, 1 or 0 for a
+// Flag key; the text of any key.
+std::int32_t ReadIntSetting(SettingId id);
+bool ReadFlagSetting(SettingId id);
+std::wstring ReadTextSetting(SettingId id);
+
+// Every key that a viewer holds, with defaults and clamps; TopBar 0 moves Buttons 1 to 2.
+ViewSettings ReadViewSettings();
+
+// Tenths of a point from a decimal number of points ("10.25" gives 103), clamped to 60..400;
+// text that starts with no number gives 60.
+std::int32_t ParseFontSizeTenths(std::wstring_view text);
+
+// Whole points, and ".tenth" only when the tenth is not 0 (105 gives "10.5", 100 gives "10").
+std::wstring FormatFontSize(std::int32_t tenths);
+
+struct SearchKeyChoice {
+    std::int32_t KeyChar = 0;  // 'A'..'Z' or '0'..'9'; 0 = no Find shortcut
+    bool Shift = false;
+};
+SearchKeyChoice ParseSearchKey(std::wstring_view text);
+
+// The values a save writes, in its order; a null value deletes the key.
+using SettingWriter = std::function<void(const wchar_t* key, const wchar_t* value)>;
+void WriteSavedSettings(const ViewSettings& settings, const SettingWriter& write);
+
+// Writes the savable settings into [Orlix]; nothing while the settings path is empty. Write
+// failures are ignored.
+void SaveSettings(const ViewSettings& settings);
+
+// The content of a new settings file after its byte-order mark: [Orlix] and every key with
+// its default, in table order, CRLF line ends.
+std::wstring DefaultSettingsText();
+
+// Puts the settings path back into its state at load, unsettled. Tests only: a real process
+// settles it once.
+void ResetSettingsPathForTesting();
+
+} // namespace orlix

@@ -1,0 +1,388 @@
+// The settings file: its place, a new file's content, the reading of every key with defaults
+// and clamps, and the save's order and forms.
+#include "SettingsTestSupport.h"
+
+#include "plugin/Settings.h"
+#include "uilang/PluginModule.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::FileBytes;
+using test::SettingsScope;
+using test::TempFolder;
+using test::Utf16File;
+
+// What a new file holds after its byte-order mark.
+constexpr wchar_t kNewFileText[] =
+    L"[Orlix]\r\nTheme=0\r\nLightScheme=Ayu Light\r\nDarkScheme=Ayu Dark\r\nFont=Cascadia Mono\r\nFontSize=10\r\n"
+    L"Zoom=100\r\nZoomDefault=100\r\nTabWidth=4\r\nWrap=0\r\nLineNumbers=1\r\nFormatted=0\r\nMinimap=0\r\n"
+    L"Buttons=1\r\nCursor=1\r\nLineSpacing=4\r\nDetectEncoding=1\r\nDefaultCodepage=0\r\nExtensionlessText=1\r\n"
+    L"LinkClick=0\r\nLinkUnderline=0\r\nLineBackground=0\r\nAlternateRows=0\r\nPrintLineNumbers=1\r\n"
+    L"EditorArgs=\r\nExcludeExtensions=\r\nFoldCount=0\r\nIndentGuides=1\r\nColumnGuide=0\r\nOccurrences=1\r\n"
+    L"Search=0\r\nSearchRegex=0\r\nSearchKey=Ctrl+Shift+F\r\nAutoTight=1\r\nTightExtensions=nfo diz ans\r\n"
+    L"WrapHomeEnd=1\r\nSmartHome=1\r\nCopyIndent=Space\r\nVimMode=0\r\nRelativeNumbers=0\r\n";
+
+// Keeps the current directory and puts it back: relative settings paths would land there.
+class CurrentDirectoryScope {
+public:
+    explicit CurrentDirectoryScope(const std::wstring& folder)
+    {
+        wchar_t buffer[MAX_PATH * 2] = {};
+        GetCurrentDirectoryW(MAX_PATH * 2, buffer);
+        previous_ = buffer;
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~CurrentDirectoryScope() { SetCurrentDirectoryW(previous_.c_str()); }
+
+private:
+    std::wstring previous_;
+};
+
+// Settles with the plugin module at pluginModule and the host's settings name hostPath.
+class PlaceScope {
+public:
+    PlaceScope(const std::wstring& pluginModule, const std::wstring& hostPath)
+    {
+        ResetSettingsPathForTesting();
+        SetPluginModuleFile(pluginModule);
+        EnsureIniFile(hostPath);
+    }
+    ~PlaceScope()
+    {
+        ResetSettingsPathForTesting();
+        SetPluginModuleFile(L"");
+    }
+};
+
+TEST(SettingsPlace, NewFileBesideThePluginHoldsEveryDefaultInOrder)
+{
+    SettingsScope scope;
+    EXPECT_EQ(SettingsPath(), scope.IniPath());
+    EXPECT_EQ(FileBytes(scope.IniPath()), Utf16File(kNewFileText));
+    // The new file reads as the defaults, which are also what a viewer starts with.
+    EXPECT_EQ(ReadViewSettings(), ViewSettings{});
+}
+
+TEST(SettingsPlace, ExistingFileIsNeitherCompletedNorRewritten)
+{
+    const std::string ansi = "[Orlix]\r\nZoom=500\r\n";
+    SettingsScope scope(&ansi);
+    ViewSettings expected;
+    expected.Zoom = 400;
+    EXPECT_EQ(ReadViewSettings(), expected);
+    EXPECT_EQ(FileBytes(scope.IniPath()), ansi);
+}
+
+TEST(SettingsPlace, UnwritablePluginFolderMovesToTheHostsFolder)
+{
+    TempFolder temp;
+    const std::wstring host = temp.Folder(L"host") + L"\\wincmd.ini";
+    PlaceScope place(temp.Path() + L"\\missing\\Orlix.wlx64", host);
+    EXPECT_EQ(SettingsPath(), temp.Path() + L"\\host\\Orlix.ini");
+    EXPECT_EQ(FileBytes(SettingsPath()), Utf16File(kNewFileText));
+}
+
+TEST(SettingsPlace, ExistingFileInTheHostsFolderIsUsedAsItIs)
+{
+    TempFolder temp;
+    temp.Folder(L"host");
+    const std::wstring existing = temp.Write(L"host\\Orlix.ini", "[Orlix]\r\nTabWidth=8\r\n");
+    PlaceScope place(temp.Path() + L"\\missing\\Orlix.wlx64", temp.Path() + L"\\host\\wincmd.ini");
+    EXPECT_EQ(SettingsPath(), existing);
+    EXPECT_EQ(ReadViewSettings().TabWidth, 8);
+    EXPECT_EQ(FileBytes(existing), "[Orlix]\r\nTabWidth=8\r\n");
+}
+
+TEST(SettingsPlace, PluginFolderWinsOverTheHostsFolder)
+{
+    TempFolder temp;
+    temp.Folder(L"plugin");
+    temp.Folder(L"host");
+    PlaceScope place(temp.Path() + L"\\plugin\\Orlix.wlx64", temp.Path() + L"\\host\\wincmd.ini");
+    EXPECT_EQ(SettingsPath(), temp.Path() + L"\\plugin\\Orlix.ini");
+    EXPECT_EQ(GetFileAttributesW((temp.Path() + L"\\host\\Orlix.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(SettingsPlace, OnlyFullPathsAreCandidates)
+{
+    TempFolder temp;
+    temp.Folder(L"sub");
+    CurrentDirectoryScope cwd(temp.Path());
+    const std::wstring strayFile = temp.Path() + L"\\Orlix.ini";
+    const std::wstring strayInSub = temp.Path() + L"\\sub\\Orlix.ini";
+    struct Case {
+        const wchar_t* Plugin;
+        const wchar_t* Host;
+    };
+    const Case cases[] = {
+        {L"Orlix.wlx64", L""},
+        {L"Orlix.wlx64", L"wincmd.ini"},
+        {L"Orlix.wlx64", L"sub\\wincmd.ini"},
+        {L"sub\\Orlix.wlx64", L"\\sub\\wincmd.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plugin '" << test::Utf8(c.Plugin) << "' host '" << test::Utf8(c.Host) << "'");
+        PlaceScope place(c.Plugin, c.Host);
+        EXPECT_EQ(SettingsPath(), L"");
+        SaveSettings(ViewSettings{});
+        EXPECT_EQ(GetFileAttributesW(strayFile.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW(strayInSub.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
+TEST(SettingsPlace, UncreatableEverywhereReadsDefaults)
+{
+    TempFolder temp;
+    PlaceScope place(temp.Path() + L"\\missing\\Orlix.wlx64", temp.Path() + L"\\gone\\wincmd.ini");
+    EXPECT_EQ(SettingsPath(), temp.Path() + L"\\gone\\Orlix.ini");
+    SaveSettings(ViewSettings{});
+    EXPECT_EQ(ReadViewSettings(), ViewSettings{});
+
+    PlaceScope noHost(temp.Path() + L"\\missing\\Orlix.wlx64", L"");
+    EXPECT_EQ(SettingsPath(), temp.Path() + L"\\missing\\Orlix.ini");
+}
+
+TEST(SettingsPlace, SettledOnceByTheFirstCall)
+{
+    TempFolder temp;
+    const std::wstring first = temp.Folder(L"first") + L"\\wincmd.ini";
+    const std::wstring second = temp.Folder(L"second") + L"\\wincmd.ini";
+    PlaceScope place(temp.Path() + L"\\missing\\Orlix.wlx64", first);
+    EnsureIniFile(second);
+    EnsureIniFile(L"");
+    EXPECT_EQ(SettingsPath(), temp.Path() + L"\\first\\Orlix.ini");
+    EXPECT_EQ(GetFileAttributesW((temp.Path() + L"\\second\\Orlix.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(SettingsPlace, UnsettledReadsDefaultsAndWritesNothing)
+{
+    TempFolder temp;
+    const std::wstring ini = temp.Write(L"Orlix.ini", "[Orlix]\r\nZoom=200\r\n");
+    ResetSettingsPathForTesting();
+    SetPluginModuleFile(temp.Path() + L"\\Orlix.wlx64");
+    EXPECT_EQ(ReadViewSettings(), ViewSettings{});
+    EXPECT_EQ(ReadIniString(L"Zoom", L"x"), L"x");
+    EXPECT_EQ(ReadIniInt(L"Zoom", 7), 7);
+    ViewSettings changed;
+    changed.Zoom = 150;
+    SaveSettings(changed);
+    EXPECT_EQ(FileBytes(ini), "[Orlix]\r\nZoom=200\r\n");
+    SetPluginModuleFile(L"");
+}
+
+// Value in the file (absent: the key is missing) and the value read.
+struct NumberCase {
+    SettingId Id;
+    std::optional<std::wstring> Value;
+    std::int32_t Expected;
+};
+
+TEST(SettingsRead, NumbersAndFlagsWithDefaultsAndClamps)
+{
+    const std::nullopt_t missing = std::nullopt;
+    const NumberCase cases[] = {
+        {SettingId::Theme, missing, 0}, {SettingId::Theme, L"2", 2}, {SettingId::Theme, L"-1", 0},
+        {SettingId::Theme, L"7", 3}, {SettingId::Theme, L"abc", 0}, {SettingId::Theme, L"", 0},
+        {SettingId::Theme, L"2x", 2}, {SettingId::Theme, L"+3", 3},
+        {SettingId::Zoom, missing, 100}, {SettingId::Zoom, L"500", 400}, {SettingId::Zoom, L"29", 30},
+        {SettingId::Zoom, L"abc", 30}, {SettingId::Zoom, L"", 30}, {SettingId::Zoom, L"99999999999", 400},
+        {SettingId::Zoom, L"-99999999999", 30}, {SettingId::Zoom, L"120.9", 120},
+        {SettingId::ZoomDefault, missing, 100}, {SettingId::ZoomDefault, L"20", 30},
+        {SettingId::TabWidth, missing, 4}, {SettingId::TabWidth, L"0", 1}, {SettingId::TabWidth, L"17", 16},
+        {SettingId::Buttons, missing, 1}, {SettingId::Buttons, L"-1", 0}, {SettingId::Buttons, L"3", 2},
+        {SettingId::LineSpacing, missing, 4}, {SettingId::LineSpacing, L"41", 40},
+        {SettingId::LineSpacing, L"-3", 0},
+        {SettingId::Search, missing, 0}, {SettingId::Search, L"5", 2}, {SettingId::Search, L"-2", 0},
+        {SettingId::DefaultCodepage, missing, 0}, {SettingId::DefaultCodepage, L"-5", 0},
+        {SettingId::DefaultCodepage, L"866", 866},
+        {SettingId::Wrap, missing, 0}, {SettingId::Wrap, L"-1", 1}, {SettingId::Wrap, L"2", 1},
+        {SettingId::Wrap, L"yes", 0}, {SettingId::LineNumbers, missing, 1}, {SettingId::LineNumbers, L"", 0},
+        {SettingId::LineNumbers, L"0", 0}, {SettingId::DetectEncoding, missing, 1},
+        {SettingId::DetectEncoding, L"0", 0}, {SettingId::ExtensionlessText, missing, 1},
+        {SettingId::ExtensionlessText, L"0", 0},
+        {SettingId::FontSize, missing, 100}, {SettingId::FontSize, L"10.25", 103},
+        {SettingId::FontSize, L"10.24", 102}, {SettingId::FontSize, L"9", 90}, {SettingId::FontSize, L"10.5", 105},
+        {SettingId::FontSize, L"11.96", 120}, {SettingId::FontSize, L"letters", 60}, {SettingId::FontSize, L"", 60},
+        {SettingId::FontSize, L"nan", 60}, {SettingId::FontSize, L"inf", 60}, {SettingId::FontSize, L"1e400", 60},
+        {SettingId::FontSize, L"45", 400}, {SettingId::FontSize, L"5.9", 60}, {SettingId::FontSize, L"-12", 60},
+        {SettingId::FontSize, L"99999999999999999999", 400}, {SettingId::FontSize, L"10,5", 100},
+    };
+    for (const NumberCase& c : cases) {
+        const std::wstring key = RowOf(c.Id).Key;
+        SCOPED_TRACE(testing::Message() << test::Utf8(key) << "=" << (c.Value ? test::Utf8(*c.Value) : "<missing>"));
+        const std::string file = SettingsScope::Lines(c.Value ? key + L"=" + *c.Value + L"\r\n" : L"");
+        SettingsScope scope(&file);
+        EXPECT_EQ(ReadIntSetting(c.Id), c.Expected);
+    }
+}
+
+TEST(SettingsRead, TextValues)
+{
+    const std::wstring longName(300, L'a');
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"", L"Ayu Light"},
+        {L"LightScheme=Solarized Light\r\n", L"Solarized Light"},
+        {L"LightScheme=Тёмная Ω\r\n", L"Тёмная Ω"},
+        {L"LightScheme=" + longName + L"\r\n", longName.substr(0, 255)},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const std::string file = SettingsScope::Lines(lines);
+        SettingsScope scope(&file);
+        EXPECT_EQ(ReadViewSettings().LightScheme, expected);
+    }
+    SettingsScope defaults;
+    EXPECT_EQ(ReadTextSetting(SettingId::EditorArgs), L"");
+    EXPECT_EQ(ReadTextSetting(SettingId::TightExtensions), L"nfo diz ans");
+}
+
+TEST(SettingsRead, SearchKeyGivesFindsKeyAndShift)
+{
+    struct Case {
+        std::optional<std::wstring> Value;
+        std::int32_t Key;
+        bool Shift;
+    };
+    const Case cases[] = {
+        {std::nullopt, 'F', true}, {L"Shift+G", 'G', true}, {L"Ctrl++", 0, false}, {L"alt+x", 'X', false},
+        {L"ctrl+shift+q", 'Q', true}, {L"g", 'G', false}, {L"Ctrl+1", '1', false}, {L"Ctrl+é", 0, false},
+        {L"Ctrl+Shift+", 0, true}, {L"", 0, false}, {L"Ctrl+/", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value ? test::Utf8(*c.Value) : "<missing>");
+        const std::string file = SettingsScope::Lines(c.Value ? L"SearchKey=" + *c.Value + L"\r\n" : L"");
+        SettingsScope scope(&file);
+        const ViewSettings read = ReadViewSettings();
+        EXPECT_EQ(read.SearchKeyChar, c.Key);
+        EXPECT_EQ(read.SearchKeyShift, c.Shift);
+    }
+}
+
+TEST(SettingsRead, CopyIndentAndTopBar)
+{
+    const std::pair<const wchar_t*, bool> indents[] = {
+        {L"", false}, {L"CopyIndent=tab\r\n", true}, {L"CopyIndent=TAB\r\n", true},
+        {L"CopyIndent=Tabs\r\n", false}, {L"CopyIndent=Space\r\n", false},
+    };
+    for (const auto& [lines, tabs] : indents) {
+        const std::string file = SettingsScope::Lines(lines);
+        SettingsScope scope(&file);
+        EXPECT_EQ(ReadViewSettings().CopyIndentTab, tabs) << test::Utf8(lines);
+    }
+    // Only TopBar 0 counts, and only against Buttons 1.
+    const std::pair<const wchar_t*, std::int32_t> topBars[] = {
+        {L"TopBar=0\r\nButtons=1\r\n", 2}, {L"TopBar=0\r\n", 2},           {L"TopBar=0\r\nButtons=0\r\n", 0},
+        {L"TopBar=0\r\nButtons=2\r\n", 2}, {L"TopBar=1\r\nButtons=1\r\n", 1}, {L"Buttons=1\r\n", 1},
+        {L"TopBar=-1\r\n", 1},
+    };
+    for (const auto& [lines, buttons] : topBars) {
+        const std::string file = SettingsScope::Lines(lines);
+        SettingsScope scope(&file);
+        EXPECT_EQ(ReadViewSettings().Buttons, buttons) << test::Utf8(lines);
+    }
+}
+
+TEST(SettingsSave, WritesTheSavableKeysInOrderAndDeletesTopBar)
+{
+    ViewSettings s;
+    s.Theme = 2;
+    s.LightScheme = L"Paper";
+    s.FontName = L"Consolas";
+    s.FontSize = 103;
+    s.Zoom = 130;
+    s.Wrap = true;
+    s.LineNumbers = false;
+    s.Buttons = 2;
+    s.VimMode = true;
+    s.Search = 1;
+    s.LineSpacing = 0;
+    s.ZoomDefault = 50;  // not saved
+    std::vector<std::pair<std::wstring, std::wstring>> written;
+    WriteSavedSettings(s, [&](const wchar_t* key, const wchar_t* value) {
+        written.emplace_back(key, value ? value : L"<deleted>");
+    });
+    const std::vector<std::pair<std::wstring, std::wstring>> expected = {
+        {L"Theme", L"2"}, {L"LightScheme", L"Paper"}, {L"DarkScheme", L"Ayu Dark"}, {L"Font", L"Consolas"},
+        {L"FontSize", L"10.3"}, {L"Zoom", L"130"}, {L"TabWidth", L"4"}, {L"Wrap", L"1"}, {L"LineNumbers", L"0"},
+        {L"Formatted", L"0"}, {L"Minimap", L"0"}, {L"Buttons", L"2"}, {L"TopBar", L"<deleted>"},
+        {L"Cursor", L"1"}, {L"LineBackground", L"0"}, {L"AlternateRows", L"0"}, {L"FoldCount", L"0"},
+        {L"IndentGuides", L"1"}, {L"ColumnGuide", L"0"}, {L"VimMode", L"1"}, {L"RelativeNumbers", L"0"},
+        {L"Occurrences", L"1"}, {L"Search", L"1"}, {L"SearchRegex", L"0"}, {L"AutoTight", L"1"},
+        {L"WrapHomeEnd", L"1"}, {L"SmartHome", L"1"}, {L"LineSpacing", L"0"},
+    };
+    EXPECT_EQ(written, expected);
+}
+
+TEST(SettingsSave, FontSizeIsWrittenInWholePointsAndTenths)
+{
+    const std::pair<std::int32_t, const wchar_t*> cases[] = {
+        {100, L"10"}, {105, L"10.5"}, {90, L"9"}, {103, L"10.3"}, {60, L"6"}, {400, L"40"}, {399, L"39.9"},
+    };
+    for (const auto& [tenths, text] : cases) EXPECT_EQ(FormatFontSize(tenths), text) << tenths;
+    // What is written reads back as the same tenths.
+    for (std::int32_t tenths = 60; tenths <= 400; ++tenths)
+        ASSERT_EQ(ParseFontSizeTenths(FormatFontSize(tenths)), tenths);
+}
+
+// The keys of [Orlix] in file order, read back through the profile functions.
+std::vector<std::wstring> KeysInFile(const std::wstring& path)
+{
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetPrivateProfileSectionW(kSettingsSection, buffer.data(), DWORD(buffer.size()), path.c_str());
+    std::vector<std::wstring> keys;
+    for (const wchar_t* p = buffer.data(); p < buffer.data() + n && *p; p += wcslen(p) + 1) {
+        const std::wstring line = p;
+        keys.push_back(line.substr(0, line.find(L'=')));
+    }
+    return keys;
+}
+
+TEST(SettingsSave, ExistingFileGetsTheSavedKeysAndLosesTopBar)
+{
+    const std::string ansi = "[Orlix]\r\nZoom=500\r\nTopBar=0\r\nEditorArgs=-n%L\r\n";
+    SettingsScope scope(&ansi);
+    const ViewSettings read = ReadViewSettings();
+    EXPECT_EQ(read.Zoom, 400);
+    EXPECT_EQ(read.Buttons, 2);
+    SaveSettings(read);
+
+    std::set<std::wstring> expected = {L"EditorArgs"};
+    for (const SettingId id : kSaveOrder) expected.insert(RowOf(id).Key);
+    const std::vector<std::wstring> keys = KeysInFile(scope.IniPath());
+    EXPECT_EQ(std::set<std::wstring>(keys.begin(), keys.end()), expected);
+    EXPECT_EQ(keys.size(), expected.size());
+    EXPECT_EQ(ReadIniInt(L"Zoom", 0), 400);
+    EXPECT_EQ(ReadIniInt(L"Buttons", 0), 2);
+    EXPECT_EQ(ReadIniString(L"EditorArgs", L""), L"-n%L");
+}
+
+TEST(SettingsSave, NewFileKeepsNamesOutsideTheAnsiCodePage)
+{
+    SettingsScope scope;
+    ViewSettings s;
+    s.LightScheme = L"Тёмная Ω";
+    s.FontName = L"等幅フォント";
+    SaveSettings(s);
+    const std::string bytes = FileBytes(scope.IniPath());
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    const std::string light = Utf16File(L"LightScheme=Тёмная Ω\r\n").substr(2);
+    const std::string font = Utf16File(L"Font=等幅フォント\r\n").substr(2);
+    EXPECT_NE(bytes.find(light), std::string::npos);
+    EXPECT_NE(bytes.find(font), std::string::npos);
+    EXPECT_EQ(ReadViewSettings(), s);
+}
+
+} // namespace
+} // namespace orlix
