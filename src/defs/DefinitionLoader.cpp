@@ -1,0 +1,229 @@
+#include "defs/DefinitionLoader.h"
+
+#include "defs/DefinitionError.h"
+#include "defs/DefinitionRegistry.h"
+#include "defs/IniFile.h"
+#include "defs/JsonTheme.h"
+#include "defs/LangFile.h"
+#include "defs/Scheme.h"
+#include "defs/TextFunctions.h"
+#include "uilang/UiText.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+namespace orlix {
+namespace {
+
+using MutableLang = std::shared_ptr<Lang>;
+
+constexpr std::wstring_view kSyntaxExtension = L".syntax";
+constexpr std::wstring_view kOverlayExtension = L".user.syntax";
+constexpr std::wstring_view kThemeExtension = L".theme";
+constexpr std::wstring_view kGlobalFile = L"global.syntax";
+constexpr std::wstring_view kGlobalOverlayFile = L"global.user.syntax";
+
+struct Listing {
+    std::vector<DefinitionFile> Syntaxes;
+    std::vector<DefinitionFile> Themes;  // JSON themes, then .theme files without a JSON namesake
+};
+
+Listing ListFolders(const std::wstring& folder)
+{
+    Listing listing;
+    if (folder.empty()) return listing;
+    listing.Syntaxes = ListDefinitionFiles(folder + L"Syntaxes\\", L"*.syntax");
+    const std::wstring themes = folder + L"Themes\\";
+    listing.Themes = ListDefinitionFiles(themes, L"*.json");
+    for (auto& file : ListDefinitionFiles(themes, L"*.theme")) {
+        const size_t stem = file.Path.size() - std::min(file.Path.size(), kThemeExtension.size());
+        if (!PathExists(file.Path.substr(0, stem) + L".json")) listing.Themes.push_back(std::move(file));
+    }
+    return listing;
+}
+
+std::wstring WithoutSuffix(const std::wstring& text, std::wstring_view suffix)
+{
+    return text.substr(0, text.size() - std::min(text.size(), suffix.size()));
+}
+
+// The link rules that the global files set, global.user.syntax over global.syntax.
+void ApplyLinkDefaults(const std::vector<MutableLang>& globals, Lang& target)
+{
+    for (const auto& global : globals) {
+        if (global->HasOwnLinks) {
+            target.Links = global->Links;
+            target.HasOwnLinks = true;
+        }
+        if (global->HasOwnLinkend) {
+            target.Linkend = global->Linkend;
+            target.HasOwnLinkend = true;
+        }
+        if (global->HasOwnLinkafter) {
+            target.Linkafter = global->Linkafter;
+            target.HasOwnLinkafter = true;
+        }
+    }
+}
+
+// Cuts the embed lists to what the markup line state can number, keeping their order.
+void LimitEmbeddings(Lang& lang, std::vector<std::wstring>& errors)
+{
+    const size_t total = lang.EmbedTag.size() + lang.EmbedPi.size() + (lang.EmbedFence.empty() ? 0 : 1);
+    if (total <= kMaxEmbeddings) return;
+    errors.push_back(FormatDefinitionError(
+        lang.Path, 0,
+        UiText(L"mehr als 255 eingebettete Sprachen, der Rest wird ignoriert",
+               L"more than 255 embedded languages, the rest is ignored")));
+    size_t room = kMaxEmbeddings;
+    if (lang.EmbedTag.size() > room) lang.EmbedTag.resize(room);
+    room -= lang.EmbedTag.size();
+    if (lang.EmbedPi.size() > room) lang.EmbedPi.resize(room);
+    room -= lang.EmbedPi.size();
+    if (room == 0) lang.EmbedFence.clear();
+}
+
+// One entry of EmbeddedLangs: a code-mode Lang of that name other than lang itself (which would
+// keep itself alive and let the formatter recurse into its own content).
+LangPtr ResolveEmbedding(const Lang& lang, const std::wstring& name, const std::vector<LangPtr>& langs,
+                         std::vector<std::wstring>& errors)
+{
+    LangPtr found = FindLangByName(langs, name);
+    if (!found) {
+        std::wstring message = UiText(L"eingebettete Sprache nicht gefunden: ", L"embedded language not found: ");
+        message += name;
+        errors.push_back(FormatDefinitionError(lang.Path, 0, message));
+        return nullptr;
+    }
+    if (found->Mode != ModeCode || found.get() == &lang) return nullptr;
+    return found;
+}
+
+void ResolveEmbeddings(Lang& lang, const std::vector<LangPtr>& langs, std::vector<std::wstring>& errors)
+{
+    LimitEmbeddings(lang, errors);
+    lang.EmbeddedLangs.clear();
+    lang.EmbeddedLangs.reserve(lang.EmbedTag.size() + lang.EmbedPi.size() + 1);
+    for (const auto& pair : lang.EmbedTag) lang.EmbeddedLangs.push_back(ResolveEmbedding(lang, pair.second, langs, errors));
+    for (const auto& pair : lang.EmbedPi) lang.EmbeddedLangs.push_back(ResolveEmbedding(lang, pair.second, langs, errors));
+    if (!lang.EmbedFence.empty()) lang.EmbeddedLangs.push_back(ResolveEmbedding(lang, lang.EmbedFence, langs, errors));
+}
+
+void LoadSchemes(const std::vector<DefinitionFile>& themes, DefinitionRegistry& fresh)
+{
+    for (const auto& file : themes) {
+        if (EndsWithAsciiNoCase(file.Path, L".json")) {
+            if (SchemePtr scheme = ImportJsonTheme(file.Path, &fresh.Errors)) fresh.Schemes.push_back(std::move(scheme));
+            continue;
+        }
+        std::vector<IniEntry> records;
+        if (!ReadIniFile(file.Path, records)) continue;
+        if (SchemePtr scheme = ParseThemeRecords(records, file.Path, &fresh.Errors)) fresh.Schemes.push_back(std::move(scheme));
+    }
+}
+
+// Parses everything of the listing into fresh, whose signature and migration lines are set.
+void ParseDefinitions(const Listing& listing, DefinitionRegistry& fresh)
+{
+    auto& errors = fresh.Errors;
+    std::vector<MutableLang> langs;
+    std::vector<MutableLang> globals;  // global.syntax first, global.user.syntax last
+    std::vector<const std::wstring*> overlays;
+    std::unordered_map<std::wstring, MutableLang, WideHash, std::equal_to<>> byFileStem;
+
+    for (const auto& file : listing.Syntaxes) {
+        const std::wstring name = ToLower(FileNameOf(file.Path));
+        if (name.size() > kOverlayExtension.size() && name.ends_with(kOverlayExtension) && name != kGlobalOverlayFile) {
+            overlays.push_back(&file.Path);
+            continue;
+        }
+        MutableLang lang = ParseLangFile(file.Path, errors, nullptr);
+        if (!lang) continue;
+        if (name == kGlobalFile) {
+            globals.insert(globals.begin(), std::move(lang));
+        } else if (name == kGlobalOverlayFile) {
+            globals.push_back(std::move(lang));
+        } else {
+            byFileStem[WithoutSuffix(name, kSyntaxExtension)] = lang;
+            langs.push_back(std::move(lang));
+        }
+    }
+
+    for (const std::wstring* path : overlays) {
+        const auto base = byFileStem.find(WithoutSuffix(ToLower(FileNameOf(*path)), kOverlayExtension));
+        if (base != byFileStem.end()) {
+            ParseLangFile(*path, errors, base->second);
+        } else {
+            errors.push_back(FormatDefinitionError(
+                *path, 0,
+                UiText(L"keine passende .syntax-Datei (Name.user.syntax ergänzt Name.syntax)",
+                       L"no matching .syntax file (Name.user.syntax adds to Name.syntax)")));
+        }
+    }
+
+    ApplyLinkDefaults(globals, fresh.GlobalLang);
+    globals.clear();
+
+    // Ascending priority, path order among equals: the last writer of a key is the winner.
+    std::stable_sort(langs.begin(), langs.end(),
+                     [](const MutableLang& a, const MutableLang& b) { return a->Priority < b->Priority; });
+    for (const auto& lang : langs) {
+        for (const auto& extension : lang->Extensions) fresh.LangsByExtension[extension] = lang;
+        for (const auto& fileName : lang->FileNames) fresh.LangsByFileName[fileName] = lang;
+    }
+    fresh.Langs.assign(langs.begin(), langs.end());
+    for (const auto& lang : langs) ResolveEmbeddings(*lang, fresh.Langs, errors);
+    std::sort(fresh.Langs.begin(), fresh.Langs.end(),
+              [](const LangPtr& a, const LangPtr& b) { return LessAsciiNoCase(a->Name, b->Name); });
+
+    LoadSchemes(listing.Themes, fresh);
+}
+
+} // namespace
+
+std::wstring DefinitionSignature(const std::wstring& uiLanguage, const std::vector<DefinitionFile>& syntaxes,
+                                 const std::vector<DefinitionFile>& themes)
+{
+    std::wstring signature = uiLanguage;
+    signature += L'|';
+    for (const auto* list : {&syntaxes, &themes}) {
+        for (const auto& file : *list) {
+            signature += file.Path;
+            signature += L'|';
+            signature += std::to_wstring(static_cast<std::uint32_t>(file.LastWriteTime));
+            signature += L'|';
+            signature += std::to_wstring(static_cast<std::uint32_t>(file.LastWriteTime >> 32));
+            signature += L'|';
+            signature += std::to_wstring(file.SizeLow);
+            signature += L'\n';
+        }
+    }
+    return signature;
+}
+
+void LoadDefinitions()
+{
+    try {
+        const std::wstring folder = PluginFolder();
+        std::vector<std::wstring> migration;
+        if (!folder.empty() && PathExists(folder + L"Languages")) MigrateLangFiles(folder, migration);
+        const Listing listing = ListFolders(folder);
+        EnsureUiLanguage();
+        std::wstring signature = DefinitionSignature(UiLanguageCode(), listing.Syntaxes, listing.Themes);
+        DefinitionRegistry& registry = GetRegistry();
+        if (signature == registry.ChangeSignature) return;
+
+        // Built aside and swapped in whole, so that a failure part-way keeps the former content
+        // (and its signature, so the next call tries again).
+        DefinitionRegistry fresh;
+        fresh.ChangeSignature = std::move(signature);
+        fresh.Errors = std::move(migration);
+        ParseDefinitions(listing, fresh);
+        registry.ReplaceWith(std::move(fresh));
+    } catch (...) {
+        // Out of memory while loading: the former definitions stay in use.
+    }
+}
+
+} // namespace orlix

@@ -1,0 +1,429 @@
+// Loading the definitions into the registry. The registry and the interface language exist
+// once per process, so every scenario runs in a child process of its own, which builds its
+// plugin folder in a fresh temporary folder and names it as the plugin's module folder.
+#include "defs/DefinitionLoader.h"
+#include "defs/DefinitionRegistry.h"
+#include "defs/LangChoice.h"
+#include "uilang/PluginModule.h"
+#include "uilang/UiText.h"
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::TempFolder;
+using Lines = std::vector<std::wstring>;
+
+// The parent's test runs the child's, which holds the scenario.
+#define LOADER_SCENARIO(Name)                                                                 \
+    TEST(DefinitionLoader, Name)                                                              \
+    {                                                                                         \
+        const auto result = test::RunChildTest("DefinitionLoaderChild.DISABLED_" #Name, {}); \
+        EXPECT_TRUE(result.Passed()) << result.Output;                                        \
+    }                                                                                         \
+    TEST(DefinitionLoaderChild, DISABLED_##Name)
+
+constexpr std::uint16_t kEnglishWindows = 0x0409;
+constexpr std::uint16_t kGermanWindows = 0x0407;
+
+// A plugin folder with Syntaxes and Themes; the child's plugin module is said to be in it.
+struct PluginTree {
+    TempFolder root;
+    std::wstring F = root.Path() + L"\\";
+
+    explicit PluginTree(std::uint16_t windows = kEnglishWindows, bool folders = true)
+    {
+        SetPluginModuleFile(F + L"Orlix.wlx64");
+        SetUserUiLanguageOverride(windows);
+        if (folders) {
+            root.Folder(L"Syntaxes");
+            root.Folder(L"Themes");
+        }
+    }
+    std::wstring Syntax(const std::wstring& name, const std::string& text) const
+    {
+        return root.Write(L"Syntaxes\\" + name, text);
+    }
+    std::wstring Theme(const std::wstring& name, const std::string& text) const
+    {
+        return root.Write(L"Themes\\" + name, text);
+    }
+};
+
+std::string LangFile(const std::string& name, const std::string& more = "")
+{
+    return "[Language]\nName = " + name + "\n" + more + "\n";
+}
+
+// A new write time, a few seconds later, with size and name unchanged.
+void Touch(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME written{};
+    GetFileTime(file, nullptr, nullptr, &written);
+    ULARGE_INTEGER t{};
+    t.LowPart = written.dwLowDateTime;
+    t.HighPart = written.dwHighDateTime;
+    t.QuadPart += 5 * 10000000ull;
+    written.dwLowDateTime = t.LowPart;
+    written.dwHighDateTime = t.HighPart;
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
+std::vector<std::wstring> LangNames()
+{
+    std::vector<std::wstring> names;
+    for (const auto& lang : GetRegistry().Langs) names.push_back(lang->Name);
+    return names;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(DefinitionSignature, TextOfAListing)
+{
+    const std::vector<DefinitionFile> syntaxes = {{L"C:\\p\\Syntaxes\\a.syntax", 0x0000000500000007ull, 42}};
+    const std::vector<DefinitionFile> themes = {{L"C:\\p\\Themes\\x.json", 0, 0},
+                                                {L"C:\\p\\Themes\\y.theme", 0xFFFFFFFFFFFFFFFFull, 4294967295u}};
+    EXPECT_EQ(DefinitionSignature(L"de", syntaxes, themes),
+              L"de|C:\\p\\Syntaxes\\a.syntax|7|5|42\n"
+              L"C:\\p\\Themes\\x.json|0|0|0\n"
+              L"C:\\p\\Themes\\y.theme|4294967295|4294967295|4294967295\n");
+    EXPECT_EQ(DefinitionSignature(L"en", {}, {}), L"en|");
+}
+
+LOADER_SCENARIO(UnchangedTreeParsesNothing)
+{
+    PluginTree tree;
+    const std::wstring a = tree.Syntax(L"a.syntax", LangFile("A", "extensions = a"));
+    tree.Syntax(L"b.syntax", LangFile("B"));
+    tree.Theme(L"t.theme", "[Theme]\nName = T\n");
+    tree.Theme(L"j.json", "{\"name\": \"J\", \"type\": \"dark\"}");
+    DefinitionRegistry& registry = GetRegistry();
+
+    LoadDefinitions();
+    ASSERT_EQ(LangNames(), (Lines{L"A", L"B"}));
+    ASSERT_EQ(registry.Schemes.size(), 2u);
+    EXPECT_EQ(registry.Schemes[0]->Path, tree.F + L"Themes\\j.json");
+    EXPECT_EQ(registry.Schemes[1]->Path, tree.F + L"Themes\\t.theme");
+    EXPECT_TRUE(registry.Errors.empty());
+    EXPECT_EQ(registry.ChangeSignature,
+              DefinitionSignature(L"en", ListDefinitionFiles(tree.F + L"Syntaxes\\", L"*.syntax"),
+                                  {ListDefinitionFiles(tree.F + L"Themes\\", L"*.json")[0],
+                                   ListDefinitionFiles(tree.F + L"Themes\\", L"*.theme")[0]}));
+
+    const LangPtr held = registry.Langs[0];
+    const SchemePtr heldScheme = registry.Schemes[0];
+    LoadDefinitions();
+    EXPECT_EQ(registry.Langs[0], held);
+    EXPECT_EQ(registry.Schemes[0], heldScheme);
+    EXPECT_EQ(registry.LangsByExtension.at(L"a"), held);
+
+    // A new write time reloads everything, the schemes included.
+    Touch(a);
+    LoadDefinitions();
+    ASSERT_EQ(LangNames(), (Lines{L"A", L"B"}));
+    EXPECT_NE(registry.Langs[0], held);
+    EXPECT_NE(registry.Schemes[0], heldScheme);
+    // What a viewer still holds lives on unchanged.
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(held->Name, L"A");
+
+    // Added and removed files count too.
+    const LangPtr before = registry.Langs[0];
+    const std::wstring c = tree.Syntax(L"c.syntax", LangFile("C"));
+    LoadDefinitions();
+    EXPECT_EQ(LangNames(), (Lines{L"A", L"B", L"C"}));
+    DeleteFileW(c.c_str());
+    LoadDefinitions();
+    EXPECT_EQ(LangNames(), (Lines{L"A", L"B"}));
+    EXPECT_NE(registry.Langs[0], before);
+}
+
+LOADER_SCENARIO(OverlaysFindTheirBase)
+{
+    PluginTree tree;
+    tree.Syntax(L"php.syntax", LangFile("PHP", "extensions = php"));
+    tree.Syntax(L"php.user.syntax", "[Language]\nextensions = phtml\n");
+    tree.Syntax(L"Css.syntax", LangFile("CSS", "extensions = css"));
+    tree.Syntax(L"CSS.USER.SYNTAX", "[Language]\nfilenames = styles\n");
+    tree.Syntax(L"foo.user.syntax", "[Language]\nextensions = foo\n");
+    tree.Syntax(L".user.syntax", LangFile("Dot User"));
+    tree.Syntax(L".user.user.syntax", "[Language]\nextensions = du\n");
+    LoadDefinitions();
+    const DefinitionRegistry& registry = GetRegistry();
+    EXPECT_EQ(LangNames(), (Lines{L"CSS", L"Dot User", L"PHP"}));
+    EXPECT_EQ(registry.Errors, Lines{L"foo.user.syntax: no matching .syntax file (Name.user.syntax adds to Name.syntax)"});
+    const LangPtr php = FindLangByName(L"php");
+    ASSERT_NE(php, nullptr);
+    EXPECT_EQ(php->Path, tree.F + L"Syntaxes\\php.syntax");
+    EXPECT_EQ(FindLangForFile(L"C:\\site\\index.phtml", L""), php);
+    EXPECT_EQ(FindLangForFile(L"C:\\site\\styles", L""), FindLangByName(L"CSS"));
+    EXPECT_EQ(FindLangForFile(L"C:\\x.du", L""), FindLangByName(L"Dot User"));
+    EXPECT_EQ(FindLangForFile(L"C:\\x.foo", L""), nullptr);
+}
+
+LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
+{
+    PluginTree tree;
+    DefinitionRegistry& registry = GetRegistry();
+    LoadDefinitions();
+    EXPECT_TRUE(registry.GlobalLang.Links.empty() && registry.GlobalLang.Linkend.empty() &&
+                registry.GlobalLang.Linkafter.empty());
+    EXPECT_FALSE(registry.GlobalLang.HasOwnLinks || registry.GlobalLang.HasOwnLinkend ||
+                 registry.GlobalLang.HasOwnLinkafter);
+
+    const std::wstring global =
+        tree.Syntax(L"global.syntax", LangFile("Global", "links = HTTP:// ftp://\nlinkend = \\s )\nlinkafter = href="));
+    const std::wstring user = tree.Syntax(L"global.user.syntax", LangFile("Global User", "linkend = ]"));
+    tree.Syntax(L"a.syntax", LangFile("A", "links = mailto:"));
+    LoadDefinitions();
+    EXPECT_EQ(LangNames(), Lines{L"A"});
+    EXPECT_TRUE(registry.Errors.empty());
+    const Lang& g = registry.GlobalLang;
+    EXPECT_EQ(g.Links, (Lines{L"http://", L"ftp://"}));
+    EXPECT_EQ(g.Linkend, L"]");
+    EXPECT_EQ(g.Linkafter, Lines{L"href="});
+    EXPECT_TRUE(g.HasOwnLinks && g.HasOwnLinkend && g.HasOwnLinkafter);
+    EXPECT_EQ(FindLangByName(L"Global"), nullptr);
+
+    DeleteFileW(user.c_str());
+    LoadDefinitions();
+    EXPECT_EQ(registry.GlobalLang.Linkend, L" )");
+
+    // A global file without a name gives no defaults, only its error line.
+    tree.Syntax(L"global.syntax", "[Language]\nlinks = http://\n");
+    Touch(global);
+    LoadDefinitions();
+    EXPECT_TRUE(registry.GlobalLang.Links.empty());
+    EXPECT_FALSE(registry.GlobalLang.HasOwnLinks);
+    EXPECT_EQ(registry.Errors, Lines{L"global.syntax: Name is missing in section [Language]"});
+}
+
+LOADER_SCENARIO(PriorityDecidesTheMaps)
+{
+    PluginTree tree;
+    tree.Syntax(L"a.syntax", LangFile("Alpha", "extensions = h"));
+    tree.Syntax(L"b.syntax", LangFile("beta", "extensions = h c"));
+    tree.Syntax(L"c.syntax", LangFile("Gamma", "extensions = c\nfilenames = build\npriority = 10"));
+    tree.Syntax(L"hid.syntax", LangFile("Hidden", "extensions = hid c\nhidden = 1"));
+    tree.Syntax(L"z.syntax", LangFile("_Under", "filenames = build\npriority = 10"));
+    tree.Syntax(L"y.syntax", LangFile("Low", "extensions = h\npriority = -5"));
+    LoadDefinitions();
+    const DefinitionRegistry& registry = GetRegistry();
+    EXPECT_EQ(LangNames(), (Lines{L"_Under", L"Alpha", L"beta", L"Gamma", L"Hidden", L"Low"}));
+    auto nameOf = [](const LangMap& map, const wchar_t* key) { return map.at(key)->Name; };
+    EXPECT_EQ(nameOf(registry.LangsByExtension, L"h"), L"beta");  // equal priority: the later path
+    EXPECT_EQ(nameOf(registry.LangsByExtension, L"c"), L"Gamma");
+    EXPECT_EQ(nameOf(registry.LangsByExtension, L"hid"), L"Hidden");
+    EXPECT_EQ(nameOf(registry.LangsByFileName, L"build"), L"_Under");
+    EXPECT_EQ(FindLangByName(L"HIDDEN")->Priority, kHiddenPriority);
+    EXPECT_EQ(FindLangForFile(L"C:\\x\\main.C", L"")->Name, L"Gamma");
+}
+
+LOADER_SCENARIO(EmbeddedLanguagesByName)
+{
+    PluginTree tree;
+    tree.Syntax(L"html.syntax", LangFile("HTML", "mode = markup\nembedtag = script:js style:Nowhere svg:XMLish\n"
+                                                 "embedpi = php:HTML\nembedfence = JS"));
+    tree.Syntax(L"js.syntax", LangFile("JS", "priority = 1\nembedfence = js"));
+    tree.Syntax(L"jsold.syntax", LangFile("JS", "priority = -1"));
+    tree.Syntax(L"xml.syntax", LangFile("XMLish", "mode = markup"));
+    std::string many = "mode = markup\nembedtag =";
+    for (int i = 0; i < 300; ++i) many += " t" + std::to_string(i) + ":js";
+    tree.Syntax(L"many.syntax", LangFile("Many", many + "\nembedpi = p:JS\nembedfence = JS"));
+    std::string fits = "mode = markup\nembedtag =";
+    for (int i = 0; i < 254; ++i) fits += " t" + std::to_string(i) + ":js";
+    tree.Syntax(L"fits.syntax", LangFile("Fits", fits + "\nembedfence = JS"));
+    LoadDefinitions();
+    const DefinitionRegistry& registry = GetRegistry();
+
+    const LangPtr html = FindLangByName(L"HTML");
+    LangPtr js;
+    for (const auto& lang : registry.Langs)
+        if (lang->Name == L"JS" && lang->Priority == 1) js = lang;
+    ASSERT_TRUE(html && js);
+    ASSERT_EQ(html->EmbeddedLangs.size(), 5u);
+    EXPECT_EQ(html->EmbeddedLangs[0], js);       // the highest priority of that name
+    EXPECT_EQ(html->EmbeddedLangs[1], nullptr);  // not found: error line
+    EXPECT_EQ(html->EmbeddedLangs[2], nullptr);  // markup: no error line
+    EXPECT_EQ(html->EmbeddedLangs[3], nullptr);
+    EXPECT_EQ(html->EmbeddedLangs[4], js);
+    // A Lang does not embed itself.
+    EXPECT_EQ(js->EmbeddedLangs, std::vector<LangPtr>{nullptr});
+
+    // The markup state numbers at most 255 embeddings.
+    const LangPtr manyLang = FindLangByName(L"Many");
+    EXPECT_EQ(manyLang->EmbedTag.size(), 255u);
+    EXPECT_TRUE(manyLang->EmbedPi.empty() && manyLang->EmbedFence.empty());
+    EXPECT_EQ(manyLang->EmbeddedLangs.size(), 255u);
+    EXPECT_EQ(manyLang->EmbeddedLangs.back(), js);
+    const LangPtr fitsLang = FindLangByName(L"Fits");
+    EXPECT_EQ(fitsLang->EmbeddedLangs.size(), 255u);
+    EXPECT_EQ(fitsLang->EmbedFence, L"JS");
+
+    // In priority order of the languages, then path order.
+    EXPECT_EQ(registry.Errors, (Lines{L"html.syntax: embedded language not found: Nowhere",
+                                      L"many.syntax: more than 255 embedded languages, the rest is ignored"}));
+}
+
+LOADER_SCENARIO(JsonThemesTakeThePlaceOfThemeFiles)
+{
+    PluginTree tree;
+    tree.Theme(L"x.json", "{\"name\": \"X json\", \"type\": \"light\"}");
+    const std::wstring xTheme = tree.Theme(L"x.theme", "[Theme]\nName = X theme\n");
+    tree.Theme(L"y.theme", "[Theme]\nName = Y\nType = Dark\n");
+    tree.Theme(L"z.JSON", "{\"name\": \"Z\"}");
+    tree.Theme(L"broken.json", "{\"name\": ");
+    tree.Theme(L"w.theme", "[Theme]\nName = W\n");
+    tree.root.Folder(L"Themes\\w.json");
+    const std::wstring locked = tree.Theme(L"locked.theme", "[Theme]\nName = Locked\n");
+    HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    LoadDefinitions();
+    CloseHandle(hold);
+    const DefinitionRegistry& registry = GetRegistry();
+    Lines paths;
+    for (const auto& scheme : registry.Schemes) paths.push_back(scheme->Path.substr(tree.F.size()));
+    EXPECT_EQ(paths, (Lines{L"Themes\\x.json", L"Themes\\z.JSON", L"Themes\\y.theme"}));
+    ASSERT_EQ(registry.Errors.size(), 1u);  // the unreadable .theme file is skipped without one
+    EXPECT_EQ(registry.Errors[0].rfind(L"broken.json: ", 0), 0u) << registry.Errors[0];
+    EXPECT_EQ(FindScheme(L"Y", true), registry.Schemes[2]);
+
+    // The .theme file left out is not part of the signature.
+    const SchemePtr held = registry.Schemes[0];
+    Touch(xTheme);
+    LoadDefinitions();
+    EXPECT_EQ(registry.Schemes[0], held);
+}
+
+LOADER_SCENARIO(ErrorLinesInTheirFixedOrder)
+{
+    PluginTree tree;
+    tree.root.Folder(L"Languages");
+    tree.root.Write(L"Languages\\k.user.lang", "kept");
+    tree.Syntax(L"k.user.syntax", "[Language]\nextensions = k\n");
+    tree.Syntax(L"nob.user.syntax", "[Language]\n");
+    tree.Syntax(L"m.syntax", LangFile("M", "mode = markup\nembedtag = x:Q"));
+    tree.Syntax(L"a.syntax", LangFile("A", "mode = bad\nembedfence = R"));
+    const std::wstring b = tree.Syntax(L"b.syntax", "[Language]\nextensions = b\n");
+    tree.Syntax(L"p.syntax", LangFile("P", "priority = -1\nembedfence = S"));
+    tree.Theme(L"bad.theme", "[Theme]\nName = Bad\n[Editor]\nBackground = red\n");
+    tree.Theme(L"broken.json", "[");
+    const Lines mine = {
+        L"k.user.lang: already exists as a .syntax file and was not moved",
+        L"a.syntax, line 3: unknown Mode (code, markup, ini, diff, markdown, csv)",
+        L"b.syntax: Name is missing in section [Language]",
+        L"k.user.syntax: no matching .syntax file (Name.user.syntax adds to Name.syntax)",
+        L"nob.user.syntax: no matching .syntax file (Name.user.syntax adds to Name.syntax)",
+        L"p.syntax: embedded language not found: S",
+        L"a.syntax: embedded language not found: R",
+        L"m.syntax: embedded language not found: Q",
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LoadDefinitions();
+        const Lines& errors = GetRegistry().Errors;
+        ASSERT_EQ(errors.size(), mine.size() + 2);
+        EXPECT_EQ(Lines(errors.begin(), errors.begin() + mine.size()), mine);
+        EXPECT_EQ(errors[mine.size()].rfind(L"broken.json: ", 0), 0u) << errors[mine.size()];
+        EXPECT_EQ(errors[mine.size() + 1].rfind(L"bad.theme, line 4: ", 0), 0u) << errors[mine.size() + 1];
+        Touch(b);  // the next round reloads, and the kept file is reported again, first
+    }
+    EXPECT_TRUE(Exists(tree.F + L"Languages\\k.user.lang"));
+}
+
+LOADER_SCENARIO(InterfaceLanguageChangeReloads)
+{
+    PluginTree tree(kEnglishWindows);
+    tree.root.Folder(L"Languages");
+    tree.root.Write(L"Languages\\deutsch.lng", "[info]\ncode=de\nlanguage=Deutsch\n[strings]\n");
+    tree.Syntax(L"a.syntax", LangFile("A", "mode = bad"));
+    LoadDefinitions();
+    const DefinitionRegistry& registry = GetRegistry();
+    EXPECT_EQ(registry.Errors, Lines{L"a.syntax, line 3: unknown Mode (code, markup, ini, diff, markdown, csv)"});
+    EXPECT_EQ(registry.ChangeSignature.rfind(L"en|", 0), 0u);
+    const LangPtr english = registry.Langs.at(0);
+    LoadDefinitions();
+    EXPECT_EQ(registry.Langs.at(0), english);
+    {
+        std::lock_guard<std::mutex> lock(UiLanguageMutex());
+        ApplyUiLanguage(L"de");
+    }
+    ASSERT_EQ(UiLanguageCode(), L"de");
+    LoadDefinitions();
+    EXPECT_NE(registry.Langs.at(0), english);
+    EXPECT_EQ(registry.Errors,
+              Lines{L"a.syntax, Zeile 3: unbekannter Mode (code, markup, ini, diff, markdown, csv)"});
+    EXPECT_EQ(registry.ChangeSignature.rfind(L"de|", 0), 0u);
+    // A Languages folder with translation files only is left alone.
+    EXPECT_TRUE(Exists(tree.F + L"Languages\\deutsch.lng"));
+}
+
+LOADER_SCENARIO(MigratedFilesLoadInTheSameCall)
+{
+    PluginTree tree(kGermanWindows, false);
+    tree.root.Folder(L"Languages");
+    tree.root.Write(L"Languages\\old.lang", LangFile("Old", "extensions = old"));
+    tree.root.Write(L"Languages\\old.user.lang", "[Language]\nextensions = older\n");
+    LoadDefinitions();
+    const DefinitionRegistry& registry = GetRegistry();
+    EXPECT_EQ(LangNames(), Lines{L"Old"});
+    EXPECT_TRUE(registry.Errors.empty());
+    EXPECT_EQ(FindLangForFile(L"C:\\a.older", L""), FindLangByName(L"Old"));
+    EXPECT_FALSE(Exists(tree.F + L"Languages"));
+    EXPECT_TRUE(Exists(tree.F + L"Syntaxes\\old.user.syntax"));
+
+    // Kept files are reported in the interface language.
+    tree.root.Folder(L"Languages");
+    tree.root.Write(L"Languages\\old.lang", "edited");
+    Touch(tree.F + L"Syntaxes\\old.syntax");
+    LoadDefinitions();
+    EXPECT_EQ(registry.Errors, Lines{L"old.lang: existiert schon als .syntax-Datei und wurde nicht verschoben"});
+}
+
+LOADER_SCENARIO(UnknownPluginFolderListsAndMovesNothing)
+{
+    TempFolder cwd;
+    cwd.Folder(L"Languages");
+    cwd.Folder(L"Syntaxes");
+    cwd.Write(L"Languages\\a.lang", LangFile("A"));
+    cwd.Write(L"Syntaxes\\x.syntax", LangFile("X"));
+    ASSERT_TRUE(SetCurrentDirectoryW(cwd.Path().c_str()));
+    SetPluginModuleFile(L"Orlix.wlx64");  // a module path without a folder
+    SetUserUiLanguageOverride(kEnglishWindows);
+    LoadDefinitions();
+    const DefinitionRegistry& registry = GetRegistry();
+    EXPECT_TRUE(registry.Langs.empty());
+    EXPECT_TRUE(registry.Errors.empty());
+    EXPECT_EQ(registry.ChangeSignature, L"en|");
+    EXPECT_TRUE(Exists(cwd.Path() + L"\\Languages\\a.lang"));
+    EXPECT_FALSE(Exists(cwd.Path() + L"\\Syntaxes\\a.syntax"));
+    SetCurrentDirectoryW(L"C:\\");
+}
+
+LOADER_SCENARIO(MissingFoldersLoadNothing)
+{
+    PluginTree tree(kEnglishWindows, false);
+    LoadDefinitions();
+    const DefinitionRegistry& registry = GetRegistry();
+    EXPECT_TRUE(registry.Langs.empty() && registry.Schemes.empty() && registry.Errors.empty());
+    EXPECT_EQ(registry.ChangeSignature, L"en|");
+    EXPECT_EQ(FindLangForFile(L"C:\\a.c", L"#!/bin/sh"), nullptr);
+    EXPECT_EQ(FindScheme(L"Ayu Dark", true), BuiltinScheme(true));
+    EXPECT_FALSE(Exists(tree.F + L"Syntaxes"));
+}
+
+} // namespace
+} // namespace orlix
