@@ -1,0 +1,301 @@
+// Loading a file: which files are accepted, in which language, with which text, encoding and
+// line-end kind; and the settings readers for extensions and code pages.
+#include "ChildProcess.h"
+#include "SettingsTestSupport.h"
+
+#include "defs/DefinitionRegistry.h"
+#include "plugin/LoadFile.h"
+#include "plugin/Settings.h"
+#include "uilang/UiText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::SettingsScope;
+using test::Utf16File;
+using test::Utf8;
+
+struct FixtureLang {
+    const wchar_t* Name;
+    std::vector<std::wstring> Extensions;
+    std::vector<std::wstring> FileNames;
+    std::vector<std::wstring> Shebang;
+};
+
+// Fills the registry with small languages of our own and empties it at the end.
+class RegistryScope {
+public:
+    explicit RegistryScope(const std::vector<FixtureLang>& langs)
+    {
+        DefinitionRegistry fresh;
+        for (const FixtureLang& f : langs) {
+            auto lang = std::make_shared<Lang>();
+            lang->Name = f.Name;
+            lang->Extensions = f.Extensions;
+            lang->FileNames = f.FileNames;
+            lang->Shebang = f.Shebang;
+            fresh.Langs.push_back(lang);
+            for (const auto& e : f.Extensions) fresh.LangsByExtension[e] = lang;
+            for (const auto& n : f.FileNames) fresh.LangsByFileName[n] = lang;
+        }
+        std::sort(fresh.Langs.begin(), fresh.Langs.end(),
+                  [](const LangPtr& a, const LangPtr& b) { return LessAsciiNoCase(a->Name, b->Name); });
+        GetRegistry().ReplaceWith(std::move(fresh));
+    }
+    ~RegistryScope() { GetRegistry().ReplaceWith(DefinitionRegistry{}); }
+    RegistryScope(const RegistryScope&) = delete;
+    RegistryScope& operator=(const RegistryScope&) = delete;
+};
+
+const std::vector<FixtureLang> kLangs = {
+    {L"C", {L"c", L"h"}, {}, {}},
+    {L"Makefile", {}, {L"makefile"}, {}},
+    {L"Python", {L"py"}, {}, {L"python3"}},
+    {L"Registry", {}, {}, {}},
+    {L"Text", {L"txt"}, {}, {}},
+    {L"TypeScript", {L"ts"}, {}, {}},
+};
+
+std::string Repeat(const std::string& piece, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+struct LoadCase {
+    const wchar_t* Name;   // relative to the settings folder
+    std::string Bytes;
+    const wchar_t* Settings;  // lines under [Orlix]
+    const wchar_t* Lang;   // null: declined
+    std::wstring Text;
+    const wchar_t* Encoding = L"ASCII";
+    LineEndKind LineEnd = LineEndKind::Crlf;
+};
+
+void RunLoadCases(const std::vector<LoadCase>& cases)
+{
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(Utf8(c.Name));
+        const std::string ini = SettingsScope::Lines(c.Settings);
+        SettingsScope scope(&ini);
+        const std::wstring name = c.Name;
+        if (const size_t slash = name.rfind(L'\\'); slash != std::wstring::npos) scope.Folder().Folder(name.substr(0, slash));
+        const std::wstring path = scope.Folder().Write(name, c.Bytes);
+        LoadedFile file;
+        const bool accepted = LoadFile(path, file);
+        ASSERT_EQ(accepted, c.Lang != nullptr);
+        if (!accepted) continue;
+        ASSERT_NE(file.Lang, nullptr);
+        EXPECT_EQ(file.Lang->Name, c.Lang);
+        EXPECT_EQ(file.Text, c.Text);
+        EXPECT_EQ(file.Encoding, c.Encoding);
+        EXPECT_EQ(file.LineEnd, c.LineEnd);
+    }
+}
+
+TEST(LoadFile, AcceptsByNameExtensionFirstLineAndHeader)
+{
+    RegistryScope registry(kLangs);
+    RunLoadCases({
+        {L"main.c", "int x;\r\nint y;\r\n", L"", L"C", L"int x;\r\nint y;\r\n"},
+        {L"Main.C", "x", L"", L"C", L"x"},
+        {L"Makefile", "all:\n\techo\n", L"", L"Makefile", L"all:\n\techo\n", L"ASCII", LineEndKind::Lf},
+        {L"script", "#!/usr/bin/env python3\rprint(1)\r", L"", L"Python", L"#!/usr/bin/env python3\rprint(1)\r",
+         L"ASCII", LineEndKind::Cr},
+        {L"tool.tool", "#!/usr/bin/python3\n", L"", L"Python", L"#!/usr/bin/python3\n", L"ASCII", LineEndKind::Lf},
+        {L".py", "pass", L"", L"Python", L"pass"},
+        {L"export.dat", "REGEDIT4\r\n[HKEY_CURRENT_USER]\r\n", L"", L"Registry",
+         L"REGEDIT4\r\n[HKEY_CURRENT_USER]\r\n"},
+        {L"export.reg16", Utf16File(L"Windows Registry Editor Version 5.00\r\n"), L"", L"Registry",
+         L"Windows Registry Editor Version 5.00\r\n", L"UTF-16 LE"},
+        {L"lower.dat", "regedit4\n", L"", L"Registry", L"regedit4\n", L"ASCII", LineEndKind::Lf},
+        // Excluded even though a language claims it.
+        {L"main.c", "int x;", L"ExcludeExtensions=*.C; txt", nullptr, L""},
+        {L"notes.xyz", "plain words", L"", nullptr, L""},
+        {L".bashrc", "alias x=y", L"", nullptr, L""},
+    });
+}
+
+TEST(LoadFile, ExtensionlessFiles)
+{
+    RegistryScope registry(kLangs);
+    RunLoadCases({
+        {L"README", "Hello\nworld\n", L"", L"Text", L"Hello\nworld\n", L"ASCII", LineEndKind::Lf},
+        {L"dir.d\\README", "Hello", L"", L"Text", L"Hello"},
+        {L"wide", Utf16File(std::wstring(L"A\0B", 3)), L"", L"Text", std::wstring(L"A\0B", 3), L"UTF-16 LE"},
+        {L"blob", std::string("MZ\x90\x00\x03", 5), L"", nullptr, L""},
+        {L"README", "Hello", L"ExtensionlessText=0", nullptr, L""},
+        {L"empty", "", L"", nullptr, L""},
+        // The zero byte lies beyond the first look.
+        {L"late", Repeat("a", 600) + std::string(1, '\0'), L"", L"Text", std::wstring(600, L'a') + L'\0'},
+    });
+    RegistryScope withoutText({{L"C", {L"c"}, {}, {}}});
+    RunLoadCases({{L"README", "Hello", L"", L"Text", L"Hello"}});
+    LoadedFile file;
+    SettingsScope scope;
+    ASSERT_TRUE(LoadFile(scope.Folder().Write(L"NOTES", "x"), file));
+    EXPECT_EQ(file.Lang, PlainTextLang());
+}
+
+TEST(LoadFile, RegistryHeaderWithoutARegistryLanguageIsDeclined)
+{
+    RegistryScope registry({{L"C", {L"c"}, {}, {}}});
+    RunLoadCases({{L"export.dat", "REGEDIT4\r\n", L"", nullptr, L""}});
+}
+
+TEST(LoadFile, BinaryContentBehindAClaimedExtensionIsDeclined)
+{
+    RegistryScope registry(kLangs);
+    const std::string video = std::string("\x47\x40\x11\x10\x00\x42\xF0\x25", 8) + Repeat("\x47\xFF", 200);
+    RunLoadCases({
+        {L"clip.ts", video, L"", nullptr, L""},
+        // UTF-16 text is not binary, with or without a byte-order mark.
+        {L"wide.ts", Utf16File(L"let x;"), L"", L"TypeScript", L"let x;", L"UTF-16 LE"},
+        {L"bare.c", std::string("i\0n\0t\0", 6), L"", L"C", L"int", L"UTF-16 LE"},
+        {L"big.c", std::string("\0i\0n", 4), L"", L"C", L"in", L"UTF-16 BE"},
+        {L"late.c", Repeat("x", 512) + std::string(1, '\0'), L"", L"C", std::wstring(512, L'x') + L'\0'},
+    });
+}
+
+TEST(LoadFile, TextEncodingAndLineEnds)
+{
+    RegistryScope registry(kLangs);
+    RunLoadCases({
+        {L"empty.c", "", L"", L"C", L""},
+        {L"bom.c", "\xEF\xBB\xBFint", L"", L"C", L"int", L"UTF-8 BOM"},
+        // A mark that the decoded text would still begin with is dropped too.
+        {L"twice.c", "\xEF\xBB\xBF\xEF\xBB\xBFx", L"", L"C", L"x", L"UTF-8 BOM"},
+        {L"wide.c", Utf16File(L"\xFEFF" L"a\nb"), L"", L"C", L"a\nb", L"UTF-16 LE", LineEndKind::Lf},
+        {L"utf8.c", "\xC3\xA4\r\n", L"", L"C", L"\u00E4\r\n", L"UTF-8"},
+        {L"mixed.c", "a\r\nb\nc\r\n", L"", L"C", L"a\r\nb\nc\r\n", L"ASCII", LineEndKind::Mixed},
+        {L"mixed2.c", "a\rb\r\n", L"", L"C", L"a\rb\r\n", L"ASCII", LineEndKind::Mixed},
+        {L"lf.c", "a\nb", L"", L"C", L"a\nb", L"ASCII", LineEndKind::Lf},
+        {L"cr.c", "a\rb\r", L"", L"C", L"a\rb\r", L"ASCII", LineEndKind::Cr},
+        {L"none.c", "ab", L"", L"C", L"ab"},
+        // The default code page reaches the decoder; unknown ones never leave the text empty.
+        {L"cyr.txt", "\xC0\xC1", L"DefaultCodepage=1251\r\nDetectEncoding=0", L"Text", L"\u0410\u0411",
+         L"Windows-1251"},
+        {L"odd.txt", "\xC0\xC1", L"DefaultCodepage=12345\r\nDetectEncoding=0", L"Text", L"\u00C0\u00C1",
+         L"Windows-1252"},
+        {L"be.txt", "\xC0\xC1", L"DetectEncoding=0\r\n[Codepages]\r\n1201=txt", L"Text", L"\uC0C1", L"UTF-16 BE"},
+        {L"dos.nfo.txt", "\xC9\xCD", L"DetectEncoding=0\r\n[Codepages]\r\n437=txt", L"Text", L"\u2554\u2550",
+         L"CP437"},
+    });
+}
+
+TEST(LoadFile, MissingFilesAndFoldersAreDeclined)
+{
+    RegistryScope registry(kLangs);
+    SettingsScope scope;
+    LoadedFile file;
+    EXPECT_FALSE(LoadFile(scope.Folder().Path() + L"\\absent.c", file));
+    EXPECT_FALSE(LoadFile(scope.Folder().Folder(L"folder.c"), file));
+    EXPECT_FALSE(LoadFile(L"", file));
+}
+
+TEST(LoadFile, LineEndNames)
+{
+    EXPECT_STREQ(LineEndName(LineEndKind::Crlf), L"CRLF");
+    EXPECT_STREQ(LineEndName(LineEndKind::Lf), L"LF");
+    EXPECT_STREQ(LineEndName(LineEndKind::Cr), L"CR");
+    EXPECT_STREQ(LineEndName(LineEndKind::Mixed), L"Mixed");
+    // The interface language is chosen once per process: German needs a fresh one.
+    const test::ChildResult german = test::RunChildTest("LoadFileChild.DISABLED_MixedInGerman", {});
+    EXPECT_TRUE(german.Passed()) << german.Output;
+}
+
+TEST(LoadFileChild, DISABLED_MixedInGerman)
+{
+    test::TempFolder plugin;
+    SetPluginModuleFile(plugin.Path() + L"\\Orlix.wlx64");
+    SetUserUiLanguageOverride(0x0407);
+    EXPECT_STREQ(LineEndName(LineEndKind::Mixed), L"Gemischt");
+    EXPECT_STREQ(LineEndName(LineEndKind::Lf), L"LF");
+    SetPluginModuleFile(L"");
+}
+
+TEST(ExtensionInList, EntriesSeparatorsAndPrefixes)
+{
+    struct Case {
+        std::optional<std::wstring> List;  // absent: the key is missing
+        const wchar_t* Path;
+        bool Expected;
+    };
+    const wchar_t* kDefault = L"nfo diz ans";
+    const Case cases[] = {
+        {L"*.log; .TMP,bak", L"C:\\logs\\a.LOG", true},
+        {L"*.log; .TMP,bak", L"C:\\logs\\a.tmp", true},
+        {L"*.log; .TMP,bak", L"a.bak", true},
+        {L"*.log; .TMP,bak", L"C:\\logs\\a.log.txt", false},
+        {L"*.log; .TMP,bak", L"C:\\dir.log\\file", false},
+        {L"*.log; .TMP,bak", L"c:/dir.log/file", false},
+        {L"*.log; .TMP,bak", L"C:\\logs\\a.", false},
+        {L"*.log; .TMP,bak", L"C:\\logs\\log", false},
+        {L"*, ., *.,;;", L"C:\\x\\a.b", false},
+        {L"*, ., *.,;;", L"C:\\x\\a.", false},
+        {L"**..md\ttxt", L"C:\\x\\a.MD", true},
+        {L"**..md\ttxt", L"C:\\x\\a.txt", true},
+        {L"", L"C:\\x\\a.nfo", false},
+        {std::nullopt, L"C:\\x\\a.DIZ", true},
+        {std::nullopt, L"C:\\x\\a.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.List ? *c.List : L"<missing>") + " " + Utf8(c.Path));
+        const std::string ini = SettingsScope::Lines(c.List ? L"TestList=" + *c.List + L"\r\n" : L"");
+        SettingsScope scope(&ini);
+        EXPECT_EQ(ExtensionInList(c.Path, L"TestList", kDefault), c.Expected);
+    }
+}
+
+TEST(DefaultCodePageFor, SettingBuiltInAndSection)
+{
+    struct Case {
+        const wchar_t* Lines;
+        const wchar_t* Path;
+        std::int32_t Expected;
+    };
+    const Case cases[] = {
+        {L"", L"C:\\x\\a.txt", 0},
+        {L"DefaultCodepage=1251", L"C:\\x\\a.txt", 1251},
+        {L"DefaultCodepage=12345", L"C:\\x\\a.txt", 0},
+        {L"DefaultCodepage=-1251", L"C:\\x\\a.txt", 0},
+        {L"DefaultCodepage=1251", L"C:\\x.y\\noext", 1251},
+        {L"", L"C:\\x\\a.nfo", 437},
+        {L"DefaultCodepage=1252", L"C:\\x\\a.NFO", 437},
+        {L"", L"C:\\x\\a.diz", 437},
+        {L"", L"C:\\x\\a.asc", 437},
+        {L"", L"C:\\x\\a.ans", 437},
+        {L"DefaultCodepage=1252\r\n[Codepages]\r\n850=nfo", L"C:\\x\\a.nfo", 850},
+        {L"[Codepages]\r\n1251=txt\r\n866=*.TXT", L"C:\\x\\a.txt", 866},
+        {L"[Codepages]\r\n1251=txt\r\n0=txt\r\n;866=txt\r\nabc=txt", L"C:\\x\\a.txt", 1251},
+        {L"[Codepages]\r\n1251=txt\r\n99999=txt\r\n-866=txt", L"C:\\x\\a.txt", 1251},
+        {L"[Codepages]\r\n65001=txt\r\n1200=log", L"C:\\x\\a.txt", 65001},
+        {L"[Codepages]\r\n65001=txt\r\n1200=log", L"C:\\x\\a.log", 1200},
+        {L"[Codepages]\r\n1251 = .md, *.txt;log", L"C:\\x\\a.md", 1251},
+        {L"[Codepages]\r\n1251 = .md, *.txt;log", L"C:\\x\\a.log", 1251},
+        {L"DefaultCodepage=1250\r\n[Codepages]\r\n866=txt", L"C:\\x\\a.txt.bak", 1250},
+        {L"[Codepages]\r\n866=txt", L"C:\\x\\a.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.Lines) + " " + Utf8(c.Path));
+        const std::string ini = SettingsScope::Lines(c.Lines);
+        SettingsScope scope(&ini);
+        EXPECT_EQ(DefaultCodePageFor(c.Path), c.Expected);
+    }
+    // Before the settings place is settled nothing is read.
+    ResetSettingsPathForTesting();
+    EXPECT_EQ(DefaultCodePageFor(L"C:\\x\\a.nfo"), 437);
+    EXPECT_EQ(CodePageFromSection(L"nfo"), 0);
+}
+
+} // namespace
+} // namespace orlix
