@@ -64,10 +64,10 @@ const std::vector<FixtureLang> kLangs = {
     {L"TypeScript", {L"ts"}, {}, {}},
 };
 
-std::string Repeat(const std::string& piece, size_t times)
+std::string Repeat(const std::string& unit, size_t times)
 {
     std::string out;
-    for (size_t i = 0; i < times; ++i) out += piece;
+    for (size_t i = 0; i < times; ++i) out += unit;
     return out;
 }
 
