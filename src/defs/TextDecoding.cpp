@@ -50,13 +50,32 @@ void DecodeUtf16From(const std::uint8_t* b, std::size_t n, std::size_t start, bo
     DecodeUtf16(b + start, n - start, bigEndian, text);
 }
 
-// Whether the system validates the bytes as UTF-8; a size query, so nothing is allocated.
-bool IsStrictUtf8(const std::uint8_t* b, std::size_t n)
+// Converts the bytes when the system validates them as UTF-8, in one pass: UTF-8 never needs
+// more UTF-16 units than it has bytes, so n units always suffice. Empty text when invalid.
+bool ConvertStrictUtf8(const std::uint8_t* b, std::size_t n, std::wstring& text)
 {
+    text.clear();
     if (n == 0) return true;
     if (n > static_cast<std::size_t>(INT_MAX)) return false;
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(b), static_cast<int>(n),
-                               nullptr, 0) > 0;
+    text.resize(n);
+    const int got = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(b),
+                                        static_cast<int>(n), text.data(), static_cast<int>(n));
+    if (got <= 0) {
+        std::wstring().swap(text);
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    // Text much shorter than its bytes (mostly three-byte characters) gives the spare memory back.
+    if (text.size() < n / 2) text.shrink_to_fit();
+    return true;
+}
+
+// Widens 7-bit bytes in place of a conversion, without a temporary copy.
+void WidenAscii(const std::uint8_t* b, std::size_t n, std::wstring& text)
+{
+    text.resize(n);
+    wchar_t* out = text.data();
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(b[i]);
 }
 
 // The length of a UTF-8 sequence that the data ends inside (its lead byte and fewer
@@ -222,19 +241,17 @@ void DecodeText(const std::uint8_t* b, std::size_t n, std::wstring& text, std::w
     }
 
     if (AllAscii(b, n)) {
-        text.assign(b, b + n);
+        WidenAscii(b, n, text);
         encoding = L"ASCII";
         return;
     }
     const std::size_t tail = flags & kDecodeCutAtCap ? IncompleteUtf8Tail(b, n) : 0;
-    if (IsStrictUtf8(b, n)) {
-        ToWide(kCodePageUtf8, b, n, text, false);
+    if (ConvertStrictUtf8(b, n, text)) {
         encoding = L"UTF-8";
         return;
     }
-    if (tail > 0 && tail < n && IsStrictUtf8(b, n - tail)) {
-        ToWide(kCodePageUtf8, b, n - tail, text, false);  // the cut character is not shown
-        encoding = L"UTF-8";
+    if (tail > 0 && tail < n && ConvertStrictUtf8(b, n - tail, text)) {
+        encoding = L"UTF-8";  // the cut character is not shown
         return;
     }
 

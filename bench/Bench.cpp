@@ -1,0 +1,260 @@
+// Engine throughput on large generated inputs. Each workload runs at half and at full size,
+// each phase three times; the median is reported, with MB/s of source text and the time ratio
+// full/half (2.0 is linear).
+#include "BenchLangs.h"
+#include "Generators.h"
+#include "defs/TextDecoding.h"
+#include "engine/Beautify.h"
+#include "engine/Document.h"
+#include "engine/Tokenizer.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace orlix;
+using namespace orlix::bench;
+
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+constexpr int kRuns = 3;
+double g_scale = 1.0;
+
+size_t Scaled(size_t bytes) { return static_cast<size_t>(bytes * g_scale); }
+
+double Seconds(const std::function<void()>& setup, const std::function<void()>& work)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        setup();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[kRuns / 2];
+}
+
+struct Row {
+    std::string workload, phase;
+    double sourceMb[2];
+    double seconds[2];
+};
+std::vector<Row> g_rows;
+
+// Runs one phase at both sizes; measure(sizeIndex) returns (source MB, seconds).
+void Phase(const std::string& workload, const std::string& phase,
+           const std::function<std::pair<double, double>(int)>& measure)
+{
+    Row row{workload, phase, {0, 0}, {0, 0}};
+    for (int s = 0; s < 2; ++s) {
+        const auto [mb, seconds] = measure(s);
+        row.sourceMb[s] = mb;
+        row.seconds[s] = seconds;
+    }
+    std::printf("%-28s %-26s %8.1f MB %9.1f ms %9.1f MB/s  x%.2f\n", workload.c_str(), phase.c_str(),
+                row.sourceMb[1], row.seconds[1] * 1000, row.sourceMb[1] / row.seconds[1],
+                row.seconds[1] / std::max(row.seconds[0], 1e-9));
+    std::fflush(stdout);
+    g_rows.push_back(row);
+}
+
+double Mb(size_t bytes) { return bytes / 1e6; }
+
+void StyledPass(const Document& doc, const Lang& lang)
+{
+    std::vector<std::uint8_t> styles;
+    for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
+        styles.assign(static_cast<size_t>(doc.LineLengths[line]), 0);
+        LineState state = doc.LineStates[line];
+        TokenizeLineWithRules(lang, doc.LineText(line), doc.LineLengths[line], state, styles.data());
+    }
+}
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + name;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+void LoadFileText(const std::wstring& path, std::wstring& text)
+{
+    std::vector<std::uint8_t> bytes;
+    ReadFileBytes(path, bytes, kMaxShownFileBytes);
+    std::wstring encoding;
+    DecodeText(bytes, text, encoding, 0, false, 0, kDecodeDropLeadingMark);
+}
+
+void SourceWorkload(const char* name, const char* lineEnd)
+{
+    const LangPtr lang = BraceLang();
+    std::wstring paths[2];
+    size_t sizes[2];
+    for (int s = 0; s < 2; ++s) {
+        sizes[s] = Scaled(s == 0 ? 50 * kMiB : 100 * kMiB);
+        paths[s] = TempFile(s == 0 ? L"orlix-bench-half.c" : L"orlix-bench-full.c");
+        WriteBytes(paths[s], BraceSource(sizes[s], lineEnd));
+    }
+    std::wstring text;
+    std::vector<std::uint8_t> bytes;
+    Phase(name, "  ReadFileBytes", [&](int s) {
+        return std::make_pair(Mb(sizes[s]), Seconds([&] { bytes = {}; },
+                                                    [&] { ReadFileBytes(paths[s], bytes, kMaxShownFileBytes); }));
+    });
+    Phase(name, "  DecodeText", [&](int s) {
+        ReadFileBytes(paths[s], bytes, kMaxShownFileBytes);
+        std::wstring encoding;
+        return std::make_pair(Mb(sizes[s]), Seconds([&] { text = {}; }, [&] {
+            DecodeText(bytes, text, encoding, 0, false, 0, kDecodeDropLeadingMark);
+        }));
+    });
+    bytes = {};
+    Phase(name, "ReadFileBytes + DecodeText", [&](int s) {
+        return std::make_pair(Mb(sizes[s]), Seconds([&] { text.clear(); text.shrink_to_fit(); },
+                                                    [&] { LoadFileText(paths[s], text); }));
+    });
+    Document doc;
+    Phase(name, "Document::SetText", [&](int s) {
+        std::wstring copy;
+        return std::make_pair(Mb(sizes[s]), Seconds([&] { LoadFileText(paths[s], copy); },
+                                                    [&] { doc.SetText(std::move(copy), *lang, 4); }));
+    });
+    Phase(name, "styled pass (all lines)", [&](int s) {
+        LoadFileText(paths[s], text);
+        doc.SetText(std::move(text), *lang, 4);
+        return std::make_pair(Mb(sizes[s]), Seconds([] {}, [&] { StyledPass(doc, *lang); }));
+    });
+    Phase(name, "read + decode + SetText", [&](int s) {
+        return std::make_pair(Mb(sizes[s]), Seconds([&] { doc = Document(); }, [&] {
+            std::wstring t;
+            LoadFileText(paths[s], t);
+            doc.SetText(std::move(t), *lang, 4);
+        }));
+    });
+    doc = Document();
+    // Peak memory of opening the full file, measured in a fresh process of its own.
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --peak \"" + paths[1] + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    for (const auto& p : paths) DeleteFileW(p.c_str());
+}
+
+int PeakOfOpening(const wchar_t* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    GetFileAttributesExW(path, GetFileExInfoStandard, &info);
+    const double fileBytes = static_cast<double>(info.nFileSizeLow) + 4294967296.0 * info.nFileSizeHigh;
+    const LangPtr lang = BraceLang();
+    PROCESS_MEMORY_COUNTERS before{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    std::wstring text;
+    LoadFileText(path, text);
+    Document doc;
+    doc.SetText(std::move(text), *lang, 4);
+    PROCESS_MEMORY_COUNTERS after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    std::printf("%-28s %-26s %8.1f MB  peak %.1f MB = %.2f x file size (%zu lines)\n", "  peak memory",
+                "read + decode + SetText", fileBytes / 1e6, after.PeakWorkingSetSize / 1e6,
+                (after.PeakWorkingSetSize - before.WorkingSetSize) / fileBytes, static_cast<size_t>(doc.LineCount()));
+    return 0;
+}
+
+void WideWorkload(const char* name, const LangPtr& lang, size_t half, size_t full,
+                  const std::function<std::wstring(size_t)>& generate, bool beautify)
+{
+    std::wstring inputs[2] = {generate(Scaled(half)), generate(Scaled(full))};
+    Document doc;
+    Phase(name, "Document::SetText", [&](int s) {
+        std::wstring copy;
+        return std::make_pair(Mb(inputs[s].size()),
+                              Seconds([&] { copy = inputs[s]; }, [&] { doc.SetText(std::move(copy), *lang, 4); }));
+    });
+    doc = Document();
+    if (!beautify) return;
+    std::wstring out;
+    Phase(name, "BeautifyText", [&](int s) {
+        return std::make_pair(Mb(inputs[s].size()),
+                              Seconds([&] { out.clear(); }, [&] { BeautifyText(*lang, inputs[s], out, 2); }));
+    });
+    Phase(name, "SetText of the formatted text", [&](int s) {
+        BeautifyText(*lang, inputs[s], out, 2);
+        std::wstring copy;
+        return std::make_pair(Mb(out.size()),
+                              Seconds([&] { copy = out; }, [&] { doc.SetText(std::move(copy), *lang, 4); }));
+    });
+}
+
+void DecodeWorkload(const char* name, const std::function<std::string(size_t)>& generate)
+{
+    std::string inputs[2] = {generate(Scaled(10 * kMiB)), generate(Scaled(20 * kMiB))};
+    std::wstring text, encoding;
+    Phase(name, "DecodeText with detection", [&](int s) {
+        const std::vector<std::uint8_t> bytes(inputs[s].begin(), inputs[s].end());
+        return std::make_pair(Mb(bytes.size()), Seconds([&] { text.clear(); }, [&] {
+            DecodeText(bytes, text, encoding, 0, true, 1252);
+        }));
+    });
+    std::printf("%-28s detected: %ls\n", "", encoding.c_str());
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!wcscmp(argv[i], L"--peak") && i + 1 < argc) return PeakOfOpening(argv[i + 1]);
+        if (!wcscmp(argv[i], L"--scale") && i + 1 < argc) g_scale = _wtof(argv[++i]);
+    }
+    std::printf("%-28s %-26s %11s %12s %14s  %s\n", "workload", "phase", "size", "median", "throughput",
+                "full/half");
+    SourceWorkload("1 C source, LF", "\n");
+    SourceWorkload("1 C source, CRLF", "\r\n");
+    WideWorkload("2 minified JSON, one line", JsonLang(), 25 * kMiB, 50 * kMiB, MinifiedJson, true);
+    WideWorkload("3 pretty XML + script", MarkupLang(), 10 * kMiB, 20 * kMiB, PrettyXml, true);
+    WideWorkload("3 HTML, unclosed tags", MarkupLang(), 10 * kMiB, 20 * kMiB, UnclosedHtml, true);
+    WideWorkload("4 log with [Lines] rules", LogLang(), 100 * kMiB, 200 * kMiB, LogText, false);
+    DecodeWorkload("5 8-bit text, 1251", Cp1251Text);
+    DecodeWorkload("5 8-bit text, Shift-JIS", ShiftJisText);
+    WideWorkload("6 empty lines", BraceLang(), 10'000'000, 20'000'000,
+                 [](size_t n) { return std::wstring(n, L'\n'); }, false);
+    WideWorkload("6 one 10 MiB token", BraceLang(), 5 * kMiB, 10 * kMiB,
+                 [](size_t n) { return std::wstring(n, L'a'); }, false);
+    WideWorkload("6 CR-only line ends", BraceLang(), 25 * kMiB, 50 * kMiB,
+                 [](size_t n) { return BraceSourceWide(n, "\r"); }, false);
+    WideWorkload("6 lines of tabs", BraceLang(), 25 * kMiB, 50 * kMiB, [](size_t n) {
+        std::wstring s;
+        s.reserve(n + 64);
+        while (s.size() < n) s += L"\t\t\t\t\t\t\t\t\t\t\t\tx\n";
+        return s;
+    }, false);
+    return 0;
+}

@@ -1,0 +1,204 @@
+#include "Generators.h"
+
+#include <cstdint>
+#include <random>
+#include <string_view>
+
+namespace orlix::bench {
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20261216;
+
+// A small deterministic generator (the standard distributions are not portable across
+// library versions, this is).
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : engine_(seed) {}
+    std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(engine_() % n); }
+
+private:
+    std::mt19937 engine_;
+};
+
+constexpr std::string_view kNames[] = {"count", "buffer", "index", "node", "value", "result", "length",
+                                       "offset", "table", "item", "left", "right", "state", "flags"};
+
+template <typename S>
+void Append(S& out, std::string_view text)
+{
+    out.append(text.begin(), text.end());
+}
+
+template <typename S>
+S Brace(size_t size, const char* lineEnd)
+{
+    Random random(kSeed);
+    S out;
+    out.reserve(size + 256);
+    int depth = 0;
+    const auto line = [&](std::string_view text) {
+        for (int i = 0; i < depth; ++i) Append(out, "    ");
+        Append(out, text);
+        Append(out, lineEnd);
+    };
+    while (out.size() < size) {
+        const std::string_view a = kNames[random.Below(14)], b = kNames[random.Below(14)];
+        std::string text;
+        switch (random.Below(12)) {
+        case 0: text = "/* " + std::string(a) + " holds the " + std::string(b) + " of the current pass */"; break;
+        case 1: text = "int " + std::string(a) + " = " + std::to_string(random.Below(100000)) + ";"; break;
+        case 2: text = "if (" + std::string(a) + " > " + std::string(b) + ") {"; ++depth; break;
+        case 3: text = "printf(\"" + std::string(a) + " = %d\\n\", " + std::string(b) + ");"; break;
+        case 4: text = std::string(a) + "[" + std::string(b) + "] = 0x" + std::to_string(random.Below(0xFFFF)) + ";"; break;
+        case 5: text = "// " + std::string(b) + ": see " + std::string(a) + " above"; break;
+        case 6: text = "for (size_t i = 0; i < " + std::string(a) + "; ++i) {"; ++depth; break;
+        case 7: text = "char c = '" + std::string(1, char('a' + random.Below(26))) + "';"; break;
+        case 8: text = "return " + std::string(a) + " + " + std::string(b) + " * 2.5e3;"; break;
+        case 9: text = "#define " + std::string(a) + "_MAX " + std::to_string(random.Below(999)); break;
+        default:
+            if (depth > 0) {
+                --depth;
+                text = "}";
+            } else {
+                text = "static void " + std::string(a) + "_" + std::string(b) + "(void) {";
+                ++depth;
+            }
+        }
+        if (depth > 12) depth = 12;
+        line(text);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string BraceSource(size_t bytes, const char* lineEnd) { return Brace<std::string>(bytes, lineEnd); }
+std::wstring BraceSourceWide(size_t chars, const char* lineEnd) { return Brace<std::wstring>(chars, lineEnd); }
+
+std::wstring MinifiedJson(size_t chars)
+{
+    Random random(kSeed);
+    std::wstring out;
+    out.reserve(chars + 256);
+    out += L"[";
+    while (out.size() < chars) {
+        const std::string_view a = kNames[random.Below(14)];
+        Append(out, "{\"");
+        Append(out, a);
+        Append(out, "\":");
+        Append(out, std::to_string(random.Below(1000000)));
+        Append(out, ",\"name\":\"item \\\"");
+        Append(out, kNames[random.Below(14)]);
+        Append(out, "\\\"\",\"tags\":[\"x\",\"y\",true,null,1.5e3],\"child\":{\"ok\":false,\"list\":[]}},");
+    }
+    out += L"{}]";
+    return out;
+}
+
+std::wstring PrettyXml(size_t chars)
+{
+    Random random(kSeed);
+    std::wstring out;
+    out.reserve(chars + 256);
+    Append(out, "<?xml version=\"1.0\"?>\n<root>\n");
+    while (out.size() < chars) {
+        const std::string_view a = kNames[random.Below(14)];
+        Append(out, "  <item id=\"");
+        Append(out, std::to_string(random.Below(100000)));
+        Append(out, "\" kind=\"");
+        Append(out, a);
+        Append(out, "\">\n    <name>Entry &amp; ");
+        Append(out, a);
+        Append(out, "</name>\n    <!-- a comment -->\n");
+        if (random.Below(4) == 0) {
+            Append(out, "    <script>\n      var x = \"<\" + 1; /* not a tag */\n      if (x) { f(x); }\n    </script>\n");
+        }
+        Append(out, "  </item>\n");
+    }
+    Append(out, "</root>\n");
+    return out;
+}
+
+std::wstring UnclosedHtml(size_t chars)
+{
+    Random random(kSeed);
+    std::wstring out;
+    out.reserve(chars + 256);
+    Append(out, "<html><body>\n");
+    while (out.size() < chars) {
+        switch (random.Below(5)) {
+        case 0: Append(out, "<p>An open paragraph with <b>bold text\n"); break;
+        case 1: Append(out, "<div class=\"box\"><span>text<br>\n"); break;
+        case 2: Append(out, "<li>item <a href=\"x.html\">link</a>\n"); break;
+        case 3: Append(out, "<img src=\"a.png\" alt=\"x\"><td>cell\n"); break;
+        default: Append(out, "<script>var a = 1 < 2;</script>\n");
+        }
+    }
+    return out;
+}
+
+std::wstring LogText(size_t chars)
+{
+    Random random(kSeed);
+    constexpr std::string_view kLevels[] = {"INFO", "DEBUG", "WARN", "ERROR", "INFO", "INFO"};
+    std::wstring out;
+    out.reserve(chars + 256);
+    while (out.size() < chars) {
+        Append(out, "2026-12-16 06:");
+        Append(out, std::to_string(10 + random.Below(50)));
+        Append(out, ":00.123 [worker-");
+        Append(out, std::to_string(random.Below(16)));
+        Append(out, "] ");
+        Append(out, kLevels[random.Below(6)]);
+        Append(out, " ");
+        Append(out, kNames[random.Below(14)]);
+        Append(out, " finished in ");
+        Append(out, std::to_string(random.Below(5000)));
+        Append(out, " ms \"ok\"\n");
+    }
+    return out;
+}
+
+std::string Cp1251Text(size_t bytes)
+{
+    Random random(kSeed);
+    std::string out;
+    out.reserve(bytes + 64);
+    while (out.size() < bytes) {
+        // Cyrillic letters (0xE0-0xFF lower case, sometimes capitalised) in words of 2-9 letters.
+        const int length = 2 + static_cast<int>(random.Below(8));
+        for (int i = 0; i < length; ++i)
+            out += static_cast<char>(i == 0 && random.Below(5) == 0 ? 0xC0 + random.Below(32) : 0xE0 + random.Below(32));
+        out += random.Below(12) == 0 ? ".\r\n" : " ";
+    }
+    return out;
+}
+
+std::string ShiftJisText(size_t bytes)
+{
+    Random random(kSeed);
+    std::string out;
+    out.reserve(bytes + 64);
+    while (out.size() < bytes) {
+        switch (random.Below(4)) {
+        case 0:  // hiragana: 0x82 0x9F-0xF1
+            out += static_cast<char>(0x82);
+            out += static_cast<char>(0x9F + random.Below(0x52));
+            break;
+        case 1:  // katakana: 0x83 0x40-0x96 without 0x7F
+            out += static_cast<char>(0x83);
+            out += static_cast<char>(0x40 + random.Below(0x3F));
+            break;
+        case 2:  // kanji: lead 0x88-0x9F, trail 0x40-0x7E
+            out += static_cast<char>(0x89 + random.Below(0x16));
+            out += static_cast<char>(0x40 + random.Below(0x3F));
+            break;
+        default:
+            out += random.Below(10) == 0 ? "\r\n" : "a";
+        }
+    }
+    return out;
+}
+
+} // namespace orlix::bench

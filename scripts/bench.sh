@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs the engine benchmark under Wine. Arguments go to the benchmark
+# (e.g. --scale 0.1 for a quick run on smaller inputs).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+"$root/scripts/build.sh" >/dev/null
+cmake --build "$build_root/x86_64" -j "$jobs" --target orlix_bench >/dev/null
+
+source "$root/scripts/wine-env.sh"
+start_wine_env
+"$wine64" "$build_root/x86_64/bench/orlix_bench.exe" "$@"
