@@ -177,25 +177,32 @@ std::string Cp1251Text(size_t bytes)
 
 std::string ShiftJisText(size_t bytes)
 {
+    // Japanese-shaped text: words of kana and kanji, separated by the ideographic comma and
+    // full stop, lines ending in CR LF.
     Random random(kSeed);
     std::string out;
     out.reserve(bytes + 64);
     while (out.size() < bytes) {
-        switch (random.Below(4)) {
-        case 0:  // hiragana: 0x82 0x9F-0xF1
-            out += static_cast<char>(0x82);
-            out += static_cast<char>(0x9F + random.Below(0x52));
-            break;
-        case 1:  // katakana: 0x83 0x40-0x96 without 0x7F
-            out += static_cast<char>(0x83);
-            out += static_cast<char>(0x40 + random.Below(0x3F));
-            break;
-        case 2:  // kanji: lead 0x88-0x9F, trail 0x40-0x7E
-            out += static_cast<char>(0x89 + random.Below(0x16));
-            out += static_cast<char>(0x40 + random.Below(0x3F));
-            break;
-        default:
-            out += random.Below(10) == 0 ? "\r\n" : "a";
+        const int length = 2 + static_cast<int>(random.Below(7));
+        for (int i = 0; i < length; ++i) {
+            switch (random.Below(3)) {
+            case 0:  // hiragana: 0x82 0x9F-0xF1
+                out += static_cast<char>(0x82);
+                out += static_cast<char>(0x9F + random.Below(0x52));
+                break;
+            case 1:  // katakana: 0x83 0x40-0x7E
+                out += static_cast<char>(0x83);
+                out += static_cast<char>(0x40 + random.Below(0x3F));
+                break;
+            default:  // kanji: lead 0x89-0x9E, trail 0x40-0x7E
+                out += static_cast<char>(0x89 + random.Below(0x16));
+                out += static_cast<char>(0x40 + random.Below(0x3F));
+            }
+        }
+        switch (random.Below(8)) {
+        case 0: out += "\x81\x42\r\n"; break;          // full stop, line end
+        case 1: out += "\x81\x42"; break;
+        default: out += "\x81\x41";                       // ideographic comma
         }
     }
     return out;
