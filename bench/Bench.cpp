@@ -28,6 +28,9 @@ namespace {
 constexpr size_t kMiB = 1024 * 1024;
 constexpr int kRuns = 3;
 double g_scale = 1.0;
+std::string g_only;  // run only the workloads whose name starts with this
+
+bool Selected(const char* name) { return std::string(name).rfind(g_only, 0) == 0; }
 
 size_t Scaled(size_t bytes) { return static_cast<size_t>(bytes * g_scale); }
 
@@ -98,16 +101,16 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes)
     return ok;
 }
 
+// As the plugin loads a shown file.
 void LoadFileText(const std::wstring& path, std::wstring& text)
 {
-    std::vector<std::uint8_t> bytes;
-    ReadFileBytes(path, bytes, kMaxShownFileBytes);
     std::wstring encoding;
-    DecodeText(bytes, text, encoding, 0, false, 0, kDecodeDropLeadingMark);
+    ReadAndDecodeFile(path, kMaxShownFileBytes, text, encoding, 0, false, 0, kDecodeDropLeadingMark);
 }
 
 void SourceWorkload(const char* name, const char* lineEnd)
 {
+    if (!Selected(name)) return;
     const LangPtr lang = BraceLang();
     std::wstring paths[2];
     size_t sizes[2];
@@ -130,7 +133,7 @@ void SourceWorkload(const char* name, const char* lineEnd)
         }));
     });
     bytes = {};
-    Phase(name, "ReadFileBytes + DecodeText", [&](int s) {
+    Phase(name, "ReadAndDecodeFile", [&](int s) {
         return std::make_pair(Mb(sizes[s]), Seconds([&] { text.clear(); text.shrink_to_fit(); },
                                                     [&] { LoadFileText(paths[s], text); }));
     });
@@ -191,6 +194,7 @@ int PeakOfOpening(const wchar_t* path)
 void WideWorkload(const char* name, const LangPtr& lang, size_t half, size_t full,
                   const std::function<std::wstring(size_t)>& generate, bool beautify)
 {
+    if (!Selected(name)) return;
     std::wstring inputs[2] = {generate(Scaled(half)), generate(Scaled(full))};
     Document doc;
     Phase(name, "Document::SetText", [&](int s) {
@@ -215,6 +219,7 @@ void WideWorkload(const char* name, const LangPtr& lang, size_t half, size_t ful
 
 void DecodeWorkload(const char* name, const std::function<std::string(size_t)>& generate)
 {
+    if (!Selected(name)) return;
     std::string inputs[2] = {generate(Scaled(10 * kMiB)), generate(Scaled(20 * kMiB))};
     std::wstring text, encoding;
     Phase(name, "DecodeText with detection", [&](int s) {
@@ -233,6 +238,10 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i) {
         if (!wcscmp(argv[i], L"--peak") && i + 1 < argc) return PeakOfOpening(argv[i + 1]);
         if (!wcscmp(argv[i], L"--scale") && i + 1 < argc) g_scale = _wtof(argv[++i]);
+        if (!wcscmp(argv[i], L"--only") && i + 1 < argc) {
+            const std::wstring only = argv[++i];
+            g_only.assign(only.begin(), only.end());
+        }
     }
     std::printf("%-28s %-26s %11s %12s %14s  %s\n", "workload", "phase", "size", "median", "throughput",
                 "full/half");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the engine benchmark under Wine. Arguments go to the benchmark
-# (e.g. --scale 0.1 for a quick run on smaller inputs).
+# (--scale 0.1 for smaller inputs, --only 1 for the workloads whose name starts with "1").
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$root/scripts/build.sh" >/dev/null

@@ -43,6 +43,16 @@ bool IsUtf8Mark(const std::uint8_t* b, std::size_t n)
     return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
 }
 
+// Mark-less UTF-16: mostly ASCII text has a zero in every other byte. -1 little-endian,
+// 1 big-endian, 0 neither.
+int MarklessUtf16(const std::uint8_t* b, std::size_t n)
+{
+    if (n < 4) return 0;
+    if (b[0] != 0 && b[1] == 0 && b[3] == 0) return -1;
+    if (b[0] == 0 && b[1] != 0 && b[2] == 0) return 1;
+    return 0;
+}
+
 void DecodeUtf16From(const std::uint8_t* b, std::size_t n, std::size_t start, bool bigEndian, bool dropMark,
                      std::wstring& text)
 {
@@ -214,16 +224,11 @@ void DecodeText(const std::uint8_t* b, std::size_t n, std::wstring& text, std::w
         encoding = markBe ? L"UTF-16 BE" : L"UTF-16 LE";
         return;
     }
-    if (forced == 0 && n >= 4) {
-        // Mark-less UTF-16: mostly ASCII text has a zero in every other byte.
-        if (b[0] != 0 && b[1] == 0 && b[3] == 0) {
-            DecodeUtf16From(b, n, 0, false, dropLeadingMark, text);
-            encoding = L"UTF-16 LE";
-            return;
-        }
-        if (b[0] == 0 && b[1] != 0 && b[2] == 0) {
-            DecodeUtf16From(b, n, 0, true, dropLeadingMark, text);
-            encoding = L"UTF-16 BE";
+    if (forced == 0) {
+        const int markless = MarklessUtf16(b, n);
+        if (markless != 0) {
+            DecodeUtf16From(b, n, 0, markless > 0, dropLeadingMark, text);
+            encoding = markless > 0 ? L"UTF-16 BE" : L"UTF-16 LE";
             return;
         }
     }
@@ -273,6 +278,164 @@ void DecodeText(const std::uint8_t* b, std::size_t n, std::wstring& text, std::w
     const bool utf16Default = codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be;
     if (detect && !utf16Default) codePage = static_cast<std::uint32_t>(DetectCodePage(b, n, static_cast<std::int32_t>(codePage)));
     encoding = NameOfCodePageUsed(DecodeWithCodePage(codePage, b, n, text));
+}
+
+namespace {
+
+// The length of the UTF-8 sequence that b[0] starts when it is valid and complete within n
+// bytes, else 0.
+std::size_t Utf8SequenceAt(const std::uint8_t* b, std::size_t n)
+{
+    const std::uint8_t c = b[0];
+    if (c < 0x80) return 1;
+    const auto cont = [&](std::size_t i) { return i < n && (b[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (n < 2) return 0;
+        const std::uint8_t lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;  // no overlongs, no surrogates
+        return b[1] >= lo && b[1] <= hi && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (n < 2) return 0;
+        const std::uint8_t lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;  // up to U+10FFFF
+        return b[1] >= lo && b[1] <= hi && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Decodes valid UTF-8 into dst and returns the number of units. dst may share memory with src
+// as long as src starts at least count bytes after dst: UTF-8 never yields more units than it
+// has bytes, so a unit is written only over bytes already read.
+std::size_t DecodeValidUtf8(const std::uint8_t* src, std::size_t count, wchar_t* dst)
+{
+    std::size_t i = 0, u = 0;
+    while (i < count) {
+        const std::uint32_t c = src[i];
+        if (c < 0x80) {
+            dst[u++] = static_cast<wchar_t>(c);
+            ++i;
+        } else if (c < 0xE0) {
+            const std::uint32_t cp = ((c & 0x1F) << 6) | (src[i + 1] & 0x3F);
+            i += 2;
+            dst[u++] = static_cast<wchar_t>(cp);
+        } else if (c < 0xF0) {
+            const std::uint32_t cp = ((c & 0x0F) << 12) | ((src[i + 1] & 0x3F) << 6) | (src[i + 2] & 0x3F);
+            i += 3;
+            dst[u++] = static_cast<wchar_t>(cp);
+        } else {
+            const std::uint32_t cp = ((c & 0x07) << 18) | ((src[i + 1] & 0x3F) << 12) |
+                                     ((src[i + 2] & 0x3F) << 6) | (src[i + 3] & 0x3F);
+            i += 4;
+            const std::uint32_t v = cp - 0x10000;
+            dst[u++] = static_cast<wchar_t>(0xD800 + (v >> 10));
+            dst[u++] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+        }
+    }
+    return u;
+}
+
+// DecodeText's result for the bytes at b when it is 7-bit or strictly valid UTF-8, written into
+// buffer (whose storage holds the bytes at its upper half). False where DecodeText would take
+// another way, with buffer untouched.
+bool DecodeInPlace(const std::uint8_t* b, std::size_t n, std::wstring& buffer, std::uint32_t forced,
+                   unsigned flags, std::wstring& encoding)
+{
+    if (forced != 0 || IsUtf16Mark(b, n, false) || IsUtf16Mark(b, n, true) || MarklessUtf16(b, n) != 0)
+        return false;
+    std::size_t units = 0;
+    if (IsUtf8Mark(b, n)) {
+        std::size_t start = 3;
+        if ((flags & kDecodeDropLeadingMark) && IsUtf8Mark(b + start, n - start)) start += 3;
+        if (!IsValidUtf8(b + start, n - start)) return false;
+        units = DecodeValidUtf8(b + start, n - start, buffer.data());
+        encoding = L"UTF-8 BOM";
+    } else if (AllAscii(b, n)) {
+        wchar_t* out = buffer.data();
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(b[i]);
+        units = n;
+        encoding = L"ASCII";
+    } else {
+        std::size_t valid = n;
+        if (!IsValidUtf8(b, n)) {
+            const std::size_t tail = flags & kDecodeCutAtCap ? IncompleteUtf8Tail(b, n) : 0;
+            if (tail == 0 || tail >= n || !IsValidUtf8(b, n - tail)) return false;
+            valid = n - tail;  // the character cut at the cap is not shown
+        }
+        units = DecodeValidUtf8(b, valid, buffer.data());
+        encoding = L"UTF-8";
+    }
+    buffer.resize(units);
+    // Text much shorter than its bytes (mostly three-byte characters) gives the spare memory back.
+    if (units < n / 2) buffer.shrink_to_fit();
+    return true;
+}
+
+} // namespace
+
+bool IsValidUtf8(const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(bytes + i, count - i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring& text, std::wstring& encoding,
+                       std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                       bool* cut)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = false;
+    try {
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(file, &size)) {
+            const std::int64_t want = std::max<std::int64_t>(0, std::min<std::int64_t>(cap, size.QuadPart));
+            const bool longer = size.QuadPart > want;
+            // The text's own storage: n units hold 2n bytes, and the file's n bytes are read into
+            // the upper half, where decoding can overwrite them from the front.
+            const auto n = static_cast<std::size_t>(want);
+            std::wstring buffer(n, L'\0');
+            std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(buffer.data()) + n;
+            std::size_t done = 0;
+            ok = true;
+            while (done < n) {
+                const DWORD piece = static_cast<DWORD>(std::min(kReadChunkBytes, n - done));
+                DWORD got = 0;
+                // A failed read must not pass for a shorter file.
+                if (!ReadFile(file, bytes + done, piece, &got, nullptr)) {
+                    ok = false;
+                    break;
+                }
+                if (got == 0) break;  // the file ended early: it shrank after it was sized
+                done += got;
+            }
+            if (ok) {
+                if (longer) flags |= kDecodeCutAtCap;
+                std::wstring name;
+                if (DecodeInPlace(bytes, done, buffer, forcedCodePage, flags, name)) {
+                    text.swap(buffer);
+                    encoding = std::move(name);
+                } else {
+                    std::vector<std::uint8_t> copy(bytes, bytes + done);
+                    std::wstring().swap(buffer);
+                    DecodeText(copy, text, encoding, forcedCodePage, detect, defaultCodePage, flags);
+                }
+                if (cut) *cut = longer;
+            }
+        }
+    } catch (...) {
+        ok = false;  // out of memory: the file is not shown rather than the host brought down
+    }
+    CloseHandle(file);
+    return ok;
 }
 
 } // namespace orlix

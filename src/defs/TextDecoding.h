@@ -48,6 +48,17 @@ enum DecodeFlags : unsigned {
 void DecodeText(const std::uint8_t* bytes, std::size_t count, std::wstring& text, std::wstring& encoding,
                 std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags = 0);
 
+// Reads at most cap bytes of a file and decodes them as DecodeText does (kDecodeCutAtCap is added
+// when the file was longer). Text that is 7-bit or valid UTF-8 is decoded inside its own buffer,
+// so opening such a file needs no second buffer for its bytes. False, with text unchanged, when
+// the file cannot be read or memory runs out.
+bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring& text, std::wstring& encoding,
+                       std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                       bool* cut = nullptr);
+
+// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsValidUtf8(const std::uint8_t* bytes, std::size_t count);
+
 inline void DecodeText(const std::vector<std::uint8_t>& bytes, std::wstring& text, std::wstring& encoding,
                        std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags = 0)
 {

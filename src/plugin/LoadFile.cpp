@@ -107,12 +107,11 @@ bool LoadFileOrThrow(const std::wstring& path, LoadedFile& file)
         }
     }
 
-    {
-        std::vector<std::uint8_t> bytes;
-        bool cut = false;
-        if (!ReadFileBytes(path, bytes, kMaxShownFileBytes, &cut)) return false;
-        DecodeText(bytes, file.Text, file.Encoding, 0, detect, defaultCodePage, DecodeFlagsFor(cut));
-    }  // the bytes go before the text is scanned: the two together are the peak of a load
+    // 7-bit and UTF-8 files decode inside the text's own buffer; others release their bytes
+    // before the text is scanned, so a load peaks at the bytes and the text together.
+    if (!ReadAndDecodeFile(path, kMaxShownFileBytes, file.Text, file.Encoding, 0, detect, defaultCodePage,
+                           kDecodeDropLeadingMark))
+        return false;
     file.LineEnd = FindLineEndKind(file.Text);
     return true;
 }
