@@ -12,9 +12,6 @@
 
 namespace orlix {
 
-// The markup line state numbers a Lang's embedded languages in 8 bits (0 meaning none), so
-// embeddings beyond this many are ignored.
-constexpr size_t kMaxEmbeddings = 255;
 
 // Never fails; problems in definition files become the registry's error lines.
 void LoadDefinitions();

@@ -3,6 +3,7 @@
 // Filled once by the loader, then only read (also from a print worker), shared by reference count.
 
 #include "defs/Style.h"
+#include "uilang/WideHash.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,11 +20,6 @@ enum LangMode : std::int32_t { ModeCode = 0, ModeMarkup = 1, ModeIni = 2, ModeDi
 enum BeautifyStyle : std::int32_t { BeautifyNone = 0, BeautifyBraces = 1, BeautifyJson = 2, BeautifyXml = 3, BeautifyLines = 4 };
 enum IndentStyle : std::int32_t { IndentUnset = -1, IndentSpaces = 0, IndentTabs = 1 };
 
-// Hashing that lets wide-string containers be searched with a string_view, without a copy.
-struct WideHash {
-    using is_transparent = void;
-    size_t operator()(std::wstring_view s) const noexcept { return std::hash<std::wstring_view>{}(s); }
-};
 using WordList = std::vector<std::wstring>;
 using WordSet = std::unordered_set<std::wstring, WideHash, std::equal_to<>>;
 using WordStyleMap = std::unordered_map<std::wstring, Style, WideHash, std::equal_to<>>;
@@ -33,6 +29,9 @@ using NamePairs = std::vector<std::pair<std::wstring, std::wstring>>;
 constexpr std::int32_t kHiddenPriority = -1000000;
 // Largest indent width of formatted text.
 constexpr std::int32_t kMaxIndentSize = 16;
+// The markup line state numbers a Lang's embedded languages in 8 bits (0 meaning none), so
+// embeddings beyond this many are never entered and are dropped when loading.
+constexpr std::size_t kMaxEmbeddings = 255;
 
 struct Lang {
     std::wstring Name;

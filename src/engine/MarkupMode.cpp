@@ -134,7 +134,7 @@ private:
         int dashes = 0;
         const size_t fence = TagPairs() + lang_.EmbedPi.size() + 1;
         Reset(InText);
-        if (!IsFenceLine(line_, length_, dashes) || fence > kMaxEmbedding) return false;
+        if (!IsFenceLine(line_, length_, dashes) || fence > kMaxEmbeddings) return false;
         MarkStyle(styles_, dashes, dashes + 3, Style::Preprocessor);
         kind_ = InFrontMatter;
         embedding_ = static_cast<std::uint32_t>(fence);
@@ -195,7 +195,7 @@ private:
     {
         const std::wstring_view name(line_ + nameStart, static_cast<size_t>(nameEnd - nameStart));
         std::uint32_t number = 0;
-        for (size_t i = 0; i < TagPairs() && i < kMaxEmbedding; ++i) {
+        for (size_t i = 0; i < TagPairs() && i < kMaxEmbeddings; ++i) {
             const std::wstring_view pair = lang_.EmbedTag[i].first;
             if (pair.size() != name.size()) continue;
             if (lang_.CaseSensitive ? pair == name : EqualsIgnoringAsciiCase(name.data(), pair))
@@ -213,7 +213,7 @@ private:
         const std::wstring_view name(line_ + p + 2, static_cast<size_t>(nameEnd - (p + 2)));
         for (size_t i = 0; i < lang_.EmbedPi.size(); ++i) {
             const size_t number = TagPairs() + 1 + i;
-            if (number > kMaxEmbedding) break;
+            if (number > kMaxEmbeddings) break;
             const std::wstring_view pair = lang_.EmbedPi[i].first;
             if (pair.size() == name.size() && EqualsIgnoringAsciiCase(name.data(), pair)) {
                 kind_ = Embedded;

@@ -32,8 +32,6 @@ enum Kind : std::uint32_t {
     FrontMatterMayStart = 10,
     InFrontMatter = 11,
 };
-// The embedding number has 8 bits: an embedding numbered above this is never entered.
-constexpr std::uint32_t kMaxEmbedding = 255;
 
 inline std::uint32_t KindOf(LineState s) { return s & 0xFF; }
 inline std::uint32_t EmbeddingOf(LineState s) { return (s >> 8) & 0xFF; }
