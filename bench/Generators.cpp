@@ -185,18 +185,18 @@ std::string ShiftJisText(size_t bytes)
     while (out.size() < bytes) {
         const int length = 2 + static_cast<int>(random.Below(7));
         for (int i = 0; i < length; ++i) {
-            switch (random.Below(3)) {
-            case 0:  // hiragana: 0x82 0x9F-0xF1
+            const std::uint32_t kind = random.Below(20);
+            if (kind < 10) {  // hiragana, the bulk of running text: 0x82 0x9F-0xF1
                 out += static_cast<char>(0x82);
-                out += static_cast<char>(0x9F + random.Below(0x52));
-                break;
-            case 1:  // katakana: 0x83 0x40-0x7E
+                out += static_cast<char>(0x9F + random.Below(0x53));
+            } else if (kind < 13) {  // katakana: 0x83 0x40-0x96, no 0x7F
                 out += static_cast<char>(0x83);
-                out += static_cast<char>(0x40 + random.Below(0x3F));
-                break;
-            default:  // kanji: lead 0x89-0x9E, trail 0x40-0x7E
-                out += static_cast<char>(0x89 + random.Below(0x16));
-                out += static_cast<char>(0x40 + random.Below(0x3F));
+                const std::uint32_t trail = 0x40 + random.Below(0x56);
+                out += static_cast<char>(trail == 0x7F ? 0x80 : trail);
+            } else {  // first-level kanji, whose rows are full: lead 0x89-0x97, trail 0x40-0xFC, no 0x7F
+                out += static_cast<char>(0x89 + random.Below(0x0F));
+                const std::uint32_t trail = 0x40 + random.Below(0xBD);
+                out += static_cast<char>(trail == 0x7F ? 0x80 : trail);
             }
         }
         switch (random.Below(8)) {
