@@ -202,6 +202,10 @@ void WideWorkload(const char* name, const LangPtr& lang, size_t half, size_t ful
         return std::make_pair(Mb(inputs[s].size()),
                               Seconds([&] { copy = inputs[s]; }, [&] { doc.SetText(std::move(copy), *lang, 4); }));
     });
+    Phase(name, "styled pass (all lines)", [&](int s) {
+        doc.SetText(std::wstring(inputs[s]), *lang, 4);
+        return std::make_pair(Mb(inputs[s].size()), Seconds([] {}, [&] { StyledPass(doc, *lang); }));
+    });
     doc = Document();
     if (!beautify) return;
     std::wstring out;
@@ -251,6 +255,8 @@ int wmain(int argc, wchar_t** argv)
     WideWorkload("3 pretty XML + script", MarkupLang(), 10 * kMiB, 20 * kMiB, PrettyXml, true);
     WideWorkload("3 HTML, unclosed tags", MarkupLang(), 10 * kMiB, 20 * kMiB, UnclosedHtml, true);
     WideWorkload("4 log with [Lines] rules", LogLang(), 100 * kMiB, 200 * kMiB, LogText, false);
+    WideWorkload("4 markdown", MarkdownLang(), 25 * kMiB, 50 * kMiB, MarkdownText, false);
+    WideWorkload("4 csv, quoted fields", CsvLang(), 25 * kMiB, 50 * kMiB, CsvText, false);
     DecodeWorkload("5 8-bit text, 1251", Cp1251Text);
     DecodeWorkload("5 8-bit text, Shift-JIS", ShiftJisText);
     WideWorkload("6 empty lines", BraceLang(), 10'000'000, 20'000'000,

@@ -160,6 +160,45 @@ std::wstring LogText(size_t chars)
     return out;
 }
 
+std::wstring MarkdownText(size_t chars)
+{
+    Random random(kSeed);
+    std::wstring out;
+    out.reserve(chars + 256);
+    while (out.size() < chars) {
+        const std::string_view a = kNames[random.Below(14)], b = kNames[random.Below(14)];
+        switch (random.Below(7)) {
+        case 0: Append(out, "## The "); Append(out, a); Append(out, " section\n\n"); break;
+        case 1: Append(out, "- a *list* item about `"); Append(out, b); Append(out, "` and **more**\n"); break;
+        case 2: Append(out, "See [the "); Append(out, a); Append(out, "](https://example.org/"); Append(out, b);
+                Append(out, ") or <https://example.org> for details.\n"); break;
+        case 3: Append(out, "```c\nint "); Append(out, a); Append(out, " = 1;\n```\n"); break;
+        case 4: Append(out, "> quoted text with _emphasis_ and a | pipe\n"); break;
+        case 5: Append(out, "| "); Append(out, a); Append(out, " | "); Append(out, b); Append(out, " |\n|---|---|\n"); break;
+        default: Append(out, "Plain running text about the "); Append(out, a); Append(out, " of the "); Append(out, b);
+                 Append(out, ", with 3 numbers and an image ![x](y.png).\n");
+        }
+    }
+    return out;
+}
+
+std::wstring CsvText(size_t chars)
+{
+    Random random(kSeed);
+    std::wstring out;
+    out.reserve(chars + 256);
+    Append(out, "id;name;note;value;when\n");
+    while (out.size() < chars) {
+        Append(out, std::to_string(random.Below(1000000)));
+        Append(out, ";");
+        Append(out, kNames[random.Below(14)]);
+        Append(out, random.Below(10) == 0 ? ";\"a quoted \"\"note\"\"\nover two lines\";" : ";\"plain; quoted\";");
+        Append(out, std::to_string(random.Below(1000)));
+        Append(out, ".5;2026-12-16\n");
+    }
+    return out;
+}
+
 std::string Cp1251Text(size_t bytes)
 {
     Random random(kSeed);

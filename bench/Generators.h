@@ -15,5 +15,7 @@ std::wstring LogText(size_t chars);
 std::string Cp1251Text(size_t bytes);
 std::string ShiftJisText(size_t bytes);
 std::wstring BraceSourceWide(size_t chars, const char* lineEnd);
+std::wstring MarkdownText(size_t chars);  // headings, lists, emphasis, code fences, links
+std::wstring CsvText(size_t chars);       // quoted fields, some spanning lines
 
 } // namespace orlix::bench
