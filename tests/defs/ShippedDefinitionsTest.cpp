@@ -5,10 +5,10 @@
 // The registry and the interface language exist once per process, so everything that loads
 // the shipped folders runs in a child process whose plugin module is said to lie in the
 // repository root.
-#include "defs/CharClass.h"
 #include "defs/DefinitionFolders.h"
 #include "defs/DefinitionLoader.h"
 #include "defs/DefinitionRegistry.h"
+#include "defs/DetectString.h"
 #include "defs/IniFile.h"
 #include "defs/LangChoice.h"
 #include "defs/Scheme.h"
@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <set>
@@ -47,8 +48,6 @@ namespace {
     }                                                                                          \
     TEST(ShippedDefinitionsChild, DISABLED_##Name)
 
-// The host uses the detect string's extension list only below this length.
-constexpr size_t kDetectStringLimit = 1900;
 // A style colour closer than this in every channel cannot be told from its background.
 constexpr int kMinChannelDistance = 13;
 constexpr std::uint16_t kEnglishWindows = 0x0409;
@@ -104,30 +103,6 @@ std::vector<std::wstring> SplitLines(const std::wstring& text)
 
 bool IsHidden(const Lang& lang) { return lang.Priority <= kHiddenPriority; }
 
-// The host's detect string as its builder forms the main (extension list) variant.
-std::wstring DetectMainString(const std::vector<LangPtr>& langs)
-{
-    std::wstring items, clause;
-    std::set<std::wstring> met;
-    for (const auto& lang : langs) {
-        if (IsHidden(*lang)) continue;
-        for (const auto& extension : lang->Extensions) {
-            if (!met.insert(ToLower(extension)).second) continue;
-            std::wstring upper;
-            for (const wchar_t c : extension) upper.push_back(c > 0x7F ? L'?' : AsciiUpper(c));
-            if (upper.find(L'"') == std::wstring::npos) items += L"|EXT=\"" + upper + L"\"";
-        }
-    }
-    for (const std::wstring media : {L"TS", L"MTS"}) {
-        if (!met.count(ToLower(media))) continue;
-        if (!clause.empty()) clause += L"|";
-        clause += L"EXT=\"" + media + L"\"";
-    }
-    std::wstring main = L"EXT=\"\"" + items;
-    if (!clause.empty()) main += L"|(MULTIMEDIA & (" + clause + L"))";
-    return main;
-}
-
 SHIPPED_SCENARIO(LoadWithoutErrorsAndEveryLanguageIsReachable)
 {
     LoadShippedFolders();
@@ -159,10 +134,10 @@ SHIPPED_SCENARIO(LoadWithoutErrorsAndEveryLanguageIsReachable)
                 << name << ": #! " << Narrow(interpreter);
     }
 
-    // No detect-string builder exists yet, so its main form is measured here: the shipped
-    // extensions must fit the host's list, else the host falls back to a mere exclusion list.
-    const std::wstring detect = DetectMainString(registry.Langs);
-    EXPECT_LT(detect.size(), kDetectStringLimit) << Narrow(detect);
+    // The shipped extensions must fit the host's list, else the host gets a mere exclusion list.
+    const std::string detect = BuildDetectString(INT_MAX);
+    EXPECT_TRUE(detect.starts_with("EXT=\"\"")) << "the fallback was used: " << detect;
+    EXPECT_LT(detect.size(), kDetectStringLimit) << detect;
 }
 
 // ---------------------------------------------------------------------------------------------
