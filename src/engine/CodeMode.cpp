@@ -100,7 +100,7 @@ private:
     {
         const std::wstring& close = lang_.MultilineStringEnds[IndexOf(state_)];
         const int r = lang_.RegexLiterals && close == L"`"
-                          ? lang_.ScanTemplateLiteral(line_, end_, p_, styles_)
+                          ? ScanTemplateLiteral(lang_, line_, end_, p_, styles_, regexMemo_)
                           : ScanQuoted(line_, end_, p_, close, lang_.Escape, lang_.QuoteDoubling, styles_);
         if (r < 0) return false;
         state_ = 0;
@@ -225,7 +225,7 @@ private:
             Mark(p_, after, Style::String);
             if (lang_.RegexLiterals && index < lang_.MultilineStringEnds.size() &&
                 lang_.MultilineStringEnds[index] == L"`") {
-                const int r = lang_.ScanTemplateLiteral(line_, end_, after, styles_);
+                const int r = ScanTemplateLiteral(lang_, line_, end_, after, styles_, regexMemo_);
                 if (r >= 0) {
                     p_ = r;
                     return Step::Next;

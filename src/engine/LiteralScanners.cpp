@@ -184,6 +184,12 @@ int ScanRegexLiteral(const wchar_t* line, int end, int pos, RegexScanMemo* memo)
     return -1;
 }
 
+int ScanTemplateLiteral(const Lang& lang, const wchar_t* line, int length, int start, std::uint8_t* styles,
+                        RegexScanMemo& memo)
+{
+    return ScanTemplate(lang, line, length, start, styles, 0, memo);
+}
+
 int Lang::ScanTemplateLiteral(const wchar_t* line, int length, int start, std::uint8_t* styles) const
 {
     RegexScanMemo memo;

@@ -9,6 +9,8 @@
 
 namespace orlix {
 
+struct Lang;
+
 // First position at or after pos whose character is not a space, or length.
 int SkipSpaces(const wchar_t* line, int length, int pos);
 
@@ -35,6 +37,12 @@ private:
 
 // The end of the regular-expression literal at the '/' at pos, after its flags, or -1.
 int ScanRegexLiteral(const wchar_t* line, int end, int pos, RegexScanMemo* memo = nullptr);
+
+// Lang::ScanTemplateLiteral with the memo of the caller's line and length, shared by every
+// literal on it: a fresh memo per literal would rescan a failing regular expression in each one
+// and make a line of many literals quadratic.
+int ScanTemplateLiteral(const Lang& lang, const wchar_t* line, int length, int start, std::uint8_t* styles,
+                        RegexScanMemo& memo);
 
 // Marks [a, b) with style when a buffer is present.
 inline void MarkStyle(std::uint8_t* styles, int a, int b, std::uint8_t style)

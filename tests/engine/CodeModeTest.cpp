@@ -434,6 +434,7 @@ TEST(CodeMode, HostileLinesStayLinear)
         {&script, Repeat(L"'", 300000)},
         {&script, Repeat(L"/*", 150000)},
         {&script, Repeat(L"`", 300000)},
+        {&script, Repeat(L"`${/[}`", 40000)},
         {&batch, Repeat(L"%a", 150000)},
         {&shell, Repeat(L"${", 150000)},
     };
