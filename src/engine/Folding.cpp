@@ -252,12 +252,12 @@ std::int64_t Document::MatchBracket(const Lang& lang, std::int64_t offset) const
     const bool forward = IsOpener(bracket);
     const std::int32_t startLine = LineFromOffset(static_cast<std::uint64_t>(start));
     const int startColumn = static_cast<int>(start - static_cast<std::int64_t>(LineStarts[startLine]));
+    // Beyond the tokenized part of its line a bracket cannot be told from one in a string.
+    if (startColumn >= kMaxBracketColumns) return -1;
 
     LineStyles scanner(*this, lang);
     const std::uint8_t* startStyles = scanner.Tokenize(startLine);
-    // Beyond the tokenized part of its line a bracket has no style and counts as code; the
-    // part itself is still searched, as are the other lines.
-    const bool startIsCode = startColumn >= scanner.Columns(startLine) || !Ignored(startStyles[startColumn]);
+    const bool startIsCode = !Ignored(startStyles[startColumn]);
     int depth = 0;
     const std::int32_t last = LineCount() - 1;
     for (std::int64_t step = 0; step < kMaxBracketLines; ++step) {
@@ -269,7 +269,7 @@ std::int64_t Document::MatchBracket(const Lang& lang, std::int64_t offset) const
         const std::uint8_t* styles = !startIsCode ? nullptr : j == startLine ? startStyles : scanner.Tokenize(j);
         const wchar_t* t = LineText(j);
         const int n = scanner.Columns(j);
-        int k = j == startLine ? (forward ? startColumn + 1 : std::min(startColumn, n) - 1) : (forward ? 0 : n - 1);
+        int k = j == startLine ? (forward ? startColumn + 1 : startColumn - 1) : (forward ? 0 : n - 1);
         for (; forward ? k < n : k >= 0; k += forward ? 1 : -1) {
             if (t[k] != bracket && t[k] != partner) continue;
             if (styles && Ignored(styles[k])) continue;

@@ -165,14 +165,10 @@ TEST(MatchBracket, CaretPositionsAndStyles)
 TEST(MatchBracket, Limits)
 {
     const Lang lang = BraceLang();
-    // A bracket past column 20000 of its line counts as code: its partner is searched on the
-    // other lines, and backwards in the first 20000 columns of its own.
+    // A bracket past column 20000 of its line takes part in no scan and has no match.
     std::wstring text(20000, L'x');
     text += L"(\n)";
-    EXPECT_EQ(Doc(text, lang).MatchBracket(lang, 20000), 20002);
-    const std::wstring before = L"(" + std::wstring(20000, L'x') + L")";
-    EXPECT_EQ(Doc(before, lang).MatchBracket(lang, 20001), 0);
-    EXPECT_EQ(Doc(L"(\n" + std::wstring(20000, L'x') + L")", lang).MatchBracket(lang, 20002), 0);
+    EXPECT_EQ(Doc(text, lang).MatchBracket(lang, 20000), -1);
     // Characters past column 20000 are never looked at.
     std::wstring wide = L"(" + std::wstring(20000, L'x') + L")";
     EXPECT_EQ(Doc(wide, lang).MatchBracket(lang, 0), -1);
