@@ -138,8 +138,12 @@ int ScanQuoted(const wchar_t* line, int end, int start, std::wstring_view closer
 
 void RegexScanMemo::MarkFailed(int pos, bool inClass, int end)
 {
-    if (failed_.empty()) failed_.assign(static_cast<size_t>(end) + 1, 0);
-    if (pos < static_cast<int>(failed_.size())) failed_[pos] |= inClass ? 2 : 1;
+    if (failed_.empty()) {
+        base_ = pos;
+        failed_.assign(static_cast<size_t>(end - pos) + 1, 0);
+    }
+    const int i = pos - base_;
+    if (i >= 0 && i < static_cast<int>(failed_.size())) failed_[i] |= inClass ? 2 : 1;
 }
 
 int ScanRegexLiteral(const wchar_t* line, int end, int pos, RegexScanMemo* memo)

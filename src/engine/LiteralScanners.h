@@ -27,12 +27,16 @@ class RegexScanMemo {
 public:
     bool Fails(int pos, bool inClass) const
     {
-        return pos < static_cast<int>(failed_.size()) && (failed_[pos] & (inClass ? 2 : 1));
+        const int i = pos - base_;
+        return i >= 0 && i < static_cast<int>(failed_.size()) && (failed_[i] & (inClass ? 2 : 1));
     }
     void MarkFailed(int pos, bool inClass, int end);
 
 private:
     std::vector<std::uint8_t> failed_;
+    // The position of failed_[0], the first state that failed: sized from there to the end, the
+    // memo of a short piece far into a line (embedded script content) stays as short as the piece.
+    int base_ = 0;
 };
 
 // The end of the regular-expression literal at the '/' at pos, after its flags, or -1.

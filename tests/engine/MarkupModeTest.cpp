@@ -332,6 +332,13 @@ TEST(MarkupMode, HostileLinesAreLinear)
     ExpectLinear("script tags", markup, [](size_t n) { return Repeat(L"<script></script>", n / 17); });
     ExpectLinear("scripts of quotes", markup, [](size_t n) { return L"<script>" + std::wstring(n, L'\''); });
     ExpectLinear("php of slashes", markup, [](size_t n) { return L"<?php " + Repeat(L"x = /", n / 5); });
+    // Each script holds a regular expression that its content ends before closing.
+    Lang regexHtml = HtmlLang();
+    const auto regexScript = ScriptLang();
+    regexScript->RegexLiterals = true;
+    regexHtml.EmbeddedLangs[0] = regexScript;
+    ExpectLinear("scripts of unclosed expressions", Markup(regexHtml),
+                 [](size_t n) { return Repeat(L"<script>/[</script>", n / 19); });
 }
 
 } // namespace
