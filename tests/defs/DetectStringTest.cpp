@@ -13,19 +13,19 @@
 namespace orlix {
 namespace {
 
-struct LangSpec {
+struct FixtureLang {
     int Priority = 0;
     std::vector<std::wstring> Extensions;
 };
 
-std::vector<LangPtr> MakeLangs(const std::vector<LangSpec>& specs)
+std::vector<LangPtr> MakeLangs(const std::vector<FixtureLang>& fixtures)
 {
     std::vector<LangPtr> langs;
-    for (const auto& spec : specs) {
+    for (const auto& fixture : fixtures) {
         auto lang = std::make_shared<Lang>();
         lang->Name = L"L" + std::to_wstring(langs.size());
-        lang->Priority = spec.Priority;
-        lang->Extensions = spec.Extensions;
+        lang->Priority = fixture.Priority;
+        lang->Extensions = fixture.Extensions;
         langs.push_back(lang);
     }
     return langs;
@@ -44,7 +44,7 @@ const std::string kExclusion =
 constexpr int kLargeBuffer = INT_MAX;
 
 // A main string of exactly length characters: EXT="" and one item |EXT="AAA...".
-std::vector<LangSpec> MainOfLength(size_t length, std::vector<std::wstring> more = {})
+std::vector<FixtureLang> MainOfLength(size_t length, std::vector<std::wstring> more = {})
 {
     std::vector<std::wstring> extensions{std::wstring(length - 13, L'a')};
     extensions.insert(extensions.end(), more.begin(), more.end());
@@ -53,7 +53,7 @@ std::vector<LangSpec> MainOfLength(size_t length, std::vector<std::wstring> more
 
 struct Case {
     const char* Name;
-    std::vector<LangSpec> Langs;
+    std::vector<FixtureLang> Langs;
     int BufferSize;
     std::string Expected;
 };
