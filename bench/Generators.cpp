@@ -30,19 +30,22 @@ void Append(S& out, std::string_view text)
     out.append(text.begin(), text.end());
 }
 
+// Text of at least size units: out, then pieces from step until it is long enough, all drawn
+// from the fixed seed.
+template <typename S, typename Step>
+S Grow(S out, size_t size, Step step)
+{
+    Random random(kSeed);
+    out.reserve(size + 256);
+    while (out.size() < size) step(out, random);
+    return out;
+}
+
 template <typename S>
 S Brace(size_t size, const char* lineEnd)
 {
-    Random random(kSeed);
-    S out;
-    out.reserve(size + 256);
     int depth = 0;
-    const auto line = [&](std::string_view text) {
-        for (int i = 0; i < depth; ++i) Append(out, "    ");
-        Append(out, text);
-        Append(out, lineEnd);
-    };
-    while (out.size() < size) {
+    return Grow(S(), size, [&](S& out, Random& random) {
         const std::string_view a = kNames[random.Below(14)], b = kNames[random.Below(14)];
         std::string text;
         switch (random.Below(12)) {
@@ -66,9 +69,10 @@ S Brace(size_t size, const char* lineEnd)
             }
         }
         if (depth > 12) depth = 12;
-        line(text);
-    }
-    return out;
+        for (int i = 0; i < depth; ++i) Append(out, "    ");
+        Append(out, text);
+        Append(out, lineEnd);
+    });
 }
 
 } // namespace
@@ -78,11 +82,7 @@ std::wstring BraceSourceWide(size_t chars, const char* lineEnd) { return Brace<s
 
 std::wstring MinifiedJson(size_t chars)
 {
-    Random random(kSeed);
-    std::wstring out;
-    out.reserve(chars + 256);
-    out += L"[";
-    while (out.size() < chars) {
+    std::wstring text = Grow(std::wstring(L"["), chars, [](std::wstring& out, Random& random) {
         const std::string_view a = kNames[random.Below(14)];
         Append(out, "{\"");
         Append(out, a);
@@ -91,18 +91,14 @@ std::wstring MinifiedJson(size_t chars)
         Append(out, ",\"name\":\"item \\\"");
         Append(out, kNames[random.Below(14)]);
         Append(out, "\\\"\",\"tags\":[\"x\",\"y\",true,null,1.5e3],\"child\":{\"ok\":false,\"list\":[]}},");
-    }
-    out += L"{}]";
-    return out;
+    });
+    text += L"{}]";
+    return text;
 }
 
 std::wstring PrettyXml(size_t chars)
 {
-    Random random(kSeed);
-    std::wstring out;
-    out.reserve(chars + 256);
-    Append(out, "<?xml version=\"1.0\"?>\n<root>\n");
-    while (out.size() < chars) {
+    std::wstring text = Grow(std::wstring(L"<?xml version=\"1.0\"?>\n<root>\n"), chars, [](std::wstring& out, Random& random) {
         const std::string_view a = kNames[random.Below(14)];
         Append(out, "  <item id=\"");
         Append(out, std::to_string(random.Below(100000)));
@@ -115,18 +111,14 @@ std::wstring PrettyXml(size_t chars)
             Append(out, "    <script>\n      var x = \"<\" + 1; /* not a tag */\n      if (x) { f(x); }\n    </script>\n");
         }
         Append(out, "  </item>\n");
-    }
-    Append(out, "</root>\n");
-    return out;
+    });
+    Append(text, "</root>\n");
+    return text;
 }
 
 std::wstring UnclosedHtml(size_t chars)
 {
-    Random random(kSeed);
-    std::wstring out;
-    out.reserve(chars + 256);
-    Append(out, "<html><body>\n");
-    while (out.size() < chars) {
+    return Grow(std::wstring(L"<html><body>\n"), chars, [](std::wstring& out, Random& random) {
         switch (random.Below(5)) {
         case 0: Append(out, "<p>An open paragraph with <b>bold text\n"); break;
         case 1: Append(out, "<div class=\"box\"><span>text<br>\n"); break;
@@ -134,17 +126,13 @@ std::wstring UnclosedHtml(size_t chars)
         case 3: Append(out, "<img src=\"a.png\" alt=\"x\"><td>cell\n"); break;
         default: Append(out, "<script>var a = 1 < 2;</script>\n");
         }
-    }
-    return out;
+    });
 }
 
 std::wstring LogText(size_t chars)
 {
-    Random random(kSeed);
-    constexpr std::string_view kLevels[] = {"INFO", "DEBUG", "WARN", "ERROR", "INFO", "INFO"};
-    std::wstring out;
-    out.reserve(chars + 256);
-    while (out.size() < chars) {
+    return Grow(std::wstring(), chars, [](std::wstring& out, Random& random) {
+        static constexpr std::string_view kLevels[] = {"INFO", "DEBUG", "WARN", "ERROR", "INFO", "INFO"};
         Append(out, "2026-12-16 06:");
         Append(out, std::to_string(10 + random.Below(50)));
         Append(out, ":00.123 [worker-");
@@ -156,16 +144,12 @@ std::wstring LogText(size_t chars)
         Append(out, " finished in ");
         Append(out, std::to_string(random.Below(5000)));
         Append(out, " ms \"ok\"\n");
-    }
-    return out;
+    });
 }
 
 std::wstring MarkdownText(size_t chars)
 {
-    Random random(kSeed);
-    std::wstring out;
-    out.reserve(chars + 256);
-    while (out.size() < chars) {
+    return Grow(std::wstring(), chars, [](std::wstring& out, Random& random) {
         const std::string_view a = kNames[random.Below(14)], b = kNames[random.Below(14)];
         switch (random.Below(7)) {
         case 0: Append(out, "## The "); Append(out, a); Append(out, " section\n\n"); break;
@@ -178,50 +162,37 @@ std::wstring MarkdownText(size_t chars)
         default: Append(out, "Plain running text about the "); Append(out, a); Append(out, " of the "); Append(out, b);
                  Append(out, ", with 3 numbers and an image ![x](y.png).\n");
         }
-    }
-    return out;
+    });
 }
 
 std::wstring CsvText(size_t chars)
 {
-    Random random(kSeed);
-    std::wstring out;
-    out.reserve(chars + 256);
-    Append(out, "id;name;note;value;when\n");
-    while (out.size() < chars) {
+    return Grow(std::wstring(L"id;name;note;value;when\n"), chars, [](std::wstring& out, Random& random) {
         Append(out, std::to_string(random.Below(1000000)));
         Append(out, ";");
         Append(out, kNames[random.Below(14)]);
         Append(out, random.Below(10) == 0 ? ";\"a quoted \"\"note\"\"\nover two lines\";" : ";\"plain; quoted\";");
         Append(out, std::to_string(random.Below(1000)));
         Append(out, ".5;2026-12-16\n");
-    }
-    return out;
+    });
 }
 
 std::string Cp1251Text(size_t bytes)
 {
-    Random random(kSeed);
-    std::string out;
-    out.reserve(bytes + 64);
-    while (out.size() < bytes) {
+    return Grow(std::string(), bytes, [](std::string& out, Random& random) {
         // Cyrillic letters (0xE0-0xFF lower case, sometimes capitalised) in words of 2-9 letters.
         const int length = 2 + static_cast<int>(random.Below(8));
         for (int i = 0; i < length; ++i)
             out += static_cast<char>(i == 0 && random.Below(5) == 0 ? 0xC0 + random.Below(32) : 0xE0 + random.Below(32));
         out += random.Below(12) == 0 ? ".\r\n" : " ";
-    }
-    return out;
+    });
 }
 
 std::string ShiftJisText(size_t bytes)
 {
     // Japanese-shaped text: words of kana and kanji, separated by the ideographic comma and
     // full stop, lines ending in CR LF.
-    Random random(kSeed);
-    std::string out;
-    out.reserve(bytes + 64);
-    while (out.size() < bytes) {
+    return Grow(std::string(), bytes, [](std::string& out, Random& random) {
         const int length = 2 + static_cast<int>(random.Below(7));
         for (int i = 0; i < length; ++i) {
             const std::uint32_t kind = random.Below(20);
@@ -243,8 +214,7 @@ std::string ShiftJisText(size_t bytes)
         case 1: out += "\x81\x42"; break;
         default: out += "\x81\x41";                       // ideographic comma
         }
-    }
-    return out;
+    });
 }
 
 } // namespace orlix::bench
