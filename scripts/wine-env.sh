@@ -24,14 +24,15 @@ start_wine_env() { # [--display]
   # Wine's services inherit the streams of the first program: give them none.
   "$wine64" wineboot </dev/null >/dev/null 2>&1 || true
   [ "${1:-}" = --display ] || return 0
-  local n
-  for n in $(seq 90 250); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-      xvfb_pid=$!
-      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-      export DISPLAY=":$n"
-      return 0
-    fi
-  done
+  # Xvfb picks a free display itself and names it when it is ready, so parallel runs never share
+  # (or race for) one.
+  local fifo="$WINEPREFIX/.xvfb-display" n
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 3>"$fifo" &
+  xvfb_pid=$!
+  read -r -t 20 n <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$n" ] || { echo "wine-env: Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$n"
 }
