@@ -1,0 +1,362 @@
+#include "StandInHost.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "Png.h"
+
+namespace orlix::host {
+namespace {
+
+template <typename Proc>
+void Resolve(HMODULE module, const char* name, Proc& proc, std::wstring& missing)
+{
+    proc = reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (proc) return;
+    if (!missing.empty()) missing += L", ";
+    for (const char* c = name; *c; ++c) missing += static_cast<wchar_t>(*c);
+}
+
+bool RegisterHostClass(const wchar_t* name, WNDPROC proc)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return true;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
+bool IsKeyMessage(UINT msg)
+{
+    return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR || msg == WM_SYSKEYDOWN ||
+           msg == WM_SYSKEYUP || msg == WM_SYSCHAR;
+}
+
+}  // namespace
+
+bool PluginLibrary::Load(const std::wstring& path)
+{
+    Unload();
+    module_ = LoadLibraryW(path.c_str());
+    if (!module_) {
+        error_ = L"cannot load " + path + L" (error " + std::to_wstring(GetLastError()) + L")";
+        return false;
+    }
+    std::wstring missing;
+    Resolve(module_, "ListLoad", ListLoad, missing);
+    Resolve(module_, "ListLoadW", ListLoadW, missing);
+    Resolve(module_, "ListLoadNext", ListLoadNext, missing);
+    Resolve(module_, "ListLoadNextW", ListLoadNextW, missing);
+    Resolve(module_, "ListCloseWindow", ListCloseWindow, missing);
+    Resolve(module_, "ListGetDetectString", ListGetDetectString, missing);
+    Resolve(module_, "ListSearchText", ListSearchText, missing);
+    Resolve(module_, "ListSearchTextW", ListSearchTextW, missing);
+    Resolve(module_, "ListSendCommand", ListSendCommand, missing);
+    Resolve(module_, "ListPrint", ListPrint, missing);
+    Resolve(module_, "ListPrintW", ListPrintW, missing);
+    Resolve(module_, "ListSetDefaultParams", ListSetDefaultParams, missing);
+    if (missing.empty()) return true;
+    error_ = path + L" lacks the exports " + missing;
+    Unload();
+    return false;
+}
+
+void PluginLibrary::Unload()
+{
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+}
+
+StandInHost::StandInHost(PluginLibrary& plugin, HostOptions options)
+    : plugin_(plugin), options_(std::move(options))
+{
+}
+
+StandInHost::~StandInHost()
+{
+    if (window_ && IsWindow(window_)) {
+        Close();
+        Pump(0, 500);
+    }
+}
+
+bool StandInHost::Open()
+{
+    if (!RegisterHostClass(options_.ClassName.c_str(), WindowProc)) return false;
+    window_ = CreateWindowExW(0, options_.ClassName.c_str(), L"Lister - Orlix", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              0, 0, options_.Width, options_.Height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window_) return false;
+
+    ListDefaultParams params{};
+    params.Size = sizeof params;
+    params.InterfaceVersionLow = 10;
+    params.InterfaceVersionHigh = 2;
+    lstrcpynA(params.DefaultIniName, options_.DefaultIni.c_str(), MAX_PATH);
+    plugin_.ListSetDefaultParams(&params);
+
+    char detect[2048] = {};
+    plugin_.ListGetDetectString(detect, sizeof detect);
+    detect_ = detect;
+
+    ShowWindow(window_, SW_SHOWNORMAL);
+    if (!options_.Files.empty()) pluginWindow_ = LoadFile(options_.Files[0]);
+    FitPlugin();
+    UpdateWindow(window_);
+    return true;
+}
+
+HWND StandInHost::LoadFile(const std::wstring& path)
+{
+    std::wstring wide = path;
+    if (options_.Ansi) {
+        std::string ansi = ToAnsi(path);
+        return plugin_.ListLoad(window_, ansi.data(), options_.ShowFlags);
+    }
+    return plugin_.ListLoadW(window_, wide.data(), options_.ShowFlags);
+}
+
+bool StandInHost::LoadNext(int step)
+{
+    if (options_.Files.empty()) return false;
+    const std::size_t n = options_.Files.size();
+    const long long count = static_cast<long long>(n);
+    fileIndex_ = static_cast<std::size_t>(((static_cast<long long>(fileIndex_) + step) % count + count) % count);
+    std::wstring path = options_.Files[fileIndex_];
+    if (pluginWindow_) {
+        int answer;
+        if (options_.Ansi) {
+            std::string ansi = ToAnsi(path);
+            answer = plugin_.ListLoadNext(window_, pluginWindow_, ansi.data(), options_.ShowFlags);
+        } else {
+            answer = plugin_.ListLoadNextW(window_, pluginWindow_, path.data(), options_.ShowFlags);
+        }
+        if (answer == 0) return true;
+        // Declined: the host closes the plugin window and tries a fresh load, as with another plugin.
+        plugin_.ListCloseWindow(pluginWindow_);
+        pluginWindow_ = nullptr;
+    }
+    pluginWindow_ = LoadFile(path);
+    FitPlugin();
+    return pluginWindow_ != nullptr;
+}
+
+int StandInHost::Search(const std::wstring& text, int flags)
+{
+    lastSearch_ = text;
+    lastFlags_ = flags & ~kListSearchFindFirst;
+    if (!pluginWindow_) return 1;
+    if (options_.Ansi) {
+        std::string ansi = ToAnsi(text);
+        return plugin_.ListSearchText(pluginWindow_, ansi.data(), flags);
+    }
+    std::wstring wide = text;
+    return plugin_.ListSearchTextW(pluginWindow_, wide.data(), flags);
+}
+
+int StandInHost::RepeatSearch(bool backwards)
+{
+    if (lastSearch_.empty()) return 1;
+    const int flags = (lastFlags_ & ~kListSearchBackwards) | (backwards ? kListSearchBackwards : 0);
+    const std::wstring text = lastSearch_;
+    const int answer = Search(text, flags);
+    lastFlags_ = flags;
+    return answer;
+}
+
+int StandInHost::SendCommand(int command, int parameter)
+{
+    return pluginWindow_ ? plugin_.ListSendCommand(pluginWindow_, command, parameter) : 1;
+}
+
+int StandInHost::Print(int flags)
+{
+    if (!pluginWindow_) return 1;
+    std::wstring file = options_.Files.empty() ? L"" : options_.Files[fileIndex_];
+    RECT margins{500, 500, 500, 500};
+    if (options_.Ansi) {
+        std::string ansi = ToAnsi(file);
+        return plugin_.ListPrint(pluginWindow_, ansi.data(), nullptr, flags, &margins);
+    }
+    return plugin_.ListPrintW(pluginWindow_, file.data(), nullptr, flags, &margins);
+}
+
+void StandInHost::Close()
+{
+    if (!window_ || !IsWindow(window_)) return;
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void StandInHost::Pump(DWORD idleMs, DWORD maxMs)
+{
+    const DWORD start = GetTickCount();
+    DWORD lastMessage = start;
+    for (;;) {
+        MSG msg;
+        bool any = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            any = true;
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        const DWORD now = GetTickCount();
+        if (any) lastMessage = now;
+        if (now - lastMessage >= idleMs || now - start >= maxMs) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+int StandInHost::Run()
+{
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
+}
+
+bool StandInHost::Screenshot(const std::wstring& pngPath) const
+{
+    if (!window_) return false;
+    RECT r;
+    GetWindowRect(window_, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    // From the screen, so that pop-up menus over the window are in the picture too.
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(mem, dib);
+        BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        std::vector<std::uint32_t> pixels(px, px + static_cast<std::size_t>(w) * h);
+        SelectObject(mem, old);
+        ok = WritePng(pngPath, w, h, pixels);
+    }
+    if (dib) DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+void StandInHost::FitPlugin()
+{
+    if (!pluginWindow_ || !IsWindow(pluginWindow_)) return;
+    RECT rc;
+    GetClientRect(window_, &rc);
+    MoveWindow(pluginWindow_, 0, 0, rc.right, rc.bottom, TRUE);
+    SetFocus(pluginWindow_);
+}
+
+bool StandInHost::OnKey(WPARAM key)
+{
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool lister = options_.ClassName == kListerClass;
+    switch (key) {
+    case VK_ESCAPE: Close(); return true;
+    case 'N': if (!ctrl) { LoadNext(1); return true; } break;
+    case 'P':
+        if (ctrl) Print(0);
+        else LoadNext(-1);
+        return true;
+    case VK_F3: if (lister) { RepeatSearch(shift); return true; } break;
+    case VK_F7: if (!options_.SearchText.empty()) { Search(options_.SearchText, kListSearchFindFirst); return true; } break;
+    default: break;
+    }
+    return false;
+}
+
+LRESULT CALLBACK StandInHost::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<StandInHost*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = hwnd;
+    }
+    auto* self = reinterpret_cast<StandInHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    return self->Handle(msg, wp, lp);
+}
+
+LRESULT StandInHost::Handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    const HWND hwnd = window_;
+    // Keys the plugin posts are the host's: recorded, acted on, and never given to
+    // DefWindowProcW (whose system-key handling would enter menu mode).
+    if (IsKeyMessage(msg)) {
+        Keys.push_back({msg, wp, lp});
+        if (msg == WM_KEYDOWN) OnKey(wp);
+        if (msg == WM_SYSKEYDOWN && wp == VK_F4) Close();
+        return 0;
+    }
+    switch (msg) {
+    case WM_COMMAND:
+        if (HIWORD(wp) == kListPercentCode) {
+            Percentages.push_back(LOWORD(wp));
+            return 0;
+        }
+        break;
+    case WM_SIZE: FitPlugin(); return 0;
+    case WM_SETFOCUS:
+        if (pluginWindow_ && IsWindow(pluginWindow_)) SetFocus(pluginWindow_);
+        return 0;
+    case WM_CLOSE:
+        // The plugin window goes first, as the host closes it before its own window.
+        if (pluginWindow_ && IsWindow(pluginWindow_)) plugin_.ListCloseWindow(pluginWindow_);
+        pluginWindow_ = nullptr;
+        DestroyWindow(window_);
+        return 0;
+    case WM_DESTROY:
+        pluginWindow_ = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        window_ = nullptr;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    default: break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void AppendLine(const std::wstring& path, const std::wstring& line)
+{
+    if (path.empty()) return;
+    FILE* f = _wfopen(path.c_str(), L"ab");
+    if (!f) return;
+    // UTF-8, so that any name reads back unchanged.
+    const int n = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8.data(), n, nullptr, nullptr);
+    utf8 += '\n';
+    std::fwrite(utf8.data(), 1, utf8.size(), f);
+    std::fclose(f);
+}
+
+std::string ToAnsi(const std::wstring& text)
+{
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace orlix::host
