@@ -30,9 +30,10 @@ constexpr std::size_t kMaxTrailingCut = 3;
 constexpr std::size_t kMinLeadBytes = 2;
 constexpr std::size_t kMinFollowedPercent = 35;
 
-constexpr std::array<std::uint8_t, 8> kDosBoxBytes{0xB0, 0xB1, 0xB2, 0xC4, 0xCD, 0xDB, 0xDC, 0xDF};
+constexpr auto kDosBoxBytes = std::to_array<std::uint8_t>({0xB0, 0xB1, 0xB2, 0xC4, 0xCD, 0xDB, 0xDC, 0xDF});
+static_assert(kDosBoxBytes.size() == 8);
 
-constexpr std::array<wchar_t, 38> kFrequentLetters{
+constexpr auto kFrequentLetters = std::to_array<wchar_t>({
     // Cyrillic
     0x043E, 0x0435, 0x0430, 0x0438, 0x043D, 0x0442, 0x0441, 0x0440, 0x0432, 0x043B,
     // Greek
@@ -43,13 +44,16 @@ constexpr std::array<wchar_t, 38> kFrequentLetters{
     0x0627, 0x0644, 0x064A, 0x0645, 0x0646, 0x0648, 0x0631,
     // Thai
     0x0E01, 0x0E32, 0x0E19, 0x0E23, 0x0E2D,
-};
+});
 static_assert(kFrequentLetters.size() == 38);
 
-constexpr std::array<wchar_t, 17> kHanziSimplified{0x7684, 0x4E00, 0x662F, 0x4E0D, 0x4E86, 0x5728, 0x6709, 0x6211, 0x4ED6,
-                                                   0x8FD9, 0x4EEC, 0x4E2A, 0x4E2D, 0x5927, 0x4E3A, 0x4E0A, 0x56FD};
-constexpr std::array<wchar_t, 17> kHanziTraditional{0x7684, 0x4E00, 0x662F, 0x4E0D, 0x4E86, 0x5728, 0x6709, 0x6211, 0x4ED6,
-                                                    0x9019, 0x5011, 0x500B, 0x4E2D, 0x5927, 0x70BA, 0x4E0A, 0x570B};
+constexpr auto kHanziSimplified = std::to_array<wchar_t>({0x7684, 0x4E00, 0x662F, 0x4E0D, 0x4E86, 0x5728, 0x6709, 0x6211,
+                                                         0x4ED6, 0x8FD9, 0x4EEC, 0x4E2A, 0x4E2D, 0x5927, 0x4E3A, 0x4E0A,
+                                                         0x56FD});
+constexpr auto kHanziTraditional = std::to_array<wchar_t>({0x7684, 0x4E00, 0x662F, 0x4E0D, 0x4E86, 0x5728, 0x6709, 0x6211,
+                                                          0x4ED6, 0x9019, 0x5011, 0x500B, 0x4E2D, 0x5927, 0x70BA, 0x4E0A,
+                                                          0x570B});
+static_assert(kHanziSimplified.size() == 17 && kHanziTraditional.size() == 17);
 
 // The frequent letters all lie in U+0300..U+0EFF: a bit table makes each test one lookup.
 constexpr wchar_t kFrequentFirst = 0x0300;

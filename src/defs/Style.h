@@ -21,13 +21,13 @@ using style_values::Style;
 constexpr int kStyleCount = 31;
 
 // The names are the keys of a theme's [Syntax] section and of a .syntax file's word lists.
-inline constexpr std::array<std::wstring_view, kStyleCount> kStyleNames = {
+inline constexpr auto kStyleNames = std::to_array<std::wstring_view>({
     L"Text", L"Keyword", L"Keyword2", L"Type", L"Subtype", L"Constant", L"Builtin", L"Unit",
     L"Function", L"String", L"Escape", L"Number", L"Comment", L"Operator", L"Punctuation",
     L"Preprocessor", L"Annotation", L"Variable", L"Key", L"Tag", L"Attribute", L"Entity",
     L"Section", L"Heading", L"Emphasis", L"Strong", L"Link", L"Code", L"Added", L"Removed",
     L"Changed",
-};
+});
 static_assert(kStyleNames.size() == kStyleCount && Style::Changed + 1 == kStyleCount);
 
 // A name already lower-cased by the caller (singular or plural) to its Style, or -1.

@@ -19,10 +19,10 @@
 namespace orlix {
 
 // Column colours, by column number modulo 10.
-inline constexpr std::array<Style, 10> kCsvColumnStyles = {
+inline constexpr auto kCsvColumnStyles = std::to_array<Style>({
     Style::Keyword,  Style::String, Style::Type,     Style::Number,  Style::Function,
     Style::Variable, Style::Tag,    Style::Constant, Style::Builtin, Style::Unit,
-};
+});
 static_assert(kCsvColumnStyles.size() == 10);
 
 namespace csv_state {

@@ -29,10 +29,11 @@ struct PunctuationKey {
     std::int32_t Code;
 };
 // The keys of these characters on the US layout.
-constexpr std::array<PunctuationKey, 12> kPunctuationKeys{{
+constexpr auto kPunctuationKeys = std::to_array<PunctuationKey>({
     {L'\'', 222}, {L'+', 187}, {L'=', 187}, {L',', 188}, {L'-', 189}, {L'.', 190},
     {L'/', 191}, {L';', 186}, {L'[', 219}, {L'\\', 220}, {L']', 221}, {L'`', 192},
-}};
+});
+static_assert(kPunctuationKeys.size() == 12);
 
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }

@@ -65,7 +65,7 @@ inline constexpr wchar_t kKeysSection[] = L"Keys";
 inline constexpr std::size_t kCommandCount = 21;
 
 // clang-format off
-inline constexpr std::array<CommandInfo, kCommandCount> kCommandTable{{
+inline constexpr auto kCommandTable = std::to_array<CommandInfo>({
     {CommandId::Edit, L"Edit", L"F4", false},
     {CommandId::Copy, L"Copy", L"Ctrl+C", false},
     {CommandId::SelectAll, L"SelectAll", L"Ctrl+A", false},
@@ -87,7 +87,7 @@ inline constexpr std::array<CommandInfo, kCommandCount> kCommandTable{{
     {CommandId::FoldAll, L"FoldAll", L"Ctrl+Alt+[,Ctrl+Alt+=,Ctrl+Alt+NumMinus", true},
     {CommandId::UnfoldAll, L"UnfoldAll", L"Ctrl+Alt+],Ctrl+Alt+\\,Ctrl+Alt+NumPlus", true},
     {CommandId::ToggleFoldAll, L"ToggleFoldAll", L"Ctrl+Alt+/", true},
-}};
+});
 // clang-format on
 
 struct KeyName {
@@ -98,7 +98,7 @@ struct KeyName {
 inline constexpr std::size_t kKeyNameCount = 39;
 
 // clang-format off
-inline constexpr std::array<KeyName, kKeyNameCount> kKeyNameTable{{
+inline constexpr auto kKeyNameTable = std::to_array<KeyName>({
     {L"Enter", 13}, {L"Return", 13}, {L"Tab", 9}, {L"Space", 32}, {L"Esc", 27}, {L"Escape", 27},
     {L"Home", 36}, {L"End", 35}, {L"PgUp", 33}, {L"PgDn", 34}, {L"PageUp", 33}, {L"PageDown", 34},
     {L"Up", 38}, {L"Down", 40}, {L"Left", 37}, {L"Right", 39}, {L"Ins", 45}, {L"Insert", 45},
@@ -106,7 +106,7 @@ inline constexpr std::array<KeyName, kKeyNameCount> kKeyNameTable{{
     {L"NumMul", 106}, {L"NumDiv", 111}, {L"Plus", 187}, {L"Minus", 189}, {L"Comma", 188}, {L"Period", 190},
     {L"Oem1", 186}, {L"Oem2", 191}, {L"Oem3", 192}, {L"Oem4", 219}, {L"Oem5", 220}, {L"Oem6", 221},
     {L"Oem7", 222}, {L"Oem8", 223}, {L"Oem102", 226},
-}};
+});
 // clang-format on
 
 namespace detail {
@@ -117,8 +117,8 @@ constexpr bool CommandsInIdOrder()
     return true;
 }
 } // namespace detail
-static_assert(kCommandTable.size() == 21);
-static_assert(kKeyNameTable.size() == 39);
+static_assert(kCommandTable.size() == kCommandCount);
+static_assert(kKeyNameTable.size() == kKeyNameCount);
 static_assert(detail::CommandsInIdOrder(), "kCommandTable must follow CommandId from 1");
 
 // The table row of a command; null for None and unknown values.

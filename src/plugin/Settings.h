@@ -56,7 +56,7 @@ struct SettingRow {
 inline constexpr std::size_t kSettingCount = 39;
 
 // clang-format off
-inline constexpr std::array<SettingRow, kSettingCount> kSettingRows{{
+inline constexpr auto kSettingRows = std::to_array<SettingRow>({
     {SettingId::Theme, L"Theme", SettingKind::Int, L"0", 0, 3, &ViewSettings::Theme},
     {SettingId::LightScheme, L"LightScheme", SettingKind::Text, L"Ayu Light", 0, 0, nullptr, nullptr, &ViewSettings::LightScheme},
     {SettingId::DarkScheme, L"DarkScheme", SettingKind::Text, L"Ayu Dark", 0, 0, nullptr, nullptr, &ViewSettings::DarkScheme},
@@ -97,19 +97,19 @@ inline constexpr std::array<SettingRow, kSettingCount> kSettingRows{{
     {SettingId::CopyIndent, L"CopyIndent", SettingKind::CopyIndent, L"Space", 0, 0, nullptr, &ViewSettings::CopyIndentTab},
     {SettingId::VimMode, L"VimMode", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::VimMode},
     {SettingId::RelativeNumbers, L"RelativeNumbers", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::RelativeNumbers},
-}};
+});
 // clang-format on
 
 // The keys that a save writes, in its order; the deletion of TopBar follows Buttons.
 inline constexpr std::size_t kSavedSettingCount = 27;
-inline constexpr std::array<SettingId, kSavedSettingCount> kSaveOrder{{
+inline constexpr auto kSaveOrder = std::to_array<SettingId>({
     SettingId::Theme, SettingId::LightScheme, SettingId::DarkScheme, SettingId::Font, SettingId::FontSize,
     SettingId::Zoom, SettingId::TabWidth, SettingId::Wrap, SettingId::LineNumbers, SettingId::Formatted,
     SettingId::Minimap, SettingId::Buttons, SettingId::Cursor, SettingId::LineBackground, SettingId::AlternateRows,
     SettingId::FoldCount, SettingId::IndentGuides, SettingId::ColumnGuide, SettingId::VimMode,
     SettingId::RelativeNumbers, SettingId::Occurrences, SettingId::Search, SettingId::SearchRegex,
     SettingId::AutoTight, SettingId::WrapHomeEnd, SettingId::SmartHome, SettingId::LineSpacing,
-}};
+});
 inline constexpr SettingId kTopBarDeletedAfter = SettingId::Buttons;
 
 constexpr const SettingRow& RowOf(SettingId id) { return kSettingRows[static_cast<std::size_t>(id)]; }
@@ -134,8 +134,8 @@ constexpr bool SavedRowsWritable()
     return true;
 }
 } // namespace detail
-static_assert(kSettingRows.size() == 39);
-static_assert(kSaveOrder.size() == 27);
+static_assert(kSettingRows.size() == kSettingCount);
+static_assert(kSaveOrder.size() == kSavedSettingCount);
 static_assert(detail::RowsInIdOrder(), "kSettingRows must follow SettingId");
 static_assert(detail::SavedRowsWritable());
 

@@ -12,7 +12,7 @@ struct HostLanguageSuffix {
     const wchar_t* Code;
 };
 
-inline constexpr std::array<HostLanguageSuffix, 45> kHostLanguageSuffixes{{
+inline constexpr auto kHostLanguageSuffixes = std::to_array<HostLanguageSuffix>({
     {L"deu", L"de"}, {L"fra", L"fr"}, {L"esp", L"es"}, {L"rus", L"ru"}, {L"ukr", L"uk"},
     {L"chn", L"zh"}, {L"cht", L"zh"}, {L"por", L"pt"}, {L"bra", L"pt"}, {L"ita", L"it"},
     {L"nld", L"nl"}, {L"hol", L"nl"}, {L"pol", L"pl"}, {L"cze", L"cs"}, {L"hun", L"hu"},
@@ -22,7 +22,7 @@ inline constexpr std::array<HostLanguageSuffix, 45> kHostLanguageSuffixes{{
     {L"slk", L"sk"}, {L"svk", L"sk"}, {L"slv", L"sl"}, {L"hrv", L"hr"}, {L"srb", L"sr"},
     {L"cat", L"ca"}, {L"est", L"et"}, {L"lat", L"lv"}, {L"lit", L"lt"}, {L"vie", L"vi"},
     {L"ind", L"id"}, {L"tha", L"th"}, {L"eng", L"en"}, {L"usa", L"en"}, {L"enu", L"en"},
-}};
+});
 static_assert(kHostLanguageSuffixes.size() == 45);
 
 // The code for the host's LanguageIni value: "en" when it names no file, empty when the name
