@@ -4,6 +4,7 @@
 #include "defs/DefinitionRegistry.h"
 #include "defs/TextFunctions.h"
 #include "uilang/PluginModule.h"
+#include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"
 
 #include <windows.h>
@@ -16,25 +17,11 @@ namespace {
 // Piece in which two files are compared; keeps the comparison's memory small and fixed.
 constexpr DWORD kCompareChunkBytes = 64 * 1024;
 
-class FileHandle {
-public:
-    explicit FileHandle(const std::wstring& path)
-        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
-    ~FileHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+HANDLE OpenForCompare(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 // Reads exactly count bytes unless the file ends or fails first.
 bool ReadFull(HANDLE file, char* buffer, DWORD count)
@@ -51,7 +38,7 @@ bool ReadFull(HANDLE file, char* buffer, DWORD count)
 // True only when both files can be read whole and hold the same bytes.
 bool SameFileContent(const std::wstring& a, const std::wstring& b)
 {
-    FileHandle fa(a), fb(b);
+    const FileHandle fa(OpenForCompare(a)), fb(OpenForCompare(b));
     if (!fa.Valid() || !fb.Valid()) return false;
     LARGE_INTEGER sizeA{}, sizeB{};
     if (!GetFileSizeEx(fa.Get(), &sizeA) || !GetFileSizeEx(fb.Get(), &sizeB) || sizeA.QuadPart != sizeB.QuadPart)
@@ -81,8 +68,8 @@ std::vector<DefinitionFile> ListDefinitionFiles(const std::wstring& folder, cons
 {
     std::vector<DefinitionFile> files;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((folder + pattern).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return files;
+    const FindHandle find(FindFirstFileW((folder + pattern).c_str(), &found));
+    if (!find.Valid()) return files;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         DefinitionFile file;
@@ -90,8 +77,7 @@ std::vector<DefinitionFile> ListDefinitionFiles(const std::wstring& folder, cons
         file.LastWriteTime = (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
         file.SizeLow = found.nFileSizeLow;
         files.push_back(std::move(file));
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &found));
     std::sort(files.begin(), files.end(),
               [](const DefinitionFile& a, const DefinitionFile& b) { return LessAsciiNoCase(a.Path, b.Path); });
     return files;

@@ -2,6 +2,7 @@
 
 #include "defs/CodePageDetection.h"
 #include "defs/CodePageTable.h"
+#include "uilang/SystemHandles.h"
 
 #include <windows.h>
 
@@ -131,6 +132,13 @@ std::wstring NameOfCodePageUsed(std::uint32_t codePage)
 
 void ReleaseText(std::wstring& text) { std::wstring().swap(text); }
 
+// Others may go on writing, renaming or deleting the file while it is read.
+HANDLE OpenForReading(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
 } // namespace
 
 std::wstring CodePageName(std::uint32_t codePage)
@@ -173,12 +181,8 @@ bool ReadOpenFileBytes(void* handle, std::vector<std::uint8_t>& bytes, std::int6
 
 bool ReadFileBytes(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::int64_t cap, bool* cut)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = ReadOpenFileBytes(file, bytes, cap, cut);
-    CloseHandle(file);
-    return ok;
+    const FileHandle file(OpenForReading(path));
+    return file.Valid() && ReadOpenFileBytes(file.Get(), bytes, cap, cut);
 }
 
 bool ToWide(std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count, std::wstring& text, bool strict)
@@ -390,13 +394,12 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
                        std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
                        bool* cut)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const FileHandle file(OpenForReading(path));
+    if (!file.Valid()) return false;
     bool ok = false;
     try {
         LARGE_INTEGER size{};
-        if (GetFileSizeEx(file, &size)) {
+        if (GetFileSizeEx(file.Get(), &size)) {
             const std::int64_t want = std::max<std::int64_t>(0, std::min<std::int64_t>(cap, size.QuadPart));
             const bool longer = size.QuadPart > want;
             // The text's own storage: n units hold 2n bytes, and the file's n bytes are read into
@@ -410,7 +413,7 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
                 const DWORD piece = static_cast<DWORD>(std::min(kReadChunkBytes, n - done));
                 DWORD got = 0;
                 // A failed read must not pass for a shorter file.
-                if (!ReadFile(file, bytes + done, piece, &got, nullptr)) {
+                if (!ReadFile(file.Get(), bytes + done, piece, &got, nullptr)) {
                     ok = false;
                     break;
                 }
@@ -434,7 +437,6 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
     } catch (...) {
         ok = false;  // out of memory: the file is not shown rather than the host brought down
     }
-    CloseHandle(file);
     return ok;
 }
 

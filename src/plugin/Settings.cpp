@@ -4,6 +4,7 @@
 #include "defs/DefinitionFolders.h"
 #include "defs/TextFunctions.h"
 #include "uilang/PluginModule.h"  // FolderOfPath
+#include "uilang/SystemHandles.h"
 
 #include <windows.h>
 
@@ -48,9 +49,9 @@ enum class CreateResult { Created, Exists, Failed };
 // plugin of the other bitness makes it at the same moment) is an existing one and stays as it is.
 CreateResult CreateNewSettingsFile(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const FileHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::Exists
                                                                            : CreateResult::Failed;
@@ -62,10 +63,9 @@ CreateResult CreateNewSettingsFile(const std::wstring& path)
     DWORD done = 0;
     while (done < total) {
         DWORD wrote = 0;
-        if (!WriteFile(file, bytes + done, total - done, &wrote, nullptr) || wrote == 0) break;  // ignored
+        if (!WriteFile(file.Get(), bytes + done, total - done, &wrote, nullptr) || wrote == 0) break;  // ignored
         done += wrote;
     }
-    CloseHandle(file);
     return CreateResult::Created;
 }
 

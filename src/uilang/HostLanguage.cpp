@@ -1,6 +1,7 @@
 #include "uilang/HostLanguage.h"
 
 #include "uilang/AsciiCase.h"
+#include "uilang/SystemHandles.h"
 
 #include <windows.h>
 
@@ -37,13 +38,14 @@ std::wstring HostFolder()
 
 std::wstring RegistryIniFileName(HKEY root)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, L"Software\\Ghisler\\Total Commander", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, L"Software\\Ghisler\\Total Commander", 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return {};
+    const RegistryKey key(opened);
     wchar_t buffer[kRegistryPathMax] = {};
     DWORD type = 0, bytes = sizeof(buffer);
-    const LONG rc = RegQueryValueExW(key, L"IniFileName", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
-    RegCloseKey(key);
+    const LONG rc =
+        RegQueryValueExW(key.Get(), L"IniFileName", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
     const size_t units = bytes / sizeof(wchar_t);
     // The value must fit with its terminating null.

@@ -2,6 +2,7 @@
 
 #include "uilang/AsciiCase.h"
 #include "uilang/PluginModule.h"
+#include "uilang/SystemHandles.h"
 #include "uilang/TranslationFile.h"
 
 #include <windows.h>
@@ -36,8 +37,8 @@ std::vector<UiLanguageFileInfo> ListUiLanguageFiles(const std::wstring& pluginFo
     if (pluginFolder.empty()) return list;
     const std::wstring folder = pluginFolder + L"Languages\\";
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((folder + L"*.lng").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return list;
+    const FindHandle find(FindFirstFileW((folder + L"*.lng").c_str(), &found));
+    if (!find.Valid()) return list;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::wstring lower(found.cFileName);
@@ -55,8 +56,7 @@ std::vector<UiLanguageFileInfo> ListUiLanguageFiles(const std::wstring& pluginFo
         info.DisplayName = file.Language.empty() ? stem : file.Language;
         info.Stem = std::move(stem);
         list.push_back(std::move(info));
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &found));
     return list;
 }
 

@@ -1,6 +1,7 @@
 #include "uilang/TranslationFile.h"
 
 #include "uilang/AsciiCase.h"
+#include "uilang/SystemHandles.h"
 
 #include <windows.h>
 
@@ -40,11 +41,11 @@ size_t FindEntrySplit(std::wstring_view line)
 
 bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < kMaxTranslationFileBytes;
+    bool ok = GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0 && size.QuadPart < kMaxTranslationFileBytes;
     if (ok) {
         try {
             bytes.resize(static_cast<size_t>(size.QuadPart));
@@ -55,11 +56,10 @@ bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes)
     size_t done = 0;
     while (ok && done < bytes.size()) {
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) || got == 0)
+        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) || got == 0)
             ok = false;
         done += got;
     }
-    CloseHandle(file);
     return ok;
 }
 
