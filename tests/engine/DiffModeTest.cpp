@@ -57,9 +57,28 @@ TEST(DiffMode, LeavesStateZeroWhateverCameIn)
     }
 }
 
-TEST(DiffMode, WithoutBufferMarksNothingAndDoesNotCrash)
+// The caller fills the buffer with Text; the tokenizer writes only the line it styles, and with
+// no buffer (the state-only pass) it touches nothing at all.
+TEST(DiffMode, WritesOnlyTheLineItStyles)
 {
     TokenizeDiff(L"+x", 2, nullptr);
+    constexpr std::uint8_t kUntouched = 0xEE;
+    const struct {
+        const wchar_t* line;
+        int length;
+        std::vector<std::uint8_t> after;
+    } cases[] = {
+        {L" context", 8, std::vector<std::uint8_t>(10, kUntouched)},
+        {L"+x", 0, std::vector<std::uint8_t>(10, kUntouched)},
+        {L"+x", -1, std::vector<std::uint8_t>(10, kUntouched)},
+        {L"+x and more", 2, {Style::Added, Style::Added, kUntouched, kUntouched, kUntouched, kUntouched,
+                             kUntouched, kUntouched, kUntouched, kUntouched}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> styles(10, kUntouched);
+        TokenizeDiff(c.line, c.length, styles.data());
+        EXPECT_EQ(styles, c.after) << c.line << " length " << c.length;
+    }
 }
 
 TEST(DiffMode, HostileLinesAreLinear)
