@@ -260,7 +260,8 @@ bool OnlySpacesFrom(const wchar_t* line, int length, int from)
     return true;
 }
 
-// Step 8: the continuation after a bullet, task box or ordered marker, or -1 for none.
+// A bullet, task box or ordered-list marker at p: marks it and answers where the item's text
+// starts, or -1 when p holds none.
 int ListMarker(const wchar_t* line, int length, int p, std::uint8_t* styles)
 {
     if (length - p < 2) return -1;
