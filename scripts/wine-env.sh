@@ -19,11 +19,16 @@ start_wine_env() { # [--display]
   trap stop_wine_env EXIT
   trap 'exit 130' INT TERM
   mkdir -p "$WINEPREFIX"
+  # The display comes first: the desktop process that wineboot starts picks its graphics
+  # driver once, and without a display every later window fails to be created.
+  if [ "${1:-}" = --display ]; then start_display || return 1; fi
   # Detached, so that the server holds no terminal.
   setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
   # Wine's services inherit the streams of the first program: give them none.
   "$wine64" wineboot </dev/null >/dev/null 2>&1 || true
-  [ "${1:-}" = --display ] || return 0
+}
+
+start_display() {
   # Xvfb picks a free display itself and names it when it is ready, so parallel runs never share
   # (or race for) one.
   local fifo="$WINEPREFIX/.xvfb-display" n
