@@ -1,3 +1,5 @@
+#include "view/WindowClasses.h"
+
 #include <windows.h>
 
 namespace orlix {
@@ -10,6 +12,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     if (reason == DLL_PROCESS_ATTACH) {
         orlix::g_module = instance;
         DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        orlix::UnregisterWindowClasses();
     }
     return TRUE;
 }

@@ -13,13 +13,20 @@ std::wstring& ModuleFileOverride()
 
 } // namespace
 
+void* PluginModuleHandle()
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&PluginModuleHandle), &module))
+        return nullptr;
+    return module;
+}
+
 std::wstring PluginModuleFile()
 {
     if (!ModuleFileOverride().empty()) return ModuleFileOverride();
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&PluginModuleFile), &module))
-        return {};
+    const auto module = static_cast<HMODULE>(PluginModuleHandle());
+    if (!module) return {};
     // The buffer grows until the path fits; a path still cut at the limit would name another
     // folder, so it counts as unreadable.
     std::wstring buffer;

@@ -15,6 +15,10 @@ constexpr unsigned kModulePathMax = 32768;
 // or the path given to SetPluginModuleFile. Empty when the system cannot tell it.
 std::wstring PluginModuleFile();
 
+// The module that holds this code: the plugin in a host, the program in a test. Window classes
+// are registered and windows made with it.
+void* PluginModuleHandle();  // an HINSTANCE
+
 // Names the module file in place of the real one (for tests, or code linked into a program
 // other than the plugin). Must be called before the interface language is first used; an empty
 // path restores the real module.

@@ -1,0 +1,81 @@
+#include "view/WindowBase.h"
+
+#include "uilang/PluginModule.h"
+
+namespace orlix {
+
+WindowBase::~WindowBase()
+{
+    if (window_ && IsWindow(window_) && FromWindow(window_) == this) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+}
+
+HWND WindowBase::CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x,
+                             int y, int width, int height, HWND parent, HMENU menu)
+{
+    // The procedure reads the parameter back as a WindowBase*: pass exactly that pointer.
+    return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
+                           static_cast<HINSTANCE>(PluginModuleHandle()), static_cast<WindowBase*>(this));
+}
+
+WindowBase* WindowBase::FromWindow(HWND window) noexcept
+{
+    return window ? reinterpret_cast<WindowBase*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+}
+
+LRESULT WindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefaultProcedure(message, wParam, lParam);
+}
+
+LRESULT CALLBACK WindowBase::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    WindowBase* self = nullptr;
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        self = create ? static_cast<WindowBase*>(create->lpCreateParams) : nullptr;
+        if (self) {
+            self->window_ = window;
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+    } else {
+        self = FromWindow(window);
+    }
+    // Messages before WM_NCCREATE (WM_GETMINMAXINFO) and after the unbinding have no object.
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) return self->FinalDestroy(window, wParam, lParam);
+    try {
+        return self->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT WindowBase::FinalDestroy(HWND window, WPARAM wParam, LPARAM lParam) noexcept
+{
+    LRESULT result = 0;
+    try {
+        result = HandleMessage(WM_NCDESTROY, wParam, lParam);
+    } catch (...) {
+        result = DefWindowProcW(window, WM_NCDESTROY, wParam, lParam);
+    }
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    window_ = nullptr;
+    OnWindowGone();
+    if (lifetime_ == Lifetime::OwnedByWindow) DeleteOrMark();
+    return result;
+}
+
+void WindowBase::DeleteOrMark() noexcept
+{
+    if (busy_ > 0)
+        deletePending_ = true;
+    else
+        delete this;
+}
+
+BusyScope::~BusyScope()
+{
+    if (--object_->busy_ == 0 && object_->deletePending_) delete object_;
+}
+
+}  // namespace orlix

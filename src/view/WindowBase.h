@@ -1,0 +1,85 @@
+#pragma once
+// The base of every Orlix window object. One static window procedure serves all classes: it
+// binds the object at WM_NCCREATE from the creation parameter, keeps it in GWLP_USERDATA and
+// hands each message to the object. No exception leaves it: a handler that throws gets the
+// default procedure's answer.
+//
+// An object that its window owns is freed after WM_NCDESTROY. When a nested loop still runs on
+// it (a dialog, a popup menu, a print pump), a BusyScope holds the delete back: the object is
+// only marked, and the last scope to end frees it.
+
+#include <windows.h>
+
+namespace orlix {
+
+class WindowBase {
+public:
+    enum class Lifetime {
+        Borrowed,       // lives elsewhere (embedded in another object, or on a caller's stack)
+        OwnedByWindow,  // allocated with new and freed after its window's WM_NCDESTROY
+    };
+
+    WindowBase(const WindowBase&) = delete;
+    WindowBase& operator=(const WindowBase&) = delete;
+    // Unbinds a window that is still alive, so that its later messages find no object.
+    virtual ~WindowBase();
+
+    HWND Window() const noexcept { return window_; }
+
+    // CreateWindowExW with this object as the creation parameter; null on failure. The class
+    // must have Procedure as its window procedure.
+    HWND CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu = nullptr);
+
+    // The window procedure of every Orlix class.
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
+    // The object bound to a window made with Procedure; the caller has checked the window's
+    // class, since other windows keep their own data in GWLP_USERDATA.
+    static WindowBase* FromWindow(HWND window) noexcept;
+
+    // The window is gone and the delete waits for the last BusyScope.
+    bool DeletePending() const noexcept { return deletePending_; }
+
+protected:
+    explicit WindowBase(Lifetime lifetime = Lifetime::Borrowed) noexcept : lifetime_(lifetime) {}
+
+    // One message of the bound window, WM_NCCREATE and WM_NCDESTROY included. The default
+    // answers with DefWindowProcW.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // After WM_NCDESTROY, once the window is unbound; an owned object is freed right after.
+    virtual void OnWindowGone() noexcept {}
+
+    LRESULT DefaultProcedure(UINT message, WPARAM wParam, LPARAM lParam) const
+    {
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+
+private:
+    friend class BusyScope;
+    LRESULT FinalDestroy(HWND window, WPARAM wParam, LPARAM lParam) noexcept;
+    void DeleteOrMark() noexcept;
+
+    HWND window_ = nullptr;
+    Lifetime lifetime_;
+    int busy_ = 0;
+    bool deletePending_ = false;
+};
+
+// Marks a WindowBase as used by a nested loop for the scope's life. After the loop the caller
+// asks Gone(): when true, the window went meanwhile and the caller returns at once, touching
+// nothing of the object; the outermost scope frees it as it ends.
+class BusyScope {
+public:
+    explicit BusyScope(WindowBase& object) noexcept : object_(&object) { ++object_->busy_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    ~BusyScope();
+
+    bool Gone() const noexcept { return object_->deletePending_; }
+
+private:
+    WindowBase* object_;
+};
+
+}  // namespace orlix

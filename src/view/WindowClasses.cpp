@@ -1,0 +1,55 @@
+#include "view/WindowClasses.h"
+
+#include "uilang/PluginModule.h"
+#include "view/WindowBase.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <iterator>
+
+namespace orlix {
+namespace {
+
+struct WindowClassSpec {
+    const wchar_t* Name;
+    UINT Style;
+};
+
+// Each class draws its whole client area itself: arrow cursor, no background brush, no icon.
+constexpr WindowClassSpec kWindowClasses[] = {
+    {kMainWindowClass, 0},
+    {kTextWindowClass, CS_DBLCLKS},
+    {kAboutWindowClass, 0},
+    {kGoToLineWindowClass, 0},
+};
+static_assert(std::size(kWindowClasses) == 4);
+
+std::atomic<bool> g_registered{false};
+
+}  // namespace
+
+void RegisterWindowClasses()
+{
+    if (g_registered.exchange(true)) return;
+    const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
+    for (const auto& spec : kWindowClasses) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = spec.Style;
+        wc.lpfnWndProc = &WindowBase::Procedure;
+        wc.hInstance = module;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = spec.Name;
+        RegisterClassExW(&wc);
+    }
+}
+
+void UnregisterWindowClasses()
+{
+    const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
+    for (const auto& spec : kWindowClasses) UnregisterClassW(spec.Name, module);
+    g_registered = false;
+}
+
+}  // namespace orlix

@@ -1,0 +1,21 @@
+#pragma once
+// The plugin's four window classes. They are registered together, with the plugin's module, on
+// the first file shown, and unregistered when the library is unloaded, so that a library loaded
+// again (or another copy of the plugin) registers them afresh.
+
+namespace orlix {
+
+inline constexpr wchar_t kMainWindowClass[] = L"OrlixMain";
+inline constexpr wchar_t kTextWindowClass[] = L"OrlixText";
+inline constexpr wchar_t kAboutWindowClass[] = L"OrlixAbout";
+inline constexpr wchar_t kGoToLineWindowClass[] = L"OrlixGoto";
+
+// Registers the four classes on the first call; later calls do nothing, and a failed
+// registration is not retried. User-interface thread.
+void RegisterWindowClasses();
+
+// Unregisters the four classes of the plugin's module, whether registered or not (process
+// detach). A later RegisterWindowClasses registers them again.
+void UnregisterWindowClasses();
+
+}  // namespace orlix
