@@ -1,0 +1,81 @@
+#include "view/Drawing.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace orlix {
+
+void FillRectColor(HDC dc, const RECT& rect, Color color)
+{
+    SetDCBrushColor(dc, color);
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+void DrawHLine(HDC dc, int left, int right, int y, Color color)
+{
+    FillRectColor(dc, RECT{left, y, right, y + 1}, color);
+}
+
+void DrawVLine(HDC dc, int x, int top, int bottom, Color color)
+{
+    FillRectColor(dc, RECT{x, top, x + 1, bottom}, color);
+}
+
+void FillRoundRect(HDC dc, const RECT& rect, int radius, Color fill, Color outline)
+{
+    SelectedObject brush(dc, GetStockObject(DC_BRUSH));
+    SelectedObject pen(dc, GetStockObject(DC_PEN));
+    SetDCBrushColor(dc, fill);
+    SetDCPenColor(dc, outline);
+    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, 2 * radius, 2 * radius);
+}
+
+void DrawTextIn(HDC dc, std::wstring_view text, const RECT& rect, Color color, HFONT font, UINT format)
+{
+    if (text.empty()) return;
+    SelectedObject selected(dc, font);
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+    RECT box = rect;
+    // DrawTextW reads no further than the count, so the view needs no terminator.
+    const int count = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+    DrawTextW(dc, text.data(), count, &box, format | DT_NOPREFIX);
+}
+
+void DrawGlyph(HDC dc, wchar_t glyph, const RECT& rect, Color color, HFONT font)
+{
+    if (glyph == 0) return;
+    DrawTextIn(dc, std::wstring_view(&glyph, 1), rect, color, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
+{
+    target_ = BeginPaint(window, &paint_);
+    GetClientRect(window, &Client);
+    Dc = target_;
+    if (!target_) return;
+    memory_.reset(CreateCompatibleDC(target_));
+    if (!memory_) return;
+    // An empty client still paints, through a bitmap of one pixel.
+    const int width = std::max<LONG>(Client.right - Client.left, 1);
+    const int height = std::max<LONG>(Client.bottom - Client.top, 1);
+    bitmap_.reset(CreateCompatibleBitmap(target_, width, height));
+    if (!bitmap_) {
+        memory_.reset();
+        return;
+    }
+    previousBitmap_ = SelectObject(memory_.get(), bitmap_.get());
+    Dc = memory_.get();
+}
+
+OffscreenPaint::~OffscreenPaint()
+{
+    if (target_ && Dc == memory_.get() && memory_)
+        BitBlt(target_, 0, 0, Client.right, Client.bottom, memory_.get(), 0, 0, SRCCOPY);
+    if (memory_ && previousBitmap_) SelectObject(memory_.get(), previousBitmap_);
+    bitmap_.reset();
+    memory_.reset();
+    EndPaint(window_, &paint_);
+}
+
+}  // namespace orlix
