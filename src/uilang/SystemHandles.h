@@ -7,24 +7,58 @@
 
 namespace orlix {
 
+// Traits give the Handle type, its Invalid() value and Close(handle); traits that also have
+// Track(delta) are told of every handle taken (+1) and let go (-1), for leak counts.
 template <typename Traits>
 class UniqueHandle {
 public:
     using Handle = typename Traits::Handle;
 
     UniqueHandle() = default;
-    explicit UniqueHandle(Handle handle) : handle_(handle) {}
-    ~UniqueHandle()
-    {
-        if (Valid()) Traits::Close(handle_);
-    }
+    explicit UniqueHandle(Handle handle) noexcept { Reset(handle); }
+    ~UniqueHandle() { Reset(); }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = Traits::Invalid(); }
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            handle_ = other.handle_;
+            other.handle_ = Traits::Invalid();
+        }
+        return *this;
+    }
 
     bool Valid() const { return handle_ != Traits::Invalid(); }
     Handle Get() const { return handle_; }
 
+    // Closes the held handle and takes the new one (may be invalid).
+    void Reset(Handle handle = Traits::Invalid()) noexcept
+    {
+        if (handle == handle_) return;
+        if (Valid()) {
+            Traits::Close(handle_);
+            Track(-1);
+        }
+        handle_ = handle;
+        if (Valid()) Track(+1);
+    }
+    // Hands the handle to a new owner (the clipboard takes global memory this way).
+    Handle Release() noexcept
+    {
+        if (Valid()) Track(-1);
+        const Handle handle = handle_;
+        handle_ = Traits::Invalid();
+        return handle;
+    }
+
 private:
+    static void Track(int delta) noexcept
+    {
+        if constexpr (requires { Traits::Track(delta); }) Traits::Track(delta);
+    }
+
     Handle handle_ = Traits::Invalid();
 };
 

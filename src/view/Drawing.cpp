@@ -54,27 +54,27 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
     GetClientRect(window, &Client);
     Dc = target_;
     if (!target_) return;
-    memory_.reset(CreateCompatibleDC(target_));
-    if (!memory_) return;
+    memory_.Reset(CreateCompatibleDC(target_));
+    if (!memory_.Valid()) return;
     // An empty client still paints, through a bitmap of one pixel.
     const int width = std::max<LONG>(Client.right - Client.left, 1);
     const int height = std::max<LONG>(Client.bottom - Client.top, 1);
-    bitmap_.reset(CreateCompatibleBitmap(target_, width, height));
-    if (!bitmap_) {
-        memory_.reset();
+    bitmap_.Reset(CreateCompatibleBitmap(target_, width, height));
+    if (!bitmap_.Valid()) {
+        memory_.Reset();
         return;
     }
-    previousBitmap_ = SelectObject(memory_.get(), bitmap_.get());
-    Dc = memory_.get();
+    previousBitmap_ = SelectObject(memory_.Get(), bitmap_.Get());
+    Dc = memory_.Get();
 }
 
 OffscreenPaint::~OffscreenPaint()
 {
-    if (target_ && Dc == memory_.get() && memory_)
-        BitBlt(target_, 0, 0, Client.right, Client.bottom, memory_.get(), 0, 0, SRCCOPY);
-    if (memory_ && previousBitmap_) SelectObject(memory_.get(), previousBitmap_);
-    bitmap_.reset();
-    memory_.reset();
+    if (target_ && memory_.Valid() && Dc == memory_.Get())
+        BitBlt(target_, 0, 0, Client.right, Client.bottom, memory_.Get(), 0, 0, SRCCOPY);
+    if (memory_.Valid() && previousBitmap_) SelectObject(memory_.Get(), previousBitmap_);
+    bitmap_.Reset();
+    memory_.Reset();
     EndPaint(window_, &paint_);
 }
 

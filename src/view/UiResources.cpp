@@ -89,8 +89,8 @@ bool FontExists(const std::wstring& face)
     CopyFace(query, face);
     bool found = false;
     WindowDc screen(nullptr);
-    if (!screen) return false;
-    EnumFontFamiliesExW(screen.get(), &query, StopAtFirstFamily, reinterpret_cast<LPARAM>(&found), 0);
+    if (!screen.Valid()) return false;
+    EnumFontFamiliesExW(screen.Get(), &query, StopAtFirstFamily, reinterpret_cast<LPARAM>(&found), 0);
     return found;
 }
 
@@ -114,7 +114,7 @@ int WindowDpi(HWND window)
         }
     }
     WindowDc screen(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
+    const int dpi = screen.Valid() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
     return dpi > 0 ? dpi : kDefaultDpi;
 }
 
@@ -137,31 +137,31 @@ void UiResources::Create(HWND window, bool dark)
     AccentColor = ReadAccentColor(chrome.AccentIndex, chrome.DefaultAccent);
     AccentTextColor = AccentTextFor(AccentColor);
 
-    UiFont.reset(CreateUiFont(kUiFace, kUiFontSize, FW_NORMAL, Dpi, false));
-    UiFontSemibold.reset(CreateUiFont(kUiFace, kUiFontSize, FW_SEMIBOLD, Dpi, false));
-    TitleFont.reset(CreateUiFont(kUiFace, kTitleFontSize, FW_SEMIBOLD, Dpi, false));
+    UiFont.Reset(CreateUiFont(kUiFace, kUiFontSize, FW_NORMAL, Dpi, false));
+    UiFontSemibold.Reset(CreateUiFont(kUiFace, kUiFontSize, FW_SEMIBOLD, Dpi, false));
+    TitleFont.Reset(CreateUiFont(kUiFace, kTitleFontSize, FW_SEMIBOLD, Dpi, false));
     const wchar_t* iconFace = FontExists(kIconFace) ? kIconFace : kOlderIconFace;
-    IconFont.reset(CreateUiFont(iconFace, kIconFontSize, FW_NORMAL, Dpi, false));
-    SmallIconFont.reset(CreateUiFont(iconFace, kSmallIconFontSize, FW_NORMAL, Dpi, false));
+    IconFont.Reset(CreateUiFont(iconFace, kIconFontSize, FW_NORMAL, Dpi, false));
+    SmallIconFont.Reset(CreateUiFont(iconFace, kSmallIconFontSize, FW_NORMAL, Dpi, false));
 
     std::wstring face = FontName;
     if (face.empty() || !FontExists(face)) face = FontExists(kPreferredEditorFace) ? kPreferredEditorFace : kFallbackEditorFace;
     for (int flags = 0; flags < int(EditorFonts.size()); ++flags)
-        EditorFonts[flags].reset(
+        EditorFonts[flags].Reset(
             CreateUiFont(face, EffectiveFontSize, flags & 1 ? FW_BOLD : FW_NORMAL, Dpi, (flags & 2) != 0));
 
     {
         WindowDc screen(nullptr);
-        SelectedObject font(screen.get(), EditorFonts[0].get());
+        SelectedObject font(screen.Get(), EditorFonts[0].Get());
         TEXTMETRICW metrics{};
-        if (screen && GetTextMetricsW(screen.get(), &metrics)) TextHeight = metrics.tmHeight;
+        if (screen.Valid() && GetTextMetricsW(screen.Get(), &metrics)) TextHeight = metrics.tmHeight;
         SIZE m{};
-        if (screen && GetTextExtentPoint32W(screen.get(), L"M", 1, &m)) CellWidth = m.cx;
+        if (screen.Valid() && GetTextExtentPoint32W(screen.Get(), L"M", 1, &m)) CellWidth = m.cx;
         if (CellWidth < 1) CellWidth = 1;
     }
     UpdateLineHeight();
 
-    if (EditorFonts[0]) GlyphWidthCache::Instance().Bind(EditorFonts[0].get(), CellWidth);
+    if (EditorFonts[0].Valid()) GlyphWidthCache::Instance().Bind(EditorFonts[0].Get(), CellWidth);
 
     std::wstring key = face + L"|" + std::to_wstring(EffectiveFontSize) + L"|" + std::to_wstring(Dpi);
     FontChanged = key != FontKey;
@@ -171,16 +171,16 @@ void UiResources::Create(HWND window, bool dark)
 void UiResources::Release() noexcept
 {
     try {
-        GlyphWidthCache::Instance().Unbind(EditorFonts[0].get());
+        GlyphWidthCache::Instance().Unbind(EditorFonts[0].Get());
     } catch (...) {
         // Only a failed lock throws; the fonts go regardless.
     }
-    UiFont.reset();
-    UiFontSemibold.reset();
-    TitleFont.reset();
-    IconFont.reset();
-    SmallIconFont.reset();
-    for (auto& font : EditorFonts) font.reset();
+    UiFont.Reset();
+    UiFontSemibold.Reset();
+    TitleFont.Reset();
+    IconFont.Reset();
+    SmallIconFont.Reset();
+    for (auto& font : EditorFonts) font.Reset();
 }
 
 void UiResources::UpdateLineHeight() noexcept

@@ -1,16 +1,18 @@
 #pragma once
 // Owners of every window-system handle the plugin makes: GDI objects, device contexts, an
-// object selected into a DC, windows, timers, global memory and threads. Each frees its handle
+// object selected into a DC, windows, timers, global memory and threads (files, finds and
+// registry keys are owned in uilang/SystemHandles.h, on the same template). Each frees its handle
 // exactly once, at scope end or when replaced, so no path (exceptions included) leaks one.
 //
 // Each owner counts the handles it holds alive, per kind, so that tests can find leaks where
 // the system cannot tell (GetGuiResources answers 0 under Wine).
 
+#include "uilang/SystemHandles.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <cstddef>
-#include <utility>
 
 namespace orlix {
 
@@ -43,70 +45,43 @@ inline int LiveHandles(HandleKind kind)
     return handles_detail::g_live[static_cast<std::size_t>(kind)].load(std::memory_order_relaxed);
 }
 
-// A handle freed by Free(handle) when its owner lets go of it. Move-only. Free is a plain
-// function: system functions are stdcall in 32-bit builds and go through a small wrapper.
-template <class Handle, HandleKind Kind, BOOL (*Free)(Handle)>
-class UniqueHandle {
-public:
-    UniqueHandle() noexcept = default;
-    explicit UniqueHandle(Handle handle) noexcept { reset(handle); }
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+// Handles counted per kind; the null handle is the invalid one.
+template <class H, HandleKind Kind>
+struct CountedTraits {
+    using Handle = H;
+    static Handle Invalid() { return nullptr; }
+    static void Track(int delta) { handles_detail::Track(Kind, delta); }
+};
+template <class H, HandleKind Kind>
+struct GdiObjectTraits : CountedTraits<H, Kind> {
+    static void Close(H handle) { DeleteObject(handle); }
+};
+struct MemoryDcTraits : CountedTraits<HDC, HandleKind::MemoryDc> {
+    static void Close(HDC handle) { DeleteDC(handle); }
+};
+struct GlobalMemoryTraits : CountedTraits<HGLOBAL, HandleKind::GlobalMemory> {
+    static void Close(HGLOBAL handle) { GlobalFree(handle); }
+};
+struct ThreadTraits : CountedTraits<HANDLE, HandleKind::Thread> {
+    static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+struct WindowTraits : CountedTraits<HWND, HandleKind::Window> {
+    static void Close(HWND handle)
     {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
+        if (IsWindow(handle)) DestroyWindow(handle);
     }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { reset(); }
-
-    Handle get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-
-    // Frees the held handle and takes the new one (may be null).
-    void reset(Handle handle = nullptr) noexcept
-    {
-        if (handle_ == handle) return;
-        if (handle_) {
-            Free(handle_);
-            handles_detail::Track(Kind, -1);
-        }
-        handle_ = handle;
-        if (handle_) handles_detail::Track(Kind, +1);
-    }
-    // Gives the handle to a new owner (the clipboard takes global memory this way).
-    Handle release() noexcept
-    {
-        if (handle_) handles_detail::Track(Kind, -1);
-        return std::exchange(handle_, nullptr);
-    }
-
-private:
-    Handle handle_ = nullptr;
 };
 
-namespace handles_detail {
-template <class H>
-inline BOOL DeleteGdiObject(H handle) { return DeleteObject(handle); }
-inline BOOL DeleteMemoryDc(HDC handle) { return DeleteDC(handle); }
-inline BOOL FreeGlobal(HGLOBAL handle) { return GlobalFree(handle) == nullptr; }
-inline BOOL CloseThread(HANDLE handle) { return CloseHandle(handle); }
-inline BOOL DestroyOwnedWindow(HWND handle) { return IsWindow(handle) ? DestroyWindow(handle) : FALSE; }
-}  // namespace handles_detail
-
-using UniqueFont = UniqueHandle<HFONT, HandleKind::Font, handles_detail::DeleteGdiObject<HFONT>>;
-using UniqueBrush = UniqueHandle<HBRUSH, HandleKind::Brush, handles_detail::DeleteGdiObject<HBRUSH>>;
-using UniquePen = UniqueHandle<HPEN, HandleKind::Pen, handles_detail::DeleteGdiObject<HPEN>>;
-using UniqueBitmap = UniqueHandle<HBITMAP, HandleKind::Bitmap, handles_detail::DeleteGdiObject<HBITMAP>>;
-using MemoryDc = UniqueHandle<HDC, HandleKind::MemoryDc, handles_detail::DeleteMemoryDc>;
-using GlobalMemory = UniqueHandle<HGLOBAL, HandleKind::GlobalMemory, handles_detail::FreeGlobal>;
+using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT, HandleKind::Font>>;
+using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH, HandleKind::Brush>>;
+using UniquePen = UniqueHandle<GdiObjectTraits<HPEN, HandleKind::Pen>>;
+using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP, HandleKind::Bitmap>>;
+using MemoryDc = UniqueHandle<MemoryDcTraits>;
+using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 // Closing a thread's handle neither stops nor waits for the thread: its owner joins it first.
-using ThreadHandle = UniqueHandle<HANDLE, HandleKind::Thread, handles_detail::CloseThread>;
+using ThreadHandle = UniqueHandle<ThreadTraits>;
 // A window destroyed with its owner unless something else destroyed it first.
-using UniqueWindow = UniqueHandle<HWND, HandleKind::Window, handles_detail::DestroyOwnedWindow>;
+using UniqueWindow = UniqueHandle<WindowTraits>;
 
 // A DC of GetDC, given back with ReleaseDC. A null window gives the screen's DC.
 class WindowDc {
@@ -123,8 +98,8 @@ public:
         ReleaseDC(window_, dc_);
         handles_detail::Track(HandleKind::WindowDc, -1);
     }
-    HDC get() const noexcept { return dc_; }
-    explicit operator bool() const noexcept { return dc_ != nullptr; }
+    HDC Get() const noexcept { return dc_; }
+    bool Valid() const noexcept { return dc_ != nullptr; }
 
 private:
     HWND window_;

@@ -14,16 +14,16 @@ TEST(WinHandlesTest, OwnersCountTheirHandlesAndFreeThemOnce)
     const int fonts = LiveHandles(HandleKind::Font);
     {
         UniqueFont a(AnyFont());
-        ASSERT_TRUE(a);
+        ASSERT_TRUE(a.Valid());
         EXPECT_EQ(LiveHandles(HandleKind::Font), fonts + 1);
         UniqueFont b(std::move(a));
-        EXPECT_FALSE(a);
+        EXPECT_FALSE(a.Valid());
         EXPECT_EQ(LiveHandles(HandleKind::Font), fonts + 1);
-        b.reset(AnyFont());  // the first is deleted
+        b.Reset(AnyFont());  // the first is deleted
         EXPECT_EQ(LiveHandles(HandleKind::Font), fonts + 1);
         a = std::move(b);
         EXPECT_EQ(LiveHandles(HandleKind::Font), fonts + 1);
-        const HFONT given = a.release();
+        const HFONT given = a.Release();
         EXPECT_EQ(LiveHandles(HandleKind::Font), fonts);
         EXPECT_TRUE(DeleteObject(given));  // released, not deleted
     }
@@ -42,20 +42,20 @@ TEST(WinHandlesTest, ASelectionPutsThePreviousObjectBack)
     const int dcs = LiveHandles(HandleKind::WindowDc) + LiveHandles(HandleKind::MemoryDc);
     {
         WindowDc screen(nullptr);
-        ASSERT_TRUE(screen);
-        MemoryDc memory(CreateCompatibleDC(screen.get()));
-        ASSERT_TRUE(memory);
+        ASSERT_TRUE(screen.Valid());
+        MemoryDc memory(CreateCompatibleDC(screen.Get()));
+        ASSERT_TRUE(memory.Valid());
         UniqueFont font(AnyFont());
-        const HGDIOBJ before = GetCurrentObject(memory.get(), OBJ_FONT);
+        const HGDIOBJ before = GetCurrentObject(memory.Get(), OBJ_FONT);
         {
-            SelectedObject selected(memory.get(), font.get());
-            EXPECT_EQ(GetCurrentObject(memory.get(), OBJ_FONT), font.get());
+            SelectedObject selected(memory.Get(), font.Get());
+            EXPECT_EQ(GetCurrentObject(memory.Get(), OBJ_FONT), font.Get());
             EXPECT_EQ(LiveHandles(HandleKind::Selection), 1);
             // A null object selects nothing.
-            SelectedObject none(memory.get(), nullptr);
-            EXPECT_EQ(GetCurrentObject(memory.get(), OBJ_FONT), font.get());
+            SelectedObject none(memory.Get(), nullptr);
+            EXPECT_EQ(GetCurrentObject(memory.Get(), OBJ_FONT), font.Get());
         }
-        EXPECT_EQ(GetCurrentObject(memory.get(), OBJ_FONT), before);
+        EXPECT_EQ(GetCurrentObject(memory.Get(), OBJ_FONT), before);
         EXPECT_EQ(LiveHandles(HandleKind::Selection), 0);
         EXPECT_EQ(LiveHandles(HandleKind::WindowDc) + LiveHandles(HandleKind::MemoryDc), dcs + 2);
     }
