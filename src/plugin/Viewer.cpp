@@ -1,0 +1,42 @@
+#include "plugin/Viewer.h"
+
+#include "view/WindowClasses.h"
+
+#include <cwchar>
+#include <iterator>
+
+namespace orlix {
+
+namespace {
+// Class names are read into a buffer this long; longer names are no Orlix class.
+constexpr int kClassNameChars = 32;
+}
+
+Viewer::Viewer() { View.Owner = this; }
+
+// Members go in reverse order of their fields; the base's Lang and Scheme references follow,
+// and its drawing resources (fonts, the glyph-width cache's binding) go last.
+Viewer::~Viewer() = default;
+
+Document& Viewer::ShownDocument()
+{
+    const bool formatted = Formatted && ActiveLang && ActiveLang->BeautifyStyle != BeautifyNone && FormattedBuilt;
+    return formatted ? FormattedDocument : PlainDocument;
+}
+
+LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) MainWindow = Window();
+    return DefaultProcedure(message, wParam, lParam);
+}
+
+Viewer* ViewerFromWindow(HWND window)
+{
+    if (!window) return nullptr;
+    wchar_t name[kClassNameChars];
+    if (GetClassNameW(window, name, static_cast<int>(std::size(name))) == 0) return nullptr;
+    if (std::wcscmp(name, kMainWindowClass) != 0) return nullptr;
+    return static_cast<Viewer*>(static_cast<ViewerBase*>(WindowBase::FromWindow(window)));
+}
+
+} // namespace orlix

@@ -1,0 +1,74 @@
+#pragma once
+// One viewer per plugin window: it shows one file at a time and holds everything of that
+// window: the two windows, the drawing resources, the settings read when it was made, the
+// shared Scheme and Lang, the text view, the plain and the formatted Document, the key bindings,
+// the last search and the toolbar state. Its main window owns it and frees it after its final
+// destroy message (later than that while a nested loop runs on it: BusyScope).
+
+#include "engine/Document.h"
+#include "plugin/KeyBindings.h"
+#include "view/TextView.h"
+#include "view/ViewerBase.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orlix {
+
+// One toolbar button or field, in the main window's client coordinates.
+struct ToolbarItem {
+    std::int32_t Id = 0;
+    std::uint16_t Glyph = 0;  // icon-font code point; 0 for drawn pictures, text and the field
+    std::wstring Label;       // the text of items 1 and 2, else the tooltip (empty: none)
+    RECT Rect{};
+};
+
+struct Viewer : ViewerBase {
+    Viewer();
+    ~Viewer() override;
+
+    bool HostDark = false;  // the host asked for dark mode
+    // The settings (ViewSettings) follow in the base; the drawing resources, Scheme, Lang,
+    // windows and StatusRect too.
+    bool SearchShown = false;  // the on-demand search field is open
+    bool RegexError = false;   // the last regular-expression pattern was invalid
+    TextView View;
+    std::wstring FilePath;
+    std::wstring EncodingName;
+    std::wstring LineEndName;
+    std::int32_t ChosenCodePage = 0;  // from the Encoding menu; 0 = automatic
+    Document PlainDocument;
+    Document FormattedDocument;
+    bool FormattedBuilt = false;  // FormattedDocument belongs to the current text
+    std::vector<KeyBinding> KeyBindings;
+    std::wstring LastSearchText;
+    std::int32_t LastSearchFlags = 0;  // without find first
+    std::uint64_t LastMatchStart = 0;
+    std::uint64_t LastMatchEnd = 0;
+    std::vector<ToolbarItem> ToolbarItems;
+    std::int32_t HotItem = -1;
+    std::int32_t PressedItem = -1;
+    HWND Tooltip = nullptr;
+    HWND SearchBox = nullptr;
+    WNDPROC SearchBoxOldProc = nullptr;
+    HBRUSH SearchBoxBrush = nullptr;  // released with the main window
+    bool NotFound = false;
+    bool TrackingMouse = false;
+    RECT ToolbarRect{};
+    RECT ErrorsRect{};
+
+    // The Document shown: the formatted one when it is on, applies and is built.
+    Document& ShownDocument();
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The viewer of a plugin window the host passes back: null for null, for a window whose class
+// name is not exactly "OrlixMain", and for a main window that is gone.
+Viewer* ViewerFromWindow(HWND window);
+
+} // namespace orlix

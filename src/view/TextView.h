@@ -1,0 +1,227 @@
+#pragma once
+// The state of the text window (class OrlixText) of one viewer: the Document shown (not owned),
+// its lines laid out in visual rows (word wrap and collapsed folds change the mapping), the
+// scroll position, selection and caret, the collapsed folds, the mouse-drag and the vim state.
+// Embedded in its viewer, whose settings, drawing resources, Lang and Scheme it reads.
+//
+// Without wrap and folds a row is a line and no per-line table exists; otherwise RowStarts
+// holds the first row of every line. Columns are cell columns: a character is 0 to 4 cells
+// wide (GlyphCells), a tab reaches the next multiple of the tab width.
+
+#include "engine/Document.h"
+#include "view/LineColumns.h"
+#include "view/ViewerBase.h"
+#include "view/WindowBase.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orlix {
+
+// Lines first..last, inclusive: a collapsed fold (header line, last line of its region) or a
+// range of hidden lines.
+struct FoldRange {
+    std::int32_t First = 0;
+    std::int32_t Last = 0;
+    bool operator==(const FoldRange&) const = default;
+};
+
+struct VimState {
+    std::int32_t Mode = 0;  // 0 NORMAL, 1 VISUAL, 2 V-LINE
+    // On a character of its line (never a line break nor a pair's second half), or the start of
+    // an empty line.
+    std::uint64_t Cursor = 0;
+    std::uint64_t VisualAnchor = 0;
+    std::int64_t SyncedAnchor = -1;  // Anchor and Caret as vim last set or saw them
+    std::int64_t SyncedCaret = -1;
+    const Document* SyncedDoc = nullptr;  // the Document the state and marks belong to
+    std::int32_t Count = 0;               // count prefix typed so far; 0 = none
+    std::int32_t DesiredColumn = -1;
+    wchar_t Pending = 0;  // first key of a two-key command
+    wchar_t LastFindCommand = 0;
+    wchar_t LastFindChar = 0;
+    std::map<wchar_t, std::uint64_t> Marks;
+};
+
+struct LineAndSub {
+    std::int32_t Line = 0;
+    std::int32_t Sub = 0;  // row within the line
+};
+
+struct RowAndCol {
+    std::int32_t Row = 0;
+    std::int32_t Column = 0;  // cell column within the row
+};
+
+struct TextRange {
+    std::uint64_t Start = 0;
+    std::uint64_t End = 0;
+};
+
+// Without wrap, lines wider than this count this wide for the horizontal range, which keeps
+// pixel widths within 32 bits; text beyond it cannot be scrolled into view.
+constexpr std::int32_t kMaxContentCells = 1000000;
+// The narrowest wrap width and text area, in cells.
+constexpr std::int32_t kMinWrapCells = 8;
+// Window timers of the text window.
+constexpr UINT_PTR kAutoScrollTimer = 1;
+constexpr UINT_PTR kCaretBlinkTimer = 2;
+
+struct TextView : WindowBase {
+    ViewerBase* Owner = nullptr;
+    const Document* Doc = nullptr;
+    std::vector<std::int32_t> RowStarts;  // lines + 1 entries, or empty when row = line
+    std::int32_t WrapCells = kMinWrapCells;
+    std::int32_t TopRow = 0;
+    std::int32_t ScrollX = 0;  // pixels; 0 while wrapping
+    std::int32_t WheelRest = 0;
+    std::uint64_t Anchor = 0;
+    std::uint64_t Caret = 0;
+    // A Caret equal to this offset on a wrap boundary is drawn at the end of the upper row.
+    std::int64_t RowEndCaret = -1;
+    bool Dragging = false;
+    bool WordDrag = false;
+    bool MinimapDrag = false;
+    std::wstring PendingLink;
+    std::uint64_t WordStart = 0;
+    std::uint64_t WordEnd = 0;
+    std::int32_t LastPercent = -1;  // last posted to the host; -1 = none
+    bool CaretVisible = true;
+    const Document* BracketDoc = nullptr;  // key of the bracket-pair cache
+    std::uint64_t BracketCaret = 0;
+    std::uint64_t BracketTextLength = 0;
+    std::int64_t BracketStart = -1;
+    std::int64_t BracketMatch = -1;
+    std::int32_t DesiredColumn = -1;  // cell column kept across vertical moves
+    std::int32_t CachedFoldKind = 0;  // FoldKind of the Lang; 0 = the view does not fold
+    std::vector<FoldRange> CollapsedFolds;  // sorted by First, one per header line
+    std::vector<FoldRange> HiddenRanges;    // sorted, never overlapping nor touching
+    VimState Vim;
+
+    // Per-line caches, emptied with every Document change.
+    mutable LineColumns Columns;            // of the line last asked about
+    std::int32_t LinkStylesLine = -1;       // the line whose styles LinkStyles holds
+    std::vector<std::uint8_t> LinkStyles;   // Styles of its first LinkStyles.size() characters
+
+    TextView() noexcept : WindowBase(Lifetime::Borrowed) {}
+
+    // Geometry, in client pixels.
+    int Px(int value) const;
+    RECT Client() const;
+    std::int32_t VisibleRows() const;
+    std::int32_t GutterWidth() const;
+    std::int32_t TextLeft() const;
+    std::int32_t TextRight() const;
+    std::int32_t ContentWidth() const;
+    std::int32_t MinimapScroll() const;
+    void MinimapScrollTo(int y);
+
+    // Rows and lines.
+    std::int32_t LineCount() const { return Doc ? Doc->LineCount() : 0; }
+    std::int32_t RowCount() const;
+    std::int32_t RowsOfLine(std::int32_t line) const;
+    std::int32_t RowOfLine(std::int32_t line) const;
+    LineAndSub LineOfRow(std::int32_t row) const;
+    std::int32_t TopLine() const;
+    int TabWidth() const;
+    // stops[i] is the column where character i of the line starts, stops[length] its width.
+    void ColumnStops(std::int32_t line, std::vector<std::int32_t>& stops) const;
+    // The columns of a line, for lookups without a table of its own.
+    const LineColumns& ColumnsOf(std::int32_t line) const;
+
+    // Layout and scrolling.
+    void SetDocument(const Document* document, bool keepTopLine);
+    void Relayout();
+    void UpdateScrollBars();
+    void ScrollTo(std::int32_t x, std::int32_t row);
+    void NotifyPercent();
+
+    // Queries for the shell.
+    std::int32_t CaretLine() const;
+    std::int32_t CaretColumn() const;
+    std::wstring VimStatusText() const;
+
+    // Folds.
+    bool IsLineHidden(std::int32_t line) const;
+    std::int32_t NextVisibleLine(std::int32_t line) const;
+    std::int32_t PrevVisibleLine(std::int32_t line) const;
+    bool IsCollapsedAt(std::int32_t line) const;
+    void RebuildHidden();
+    void MoveSelectionOutOfHidden();
+    void Collapse(std::int32_t line);
+    void Expand(std::int32_t line);
+    bool RevealLine(std::int32_t line);
+    std::int32_t TargetLine() const;
+    void FoldCommand(int kind);  // 0 collapse around, 1 expand, 2 collapse all, 3 expand all
+    int BlockToggleKind() const;
+    int AllToggleKind() const;
+
+    // Column mapping.
+    std::int32_t ColumnOf(std::uint64_t offset) const;
+    RowAndCol RowAndColumn(std::uint64_t offset) const;
+    std::uint64_t OffsetAtColumn(std::int32_t line, std::int64_t column) const;
+
+    // Hit tests.
+    // atRowEnd: the point lies right of a wrapped row that is not its line's last, and the
+    // offset is that row's end (the caret then belongs at the end of the upper row).
+    std::uint64_t HitTest(int x, int y, bool* atRowEnd = nullptr) const;
+    TextRange WordAt(std::uint64_t offset) const;
+    std::wstring LinkAt(int x, int y);
+
+    // Caret and view.
+    void EnsureVisible(std::uint64_t offset, bool minimal);
+    bool CaretRect(RECT& rect) const;
+    void RestartCaretBlink();
+    void UpdateCaretMode();
+    void SetCaret(std::uint64_t offset, bool extend);
+    void MoveRows(std::int32_t n, bool extend);
+    bool HandleNavKey(UINT virtualKey);
+    void SelectAll();
+    void GoToLine(std::int64_t line);
+    bool GoToBracket();
+    bool SelectToBracket();
+
+    // Surrogate-aware steps and the vim cursor.
+    int CharLenAt(std::uint64_t offset) const;
+    std::uint64_t PrevCharStart(std::uint64_t offset) const;
+    std::uint64_t VimCursor() const;
+    bool VimInSync() const;
+
+    // Invalidates the window and the viewer's status bar.
+    void Repaint() const;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::uint64_t TextLength() const { return Doc ? Doc->Text.size() : 0; }
+    std::int32_t HorizontalRange() const;
+    const FoldRange* HiddenRangeAt(std::int32_t line) const;
+    std::int32_t NearestIndex(std::int32_t line, std::int64_t column) const;
+    bool JumpToBracket(bool select);
+    // Styles of at least count characters of the line, from its stored start state.
+    const std::uint8_t* LineStyles(std::int32_t line, std::int32_t count);
+    std::uint64_t WordLeft(std::uint64_t caret, std::uint64_t lineStart) const;
+    std::uint64_t WordRight(std::uint64_t caret, std::uint64_t lineEnd) const;
+    std::uint64_t HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) const;
+};
+
+// Opens a link with the shell ("open", no parameters, shown normally). Only text with a scheme
+// that LinkAt accepts is opened, so that no link can start a local program.
+void OpenLink(const std::wstring& link);
+// Replaces the shell for tests; null restores it.
+using LinkOpener = void (*)(const std::wstring& link);
+void SetLinkOpenerForTesting(LinkOpener opener);
+
+// The clock of collapse-all's time budget (GetTickCount64); null restores it.
+using TickSource = std::uint64_t (*)();
+void SetFoldClockForTesting(TickSource clock);
+
+// Makes the next Relayout fail as if its table could not be allocated.
+void FailNextLayoutAllocationForTesting();
+
+} // namespace orlix

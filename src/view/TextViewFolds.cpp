@@ -1,0 +1,194 @@
+// Folds in the view: the collapsed folds the user chose, the line ranges they hide, and the
+// fold commands. Where a fold region starts and ends is the Document's business.
+#include "view/TextView.h"
+
+#include "engine/Folding.h"
+
+#include <algorithm>
+
+namespace orlix {
+
+namespace {
+// How far above the target line the collapse command looks for the region around it.
+constexpr std::int32_t kEnclosingSearchLines = 2000;
+// Collapse-all looks at the clock once per this many lines, and stops past the budget.
+constexpr std::int32_t kCollapseCheckLines = 256;
+constexpr std::uint64_t kCollapseBudgetMs = 1000;
+
+std::uint64_t SystemTicks() { return GetTickCount64(); }
+TickSource g_clock = &SystemTicks;
+
+bool HeaderLess(const FoldRange& r, std::int32_t line) { return r.First < line; }
+} // namespace
+
+void SetFoldClockForTesting(TickSource clock) { g_clock = clock ? clock : &SystemTicks; }
+
+const FoldRange* TextView::HiddenRangeAt(std::int32_t line) const
+{
+    const auto it = std::upper_bound(HiddenRanges.begin(), HiddenRanges.end(), line,
+                                     [](std::int32_t l, const FoldRange& r) { return l < r.First; });
+    return it != HiddenRanges.begin() && std::prev(it)->Last >= line ? &*std::prev(it) : nullptr;
+}
+
+bool TextView::IsLineHidden(std::int32_t line) const { return HiddenRangeAt(line) != nullptr; }
+
+std::int32_t TextView::NextVisibleLine(std::int32_t line) const
+{
+    if (!Doc) return -1;
+    std::int32_t next = line + 1;
+    if (const FoldRange* r = HiddenRangeAt(next)) next = r->Last + 1;
+    return next < LineCount() ? next : -1;
+}
+
+std::int32_t TextView::PrevVisibleLine(std::int32_t line) const
+{
+    if (line <= 0) return -1;
+    const FoldRange* r = HiddenRangeAt(line - 1);
+    return r ? r->First - 1 : line - 1;
+}
+
+bool TextView::IsCollapsedAt(std::int32_t line) const
+{
+    const auto it = std::lower_bound(CollapsedFolds.begin(), CollapsedFolds.end(), line, HeaderLess);
+    return it != CollapsedFolds.end() && it->First == line;
+}
+
+void TextView::RebuildHidden()
+{
+    const std::int32_t topLine = TopLine();
+    std::vector<FoldRange> ranges;
+    ranges.reserve(CollapsedFolds.size());
+    for (const FoldRange& f : CollapsedFolds)
+        if (f.Last >= f.First + 1) ranges.push_back({f.First + 1, f.Last});
+    std::sort(ranges.begin(), ranges.end(),
+              [](const FoldRange& a, const FoldRange& b) { return a.First != b.First ? a.First < b.First : a.Last < b.Last; });
+    HiddenRanges.clear();
+    for (const FoldRange& r : ranges) {
+        // Overlapping and touching ranges merge (Last + 1 in 64 bits: Last may be the maximum).
+        if (!HiddenRanges.empty() && std::int64_t{HiddenRanges.back().Last} + 1 >= r.First)
+            HiddenRanges.back().Last = std::max(HiddenRanges.back().Last, r.Last);
+        else
+            HiddenRanges.push_back(r);
+    }
+    Relayout();
+    TopRow = RowOfLine(topLine);
+    UpdateScrollBars();
+    LastPercent = -1;
+    NotifyPercent();
+    if (Window()) InvalidateRect(Window(), nullptr, FALSE);
+}
+
+void TextView::MoveSelectionOutOfHidden()
+{
+    if (!Doc) return;
+    for (std::uint64_t* offset : {&Anchor, &Caret}) {
+        const FoldRange* r = HiddenRangeAt(Doc->LineFromOffset(*offset));
+        if (!r) continue;
+        const auto header = static_cast<size_t>(r->First - 1);
+        *offset = Doc->LineStarts[header] + static_cast<std::uint64_t>(Doc->LineLengths[header]);
+    }
+    if (Owner->MainWindow) InvalidateRect(Owner->MainWindow, &Owner->StatusRect, FALSE);
+}
+
+void TextView::Collapse(std::int32_t line)
+{
+    if (!Doc || CachedFoldKind == FoldNone || !Owner->ActiveLang) return;
+    if (line < 0 || line >= LineCount() || IsCollapsedAt(line) || IsLineHidden(line)) return;
+    const std::int32_t end = Doc->FoldEnd(*Owner->ActiveLang, CachedFoldKind, line);
+    if (end < 0) return;
+    const auto it = std::lower_bound(CollapsedFolds.begin(), CollapsedFolds.end(), line, HeaderLess);
+    CollapsedFolds.insert(it, FoldRange{line, end});
+    RebuildHidden();
+    MoveSelectionOutOfHidden();
+}
+
+void TextView::Expand(std::int32_t line)
+{
+    const auto it = std::lower_bound(CollapsedFolds.begin(), CollapsedFolds.end(), line, HeaderLess);
+    if (it == CollapsedFolds.end() || it->First != line) return;
+    CollapsedFolds.erase(it);
+    RebuildHidden();
+}
+
+bool TextView::RevealLine(std::int32_t line)
+{
+    if (!IsLineHidden(line)) return false;
+    const auto removed = std::erase_if(CollapsedFolds, [line](const FoldRange& f) { return f.First < line && line <= f.Last; });
+    if (removed) RebuildHidden();
+    return true;
+}
+
+std::int32_t TextView::TargetLine() const
+{
+    if (!Owner->Cursor) return TopLine();
+    const std::int32_t line = CaretLine();
+    const FoldRange* r = HiddenRangeAt(line);
+    return r ? r->First - 1 : line;
+}
+
+int TextView::BlockToggleKind() const
+{
+    const std::int32_t t = TargetLine();
+    if (IsCollapsedAt(t)) return 1;
+    for (const FoldRange& f : CollapsedFolds)
+        if (f.First <= t && t <= f.Last) return 1;
+    return 0;
+}
+
+int TextView::AllToggleKind() const { return CollapsedFolds.empty() ? 2 : 3; }
+
+void TextView::FoldCommand(int kind)
+{
+    if (!Doc || CachedFoldKind == FoldNone || !Owner->ActiveLang) return;
+    const Lang& lang = *Owner->ActiveLang;
+    const std::int32_t t = TargetLine();
+    switch (kind) {
+    case 0: {
+        // The innermost region not yet collapsed that holds the target line or starts at it.
+        const std::int32_t stop = std::max(0, t - kEnclosingSearchLines);
+        for (std::int32_t i = t; i >= stop; --i) {
+            if (IsLineHidden(i) || IsCollapsedAt(i)) continue;
+            if (Doc->IsFoldStart(lang, CachedFoldKind, i) && Doc->FoldEnd(lang, CachedFoldKind, i) >= t) {
+                Collapse(i);
+                return;
+            }
+        }
+        return;
+    }
+    case 1: {
+        if (IsCollapsedAt(t)) {
+            Expand(t);
+            return;
+        }
+        const FoldRange* inner = nullptr;
+        for (const FoldRange& f : CollapsedFolds)
+            if (f.First <= t && t <= f.Last && (!inner || f.First > inner->First)) inner = &f;
+        if (inner) Expand(inner->First);
+        return;
+    }
+    case 2: {
+        const std::uint64_t started = g_clock();
+        std::vector<FoldRange> found;
+        const std::int32_t lines = LineCount();
+        for (std::int32_t i = 0; i < lines; ++i) {
+            if (i % kCollapseCheckLines == 0 && g_clock() - started > kCollapseBudgetMs) break;
+            if (!Doc->IsFoldStart(lang, CachedFoldKind, i)) continue;
+            const std::int32_t end = Doc->FoldEnd(lang, CachedFoldKind, i);
+            if (end >= 0) found.push_back({i, end});
+        }
+        CollapsedFolds = std::move(found);
+        RebuildHidden();
+        MoveSelectionOutOfHidden();
+        return;
+    }
+    case 3:
+        if (CollapsedFolds.empty()) return;
+        CollapsedFolds.clear();
+        RebuildHidden();
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace orlix

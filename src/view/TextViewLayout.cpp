@@ -1,0 +1,352 @@
+// Geometry of the text window, the mapping between lines and visual rows, the scroll bars and
+// the scroll percentage posted to the host.
+#include "view/TextView.h"
+
+#include "engine/Folding.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace orlix {
+
+namespace {
+// Gutter sizes at 96 DPI.
+constexpr int kFoldColumn = 14;
+constexpr int kBareGutter = 4;
+constexpr int kNumberPadFolding = 14;
+constexpr int kNumberPad = 20;
+constexpr int kMinNumberDigits = 3;
+// The strip of the minimap at the right edge, and one of its rows.
+constexpr int kMinimapWidth = 110;
+constexpr int kMinimapRow = 3;
+// Margins of the text area.
+constexpr int kTextMargin = 4;
+constexpr int kWrapMargin = 8;
+constexpr int kContentMargin = 24;
+// The percentage message to the host: WM_COMMAND with this in the high word.
+constexpr WPARAM kPercentMarker = 0xFFFE;
+
+bool g_failLayoutAllocation = false;
+
+std::int32_t Saturate32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+int DecimalDigits(std::int64_t n)
+{
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+} // namespace
+
+void FailNextLayoutAllocationForTesting() { g_failLayoutAllocation = true; }
+
+int TextView::Px(int value) const { return ScaleForDpi(value, Owner->Ui.Dpi); }
+
+RECT TextView::Client() const
+{
+    RECT r{};
+    if (Window()) GetClientRect(Window(), &r);
+    return r;
+}
+
+std::int32_t TextView::VisibleRows() const
+{
+    const int lh = std::max(1, Owner->Ui.LineHeight);
+    return std::max(1, static_cast<int>(Client().bottom) / lh);
+}
+
+std::int32_t TextView::GutterWidth() const
+{
+    const int fold = CachedFoldKind != FoldNone ? Px(kFoldColumn) : 0;
+    if (!Owner->LineNumbers) return Px(kBareGutter) + fold;
+    const int digits = std::max(kMinNumberDigits, Doc ? DecimalDigits(Doc->LineCount()) : 1);
+    const std::int64_t width =
+        std::int64_t{digits} * Owner->Ui.CellWidth + (fold > 0 ? Px(kNumberPadFolding) : Px(kNumberPad)) + fold;
+    return Saturate32(width);
+}
+
+std::int32_t TextView::TextLeft() const { return GutterWidth() + Px(kTextMargin); }
+
+std::int32_t TextView::TextRight() const
+{
+    const std::int64_t right = Client().right - (Owner->Minimap ? Px(kMinimapWidth) : 0);
+    const std::int64_t least = std::int64_t{TextLeft()} + std::int64_t{kMinWrapCells} * Owner->Ui.CellWidth;
+    return Saturate32(std::max(right, least));
+}
+
+std::int32_t TextView::ContentWidth() const
+{
+    const std::int64_t cells = Doc ? std::min(Doc->WidestLine, kMaxContentCells) : 0;
+    return Saturate32(std::int64_t{Px(kContentMargin)} + Px(kTextMargin) + GutterWidth() +
+                      cells * Owner->Ui.CellWidth);
+}
+
+std::int32_t TextView::HorizontalRange() const
+{
+    if (Owner->Wrap) return Client().right;
+    return Saturate32(std::int64_t{ContentWidth()} + (Owner->Minimap ? Px(kMinimapWidth) : 0));
+}
+
+std::int32_t TextView::MinimapScroll() const
+{
+    const int h = std::max(kMinimapRow, Px(kMinimapRow));
+    const std::int32_t fit = std::max(1, static_cast<int>(Client().bottom) / h);
+    const std::int32_t rows = RowCount();
+    if (fit >= rows) return 0;
+    const std::int64_t span = std::int64_t{rows} - VisibleRows();
+    return span > 0 ? static_cast<std::int32_t>(std::int64_t{TopRow} * (rows - fit) / span) : 0;
+}
+
+void TextView::MinimapScrollTo(int y)
+{
+    const int h = std::max(kMinimapRow, Px(kMinimapRow));
+    ScrollTo(ScrollX, Saturate32(std::int64_t{MinimapScroll()} + y / h - VisibleRows() / 2));
+}
+
+std::int32_t TextView::RowCount() const
+{
+    if (!Doc) return 0;
+    return RowStarts.empty() ? Doc->LineCount() : RowStarts.back();
+}
+
+std::int32_t TextView::RowsOfLine(std::int32_t line) const
+{
+    if (RowStarts.empty() || line < 0 || line >= LineCount()) return 1;
+    return RowStarts[static_cast<size_t>(line) + 1] - RowStarts[static_cast<size_t>(line)];
+}
+
+std::int32_t TextView::RowOfLine(std::int32_t line) const
+{
+    if (RowStarts.empty()) return line;
+    line = std::clamp(line, 0, LineCount());
+    // A hidden line shows as its fold header, the line before its range.
+    if (const FoldRange* r = HiddenRangeAt(line)) line = r->First - 1;
+    return RowStarts[static_cast<size_t>(std::max(line, 0))];
+}
+
+LineAndSub TextView::LineOfRow(std::int32_t row) const
+{
+    if (RowStarts.empty()) return {row, 0};
+    // Hidden lines repeat the start row of the next line, so the last entry not above the row
+    // is a visible line.
+    const auto it = std::upper_bound(RowStarts.begin(), RowStarts.end(), row);
+    const auto line =
+        static_cast<std::int32_t>(std::clamp<std::ptrdiff_t>((it - RowStarts.begin()) - 1, 0, LineCount() - 1));
+    return {line, row - RowStarts[static_cast<size_t>(line)]};
+}
+
+std::int32_t TextView::TopLine() const
+{
+    if (!Doc) return 0;
+    return std::clamp(LineOfRow(TopRow).Line, 0, std::max(0, LineCount() - 1));
+}
+
+int TextView::TabWidth() const
+{
+    const LangPtr& lang = Owner->ActiveLang;
+    const int tab = lang && lang->IndentSize > 0 ? lang->IndentSize : Owner->TabWidth;
+    return std::max(1, tab);
+}
+
+const LineColumns& TextView::ColumnsOf(std::int32_t line) const
+{
+    Columns.Bind(*Doc, line, TabWidth());
+    return Columns;
+}
+
+void TextView::ColumnStops(std::int32_t line, std::vector<std::int32_t>& stops) const
+{
+    if (!Doc || line < 0 || line >= LineCount()) {
+        stops.assign(1, 0);
+        return;
+    }
+    const LineColumns& columns = ColumnsOf(line);
+    columns.Fill(0, columns.Length(), stops);
+}
+
+void TextView::SetDocument(const Document* document, bool keepTopLine)
+{
+    const bool keep = keepTopLine && Doc;
+    const std::int32_t topLine = keep ? TopLine() : 0;
+    Doc = document;
+    Anchor = Caret = 0;
+    TopRow = ScrollX = 0;
+    CollapsedFolds.clear();
+    HiddenRanges.clear();
+    // The Document may be the same object refilled with another file: nothing per line survives.
+    RowEndCaret = -1;
+    DesiredColumn = -1;
+    BracketDoc = nullptr;
+    BracketCaret = BracketTextLength = 0;
+    BracketStart = BracketMatch = -1;
+    Columns.Reset();
+    LinkStylesLine = -1;
+    LinkStyles.clear();
+    CachedFoldKind = Doc && Owner->ActiveLang ? FoldKindOf(*Owner->ActiveLang) : FoldNone;
+    Relayout();
+    if (keep && Doc) {
+        TopRow = RowOfLine(std::min(topLine, LineCount() - 1));
+        UpdateScrollBars();
+    }
+    LastPercent = -1;
+    NotifyPercent();
+}
+
+void TextView::Relayout()
+{
+    RowStarts.clear();  // keeps its capacity: a fresh table of 20 M lines costs a second of page faults
+    if (Doc) {
+        const bool wrap = Owner->Wrap;
+        if (wrap) {
+            const std::int64_t cells = (std::int64_t{TextRight()} - Px(kTextMargin) - GutterWidth() - Px(kWrapMargin)) /
+                                       std::max(1, Owner->Ui.CellWidth);
+            WrapCells = Saturate32(std::max<std::int64_t>(cells, kMinWrapCells));
+        }
+        if (wrap || !HiddenRanges.empty()) {
+            const auto lines = static_cast<size_t>(Doc->LineCount());
+            try {
+                if (g_failLayoutAllocation) {
+                    g_failLayoutAllocation = false;
+                    throw std::bad_alloc();
+                }
+                RowStarts.resize(lines + 1);
+            } catch (const std::bad_alloc&) {
+                // One row per line, folds dropped: the text stays readable.
+                RowStarts.clear();
+                RowStarts.shrink_to_fit();
+                CollapsedFolds.clear();
+                HiddenRanges.clear();
+            }
+            if (!RowStarts.empty()) {
+                const std::int32_t* widths = Doc->LineWidths.data();
+                const std::int32_t w = WrapCells;
+                std::int64_t total = 0;
+                auto hidden = HiddenRanges.begin();
+                const auto hiddenEnd = HiddenRanges.end();
+                for (size_t line = 0; line < lines; ++line) {
+                    RowStarts[line] = static_cast<std::int32_t>(total);
+                    const auto l = static_cast<std::int32_t>(line);
+                    while (hidden != hiddenEnd && hidden->Last < l) ++hidden;
+                    if (hidden != hiddenEnd && hidden->First <= l) continue;
+                    const std::int32_t width = widths[line];
+                    total += !wrap || width <= w ? 1 : (std::int64_t{width} + w - 1) / w;
+                }
+                // Rows are 32-bit: a text of more rows than that ends at the last one.
+                RowStarts[lines] = Saturate32(total);
+            }
+        }
+        if (wrap) ScrollX = 0;
+    }
+    UpdateScrollBars();
+    if (Window()) InvalidateRect(Window(), nullptr, FALSE);
+}
+
+void TextView::UpdateScrollBars()
+{
+    const std::int32_t rows = RowCount();
+    const std::int32_t visible = VisibleRows();
+    const RECT client = Client();
+    const std::int32_t range = HorizontalRange();
+    TopRow = std::max(0, std::min(TopRow, rows - visible));
+    ScrollX = std::max(0, std::min(ScrollX, range - static_cast<std::int32_t>(client.right)));
+    if (!Window()) return;
+
+    SCROLLINFO v{};
+    v.cbSize = sizeof(v);
+    v.fMask = SIF_ALL | SIF_DISABLENOSCROLL;  // stays visible, disabled when all fits
+    v.nMin = 0;
+    v.nMax = std::max(rows - 1, 0);
+    v.nPage = static_cast<UINT>(visible);
+    v.nPos = TopRow;
+    SetScrollInfo(Window(), SB_VERT, &v, TRUE);
+
+    SCROLLINFO h{};
+    h.cbSize = sizeof(h);
+    h.fMask = SIF_ALL;
+    h.nMin = 0;
+    if (Owner->Wrap) {
+        h.nMax = 0;
+        h.nPage = 1;
+    } else {
+        h.nMax = std::max(range - 1, 0);
+        h.nPage = static_cast<UINT>(std::max<LONG>(client.right, 0));
+    }
+    h.nPos = ScrollX;
+    SetScrollInfo(Window(), SB_HORZ, &h, TRUE);
+    ShowScrollBar(Window(), SB_HORZ, !Owner->Wrap && range > client.right);
+}
+
+void TextView::ScrollTo(std::int32_t x, std::int32_t row)
+{
+    const std::int32_t maxX = HorizontalRange() - static_cast<std::int32_t>(Client().right);
+    const std::int32_t newX = Owner->Wrap ? 0 : std::max(0, std::min(x, maxX));
+    const std::int32_t newRow = std::max(0, std::min(row, RowCount() - VisibleRows()));
+    if (newX == ScrollX && newRow == TopRow) return;
+    ScrollX = newX;
+    TopRow = newRow;
+    if (Window()) {
+        SetScrollPos(Window(), SB_HORZ, ScrollX, TRUE);
+        SetScrollPos(Window(), SB_VERT, TopRow, TRUE);
+        InvalidateRect(Window(), nullptr, FALSE);
+    }
+    NotifyPercent();
+}
+
+void TextView::NotifyPercent()
+{
+    const std::int64_t span = std::int64_t{RowCount()} - VisibleRows();
+    const auto percent = static_cast<std::int32_t>(span > 0 ? std::int64_t{TopRow} * 100 / span : 100);
+    if (percent == LastPercent || !Owner->ListerWindow) return;
+    LastPercent = percent;
+    const WPARAM wParam = static_cast<WPARAM>(percent & 0xFFFF) | (kPercentMarker << 16);
+    PostMessageW(Owner->ListerWindow, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Owner->MainWindow));
+}
+
+std::int32_t TextView::CaretLine() const { return Doc ? std::max(0, Doc->LineFromOffset(Caret)) : 0; }
+
+std::int32_t TextView::CaretColumn() const
+{
+    if (!Doc) return 0;
+    return static_cast<std::int32_t>(Caret - Doc->LineStarts[static_cast<size_t>(CaretLine())]);
+}
+
+std::wstring TextView::VimStatusText() const
+{
+    if (!Owner->VimMode || !Owner->Cursor || !Doc) return {};
+    static const wchar_t* const kModeNames[] = {L"NORMAL", L"VISUAL", L"V-LINE"};
+    const int mode = VimInSync() ? std::clamp(Vim.Mode, 0, 2) : (Caret != Anchor ? 1 : 0);
+    std::wstring text = kModeNames[mode];
+    if (Vim.Count || Vim.Pending) {
+        text += L"  ";
+        if (Vim.Count) text += std::to_wstring(Vim.Count);
+        if (Vim.Pending) text += Vim.Pending;
+    }
+    return text;
+}
+
+bool TextView::VimInSync() const
+{
+    return Doc && Doc == Vim.SyncedDoc && static_cast<std::int64_t>(Anchor) == Vim.SyncedAnchor &&
+           static_cast<std::int64_t>(Caret) == Vim.SyncedCaret;
+}
+
+LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE) {
+        const std::int32_t topLine = Doc ? TopLine() : 0;
+        Relayout();
+        if (Owner->Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
+        return 0;
+    }
+    return DefaultProcedure(message, wParam, lParam);
+}
+
+} // namespace orlix

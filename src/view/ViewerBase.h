@@ -1,0 +1,29 @@
+#pragma once
+// What the text view reads of the viewer that holds it: the viewer's settings, its drawing
+// resources, the Lang and Scheme in use, its windows and the status-bar area that a caret move
+// repaints. The viewer itself (the plugin shell) derives from this and owns everything here.
+
+#include "defs/Lang.h"
+#include "defs/Scheme.h"
+#include "view/UiResources.h"
+#include "view/ViewSettings.h"
+#include "view/WindowBase.h"
+
+#include <windows.h>
+
+namespace orlix {
+
+// The main window's object: freed after its window's final destroy message, unless a nested
+// loop still runs on it (BusyScope).
+struct ViewerBase : WindowBase, ViewSettings {
+    ViewerBase() noexcept : WindowBase(Lifetime::OwnedByWindow) {}
+
+    HWND MainWindow = nullptr;    // the OrlixMain window
+    HWND ListerWindow = nullptr;  // the host's window: unbound keys and the scroll percentage go there
+    UiResources Ui;               // released last, after the Scheme and Lang below are dropped
+    SchemePtr ActiveScheme;
+    LangPtr ActiveLang;
+    RECT StatusRect{};  // status-bar area of the main window, repainted on every caret move
+};
+
+} // namespace orlix
