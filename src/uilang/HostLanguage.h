@@ -29,10 +29,6 @@ static_assert(kHostLanguageSuffixes.size() == 45);
 // has no '_' or an unknown suffix.
 std::wstring HostLanguageCodeFor(std::wstring_view languageIni);
 
-// The host's settings file as the interface-language lookup finds it (COMMANDER_INI, the
-// registry's IniFileName, or wincmd.ini in the host folder).
-std::wstring HostLanguageIniPath();
-
 // The two-letter code of the host's interface language; empty when it cannot be told.
 std::wstring HostLanguageCode();
 

@@ -1,6 +1,7 @@
-// How the host's interface language and its settings file are found.
+// How the host's interface language is found.
 #include "uilang/HostLanguage.h"
 
+#include "HostEnvironment.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -13,6 +14,8 @@
 namespace orlix {
 namespace {
 
+using test::ScopedEnv;
+using test::ScopedIniFileName;
 using test::TempFolder;
 
 TEST(HostLanguageCodeFor, LanguageFileNames)
@@ -46,82 +49,6 @@ TEST(HostLanguageCodeFor, EverySuffixHasATwoLetterCode)
         EXPECT_EQ(std::wcslen(entry.Code), 2u);
         EXPECT_EQ(HostLanguageCodeFor(std::wstring(L"wcmd_") + entry.Suffix + L".lng"), entry.Code) << entry.Suffix;
     }
-}
-
-// Sets or clears environment variables for one test and restores them afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const wchar_t* name, std::optional<std::wstring> value) : name_(name)
-    {
-        wchar_t buffer[1024];
-        const DWORD n = GetEnvironmentVariableW(name, buffer, 1024);
-        if (n > 0 && n < 1024) old_ = std::wstring(buffer, n);
-        SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
-    }
-    ~ScopedEnv() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
-
-private:
-    const wchar_t* name_;
-    std::optional<std::wstring> old_;
-};
-
-// The registry value the host leaves, under the current user; removed again at the end.
-class ScopedIniFileName {
-public:
-    explicit ScopedIniFileName(const wchar_t* value)
-    {
-        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr);
-        RegSetValueExW(key_, L"IniFileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                       DWORD((std::wcslen(value) + 1) * sizeof(wchar_t)));
-    }
-    ~ScopedIniFileName()
-    {
-        RegDeleteValueW(key_, L"IniFileName");
-        RegCloseKey(key_);
-        RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Ghisler");
-    }
-
-private:
-    static constexpr const wchar_t* kKey = L"Software\\Ghisler\\Total Commander";
-    HKEY key_ = nullptr;
-};
-
-TEST(HostLanguageIniPath, EnvironmentAndRegistry)
-{
-    {
-        ScopedEnv ini(L"COMMANDER_INI", L"D:\\tc\\my.ini");
-        ScopedEnv path(L"COMMANDER_PATH", L"D:\\tc");
-        EXPECT_EQ(HostLanguageIniPath(), L"D:\\tc\\my.ini");
-    }
-    ScopedEnv ini(L"COMMANDER_INI", std::nullopt);
-    {
-        ScopedEnv path(L"COMMANDER_PATH", L"D:\\tc");
-        EXPECT_EQ(HostLanguageIniPath(), L"D:\\tc\\wincmd.ini");
-        {
-            ScopedIniFileName value(L"%Commander_Path%\\conf\\wincmd.ini");
-            EXPECT_EQ(HostLanguageIniPath(), L"D:\\tc\\conf\\wincmd.ini");
-        }
-        {
-            ScopedIniFileName value(L"settings\\wincmd.ini");  // relative to the host folder
-            EXPECT_EQ(HostLanguageIniPath(), L"D:\\tc\\settings\\wincmd.ini");
-        }
-        {
-            ScopedEnv extra(L"ORLIX_TEST_DRIVE", L"E:");
-            ScopedIniFileName value(L"%ORLIX_TEST_DRIVE%\\wincmd.ini");
-            EXPECT_EQ(HostLanguageIniPath(), L"E:\\wincmd.ini");
-        }
-        {
-            ScopedIniFileName value(L"\\\\server\\share\\wincmd.ini");
-            EXPECT_EQ(HostLanguageIniPath(), L"\\\\server\\share\\wincmd.ini");
-        }
-    }
-    // Without COMMANDER_PATH the host folder is that of the running program.
-    ScopedEnv path(L"COMMANDER_PATH", std::nullopt);
-    wchar_t self[MAX_PATH];
-    std::wstring folder(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
-    folder.resize(folder.find_last_of(L"\\/"));
-    EXPECT_EQ(HostLanguageIniPath(), folder + L"\\wincmd.ini");
 }
 
 TEST(HostLanguageCode, ReadsLanguageIniOfTheHostSettings)

@@ -1,0 +1,188 @@
+// Starting the external editor and the host program: the command lines they get.
+#include "plugin/HostIntegration.h"
+
+#include "defs/Lang.h"
+#include "engine/Beautify.h"
+#include "uilang/HostSettingsFile.h"
+
+#include "HostEnvironment.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::ScopedEnv;
+using test::TempFolder;
+
+// A host settings file holding the given Editor line (none when null).
+class HostWithEditor {
+public:
+    explicit HostWithEditor(const char* editor)
+        : ini_(L"COMMANDER_INI", folder_.Write(L"wincmd.ini", editor ? std::string("[Configuration]\r\nEditor=") + editor + "\r\n"
+                                                                      : std::string("[Configuration]\r\n")))
+    {
+    }
+
+private:
+    TempFolder folder_;
+    ScopedEnv ini_;
+};
+
+// A request for the shown file, with the caret at the text's start and no EditorArgs.
+EditorRequest Shown(const std::wstring& path, const std::wstring& editorArgs = L"")
+{
+    EditorRequest request;
+    request.Path = path;
+    request.ShownFile = true;
+    request.EditorArgs = editorArgs;
+    return request;
+}
+
+TEST(ReplaceAll, GoesOnAfterEachReplacement)
+{
+    EXPECT_EQ(ReplaceAll(L"aXa", L"a", L"aa"), L"aaXaa");
+    EXPECT_EQ(ReplaceAll(L"%1%1", L"%1", L"%1 "), L"%1 %1 ");
+    EXPECT_EQ(ReplaceAll(L"none", L"%1", L"x"), L"none");
+}
+
+TEST(EditorCommand, FromTheHostsEditorSetting)
+{
+    const std::wstring path = L"C:\\src\\main.c";
+    const struct {
+        const char* editor;  // null: no Editor key
+        const wchar_t* program;
+        const wchar_t* arguments;
+    } cases[] = {
+        {nullptr, L"notepad.exe", L"\"C:\\src\\main.c\""},
+        {"", L"notepad.exe", L"\"C:\\src\\main.c\""},
+        {"\"C:\\Program Files\\Ed\\ed.exe\" -n \"%1\"", L"C:\\Program Files\\Ed\\ed.exe", L"-n \"C:\\src\\main.c\""},  // the bare path inside its quotes
+        {"\"C:\\Program Files\\Ed\\ed.exe\" -n %1", L"C:\\Program Files\\Ed\\ed.exe", L"-n \"C:\\src\\main.c\""},
+        {"C:\\Ed\\ED.EXE   -a -b", L"C:\\Ed\\ED.EXE", L"-a -b \"C:\\src\\main.c\""},
+        {"C:\\Ed\\ed.exe %1 \"%1\" %1", L"C:\\Ed\\ed.exe", L"\"C:\\src\\main.c\" \"C:\\src\\main.c\" \"C:\\src\\main.c\""},
+        {"\"C:\\Ed\\ed.exe\" \"-f=%1\" %1x", L"C:\\Ed\\ed.exe", L"\"-f=C:\\src\\main.c\" \"C:\\src\\main.c\"x"},
+        {"\"C:\\unclosed\\ed.exe -x", L"\"C:\\unclosed\\ed.exe -x", L"\"C:\\src\\main.c\""},
+        {"myeditor", L"myeditor", L"\"C:\\src\\main.c\""},
+        {"ed.exe x", L"ed.exe", L"x \"C:\\src\\main.c\""},        // too short a template for %1
+        {"ed.exe    ", L"ed.exe", L"\"C:\\src\\main.c\""},        // trailing blanks removed
+    };
+    for (const auto& c : cases) {
+        HostWithEditor host(c.editor);
+        const ProgramCommand command = EditorCommand(Shown(path));
+        EXPECT_EQ(command.Program, c.program) << (c.editor ? c.editor : "(none)");
+        EXPECT_EQ(command.Arguments, c.arguments) << (c.editor ? c.editor : "(none)");
+    }
+}
+
+TEST(EditorCommand, HostPathPlaceholderAndVariables)
+{
+    HostWithEditor host("%COMMANDER_PATH%\\tools\\ed.exe -x");
+    {
+        ScopedEnv hostPath(L"COMMANDER_PATH", L"D:\\tc");
+        EXPECT_EQ(EditorCommand(Shown(L"a.txt")).Program, L"D:\\tc\\tools\\ed.exe");
+    }
+    ScopedEnv hostPath(L"COMMANDER_PATH", std::nullopt);
+    EXPECT_EQ(EditorCommand(Shown(L"a.txt")).Program, HostFolder() + L"\\tools\\ed.exe");
+
+    HostWithEditor expanded("%ORLIX_TEST_EDITORS%\\ed.exe");
+    ScopedEnv editors(L"ORLIX_TEST_EDITORS", L"E:\\editors");
+    EXPECT_EQ(EditorCommand(Shown(L"a.txt")).Program, L"E:\\editors\\ed.exe");
+}
+
+TEST(EditorCommand, EditorArgsAtTheCaret)
+{
+    HostWithEditor host("C:\\ed.exe -own %1");
+    EditorRequest request{L"C:\\src\\main.c", true, true, L"-g %FILE%:%LINE%:%COL%", 11, 4};
+    EXPECT_EQ(EditorCommand(request).Arguments, L"-g \"C:\\src\\main.c\":12:5");
+    // Without a %FILE% the quoted path is appended.
+    request.EditorArgs = L"+%LINE%";
+    EXPECT_EQ(EditorCommand(request).Arguments, L"+12 \"C:\\src\\main.c\"");
+
+    // Ignored with the caret off, or for a file other than the shown one (the settings file).
+    request.EditorArgs = L"-g %FILE%:%LINE%:%COL%";
+    request.Cursor = false;
+    EXPECT_EQ(EditorCommand(request).Arguments, L"-own \"C:\\src\\main.c\"");
+    request.Cursor = true;
+    request.ShownFile = false;
+    EXPECT_EQ(EditorCommand(request).Arguments, L"-own \"C:\\src\\main.c\"");
+}
+
+TEST(EditorCommand, NamesArriveUnchanged)
+{
+    HostWithEditor host("ed.exe \"%1\"");
+    const std::wstring names[] = {
+        L"C:\\a b\\c d.txt", L"C:\\x\\100%1.txt", L"C:\\x\\%LINE%.txt", L"C:\\x\\%PATH%.txt",
+        L"C:\\x\\a & b.txt", L"C:\\x\\a^b.txt", L"C:\\x\\caf\u00E9.txt",
+    };
+    for (const auto& name : names) {
+        EXPECT_EQ(EditorCommand(Shown(name)).Arguments, L"\"" + name + L"\"") << name;
+        EXPECT_EQ(EditorCommand(Shown(name, L"%FILE% %LINE%")).Arguments, L"\"" + name + L"\" 1") << name;
+    }
+}
+
+TEST(OpenInEditor, StartsThroughTheStarterWithItsOwner)
+{
+    HostWithEditor host(nullptr);
+    struct Call {
+        HWND owner;
+        std::wstring program, arguments;
+    };
+    std::vector<Call> calls;
+    SetProgramStarter([&](HWND owner, const std::wstring& program, const std::wstring& arguments) {
+        calls.push_back({owner, program, arguments});
+    });
+    const HWND owner = reinterpret_cast<HWND>(0x1234);
+    OpenInEditor(owner, Shown(L""));  // no file: nothing
+    OpenInEditor(owner, Shown(L"C:\\a.txt"));
+    OpenInHost(L"C:\\defs\\Syntaxes\\");
+    SetProgramStarter({});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].owner, owner);
+    EXPECT_EQ(calls[0].program, L"notepad.exe");
+    EXPECT_EQ(calls[0].arguments, L"\"C:\\a.txt\"");
+    EXPECT_EQ(calls[1].owner, nullptr);
+    EXPECT_EQ(calls[1].arguments, L"/O /T \"C:\\defs\\Syntaxes\"");
+}
+
+TEST(HostCommand, TheHostProgramOnAQuotedFolder)
+{
+    wchar_t self[MAX_PATH];
+    const std::wstring program(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* arguments;
+    } cases[] = {
+        {L"C:\\x y\\Themes", L"/O /T \"C:\\x y\\Themes\""},
+        {L"C:\\x\\", L"/O /T \"C:\\x\""},  // a trailing backslash would escape the quote
+        {L"C:\\", L"/O /T \"C:\\\\\""},    // the root: doubled, read as one
+    };
+    for (const auto& c : cases) {
+        const ProgramCommand command = HostCommand(c.folder);
+        EXPECT_EQ(command.Program, program);
+        EXPECT_EQ(command.Arguments, c.arguments) << c.folder;
+    }
+}
+
+TEST(PlainOffsetOfFormatted, SameCharacterInThePlainText)
+{
+    const std::wstring plain = L"{\"a\":{\"b\":1}}";
+    Lang json;
+    json.BeautifyStyle = BeautifyJson;
+    std::wstring formatted;
+    ASSERT_TRUE(BeautifyText(json, plain, formatted, 2));
+    const std::size_t b = formatted.find(L"\"b\"");
+    ASSERT_NE(b, std::wstring::npos);
+    EXPECT_EQ(PlainOffsetOfFormatted(plain, formatted, b), 6u);  // line 1, column 7
+    EXPECT_EQ(PlainOffsetOfFormatted(plain, formatted, 0), 0u);
+    EXPECT_EQ(PlainOffsetOfFormatted(plain, formatted, formatted.size()), plain.size());
+    // Plain text with white space of its own: the caret lands on its character, not before the blanks.
+    EXPECT_EQ(PlainOffsetOfFormatted(L"a   \n  b", L"a\nb", 2), 7u);
+    EXPECT_EQ(PlainOffsetOfFormatted(L"a   \n  b", L"a\nb", 1), 1u);
+}
+
+}  // namespace
+}  // namespace orlix
