@@ -209,16 +209,70 @@ void WideWorkload(const char* name, const LangPtr& lang, size_t half, size_t ful
     doc = Document();
     if (!beautify) return;
     std::wstring out;
-    Phase(name, "BeautifyText", [&](int s) {
+    // Warm: the output keeps the memory of the run before. Cold: every run starts with fresh
+    // memory, as the formatted view of a newly shown file does.
+    Phase(name, "BeautifyText, warm", [&](int s) {
         return std::make_pair(Mb(inputs[s].size()),
                               Seconds([&] { out.clear(); }, [&] { BeautifyText(*lang, inputs[s], out, 2); }));
     });
+    Phase(name, "BeautifyText, cold", [&](int s) {
+        return std::make_pair(Mb(inputs[s].size()), Seconds([&] { std::wstring().swap(out); },
+                                                            [&] { BeautifyText(*lang, inputs[s], out, 2); }));
+    });
+    std::printf("%-28s formatted: %.2f x the input, %.2f x its reserve\n", "",
+                static_cast<double>(out.size()) / std::max<size_t>(inputs[1].size(), 1),
+                static_cast<double>(out.capacity()) / std::max<size_t>(out.size(), 1));
     Phase(name, "SetText of the formatted text", [&](int s) {
         BeautifyText(*lang, inputs[s], out, 2);
         std::wstring copy;
         return std::make_pair(Mb(out.size()),
                               Seconds([&] { copy = out; }, [&] { doc.SetText(std::move(copy), *lang, 4); }));
     });
+}
+
+// The HTML pages of the machine's documentation, concatenated, up to limit characters.
+void AppendDocPages(const std::wstring& folder, std::wstring& text, size_t limit)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> folders, pages;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            folders.push_back(folder + L"\\" + name);
+        } else {
+            const size_t dot = name.rfind(L'.');
+            const std::wstring ext = dot == std::wstring::npos ? L"" : name.substr(dot);
+            if (ext == L".html" || ext == L".htm") pages.push_back(folder + L"\\" + name);
+        }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(folders.begin(), folders.end());
+    std::sort(pages.begin(), pages.end());
+    std::wstring page;
+    for (const auto& path : pages) {
+        if (text.size() >= limit) return;
+        LoadFileText(path, page);
+        text += page;
+        text += L'\n';
+    }
+    for (const auto& sub : folders) AppendDocPages(sub, text, limit);
+}
+
+void DocPagesWorkload(const char* name)
+{
+    if (!Selected(name)) return;
+    std::wstring pages;
+    AppendDocPages(L"Z:\\usr\\share\\doc", pages, Scaled(16 * kMiB));
+    if (pages.size() < Scaled(kMiB)) {
+        std::printf("%-28s skipped: no HTML pages under /usr/share/doc\n", name);
+        return;
+    }
+    std::printf("%-28s %.1f MB of pages\n", name, Mb(pages.size()));
+    const size_t full = pages.size();
+    WideWorkload(name, MarkupLang(), full / 2, full, [&](size_t n) { return pages.substr(0, n); }, true);
 }
 
 void DecodeWorkload(const char* name, const std::function<std::string(size_t)>& generate)
@@ -254,6 +308,8 @@ int wmain(int argc, wchar_t** argv)
     WideWorkload("2 minified JSON, one line", JsonLang(), 25 * kMiB, 50 * kMiB, MinifiedJson, true);
     WideWorkload("3 pretty XML + script", MarkupLang(), 10 * kMiB, 20 * kMiB, PrettyXml, true);
     WideWorkload("3 HTML, unclosed tags", MarkupLang(), 10 * kMiB, 20 * kMiB, UnclosedHtml, true);
+    WideWorkload("3 HTML pages, optional ends", MarkupLang(), 10 * kMiB, 20 * kMiB, HtmlPages, true);
+    DocPagesWorkload("3 HTML pages of /usr/share/doc");
     WideWorkload("4 log with [Lines] rules", LogLang(), 100 * kMiB, 200 * kMiB, LogText, false);
     WideWorkload("4 markdown", MarkdownLang(), 25 * kMiB, 50 * kMiB, MarkdownText, false);
     WideWorkload("4 csv, quoted fields", CsvLang(), 25 * kMiB, 50 * kMiB, CsvText, false);

@@ -129,6 +129,84 @@ std::wstring UnclosedHtml(size_t chars)
     });
 }
 
+// Pages shaped like the documentation that tools generate: paragraphs without </p> before
+// headings and lists, list items, definition lists and table cells without their end tags, and
+// now and then a page that closes everything.
+std::wstring HtmlPages(size_t chars)
+{
+    return Grow(std::wstring(), chars, [](std::wstring& out, Random& random) {
+        const std::string_view a = kNames[random.Below(14)], b = kNames[random.Below(14)];
+        const bool closed = random.Below(4) == 0;
+        const std::string_view endP = closed ? "</p>" : "", endLi = closed ? "</li>" : "";
+        Append(out, "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>The ");
+        Append(out, a);
+        Append(out, " manual</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n");
+        Append(out, "<h1 class=\"title\"><a name=\"top\"></a>The ");
+        Append(out, a);
+        Append(out, " of the ");
+        Append(out, b);
+        Append(out, "</h1>\n");
+        for (std::uint32_t section = 0, sections = 2 + random.Below(4); section < sections; ++section) {
+            Append(out, "<h2>Section on the ");
+            Append(out, kNames[random.Below(14)]);
+            Append(out, "</h2>\n<p>This section describes how the <code>");
+            Append(out, kNames[random.Below(14)]);
+            Append(out, "</code> is kept, with a <a href=\"other.html#x\">link</a> to more.\n");
+            Append(out, endP);
+            Append(out, "<p>A second paragraph that runs over\ntwo lines of the page.\n");
+            Append(out, endP);
+            switch (random.Below(4)) {
+            case 0:
+                Append(out, "<ul>\n");
+                for (std::uint32_t k = 0, n = 3 + random.Below(6); k < n; ++k) {
+                    Append(out, "<li>An item about the <b>");
+                    Append(out, kNames[random.Below(14)]);
+                    Append(out, "</b>\n");
+                    if (k == 1) {
+                        Append(out, "<ul><li>nested one");
+                        Append(out, endLi);
+                        Append(out, "<li>nested two");
+                        Append(out, endLi);
+                        Append(out, "</ul>\n");
+                    }
+                    Append(out, endLi);
+                }
+                Append(out, "</ul>\n");
+                break;
+            case 1:
+                Append(out, "<dl>\n");
+                for (std::uint32_t k = 0, n = 2 + random.Below(5); k < n; ++k) {
+                    Append(out, "<dt><code>--");
+                    Append(out, kNames[random.Below(14)]);
+                    Append(out, closed ? "</code></dt>\n<dd>" : "</code>\n<dd>");
+                    Append(out, "Sets the option of the same name.\n");
+                    Append(out, closed ? "</dd>\n" : "");
+                }
+                Append(out, "</dl>\n");
+                break;
+            case 2:
+                Append(out, "<table border=\"1\">\n<tr><th>Name<th>Value\n");
+                for (std::uint32_t k = 0, n = 2 + random.Below(6); k < n; ++k) {
+                    Append(out, "<tr><td>");
+                    Append(out, kNames[random.Below(14)]);
+                    Append(out, "<td>");
+                    Append(out, std::to_string(random.Below(1000)));
+                    Append(out, "\n");
+                }
+                Append(out, "</table>\n");
+                break;
+            default:
+                Append(out, "<pre>\n  example --");
+                Append(out, kNames[random.Below(14)]);
+                Append(out, " file\n</pre>\n");
+            }
+        }
+        Append(out, "<hr>\n<p>Generated for the ");
+        Append(out, b);
+        Append(out, " project.\n</body>\n</html>\n");
+    });
+}
+
 std::wstring LogText(size_t chars)
 {
     return Grow(std::wstring(), chars, [](std::wstring& out, Random& random) {

@@ -11,6 +11,7 @@ std::string BraceSource(size_t bytes, const char* lineEnd);  // C-like code, ASC
 std::wstring MinifiedJson(size_t chars);                     // one line
 std::wstring PrettyXml(size_t chars);                        // with embedded script
 std::wstring UnclosedHtml(size_t chars);                     // tags left open
+std::wstring HtmlPages(size_t chars);  // documentation pages that leave out optional end tags
 std::wstring LogText(size_t chars);
 std::string Cp1251Text(size_t bytes);
 std::string ShiftJisText(size_t bytes);
