@@ -121,14 +121,30 @@ private:
         return n_;
     }
 
-    // TagEnd for the openers that FindCloseTag meets. Successive searches look at overlapping
-    // windows, and an opener's end can lie far away, so each end is found once: windows only move
-    // forward and are narrower than the cache, so an entry is never evicted while still needed.
-    std::size_t CachedTagEnd(std::size_t p)
+    // TagEnd for the openers that FindCloseTag meets, or kFarTagEnd when the opener's '>' lies
+    // more than kMaxInlineContent characters after its '<': FindCloseTag looks no further, so
+    // no opener's scan runs to the text end. Successive searches look at overlapping windows, so
+    // each end is found once: windows only move forward and are narrower than the cache, so an
+    // entry is never evicted while still needed.
+    std::size_t NearTagEnd(std::size_t p)
     {
         auto& slot = tagEnds_[p % kTagEndSlots];
-        if (slot.first != p) slot = {p, TagEnd(p)};
-        return slot.second;
+        if (slot.first == p) return slot.second;
+        std::size_t end = kFarTagEnd;
+        wchar_t quote = 0;
+        for (std::size_t k = p + 1, last = std::min(n_, p + kMaxInlineContent); k < last; ++k) {
+            const wchar_t c = t_[k];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == L'"' || c == L'\'') {
+                quote = c;
+            } else if (c == L'>') {
+                end = k + 1;
+                break;
+            }
+        }
+        slot = {p, end};
+        return end;
     }
 
     // The lower-case element name of the tag at the '<' at p, into out (possibly empty).
@@ -156,7 +172,9 @@ private:
 
     // The '<' of the close tag of the element name whose start tag ends at from. Only a close tag
     // within kMaxInlineContent of from is ever used, so the search stops at that window and
-    // answers the text length beyond it; a comment in the content disqualifies it just the same.
+    // answers the text length beyond it; a comment in the content disqualifies it just the same,
+    // and so does an opener of the same name whose tag runs past the window: a close tag found
+    // before its '>' would lie inside that tag.
     std::size_t FindCloseTag(std::wstring_view name, std::size_t from)
     {
         const std::size_t window = from + kMaxInlineContent;
@@ -172,10 +190,10 @@ private:
             if (closing) {
                 if (depth == 1) return lt;
                 --depth;
-            } else {
-                const std::size_t end = CachedTagEnd(lt);
-                const bool selfClosed = end >= 2 && t_[end - 1] == L'>' && t_[end - 2] == L'/';
-                if (!selfClosed && !IsVoid(name)) ++depth;
+            } else if (!IsVoid(name)) {
+                const std::size_t end = NearTagEnd(lt);
+                if (end == kFarTagEnd || end > window) return n_;
+                if (t_[end - 2] != L'/') ++depth;
             }
         }
     }
@@ -436,6 +454,7 @@ private:
     std::size_t i_ = 0;
     static constexpr std::size_t kTagEndSlots = 256;
     static_assert(kTagEndSlots > kMaxInlineContent + 1, "a search window must fit in the cache");
+    static constexpr std::size_t kFarTagEnd = std::wstring_view::npos;
     std::array<std::pair<std::size_t, std::size_t>, kTagEndSlots> tagEnds_;
     // Reused for every tag, so that tags cost no allocation of their own.
     std::wstring name_, tag_, collapsed_;

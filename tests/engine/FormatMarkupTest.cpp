@@ -278,6 +278,23 @@ TEST(FormatMarkup, HostileInputTakesLinearTime)
         }
         run(text);
     });
+    // Openers hidden after an element's start tag, whose '>' lies inside an open quote for every
+    // other one: the close-tag search meets them all.
+    const struct {
+        const char* what;
+        std::wstring_view piece;
+    } hidden[] = {
+        {"openers in instructions", L"<a><?<a \"<a \"?>"},
+        {"openers in declarations", L"<a><!<a \"<a \">"},
+        {"openers in CDATA", L"<a><![CDATA[<a \"<a \"]]>"},
+        {"openers in scripts", L"<a><script><a \"<a \"</script>"},
+    };
+    for (const auto& h : hidden)
+        test::ExpectLinear(h.what, 1 << 12, [&](size_t n) {
+            std::wstring text;
+            for (size_t k = 0; k < n; ++k) text += h.piece;
+            run(text);
+        });
     test::ExpectLinear("comments and unclosed raw elements", 1 << 16, [&](size_t n) {
         std::wstring text;
         for (size_t k = 0; k < n; ++k) text += L"<div><!-- c --><i>x</i></div>";
