@@ -3,9 +3,11 @@
 #include "defs/CharClass.h"
 #include "defs/TextFunctions.h"
 #include "engine/Beautify.h"
+#include "engine/FormatMarkupEnds.h"
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,7 +93,7 @@ LineSpan LineAt(std::wstring_view text, std::size_t pos)
 class MarkupFormatter {
 public:
     MarkupFormatter(const Lang& lang, std::wstring_view text, FormatWriter& w, int depth)
-        : lang_(lang), t_(text), n_(text.size()), w_(w), depth_(depth)
+        : lang_(lang), t_(text), n_(text.size()), w_(w), depth_(depth), impliedEnds_(!lang.VoidElements.empty())
     {
         tagEnds_.fill({std::wstring_view::npos, 0});
     }
@@ -288,13 +290,15 @@ private:
         AppendCollapsedTag(t_.substr(i_, j - i_), tag_);
         const bool closing = t_[i_ + 1] == L'/';
         const bool selfClosed = tag_.size() >= 2 && tag_[tag_.size() - 2] == L'/';
+        w_.FlushLine();
         if (closing) {
-            w_.FlushLine();
-            --w_.Level;
+            CloseElement();
             PutTagLine(tag_);
             i_ = j;
-        } else if (selfClosed || IsVoid(name_)) {
-            w_.FlushLine();
+            return;
+        }
+        if (impliedEnds_) CloseImpliedBy(name_);
+        if (selfClosed || IsVoid(name_)) {
             PutTagLine(tag_);
             i_ = j;
         } else if (lang_.RawElements.contains(std::wstring_view(name_))) {
@@ -406,8 +410,46 @@ private:
         }
         w_.FlushLine();
         PutTagLine(tag_);
-        ++w_.Level;
+        OpenElement();
         i_ = j;
+    }
+
+    // The element name_ opens one level deeper.
+    void OpenElement()
+    {
+        auto& named = *openCounts_.try_emplace(name_, 0).first;
+        ++named.second;
+        open_.push_back({&named, w_.Level, impliedEnds_ ? ImpliedEndRow(name_) : -1});
+        ++w_.Level;
+    }
+
+    // Closes the open element at index k and every element opened after it; the level returns to
+    // that of its start tag.
+    void CloseFrom(std::size_t k)
+    {
+        w_.Level = open_[k].level;
+        for (std::size_t m = k; m < open_.size(); ++m) --open_[m].name->second;
+        open_.resize(k);
+    }
+
+    // An end tag closes the innermost open element of its name and all opened after it; one that
+    // matches no open element changes nothing. The count of open elements per name answers that
+    // at once, so stray end tags under a deep nesting cost no search.
+    void CloseElement()
+    {
+        const auto named = openCounts_.find(name_);
+        if (named == openCounts_.end() || named->second == 0) return;
+        std::size_t k = open_.size();
+        while (open_[--k].name != &*named) {
+        }
+        CloseFrom(k);
+    }
+
+    // HTML's optional end tags: the start tag name closes the innermost open elements whose end it
+    // implies, as an HTML parser does.
+    void CloseImpliedBy(std::wstring_view name)
+    {
+        while (!open_.empty() && IsEndImpliedBy(open_.back().endRow, name)) CloseFrom(open_.size() - 1);
     }
 
     void FrontMatter()
@@ -452,6 +494,19 @@ private:
     FormatWriter& w_;
     int depth_;
     std::size_t i_ = 0;
+    // Languages that list void elements follow HTML, whose parser implies some end tags.
+    bool impliedEnds_;
+    struct Open {
+        // The element's name with the number of open elements of that name.
+        std::unordered_map<std::wstring, int>::value_type* name;
+        // The level of its start tag.
+        std::int32_t level;
+        // Its row of implied ends, -1 when no start tag ends it.
+        int endRow;
+    };
+    // The elements whose start tag raised the level, innermost last.
+    std::vector<Open> open_;
+    std::unordered_map<std::wstring, int> openCounts_;
     static constexpr std::size_t kTagEndSlots = 256;
     static_assert(kTagEndSlots > kMaxInlineContent + 1, "a search window must fit in the cache");
     static constexpr std::size_t kFarTagEnd = std::wstring_view::npos;

@@ -19,7 +19,7 @@ std::shared_ptr<Lang> MakeHtml(bool jsonScripts = false)
     lang->Name = L"HTML";
     lang->Mode = ModeMarkup;
     lang->BeautifyStyle = BeautifyXml;
-    lang->VoidElements = {L"br", L"img", L"meta"};
+    lang->VoidElements = {L"br", L"hr", L"img", L"meta"};
     lang->RawElements = {L"script", L"style", L"pre", L"textarea"};
     lang->EmbedTag = {{L"script", L"json"}, {L"style", L"css"}};
     LangPtr json;
@@ -85,7 +85,7 @@ TEST(FormatMarkup, ElementsAndLevels)
          L"<div>\n  <br>\n  <img src=x/>\n  <hr/>\n  <p>t</p>\n</div>"},
         {L"same name nested", L"<div><div>a</div></div>", L"<div><div>a</div></div>"},
         {L"self-closed inner of the same name", L"<div><div/>a</div>", L"<div><div/>a</div>"},
-        {L"unclosed element", L"<p>a<p>b", L"<p>\n  a\n  <p>\n    b"},
+        {L"unclosed element", L"<div>a<div>b", L"<div>\n  a\n  <div>\n    b"},
         {L"stray closers", L"</a></b><p>x</p>", L"</a>\n</b>\n<p>x</p>"},
         {L"lone less-than in short content", L"<i>a < b</i>\n<br>", L"<i>a < b</i>\n<br>"},
         {L"text between tags", L"<br>a < b<br>", L"<br>\na\n<\nb\n<br>"},
@@ -93,6 +93,72 @@ TEST(FormatMarkup, ElementsAndLevels)
         {L"tag without its end", L"<div class=\"a\n b", L"<div class=\"a\n b"},
         {L"upper-case names", L"<DIV>\n<P>x</p>\n<br></DIV>", L"<DIV>\n  <P>x</p>\n  <br>\n</DIV>"},
         {L"short content across lines", L"<p>\n  x  \n</p>", L"<p>x</p>"},
+    };
+    ExpectCases(*html, std::begin(cases), std::end(cases));
+}
+
+// An end tag closes every element opened after its match; one that matches nothing is written
+// where it stands and changes nothing. The same in XML, which has no optional end tags.
+TEST(FormatMarkup, EndTagsCloseWhatOpenedAfterThem)
+{
+    auto xml = MakeHtml();
+    xml->VoidElements.clear();
+    const Case cases[] = {
+        {L"unclosed inner elements", L"<div>\n<section>\n<span>\nx\n</div>\n<p>after</p>",
+         L"<div>\n  <section>\n    <span>\n      x\n</div>\n<p>after</p>"},
+        {L"stray end tag inside", L"<div>\n<section>\n</zz>\nx\n</section>\n</div>",
+         L"<div>\n  <section>\n    </zz>\n    x\n  </section>\n</div>"},
+        {L"innermost of the same name", L"<div>\n<div>\n<b>\nx\n</div>\ny\n</div>\nz",
+         L"<div>\n  <div>\n    <b>\n      x\n  </div>\n  y\n</div>\nz"},
+        {L"end tag of a closed element", L"<div>\n<b>\nx\n</div>\n</b>\ny", L"<div>\n  <b>\n    x\n</div>\n</b>\ny"},
+        {L"list items nest in XML", L"<ul>\n<li>a\n<li>b\n</ul>\n<p>after</p>",
+         L"<ul>\n  <li>\n    a\n    <li>\n      b\n</ul>\n<p>after</p>"},
+    };
+    ExpectCases(*xml, std::begin(cases), std::end(cases));
+}
+
+// Real shapes of HTML pages that leave out the end tags HTML lets them leave out.
+TEST(FormatMarkup, OptionalEndTagsCloseWhereHtmlClosesThem)
+{
+    const auto html = MakeHtml();
+    const Case cases[] = {
+        {L"list items", L"<ul>\n<li>a\n<li>b\n<li>c\n</ul>\n<p>after</p>",
+         L"<ul>\n  <li>\n    a\n  <li>\n    b\n  <li>\n    c\n</ul>\n<p>after</p>"},
+        {L"nested list without end tags", L"<ul>\n<li>a\n<ul>\n<li>a1\n<li>a2\n</ul>\n<li>b\n</ul>",
+         L"<ul>\n  <li>\n    a\n    <ul>\n      <li>\n        a1\n      <li>\n        a2\n    </ul>\n"
+         L"  <li>\n    b\n</ul>"},
+        {L"nested list with end tags", L"<ul>\n<li>a\n<ol><li>a1</li><li>a2</li></ol>\n</li>\n<li>b</li>\n</ul>",
+         L"<ul>\n  <li>\n    a\n    <ol><li>a1</li><li>a2</li></ol>\n  </li>\n  <li>b</li>\n</ul>"},
+        {L"items with a short one closed", L"<ol>\n<li>one\n<li>two</li>\n<li>three\n</ol>",
+         L"<ol>\n  <li>\n    one\n  <li>two</li>\n  <li>\n    three\n</ol>"},
+        {L"paragraphs before headings and lists",
+         L"<h1>Title</h1>\n<p>intro\n<p>more\n<h2>Part</h2>\n<p>list:\n<ul>\n<li>x\n<li>y\n</ul>\n<hr>\n<p>end",
+         L"<h1>Title</h1>\n<p>\n  intro\n<p>\n  more\n<h2>Part</h2>\n<p>\n  list:\n<ul>\n  <li>\n    x\n  <li>\n"
+         L"    y\n</ul>\n<hr>\n<p>\n  end"},
+        {L"short list on one line", L"<p>list:\n<ul>\n<li>x\n</ul>\n<p>end", L"<p>\n  list:\n<ul><li>x</ul>\n<p>\n  end"},
+        {L"paragraph before a raw block", L"<p>code:\n<pre>\n x\n</pre>\n<p>y", L"<p>\n  code:\n<pre>\n x\n</pre>\n<p>\n  y"},
+        {L"paragraph in a list item", L"<ul>\n<li><p>a\n<p>b\n<li>c\n</ul>",
+         L"<ul>\n  <li>\n    <p>\n      a\n    <p>\n      b\n  <li>\n    c\n</ul>"},
+        {L"phrase elements keep the paragraph open", L"<p>a\n<b>b</b>\n<span>c\nd</span>\n<p>e",
+         L"<p>\n  a\n  <b>b</b>\n  <span>\n    c\n    d\n  </span>\n<p>\n  e"},
+        {L"definition list", L"<dl>\n<dt>term\n<dd>one\n<dd>two\n<dt>next\n<dd>three\n</dl>",
+         L"<dl>\n  <dt>\n    term\n  <dd>\n    one\n  <dd>\n    two\n  <dt>\n    next\n  <dd>\n    three\n</dl>"},
+        {L"table without cell and row ends",
+         L"<table>\n<tr><th>a<th>b\n<tr><td>1<td>2\n<tr><td>3\n<td>4\n</table>\n<p>after</p>",
+         L"<table>\n  <tr>\n    <th>\n      a\n    <th>\n      b\n  <tr>\n    <td>\n      1\n    <td>\n      2\n"
+         L"  <tr>\n    <td>\n      3\n    <td>\n      4\n</table>\n<p>after</p>"},
+        {L"table sections", L"<table>\n<thead>\n<tr><td>h\n<tbody>\n<tr><td>b\n<tfoot>\n<tr><td>f\n</table>",
+         L"<table>\n  <thead>\n    <tr>\n      <td>\n        h\n  <tbody>\n    <tr>\n      <td>\n        b\n"
+         L"  <tfoot>\n    <tr>\n      <td>\n        f\n</table>"},
+        {L"nested table in a cell", L"<table>\n<tr><td>\n<table>\n<tr><td>in\n<tr><td>in\n</table>\n<td>out\n</table>",
+         L"<table>\n  <tr>\n    <td>\n      <table>\n        <tr>\n          <td>\n            in\n        <tr>\n"
+         L"          <td>\n            in\n      </table>\n    <td>\n      out\n</table>"},
+        {L"options", L"<select>\n<option>a\n<option>b\n<optgroup label=x>\n<option>c\n<optgroup label=y>\n</select>",
+         L"<select>\n  <option>\n    a\n  <option>\n    b\n  <optgroup label=x>\n    <option>\n      c\n"
+         L"  <optgroup label=y>\n</select>"},
+        {L"head before the body", L"<html>\n<head>\n<title>t</title>\n<body>\n<p>x\n</html>",
+         L"<html>\n  <head>\n    <title>t</title>\n  <body>\n    <p>\n      x\n</html>"},
+        {L"upper-case names", L"<UL>\n<LI>a\n<Li>b\n</ul>", L"<UL>\n  <LI>\n    a\n  <Li>\n    b\n</ul>"},
     };
     ExpectCases(*html, std::begin(cases), std::end(cases));
 }
@@ -125,7 +191,7 @@ TEST(FormatMarkup, RawElements)
         {L"empty raw element on one line", L"<script src=x>  \n </script  >", L"<script src=x></script>"},
         {L"close tag in any case", L"<script>\nx\n</SCRIPT >", L"<script>\n  x\n</SCRIPT>"},
         {L"unclosed raw element", L"<script>\n  x\n  y", L"<script>\n  x\n  y"},
-        {L"after stray closers", L"</a></a><script>\nx\n</script>", L"</a>\n</a>\n<script>\nx\n</script>"},
+        {L"after stray closers", L"</a></a><script>\nx\n</script>", L"</a>\n</a>\n<script>\n  x\n</script>"},
         {L"content on the tag's lines", L"<style>a { }\n  b { }</style>", L"<style>\n  a { }\n    b { }\n</style>"},
     };
     ExpectCases(*html, std::begin(cases), std::end(cases));
@@ -295,6 +361,12 @@ TEST(FormatMarkup, HostileInputTakesLinearTime)
             for (size_t k = 0; k < n; ++k) text += h.piece;
             run(text);
         });
+    test::ExpectLinear("stray end tags under deep nesting", 1 << 12, [&](size_t n) {
+        std::wstring text;
+        for (size_t k = 0; k < n; ++k) text += L"<div>\n";
+        for (size_t k = 0; k < 4 * n; ++k) text += L"</p>\n";
+        run(text);
+    });
     test::ExpectLinear("comments and unclosed raw elements", 1 << 16, [&](size_t n) {
         std::wstring text;
         for (size_t k = 0; k < n; ++k) text += L"<div><!-- c --><i>x</i></div>";
