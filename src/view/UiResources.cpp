@@ -84,6 +84,7 @@ Color AccentTextFor(Color accent)
 
 bool FontExists(const std::wstring& face)
 {
+    if (face.empty()) return false;  // an empty name would enumerate every family
     LOGFONTW query{};
     query.lfCharSet = DEFAULT_CHARSET;
     CopyFace(query, face);
