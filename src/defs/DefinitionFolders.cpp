@@ -3,6 +3,7 @@
 #include "defs/DefinitionError.h"
 #include "defs/DefinitionRegistry.h"
 #include "defs/TextFunctions.h"
+#include "uilang/AsciiCase.h"
 #include "uilang/PluginModule.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"
@@ -54,11 +55,6 @@ bool SameFileContent(const std::wstring& a, const std::wstring& b)
 }
 
 } // namespace
-
-bool EndsWithAsciiNoCase(std::wstring_view text, std::wstring_view tail)
-{
-    return text.size() >= tail.size() && EqualsAsciiNoCase(text.substr(text.size() - tail.size()), tail);
-}
 
 std::wstring PluginFolder() { return FolderOfPath(PluginModuleFile()); }
 

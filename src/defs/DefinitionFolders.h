@@ -33,7 +33,4 @@ void MigrateLangFiles(const std::wstring& pluginFolder, std::vector<std::wstring
 // True when something (file or folder) exists at path.
 bool PathExists(const std::wstring& path);
 
-// True when text ends in tail, ASCII letters folded (as file names compare here).
-bool EndsWithAsciiNoCase(std::wstring_view text, std::wstring_view tail);
-
 } // namespace orlix

@@ -7,6 +7,7 @@
 #include "defs/LangFile.h"
 #include "defs/Scheme.h"
 #include "defs/TextFunctions.h"
+#include "uilang/AsciiCase.h"
 #include "uilang/UiText.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "defs/DefinitionRegistry.h"
 
 #include "defs/CharClass.h"
+#include "uilang/AsciiCase.h"
 
 #include <algorithm>
 
@@ -21,21 +22,6 @@ DefinitionRegistry& GetRegistry()
 {
     static DefinitionRegistry registry;
     return registry;
-}
-
-bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
-bool LessAsciiNoCase(std::wstring_view a, std::wstring_view b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
-        return static_cast<std::uint16_t>(AsciiLower(x)) < static_cast<std::uint16_t>(AsciiLower(y));
-    });
 }
 
 LangPtr FindLangByName(const std::vector<LangPtr>& langs, std::wstring_view name)

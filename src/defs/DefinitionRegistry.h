@@ -36,8 +36,4 @@ DefinitionRegistry& GetRegistry();
 LangPtr FindLangByName(std::wstring_view name);
 LangPtr FindLangByName(const std::vector<LangPtr>& langs, std::wstring_view name);
 
-// Equality and order with only the ASCII letters folded; every other code unit by its value.
-bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
-bool LessAsciiNoCase(std::wstring_view a, std::wstring_view b);
-
 } // namespace orlix

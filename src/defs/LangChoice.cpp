@@ -2,6 +2,7 @@
 
 #include "defs/DefinitionRegistry.h"
 #include "defs/TextFunctions.h"
+#include "uilang/AsciiCase.h"
 
 #include <algorithm>
 

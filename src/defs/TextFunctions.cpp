@@ -7,13 +7,6 @@
 
 namespace orlix {
 
-std::wstring ToLower(std::wstring_view text)
-{
-    std::wstring out(text);
-    for (auto& c : out) c = AsciiLower(c);
-    return out;
-}
-
 std::wstring_view TrimView(std::wstring_view text)
 {
     size_t begin = 0, end = text.size();

@@ -1,6 +1,9 @@
 #pragma once
 // The small text functions that the definition parsers apply to values. White space is the
-// wide-character space class; case mapping changes only the ASCII letters.
+// wide-character space class; case mapping (ToLower) changes only the ASCII letters and lives
+// with the other ASCII case helpers.
+
+#include "uilang/AsciiCase.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +13,6 @@
 
 namespace orlix {
 
-std::wstring ToLower(std::wstring_view text);
 std::wstring Trim(std::wstring_view text);
 std::wstring_view TrimView(std::wstring_view text);
 

@@ -369,9 +369,7 @@ private:
         for (const auto& h : lang_.HexPrefix) {
             const int n = static_cast<int>(h.size());
             if (n == 0 || n >= end_ - p_ || !IsHexDigit(line_[p_ + n])) continue;
-            bool same = true;
-            for (int i = 0; i < n && same; ++i) same = AsciiLower(line_[p_ + i]) == AsciiLower(h[i]);
-            if (!same || !AfterNonWord()) continue;
+            if (!EqualsAsciiNoCase(std::wstring_view(line_ + p_, h.size()), h) || !AfterNonWord()) continue;
             const int q = SkipDigits(p_ + n, true);
             Mark(p_, q, Style::Number);
             p_ = q;
@@ -437,12 +435,8 @@ private:
         const wchar_t* word = line_ + a;
         const size_t length = static_cast<size_t>(b - a);
         if (!lang_.StringPrefixes.empty() && b < end_ && (Has(lang_.String, line_[b]) || Has(lang_.Char, line_[b]))) {
-            for (const auto& prefix : lang_.StringPrefixes) {
-                if (prefix.size() != length) continue;
-                bool same = true;
-                for (size_t i = 0; i < length && same; ++i) same = AsciiLower(word[i]) == prefix[i];
-                if (same) return Style::String;
-            }
+            for (const auto& prefix : lang_.StringPrefixes)
+                if (EqualsAsciiNoCase(std::wstring_view(word, length), prefix)) return Style::String;
         }
         Style s = lang_.KeywordStyle(word, length);
         if (s != Style::Text && !lang_.WordBounds.empty()) {

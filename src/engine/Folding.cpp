@@ -78,8 +78,7 @@ bool IsBlank(const wchar_t* text, int length)
 FoldKind FoldKindOf(const Lang& lang)
 {
     if (&lang == PlainTextLang().get()) return FoldNone;
-    std::wstring folding = lang.Folding;
-    for (auto& c : folding) c = AsciiLower(c);
+    const std::wstring folding = ToLower(lang.Folding);
     if (folding == L"none") return FoldNone;
     if (folding == L"braces") return FoldBraces;
     if (folding == L"indent") return FoldIndent;

@@ -54,13 +54,6 @@ bool IsTagNameChar(wchar_t c)
     return IsLetterOrDigit(c) || c == L'_' || c == L':' || c == L'-' || c == L'.';
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::size_t at, std::wstring_view lowerWord)
-{
-    if (text.size() - at < lowerWord.size()) return false;
-    for (std::size_t k = 0; k < lowerWord.size(); ++k)
-        if (AsciiLower(text[at + k]) != lowerWord[k]) return false;
-    return true;
-}
 
 void AppendCollapsedSpaces(std::wstring_view text, std::wstring& out)
 {
@@ -331,7 +324,7 @@ private:
     std::size_t FindRawClose(std::size_t from) const
     {
         for (std::size_t p = t_.find(L"</", from); p != std::wstring_view::npos; p = t_.find(L"</", p + 1))
-            if (StartsWithNoCase(t_, p + 2, name_)) return p;
+            if (StartsWithAsciiNoCase(t_.substr(p + 2), name_)) return p;
         return n_;
     }
 
@@ -390,7 +383,7 @@ private:
         if (content.find(L"<!--") != std::wstring_view::npos) return false;
         for (std::size_t p = content.find(L'<'); p != std::wstring_view::npos; p = content.find(L'<', p + 1))
             for (const std::wstring& raw : lang_.RawElements)
-                if (StartsWithNoCase(content, p + 1, raw)) return false;
+                if (StartsWithAsciiNoCase(content.substr(p + 1), raw)) return false;
         collapsed_.clear();
         AppendCollapsedSpaces(content, collapsed_);
         if (tag_.size() + collapsed_.size() > kMaxInlineLength) return false;

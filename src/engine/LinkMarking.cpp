@@ -23,9 +23,7 @@ bool PrefixAt(const wchar_t* line, int length, int i, const std::wstring& prefix
     const int n = static_cast<int>(prefix.size());
     // At least one character must follow the prefix.
     if (n == 0 || i + n >= length) return false;
-    for (int k = 0; k < n; ++k)
-        if (AsciiLower(line[i + k]) != AsciiLower(prefix[k])) return false;
-    return true;
+    return EqualsAsciiNoCase(std::wstring_view(line + i, prefix.size()), prefix);
 }
 
 struct LinkRules {

@@ -27,13 +27,6 @@ bool At(const wchar_t* line, int length, int pos, std::wstring_view text)
            std::wstring_view(line + pos, text.size()) == text;
 }
 
-bool EqualsIgnoringAsciiCase(const wchar_t* text, std::wstring_view other)
-{
-    for (size_t i = 0; i < other.size(); ++i)
-        if (AsciiLower(text[i]) != AsciiLower(other[i])) return false;
-    return true;
-}
-
 // The first position at or after from where prefix and then name stand, ignoring ASCII case;
 // -1 when there is none.
 int FindIgnoringCase(const wchar_t* line, int length, int from, std::wstring_view prefix,
@@ -41,8 +34,8 @@ int FindIgnoringCase(const wchar_t* line, int length, int from, std::wstring_vie
 {
     const int n = static_cast<int>(prefix.size() + name.size());
     for (int k = from; k < length && length - k >= n; ++k)
-        if (EqualsIgnoringAsciiCase(line + k, prefix) &&
-            EqualsIgnoringAsciiCase(line + k + prefix.size(), name))
+        if (EqualsAsciiNoCase(std::wstring_view(line + k, prefix.size()), prefix) &&
+            EqualsAsciiNoCase(std::wstring_view(line + k + prefix.size(), name.size()), name))
             return k;
     return -1;
 }
@@ -198,7 +191,7 @@ private:
         for (size_t i = 0; i < TagPairs() && i < kMaxEmbeddings; ++i) {
             const std::wstring_view pair = lang_.EmbedTag[i].first;
             if (pair.size() != name.size()) continue;
-            if (lang_.CaseSensitive ? pair == name : EqualsIgnoringAsciiCase(name.data(), pair))
+            if (lang_.CaseSensitive ? pair == name : EqualsAsciiNoCase(name, pair))
                 number = static_cast<std::uint32_t>(i + 1);
         }
         return number;
@@ -215,7 +208,7 @@ private:
             const size_t number = TagPairs() + 1 + i;
             if (number > kMaxEmbeddings) break;
             const std::wstring_view pair = lang_.EmbedPi[i].first;
-            if (pair.size() == name.size() && EqualsIgnoringAsciiCase(name.data(), pair)) {
+            if (EqualsAsciiNoCase(name, pair)) {
                 kind_ = Embedded;
                 embedding_ = static_cast<std::uint32_t>(number);
             }

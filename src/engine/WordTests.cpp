@@ -46,8 +46,7 @@ bool Lang::MatchFixedAt(const wchar_t* line, size_t length, size_t pos, std::wst
 {
     if (marker.empty() || pos > length || marker.size() > length - pos) return false;
     if (!IsLetter(marker[0])) return std::wstring_view(line + pos, marker.size()) == marker;
-    for (size_t i = 0; i < marker.size(); ++i)
-        if (AsciiLower(line[pos + i]) != AsciiLower(marker[i])) return false;
+    if (!EqualsAsciiNoCase(std::wstring_view(line + pos, marker.size()), marker)) return false;
     // A word marker (such as a remark keyword) matches in any case, but only as a whole word.
     if (pos > 0 && IsWordChar(line[pos - 1])) return false;
     const size_t after = pos + marker.size();

@@ -1,6 +1,5 @@
 #include "plugin/KeyBindings.h"
 
-#include "defs/DefinitionRegistry.h"  // EqualsAsciiNoCase
 #include "defs/TextFunctions.h"
 #include "plugin/Settings.h"
 #include "uilang/AsciiCase.h"

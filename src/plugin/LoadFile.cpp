@@ -45,11 +45,6 @@ std::wstring ExtensionOf(std::wstring_view path)
     return dot == std::wstring::npos ? std::wstring() : ToLower(std::wstring_view(name).substr(dot + 1));
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.size() >= prefix.size() && ToLower(text.substr(0, prefix.size())) == ToLower(prefix);
-}
-
 bool HasZeroByte(const std::vector<std::uint8_t>& bytes)
 {
     return std::find(bytes.begin(), bytes.end(), std::uint8_t(0)) != bytes.end();
@@ -70,7 +65,7 @@ LangPtr LangFromHead(const std::wstring& path, const std::vector<std::uint8_t>& 
 {
     const std::wstring_view firstLine = std::wstring_view(headText).substr(0, headText.find_first_of(L"\r\n"));
     if (LangPtr lang = FindLangForFile(path, firstLine)) return lang;
-    if (StartsWithNoCase(firstLine, L"Windows Registry Editor") || StartsWithNoCase(firstLine, L"REGEDIT"))
+    if (StartsWithAsciiNoCase(firstLine, L"Windows Registry Editor") || StartsWithAsciiNoCase(firstLine, L"REGEDIT"))
         if (LangPtr lang = FindLangByName(L"Registry")) return lang;
     const bool extensionless = FileNameOf(path).find(L'.') == std::wstring::npos;
     if (!extensionless || !ReadFlagSetting(SettingId::ExtensionlessText)) return nullptr;

@@ -90,11 +90,6 @@ std::wstring SettleSettingsPath(const std::wstring& hostSettingsPath)
     return pluginCandidate;
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.size() >= prefix.size() && ToLower(text.substr(0, prefix.size())) == ToLower(prefix);
-}
-
 bool IsAsciiLetterOrDigit(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
@@ -236,7 +231,7 @@ std::wstring FormatFontSize(std::int32_t tenths)
 SearchKeyChoice ParseSearchKey(std::wstring_view text)
 {
     SearchKeyChoice choice;
-    choice.Shift = StartsWithNoCase(text, L"Ctrl+Shift+") || StartsWithNoCase(text, L"Shift+");
+    choice.Shift = StartsWithAsciiNoCase(text, L"Ctrl+Shift+") || StartsWithAsciiNoCase(text, L"Shift+");
     if (text.empty()) return choice;
     const size_t plus = text.rfind(L'+');
     wchar_t key = 0;

@@ -15,8 +15,7 @@ constexpr DWORD kLanguageIniMax = 260;
 
 std::wstring HostLanguageCodeFor(std::wstring_view languageIni)
 {
-    std::wstring name(languageIni);
-    for (auto& c : name) c = AsciiLower(c);
+    std::wstring name = ToLower(languageIni);
     const size_t slash = name.find_last_of(L"\\/");
     if (slash != std::wstring::npos) name.erase(0, slash + 1);
     if (name.empty()) return L"en";

@@ -47,14 +47,10 @@ std::wstring RegistryIniFileName(HKEY root)
     return value;
 }
 
-size_t FindAsciiNoCase(const std::wstring& text, std::wstring_view lowerNeedle)
+size_t FindAsciiNoCase(std::wstring_view text, std::wstring_view needle)
 {
-    if (text.size() < lowerNeedle.size()) return std::wstring::npos;
-    for (size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < lowerNeedle.size() && AsciiLower(text[i + k]) == lowerNeedle[k]) ++k;
-        if (k == lowerNeedle.size()) return i;
-    }
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i)
+        if (StartsWithAsciiNoCase(text.substr(i), needle)) return i;
     return std::wstring::npos;
 }
 

@@ -41,11 +41,9 @@ std::vector<UiLanguageFileInfo> ListUiLanguageFiles(const std::wstring& pluginFo
     if (!find.Valid()) return list;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        std::wstring lower(found.cFileName);
-        for (auto& c : lower) c = AsciiLower(c);
+        const std::wstring lower = ToLower(found.cFileName);
         // The pattern also matches longer extensions through their short 8.3 names.
-        if (lower.size() < kExtension.size() || lower.compare(lower.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
-            continue;
+        if (!lower.ends_with(kExtension)) continue;
         std::wstring stem = lower.substr(0, lower.size() - kExtension.size());
         if (stem == L"template") continue;
         UiLanguageFileInfo info;

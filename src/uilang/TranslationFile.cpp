@@ -13,22 +13,6 @@ namespace {
 
 enum class Section { None, Info, Strings, Other };
 
-// Whether the line, ASCII-lower-cased, begins with the lower-case header text.
-bool StartsWithHeader(std::wstring_view line, std::wstring_view header)
-{
-    if (line.size() < header.size()) return false;
-    for (size_t i = 0; i < header.size(); ++i)
-        if (AsciiLower(line[i]) != header[i]) return false;
-    return true;
-}
-
-std::wstring AsciiLowerCopy(std::wstring_view s)
-{
-    std::wstring out(s);
-    for (auto& c : out) c = AsciiLower(c);
-    return out;
-}
-
 // The first '=' that no backslash escapes, or npos.
 size_t FindEntrySplit(std::wstring_view line)
 {
@@ -118,9 +102,9 @@ bool ReadUiLanguageFile(const std::wstring& path, UiLanguageFile& record, bool i
         pos = next;
         if (!converted || line.empty() || line[0] == L';') continue;
         if (line[0] == L'[') {
-            if (StartsWithHeader(line, L"[info]")) {
+            if (StartsWithAsciiNoCase(line, L"[info]")) {
                 section = Section::Info;
-            } else if (StartsWithHeader(line, L"[strings]")) {
+            } else if (StartsWithAsciiNoCase(line, L"[strings]")) {
                 if (infoOnly) break;
                 section = Section::Strings;
             } else {
@@ -134,8 +118,8 @@ bool ReadUiLanguageFile(const std::wstring& path, UiLanguageFile& record, bool i
         const std::wstring_view key(line.data(), split);
         const std::wstring_view value(line.data() + split + 1, line.size() - split - 1);
         if (section == Section::Info) {
-            const std::wstring name = AsciiLowerCopy(key);
-            if (name == L"code") result.Code = AsciiLowerCopy(value);
+            const std::wstring name = ToLower(key);
+            if (name == L"code") result.Code = ToLower(value);
             else if (name == L"language") result.Language = std::wstring(value);
         } else if (!value.empty()) {
             result.Strings.insert_or_assign(UnescapeLngText(key), UnescapeLngText(value));

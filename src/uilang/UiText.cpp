@@ -43,13 +43,6 @@ LanguageState& State()
     return state;
 }
 
-std::wstring AsciiLowerCopy(std::wstring_view s)
-{
-    std::wstring out(s);
-    for (auto& c : out) c = AsciiLower(c);
-    return out;
-}
-
 std::wstring ReadLanguageKey(const std::wstring& iniPath)
 {
     if (iniPath.empty() || PluginBaseName().empty()) return {};
@@ -110,7 +103,7 @@ void ApplyUiLanguage(const std::wstring& setting)
 {
     try {
         LanguageState& state = State();
-        std::wstring wanted = AsciiLowerCopy(setting);
+        std::wstring wanted = ToLower(setting);
         const std::wstring windows = WindowsUiLanguage();
         if (wanted == L"auto") wanted.clear();
         state.setting = wanted;
@@ -173,7 +166,7 @@ std::wstring WindowsUiLanguage()
     wchar_t name[kIsoNameMax] = {};
     const int n = GetLocaleInfoW(MAKELCID(language, SORT_DEFAULT), LOCALE_SISO639LANGNAME, name, kIsoNameMax);
     if (n <= 1) return L"en";
-    return AsciiLowerCopy(std::wstring_view(name, static_cast<size_t>(n - 1)));
+    return ToLower(std::wstring_view(name, static_cast<size_t>(n - 1)));
 }
 
 void SetUserUiLanguageOverride(std::uint16_t language)

@@ -35,15 +35,6 @@ TEST(DefinitionRegistry, FindLangByNameByPriorityThenOrder)
     EXPECT_EQ(FindLangByName({foo}, L"fo"), nullptr);
 }
 
-TEST(DefinitionRegistry, AsciiFoldedOrder)
-{
-    EXPECT_TRUE(LessAsciiNoCase(L"a_b", L"aab"));  // '_' before letters once folded
-    EXPECT_TRUE(LessAsciiNoCase(L"ABC", L"abd"));
-    EXPECT_FALSE(LessAsciiNoCase(L"abc", L"ABC"));
-    EXPECT_TRUE(LessAsciiNoCase(L"ab", L"abc"));
-    EXPECT_TRUE(LessAsciiNoCase(L"z", L"\xE4"));
-}
-
 TEST(DefinitionRegistry, ReplacementKeepsHeldObjectsAlive)
 {
     DefinitionRegistry& registry = GetRegistry();

@@ -138,7 +138,6 @@ TEST(ReadIniFile, ReadsOnlyTheFirstFourMebibytes)
 
 TEST(TextFunctions, CaseTrimAndWords)
 {
-    EXPECT_EQ(ToLower(L"AbC \u00C4\u0416"), L"abc \u00C4\u0416");  // ASCII letters only
     EXPECT_EQ(Trim(L" \t\u00A0 x y \r\n\u3000"), L"x y");
     EXPECT_EQ(Trim(L"   "), L"");
     EXPECT_EQ(SplitWords(L"  one\ttwo \u00A0three  "), (std::vector<std::wstring>{L"one", L"two", L"three"}));

@@ -6,6 +6,7 @@
 #include "defs/DefinitionRegistry.h"
 #include "plugin/LoadFile.h"
 #include "plugin/Settings.h"
+#include "uilang/AsciiCase.h"
 #include "uilang/UiText.h"
 
 #include <gtest/gtest.h>
