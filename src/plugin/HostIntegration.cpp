@@ -1,5 +1,6 @@
 #include "plugin/HostIntegration.h"
 
+#include "uilang/AsciiCase.h"
 #include "uilang/HostSettingsFile.h"
 
 #include <shellapi.h>
@@ -17,13 +18,6 @@ constexpr DWORD kSectionMax = 32768;
 constexpr DWORD kModuleNameMax = 520;
 // "%COMMANDER_PATH%" is only looked for in a program text at least this long.
 constexpr std::size_t kPlaceholderMinLength = 16;
-
-std::wstring AsciiLowerCopy(std::wstring text)
-{
-    for (auto& c : text)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 32);
-    return text;
-}
 
 std::wstring_view Trimmed(std::wstring_view text)
 {
@@ -51,7 +45,7 @@ std::wstring ReadEditorSetting()
         const std::size_t end = std::min(section.find(L'\0', at), section.size());
         const std::wstring_view entry(section.data() + at, end - at);
         const std::size_t eq = entry.find(L'=');
-        if (eq != std::wstring_view::npos && AsciiLowerCopy(std::wstring(Trimmed(entry.substr(0, eq)))) == L"editor") {
+        if (eq != std::wstring_view::npos && EqualsAsciiNoCase(Trimmed(entry.substr(0, eq)), L"editor")) {
             value = std::wstring(Trimmed(entry.substr(eq + 1)));
             break;
         }
@@ -85,7 +79,7 @@ ProgramCommand SplitCommand(const std::wstring& command)
             split.Arguments = command.substr(close + 1);
         }
     } else {
-        const std::size_t exe = AsciiLowerCopy(command).find(L".exe");
+        const std::size_t exe = ToLower(command).find(L".exe");
         if (exe == std::wstring::npos) {
             split.Program = command;
         } else {
