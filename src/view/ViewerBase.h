@@ -14,9 +14,9 @@
 namespace orlix {
 
 // The main window's object: freed after its window's final destroy message, unless a nested
-// loop still runs on it (BusyScope).
+// loop still runs on it (BusyScope). A stand-in that lives elsewhere (a test's) borrows it.
 struct ViewerBase : WindowBase, ViewSettings {
-    ViewerBase() noexcept : WindowBase(Lifetime::OwnedByWindow) {}
+    explicit ViewerBase(Lifetime lifetime = Lifetime::OwnedByWindow) noexcept : WindowBase(lifetime) {}
 
     HWND MainWindow = nullptr;    // the OrlixMain window
     HWND ListerWindow = nullptr;  // the host's window: unbound keys and the scroll percentage go there

@@ -1,0 +1,244 @@
+#pragma once
+// Real windows for the text view's tests, under the test display: a TLister host window that
+// records what is posted to it, a stand-in main window holding the view's settings, drawing
+// resources and StatusRect, and an OrlixText child made the way the viewer makes it. Positions
+// come from the measured CellWidth and LineHeight, modifiers from the thread's keyboard state.
+
+#include "defs/Lang.h"
+#include "engine/Document.h"
+#include "uilang/PluginModule.h"
+#include "view/TextView.h"
+#include "view/ViewerBase.h"
+#include "view/WindowBase.h"
+#include "view/WindowClasses.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orlix::test {
+
+inline constexpr wchar_t kMonoFont[] = L"DejaVu Sans Mono";
+inline constexpr wchar_t kWideFont[] = L"WenQuanYi Micro Hei Mono";
+inline constexpr wchar_t kListerClass[] = L"TLister";
+inline constexpr wchar_t kStandInMainClass[] = L"OrlixTestMain";
+// Height of the stand-in's status bar, below the text window.
+inline constexpr int kStatusHeight = 20;
+
+struct PostedMessage {
+    UINT Message;
+    WPARAM WParam;
+    LPARAM LParam;
+};
+
+// Dispatches every message waiting in the thread's queue.
+inline void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The host's window. Pump records every message posted to it, in order: a message that was
+// sent instead never shows up.
+class ListerWindow {
+public:
+    ListerWindow(int width, int height)
+    {
+        static const bool registered = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = &DefWindowProcW;
+            wc.hInstance = static_cast<HINSTANCE>(PluginModuleHandle());
+            wc.lpszClassName = kListerClass;
+            return RegisterClassExW(&wc) != 0;
+        }();
+        (void)registered;
+        window_ = CreateWindowExW(0, kListerClass, L"Lister", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                                  height, nullptr, nullptr, static_cast<HINSTANCE>(PluginModuleHandle()), nullptr);
+    }
+    ~ListerWindow()
+    {
+        if (window_) DestroyWindow(window_);
+    }
+    ListerWindow(const ListerWindow&) = delete;
+    ListerWindow& operator=(const ListerWindow&) = delete;
+
+    HWND Window() const { return window_; }
+    std::vector<PostedMessage> Posted;
+
+    // Dispatches the thread's queue, recording what was posted to this window.
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == window_) Posted.push_back({msg.message, msg.wParam, msg.lParam});
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    // The recorded WM_COMMAND messages whose high word is the scroll-percentage marker.
+    std::vector<PostedMessage> Percentages() const
+    {
+        std::vector<PostedMessage> out;
+        for (const auto& m : Posted)
+            if (m.Message == WM_COMMAND && HIWORD(m.WParam) == 0xFFFE) out.push_back(m);
+        return out;
+    }
+
+private:
+    HWND window_ = nullptr;
+};
+
+// Stands in for the viewer's main window: it holds what the view reads of its viewer.
+struct StandInViewer : ViewerBase {
+    StandInViewer() : ViewerBase(Lifetime::Borrowed) {}
+};
+
+// A brace language that folds by braces and marks links of its own.
+inline std::shared_ptr<const Lang> FoldingBraceLang()
+{
+    auto lang = std::make_shared<Lang>();
+    lang->Name = L"Braces";
+    lang->Folding = L"braces";
+    lang->LineComment = {L"//"};
+    lang->String = L"\"";
+    lang->Links = {L"http://", L"https://", L"ftp://", L"www.", L"mailto:", L"gopher://"};
+    lang->HasOwnLinks = true;
+    return lang;
+}
+
+// Holds keys down in the thread's keyboard state for its lifetime.
+class HeldKeys {
+public:
+    explicit HeldKeys(bool ctrl = false, bool shift = false, bool alt = false)
+    {
+        GetKeyboardState(saved_);
+        BYTE state[256];
+        GetKeyboardState(state);
+        const auto set = [&](int vk, bool down) { state[vk] = down ? 0x80 : 0; };
+        set(VK_CONTROL, ctrl);
+        set(VK_LCONTROL, ctrl);
+        set(VK_SHIFT, shift);
+        set(VK_LSHIFT, shift);
+        set(VK_MENU, alt);
+        set(VK_LMENU, alt);
+        SetKeyboardState(state);
+    }
+    ~HeldKeys() { SetKeyboardState(saved_); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    BYTE saved_[256];
+};
+
+// The three windows with a Document, a Lang and the measured editor font.
+class TextWindowFixture {
+public:
+    explicit TextWindowFixture(const wchar_t* font = kMonoFont, int width = 800, int height = 600)
+        : lister_(SharedLister())
+    {
+        lister_.Pump();
+        lister_.Posted.clear();
+        RegisterWindowClasses();
+        RegisterStandInClass();
+        Viewer.ListerWindow = lister_.Window();
+        Viewer.Ui.FontName = font;
+        Viewer.CreateBound(0, kStandInMainClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                           lister_.Window());
+        Viewer.MainWindow = Viewer.Window();
+        Viewer.Ui.Create(Viewer.MainWindow, false);
+        Viewer.StatusRect = {0, height - kStatusHeight, width, height};
+        View.Owner = &Viewer;
+        View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
+                         0, 0, 0, 0, Viewer.MainWindow);
+        MoveWindow(View.Window(), 0, 0, width, height - kStatusHeight, TRUE);
+        lister_.Pump();
+    }
+    ~TextWindowFixture()
+    {
+        if (View.Window()) DestroyWindow(View.Window());
+        if (Viewer.Window()) DestroyWindow(Viewer.Window());
+        PumpMessages();
+    }
+    TextWindowFixture(const TextWindowFixture&) = delete;
+    TextWindowFixture& operator=(const TextWindowFixture&) = delete;
+
+    int Cell() const { return Viewer.Ui.CellWidth; }
+    int Line() const { return Viewer.Ui.LineHeight; }
+    // The client x of a cell column of an unscrolled row.
+    int XOf(int column) const { return View.TextLeft() + column * Cell(); }
+    int YOf(int visibleRow) const { return visibleRow * Line() + Line() / 2; }
+
+    // Shows text with the Lang (plain text when null), as the viewer does.
+    void Show(const std::wstring& text, std::shared_ptr<const Lang> lang = nullptr, bool keepTop = false)
+    {
+        Viewer.ActiveLang = lang ? lang : PlainTextLang();
+        Doc.SetText(text, *Viewer.ActiveLang, View.TabWidth());
+        View.SetDocument(&Doc, keepTop);
+    }
+
+    // Sizes the text window so that its client area is width by height pixels (the scroll
+    // bars take their share outside it).
+    void ResizeClient(int width, int height)
+    {
+        for (int round = 0; round < 3; ++round) {
+            RECT window{}, client{};
+            GetWindowRect(View.Window(), &window);
+            GetClientRect(View.Window(), &client);
+            const int w = (window.right - window.left) + width - client.right;
+            const int h = (window.bottom - window.top) + height - client.bottom;
+            MoveWindow(View.Window(), 0, 0, w, h, TRUE);
+            GetClientRect(View.Window(), &client);
+            if (client.right == width && client.bottom == height) break;
+        }
+    }
+    // A client area exactly rows rows high.
+    void ResizeRows(int rows, int width = 600) { ResizeClient(width, rows * Line()); }
+
+    bool Key(UINT virtualKey, bool ctrl = false, bool shift = false, bool alt = false)
+    {
+        HeldKeys keys(ctrl, shift, alt);
+        return View.HandleNavKey(virtualKey);
+    }
+
+    ListerWindow& Lister() { return lister_; }
+
+private:
+    static void RegisterStandInClass()
+    {
+        static const bool registered = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = &WindowBase::Procedure;
+            wc.hInstance = static_cast<HINSTANCE>(PluginModuleHandle());
+            wc.lpszClassName = kStandInMainClass;
+            return RegisterClassExW(&wc) != 0;
+        }();
+        (void)registered;
+    }
+
+    // One host window for the whole program: destroying a top-level window costs Wine seconds.
+    static ListerWindow& SharedLister()
+    {
+        static ListerWindow lister(1024, 768);
+        return lister;
+    }
+
+    ListerWindow& lister_;
+
+public:
+    StandInViewer Viewer;
+    Document Doc;
+    TextView View;
+};
+
+} // namespace orlix::test

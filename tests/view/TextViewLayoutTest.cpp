@@ -1,0 +1,337 @@
+#include "TextWindowFixture.h"
+
+#include "engine/GlyphWidthCache.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::TextWindowFixture;
+
+std::wstring Lines(int count, const std::wstring& line = L"x")
+{
+    std::wstring text;
+    for (int i = 0; i < count; ++i) {
+        if (i) text += L'\n';
+        text += line;
+    }
+    return text;
+}
+
+TEST(TextViewLayout, GutterWidthByDigitsNumbersFoldingAndDpi)
+{
+    TextWindowFixture f;
+    const int c = f.Cell();
+    struct Case {
+        int lines;
+        bool numbers, folding;
+        int dpi;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, true, false, 96, 3 * c + 20},       {999, true, false, 96, 3 * c + 20},
+        {1000, true, false, 96, 4 * c + 20},    {9999, true, false, 96, 4 * c + 20},
+        {10000, true, false, 96, 5 * c + 20},   {1, true, true, 96, 3 * c + 14 + 14},
+        {10000, true, true, 96, 5 * c + 28},    {1, false, false, 96, 4},
+        {10000, false, true, 96, 4 + 14},       {1, true, false, 144, 3 * c + 30},
+        {1000, true, true, 144, 4 * c + 21 + 21}, {1, false, false, 144, 6},
+        {1, false, true, 144, 6 + 21},
+    };
+    for (const Case& k : cases) {
+        f.Viewer.Ui.Dpi = k.dpi;
+        f.Viewer.LineNumbers = k.numbers;
+        f.Show(Lines(k.lines), k.folding ? test::FoldingBraceLang() : nullptr);
+        EXPECT_EQ(f.View.GutterWidth(), k.expected) << k.lines << " " << k.numbers << k.folding << " " << k.dpi;
+        EXPECT_EQ(f.View.TextLeft(), k.expected + (k.dpi == 96 ? 4 : 6));
+    }
+    f.Viewer.Ui.Dpi = 96;
+    // Without a Document the number column is the three-digit minimum.
+    f.Viewer.LineNumbers = true;
+    f.View.SetDocument(nullptr, false);
+    EXPECT_EQ(f.View.GutterWidth(), 3 * c + 20);
+}
+
+TEST(TextViewLayout, TextAreaAndWrapWidthFloorsAndTheContentCap)
+{
+    TextWindowFixture f;
+    const int c = f.Cell();
+    f.Viewer.Wrap = true;
+    f.Show(Lines(3, std::wstring(200, L'a')));
+    f.ResizeClient(f.View.GutterWidth() + 3 * c, 5 * f.Line());
+    EXPECT_EQ(f.View.TextRight(), f.View.TextLeft() + 8 * c);
+    EXPECT_EQ(f.View.WrapCells, 8);
+    EXPECT_EQ(f.View.RowCount(), 3 * 25);
+
+    // A wide window: the wrap width fills the text area less its margins.
+    f.ResizeClient(600, 5 * f.Line());
+    EXPECT_EQ(f.View.WrapCells, (600 - 4 - f.View.GutterWidth() - 8) / c);
+    f.Viewer.Minimap = true;
+    f.View.Relayout();
+    EXPECT_EQ(f.View.TextRight(), 600 - 110);
+    EXPECT_EQ(f.View.WrapCells, (600 - 110 - 4 - f.View.GutterWidth() - 8) / c);
+
+    // Without wrap a line past a million cells counts a million.
+    f.Viewer.Wrap = false;
+    f.Viewer.Minimap = false;
+    f.Show(std::wstring(1000100, L'a'));
+    EXPECT_EQ(f.View.ContentWidth(), 24 + 4 + f.View.GutterWidth() + 1000000 * c);
+    SCROLLINFO h{};
+    h.cbSize = sizeof(h);
+    h.fMask = SIF_RANGE | SIF_PAGE;
+    ASSERT_TRUE(GetScrollInfo(f.View.Window(), SB_HORZ, &h));
+    EXPECT_EQ(h.nMax, f.View.ContentWidth() - 1);
+    f.View.ScrollTo(INT32_MAX, 0);
+    EXPECT_EQ(f.View.ScrollX, f.View.ContentWidth() - 600);
+}
+
+TEST(TextViewLayout, ColumnStopsOfTabsPairsAndWideCharacters)
+{
+    TextWindowFixture f(test::kWideFont);
+    struct Case {
+        const wchar_t* text;
+        int indentSize;
+        std::vector<std::int32_t> stops;
+    };
+    const Case cases[] = {
+        {L"\t", 0, {0, 4}},
+        {L"a\tb", 0, {0, 1, 4, 5}},
+        {L"\tx", 2, {0, 2, 3}},
+        {L"ab\t\tc", 2, {0, 1, 2, 4, 6, 7}},
+        {L"\x4E2D" L"a", 0, {0, 2, 3}},  // a wide ideograph is two cells
+        {L"", 0, {0}},
+    };
+    for (const Case& k : cases) {
+        auto lang = std::make_shared<Lang>();
+        lang->IndentSize = k.indentSize;
+        f.Show(k.text, lang);
+        std::vector<std::int32_t> stops;
+        f.View.ColumnStops(0, stops);
+        EXPECT_EQ(stops, k.stops) << std::wstring(k.text).size();
+    }
+    // A surrogate pair counts its width on its high half, its low half adds nothing.
+    const std::wstring pair = L"a\xD83D\xDE00" L"b";
+    f.Show(pair);
+    const int w = GlyphCells(pair.c_str(), 1, int(pair.size()));
+    std::vector<std::int32_t> stops;
+    f.View.ColumnStops(0, stops);
+    EXPECT_EQ(stops, (std::vector<std::int32_t>{0, 1, 1 + w, 1 + w, 2 + w}));
+}
+
+// The rows of every line as counted from nothing: folds hide, wrap splits.
+std::vector<std::int32_t> CountRows(const TextView& view, const Document& doc, bool wrap)
+{
+    std::vector<std::int32_t> starts;
+    std::int32_t total = 0;
+    for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
+        starts.push_back(total);
+        bool hidden = false;
+        for (const FoldRange& f : view.CollapsedFolds) hidden = hidden || (f.First < line && line <= f.Last);
+        if (hidden) continue;
+        const std::int32_t w = doc.LineWidths[line];
+        total += wrap ? std::max(1, (w + view.WrapCells - 1) / view.WrapCells) : 1;
+    }
+    starts.push_back(total);
+    return starts;
+}
+
+TEST(TextViewLayout, RowStartsMatchAFreshCountAndRowsRoundTrip)
+{
+    TextWindowFixture f;
+    std::mt19937 random(14);
+    std::wstring text;
+    // Nested brace blocks of lines of random widths, some with tabs and wide characters.
+    for (int block = 0; block < 60; ++block) {
+        text += L"f" + std::to_wstring(block) + L"() {\n";
+        for (int i = 0; i < 1 + int(random() % 6); ++i) {
+            const int width = int(random() % 150);
+            text += std::wstring(width, L'a') + (random() % 4 == 0 ? L"\t\x4E2Dz" : L"") + L"\n";
+            if (random() % 5 == 0) text += L"  if (x) {\n    y;\n  }\n";
+        }
+        text += L"}\n";
+    }
+    const auto lang = test::FoldingBraceLang();
+    for (const bool wrap : {true, false}) {
+        for (const bool folds : {false, true}) {
+            f.Viewer.Wrap = wrap;
+            f.Show(text, lang);
+            f.ResizeClient(400, 10 * f.Line());
+            if (folds) {
+                for (std::int32_t line = 0; line < f.Doc.LineCount(); line += 7) f.View.Collapse(line);
+                f.View.FoldCommand(0);
+                ASSERT_FALSE(f.View.CollapsedFolds.empty());
+            }
+            const auto expected = CountRows(f.View, f.Doc, wrap);
+            if (!wrap && !folds) {
+                EXPECT_TRUE(f.View.RowStarts.empty());
+            } else {
+                EXPECT_EQ(f.View.RowStarts, expected) << wrap << folds;
+            }
+            const std::int32_t rows = f.View.RowCount();
+            ASSERT_EQ(rows, expected.back());
+            for (std::int32_t row = 0; row < rows; ++row) {
+                const LineAndSub at = f.View.LineOfRow(row);
+                ASSERT_FALSE(f.View.IsLineHidden(at.Line)) << row;
+                ASSERT_LT(at.Sub, f.View.RowsOfLine(at.Line)) << row;
+                ASSERT_EQ(f.View.RowOfLine(at.Line) + at.Sub, row) << wrap << folds;
+            }
+        }
+    }
+}
+
+TEST(TextViewLayout, ARelayoutThatCannotAllocateShowsOneRowPerLine)
+{
+    TextWindowFixture f;
+    f.Show(Lines(50, L"{\nx\n}"), test::FoldingBraceLang());
+    f.View.Collapse(0);
+    ASSERT_FALSE(f.View.HiddenRanges.empty());
+    f.Viewer.Wrap = true;
+    FailNextLayoutAllocationForTesting();
+    f.View.Relayout();
+    EXPECT_TRUE(f.View.RowStarts.empty());
+    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_TRUE(f.View.HiddenRanges.empty());
+    EXPECT_EQ(f.View.RowCount(), f.Doc.LineCount());
+    f.View.Relayout();  // the next one succeeds again
+    EXPECT_FALSE(f.View.RowStarts.empty());
+}
+
+TEST(TextViewLayout, ScrollBars)
+{
+    TextWindowFixture f;
+    // All fits: the vertical bar stays, disabled.
+    f.Show(Lines(3));
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    ASSERT_TRUE(GetScrollBarInfo(f.View.Window(), OBJID_VSCROLL, &bar));
+    EXPECT_FALSE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
+
+    // Rows beyond 16 bits read back as they are.
+    f.Show(Lines(200000));
+    f.View.ScrollTo(0, 100000);
+    SCROLLINFO v{};
+    v.cbSize = sizeof(v);
+    v.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(f.View.Window(), SB_VERT, &v));
+    EXPECT_EQ(v.nPos, 100000);
+    EXPECT_EQ(v.nMax, 199999);
+    EXPECT_EQ(int(v.nPage), f.View.VisibleRows());
+
+    // Wide lines without wrap show the horizontal bar; with wrap it goes, and ScrollX stays 0.
+    f.Show(Lines(5, std::wstring(500, L'w')));
+    EXPECT_TRUE(GetWindowLongW(f.View.Window(), GWL_STYLE) & WS_HSCROLL);
+    f.View.ScrollTo(300, 0);
+    EXPECT_EQ(f.View.ScrollX, 300);
+    f.Viewer.Wrap = true;
+    f.View.Relayout();
+    EXPECT_EQ(f.View.ScrollX, 0);
+    EXPECT_FALSE(GetWindowLongW(f.View.Window(), GWL_STYLE) & WS_HSCROLL);
+    f.View.ScrollTo(300, 0);
+    EXPECT_EQ(f.View.ScrollX, 0);
+}
+
+TEST(TextViewLayout, ResizingWithWrapKeepsTheTopLine)
+{
+    TextWindowFixture f;
+    f.Viewer.Wrap = true;
+    f.Show(Lines(400, std::wstring(300, L'a')));
+    f.ResizeClient(700, 10 * f.Line());
+    const std::int32_t line = 150;
+    f.View.ScrollTo(0, f.View.RowOfLine(line));
+    ASSERT_EQ(f.View.TopLine(), line);
+    for (const int width : {300, 500, 900}) {
+        f.ResizeClient(width, 10 * f.Line());
+        EXPECT_EQ(f.View.TopLine(), line) << width;
+        EXPECT_EQ(f.View.TopRow, f.View.RowOfLine(line)) << width;
+    }
+}
+
+TEST(TextViewPercent, PostedToTheHostWithTheMarkerAndTheMainWindow)
+{
+    TextWindowFixture f;
+    f.Lister().Pump();
+    f.Lister().Posted.clear();
+    f.Show(L"");
+    EXPECT_TRUE(f.Lister().Percentages().empty());  // posted, not sent
+    f.Lister().Pump();
+    auto posted = f.Lister().Percentages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].WParam, WPARAM(100) | (WPARAM(0xFFFE) << 16));
+    EXPECT_EQ(posted[0].LParam, LPARAM(f.Viewer.MainWindow));
+
+    // Ten rows, three visible: the span is seven.
+    f.ResizeRows(3);
+    f.Show(Lines(10));
+    f.Lister().Pump();
+    f.Lister().Posted.clear();
+    const std::pair<int, int> steps[] = {{7, 100}, {3, 42}, {0, 0}};
+    for (const auto& [row, percent] : steps) {
+        f.View.ScrollTo(0, row);
+        f.Lister().Pump();
+        posted = f.Lister().Percentages();
+        ASSERT_EQ(posted.size(), 1u) << row;
+        EXPECT_EQ(LOWORD(posted[0].WParam), percent);
+        f.Lister().Posted.clear();
+    }
+    // The same row again posts nothing.
+    f.View.ScrollTo(0, 0);
+    f.Lister().Pump();
+    EXPECT_TRUE(f.Lister().Percentages().empty());
+}
+
+TEST(TextViewPercent, DocumentAndFoldChangesPostEvenAnEqualValue)
+{
+    TextWindowFixture f;
+    f.Show(Lines(3, L"{\n}"), test::FoldingBraceLang());
+    f.Lister().Pump();
+    f.Lister().Posted.clear();
+    f.View.Collapse(0);
+    f.Lister().Pump();
+    EXPECT_EQ(f.Lister().Percentages().size(), 1u);
+    f.View.SetDocument(&f.Doc, true);
+    f.Lister().Pump();
+    EXPECT_EQ(f.Lister().Percentages().size(), 2u);
+
+    // Without a host window nothing is posted.
+    f.Viewer.ListerWindow = nullptr;
+    f.Lister().Posted.clear();
+    f.View.SetDocument(&f.Doc, false);
+    f.View.ScrollTo(0, 1);
+    f.Lister().Pump();
+    EXPECT_TRUE(f.Lister().Percentages().empty());
+}
+
+TEST(TextViewQueries, CaretLineColumnAndVimStatus)
+{
+    TextWindowFixture f;
+    EXPECT_EQ(f.View.CaretLine(), 0);
+    f.Show(L"ab\r\ncdef\nxyz");
+    f.View.SetCaret(7, false);
+    EXPECT_EQ(f.View.CaretLine(), 1);
+    EXPECT_EQ(f.View.CaretColumn(), 3);
+
+    EXPECT_EQ(f.View.VimStatusText(), L"");
+    f.Viewer.VimMode = true;
+    EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
+    f.View.Vim.Count = 12;
+    f.View.Vim.Pending = L'z';
+    EXPECT_EQ(f.View.VimStatusText(), L"NORMAL  12z");
+    f.View.SetCaret(9, true);  // a selection made outside vim reads as VISUAL
+    EXPECT_EQ(f.View.VimStatusText(), L"VISUAL  12z");
+    f.View.Vim.SyncedDoc = &f.Doc;
+    f.View.Vim.SyncedAnchor = 7;
+    f.View.Vim.SyncedCaret = 9;
+    f.View.Vim.Mode = 2;
+    f.View.Vim.Count = 0;
+    EXPECT_EQ(f.View.VimStatusText(), L"V-LINE  z");
+    f.Viewer.Cursor = false;
+    EXPECT_EQ(f.View.VimStatusText(), L"");
+}
+
+} // namespace
+} // namespace orlix
