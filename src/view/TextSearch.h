@@ -1,0 +1,67 @@
+#pragma once
+// Search in a shown Document: a plain string or a regular expression, one request at a time.
+// These functions only find; selecting and revealing a hit belongs to the text view. Neither
+// search wraps around the text by itself: callers repeat a failed search with find first.
+
+#include "engine/Document.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace orlix {
+
+// The bit set of a search request. The first four have the values of the host's flags.
+enum SearchFlags : std::uint32_t {
+    SearchFindFirst = 1,   // start at the text's beginning (its end backwards), not at the caret
+    SearchMatchCase = 2,
+    SearchWholeWords = 4,  // plain search only
+    SearchBackwards = 8,
+    SearchRegex = 16,      // chooses the regular-expression search; the searches do not test it
+};
+// The flags that the host may give: anything else in its value is dropped, so its text can never
+// turn into a regular expression.
+constexpr std::uint32_t kHostSearchFlags = SearchFindFirst | SearchMatchCase | SearchWholeWords | SearchBackwards;
+
+// Lines longer than this are left out of regular-expression searches, so one pathological line
+// cannot make a search run away.
+constexpr std::int32_t kMaxRegexLine = 20000;
+// Longest regular expression compiled: libstdc++'s compiler recurses once per atom.
+constexpr std::size_t kMaxRegexPattern = 10000;
+
+struct SearchRequest {
+    std::wstring_view Pattern;
+    std::uint32_t Flags = 0;
+    std::uint64_t Anchor = 0;  // the selection runs between Anchor and Caret
+    std::uint64_t Caret = 0;
+    // A previous pass of the same request has covered the text from here on (before it,
+    // backwards): a repeat with find first then reads only the rest, so a miss reads the text
+    // once. -1 when there was none.
+    std::int64_t Until = -1;
+};
+
+struct SearchResult {
+    bool Found = false;
+    std::uint64_t Start = 0;
+    std::uint64_t Length = 0;
+    // The regular expression cannot be parsed, or the engine gave up on it (too deep or too slow
+    // on one line, or no worker to run it on).
+    bool BadExpression = false;
+    // The user stopped the search; nothing was found and nothing should change.
+    bool Stopped = false;
+    // Where the search began, for SearchRequest::Until of a repeat; -1 when it searched nothing.
+    std::int64_t From = -1;
+};
+
+// Plain search: the pattern unit by unit, across line breaks; case folding changes only a to z.
+SearchResult FindPlain(const Document* doc, const SearchRequest& request);
+
+// Regular-expression search (ECMAScript), each line on its own without its break, on a worker
+// with a large stack; Esc stops it.
+SearchResult FindRegex(const Document* doc, const SearchRequest& request);
+
+// Asked every 50 ms while a regular-expression search runs; true stops it. The default asks
+// whether Esc is down. Tests put a probe of their own; null restores the default.
+using SearchStopProbe = bool (*)();
+void SetSearchStopProbe(SearchStopProbe probe);
+
+} // namespace orlix
