@@ -7,6 +7,7 @@
 #include "engine/Beautify.h"
 #include "engine/Document.h"
 #include "engine/Tokenizer.h"
+#include "view/TextSearch.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -289,6 +290,86 @@ void DecodeWorkload(const char* name, const std::function<std::string(size_t)>& 
     std::printf("%-28s detected: %ls\n", "", encoding.c_str());
 }
 
+SearchResult Search(const Document& doc, const wchar_t* pattern, std::uint32_t flags, std::uint64_t caret = 0)
+{
+    SearchRequest request;
+    request.Pattern = pattern;
+    request.Flags = flags;
+    request.Anchor = request.Caret = caret;
+    return (flags & SearchRegex) ? FindRegex(&doc, request) : FindPlain(&doc, request);
+}
+
+// A find-first search that misses: from the middle to the end, then the part before the middle.
+void WrappedMiss(const Document& doc, const wchar_t* pattern)
+{
+    SearchRequest request;
+    request.Pattern = pattern;
+    request.Anchor = request.Caret = doc.Text.size() / 2;
+    const SearchResult ahead = FindPlain(&doc, request);
+    request.Flags = SearchFindFirst;
+    request.Until = ahead.From;
+    FindPlain(&doc, request);
+}
+
+double g_stopAt = 0;     // steady-clock seconds from which the stop probe answers true
+double g_stopSeen = 0;   // when it first did
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+bool StopLater()
+{
+    if (Now() < g_stopAt) return false;
+    if (!g_stopSeen) g_stopSeen = Now();
+    return true;
+}
+
+void SearchWorkloads()
+{
+    if (!Selected("7")) return;
+    Document docs[2], runs[2];
+    for (int s = 0; s < 2; ++s) {
+        docs[s].SetText(BraceSourceWide(Scaled(s == 0 ? 50 * kMiB : 100 * kMiB), "\n"), *PlainTextLang(), 4);
+        runs[s].SetText(std::wstring(Scaled(s == 0 ? 50 * kMiB : 100 * kMiB), L'a'), *PlainTextLang(), 4);
+    }
+    const auto phase = [&](const char* workload, const char* name, Document* set, const wchar_t* pattern,
+                           std::uint32_t flags) {
+        Phase(workload, name, [&](int s) {
+            return std::make_pair(Mb(set[s].Text.size()), Seconds([] {}, [&] { Search(set[s], pattern, flags); }));
+        });
+    };
+    const wchar_t* miss = L"count_of_nothing";
+    phase("7 plain search, no match", "match case, forwards", docs, miss, SearchFindFirst | SearchMatchCase);
+    phase("7 plain search, no match", "match case, backwards", docs, miss,
+          SearchFindFirst | SearchMatchCase | SearchBackwards);
+    phase("7 plain search, no match", "any case, forwards", docs, miss, SearchFindFirst);
+    phase("7 plain search, no match", "any case, backwards", docs, miss, SearchFindFirst | SearchBackwards);
+    phase("7 plain search, no match", "whole words, forwards", docs, L"coun", SearchFindFirst | SearchWholeWords | SearchMatchCase);
+    phase("7 plain search, no match", "whole words, backwards", docs, L"coun",
+          SearchFindFirst | SearchWholeWords | SearchMatchCase | SearchBackwards);
+    Phase("7 plain search, no match", "find first from the middle", [&](int s) {
+        return std::make_pair(Mb(docs[s].Text.size()), Seconds([] {}, [&] { WrappedMiss(docs[s], miss); }));
+    });
+    const std::wstring nearly = std::wstring(127, L'a') + L"b" + std::wstring(127, L'a');
+    phase("7 plain search, 127a b 127a", "in a run of 'a', forwards", runs, nearly.c_str(), SearchFindFirst);
+    phase("7 plain search, 127a b 127a", "in a run of 'a', backwards", runs, nearly.c_str(),
+          SearchFindFirst | SearchBackwards);
+    phase("7 regex search, no match", "literal, match case", docs, miss, SearchRegex | SearchFindFirst | SearchMatchCase);
+    phase("7 regex search, no match", "literal, any case", docs, miss, SearchRegex | SearchFindFirst);
+    phase("7 regex search, no match", "[A-Z]\\w*Exception", docs, L"[A-Z]\\w*Exception",
+          SearchRegex | SearchFindFirst | SearchMatchCase);
+    // How long a stopped search takes to end once the stop probe says so.
+    SetSearchStopProbe(StopLater);
+    std::vector<double> latencies;
+    for (int i = 0; i < kRuns; ++i) {
+        g_stopSeen = 0;
+        g_stopAt = Now() + 0.5;
+        Search(docs[1], L"[A-Z]\\w*Exception", SearchRegex | SearchFindFirst | SearchMatchCase);
+        latencies.push_back((Now() - g_stopSeen) * 1000);
+    }
+    SetSearchStopProbe(nullptr);
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("%-28s %-26s %9.1f ms after the stop probe answered (median, max %.1f ms)\n",
+                "7 regex search, stopped", "[A-Z]\\w*Exception", latencies[kRuns / 2], latencies.back());
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -327,5 +408,6 @@ int wmain(int argc, wchar_t** argv)
         while (s.size() < n) s += L"\t\t\t\t\t\t\t\t\t\t\t\tx\n";
         return s;
     }, false);
+    SearchWorkloads();
     return 0;
 }

@@ -42,9 +42,11 @@ const wchar_t* SystemLowerCase()
 
 // Case folding of a case-insensitive expression: the ASCII letters, and from U+0100 up the
 // system's mapping; U+0080 to U+00FF stay as they are. A table instead of the locale's facet per
-// character keeps case-insensitive matching near the speed of case-sensitive.
+// character keeps case-insensitive matching near the speed of case-sensitive, and bracket tests
+// ask a facet looked up once instead of the locale once per character.
 struct SearchRegexTraits : std::regex_traits<wchar_t> {
-    SearchRegexTraits() : lower_(SystemLowerCase()) {}
+    SearchRegexTraits() : lower_(SystemLowerCase()), ctype_(&std::use_facet<std::ctype<wchar_t>>(getloc())) {}
+
     wchar_t translate_nocase(wchar_t c) const
     {
         const auto u = static_cast<std::uint16_t>(c);
@@ -52,8 +54,32 @@ struct SearchRegexTraits : std::regex_traits<wchar_t> {
         return u < 0x100 ? c : lower_[u];
     }
 
+    // As the standard traits answer, with the word class's '_'.
+    bool isctype(wchar_t c, char_class_type f) const
+    {
+        return ctype_->is(f._M_base, c) || ((f._M_extended & char_class_type::_S_under) && c == L'_');
+    }
+
+    // The key of equivalence classes ([[=a=]]): the text folded by the rule above. libstdc++
+    // asks for it on every bracket test, and the locale's collation allocates each time.
+    template <typename It>
+    string_type transform_primary(It first, It last) const
+    {
+        string_type key(first, last);
+        for (auto& c : key) c = translate_nocase(c);
+        return key;
+    }
+
+    locale_type imbue(locale_type locale)
+    {
+        locale_type old = std::regex_traits<wchar_t>::imbue(locale);
+        ctype_ = &std::use_facet<std::ctype<wchar_t>>(getloc());
+        return old;
+    }
+
 private:
     const wchar_t* lower_;
+    const std::ctype<wchar_t>* ctype_;
 };
 
 using Expression = std::basic_regex<wchar_t, SearchRegexTraits>;

@@ -214,6 +214,8 @@ TEST(RegexSearch, Table)
         {L"x\u0100x", 0, 0, L"\u0101", kFirst, 1, 1},
         {L"x\u00c9x", 0, 0, L"\u00e9", kFirst, kNone},
         {L"x\u00c9x", 0, 0, L"[\u00e9]", kFirst, kNone},
+        {L"xAx", 0, 0, L"[[=a=]]", kFirst | kCase, 1, 1},
+        {L"-_-", 0, 0, L"[\\w]", kFirst | kCase, 1, 1},
     };
     for (const Case& c : cases) Check(c, FindRegex);
 }
