@@ -17,6 +17,11 @@ std::wstring_view TrimView(std::wstring_view text)
 
 std::wstring Trim(std::wstring_view text) { return std::wstring(TrimView(text)); }
 
+bool IsBlank(std::wstring_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return IsSpace(c); });
+}
+
 std::vector<std::wstring> SplitWords(std::wstring_view text)
 {
     std::vector<std::wstring> words;

@@ -16,6 +16,9 @@ namespace orlix {
 std::wstring Trim(std::wstring_view text);
 std::wstring_view TrimView(std::wstring_view text);
 
+// True when every character is white space; an empty text is blank.
+bool IsBlank(std::wstring_view text);
+
 // The maximal runs of non-white-space characters, in order; never an empty word.
 std::vector<std::wstring> SplitWords(std::wstring_view text);
 

@@ -1,6 +1,7 @@
 #include "engine/Folding.h"
 
 #include "defs/CharClass.h"
+#include "defs/TextFunctions.h"
 #include "engine/Document.h"
 #include "engine/Tokenizer.h"
 
@@ -66,13 +67,6 @@ private:
     std::vector<std::uint8_t> styles_;
 };
 
-bool IsBlank(const wchar_t* text, int length)
-{
-    for (int i = 0; i < length; ++i)
-        if (!IsSpace(text[i])) return false;
-    return true;
-}
-
 } // namespace
 
 FoldKind FoldKindOf(const Lang& lang)
@@ -96,7 +90,7 @@ FoldKind FoldKindOf(const Lang& lang)
 
 std::int32_t LineIndentWidth(const wchar_t* text, int length)
 {
-    if (length <= 0 || IsBlank(text, length)) return -1;
+    if (length <= 0 || IsBlank(std::wstring_view(text, static_cast<size_t>(length)))) return -1;
     std::int32_t w = 0;
     for (int i = 0; i < length; ++i) {
         if (text[i] == L' ') ++w;
@@ -155,7 +149,7 @@ bool Document::IndentFoldStarts(std::int32_t line) const
 std::int32_t Document::TrimFoldEnd(std::int32_t start, std::int32_t end) const
 {
     for (std::int32_t j = end; j > start; --j)
-        if (!IsBlank(LineText(j), LineLengths[j])) return j;
+        if (!IsBlank(std::wstring_view(LineText(j), static_cast<size_t>(LineLengths[j])))) return j;
     return -1;
 }
 

@@ -49,7 +49,7 @@ private:
 
     void Line(std::wstring_view line)
     {
-        if (TrimView(line).empty()) {
+        if (IsBlank(line)) {
             if (!inBlankRun_) w_.BlankLine();
             inBlankRun_ = true;
             return;

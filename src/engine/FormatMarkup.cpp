@@ -47,8 +47,6 @@ namespace {
 
 constexpr std::wstring_view kFence = L"---";
 
-bool IsBlank(std::wstring_view text) { return TrimView(text).empty(); }
-
 bool IsTagNameChar(wchar_t c)
 {
     return IsLetterOrDigit(c) || c == L'_' || c == L':' || c == L'-' || c == L'.';

@@ -2,6 +2,7 @@
 
 #include "defs/CharClass.h"
 #include "defs/Style.h"
+#include "defs/TextFunctions.h"
 #include "engine/LiteralScanners.h"
 
 #include <algorithm>
@@ -253,13 +254,6 @@ private:
     std::vector<std::pair<int, int>> longRuns_;  // (length, start), sorted
 };
 
-bool OnlySpacesFrom(const wchar_t* line, int length, int from)
-{
-    for (int i = from; i < length; ++i)
-        if (!IsSpace(line[i])) return false;
-    return true;
-}
-
 // A bullet, task box or ordered-list marker at p: marks it and answers where the item's text
 // starts, or -1 when p holds none.
 int ListMarker(const wchar_t* line, int length, int p, std::uint8_t* styles)
@@ -316,7 +310,7 @@ void TokenizeMarkdown(const wchar_t* line, int length, LineState& state, std::ui
             const wchar_t c = line[p];
             const int r = RunLength(line, length, p, c);
             if (r >= markdown_state::kMinFence && c == markdown_state::FenceChar(state) &&
-                r >= markdown_state::FenceLength(state) && OnlySpacesFrom(line, length, p + r))
+                r >= markdown_state::FenceLength(state) && IsBlank(std::wstring_view(line + p + r, static_cast<size_t>(length - p - r))))
                 state = 0;
         }
         MarkStyle(styles, 0, length, Style::Code);

@@ -2,6 +2,7 @@
 
 #include "defs/CharClass.h"
 #include "defs/Style.h"
+#include "defs/TextFunctions.h"
 #include "engine/CodeMode.h"
 #include "engine/LiteralScanners.h"
 
@@ -64,8 +65,6 @@ bool IsFenceLine(const wchar_t* line, int length, int& dashes)
     return e - b == 3 && At(line, length, b, L"---");
 }
 
-bool IsBlank(const wchar_t* line, int length) { return SkipSpaces(line, length, 0) >= length; }
-
 class MarkupLine {
 public:
     MarkupLine(const Lang& lang, const wchar_t* line, int length, LineState state, std::uint8_t* styles)
@@ -123,7 +122,7 @@ private:
     // Kind 10: true when the line was handled here; false when it is ordinary text.
     bool FrontMatterStart()
     {
-        if (IsBlank(line_, length_)) return true;
+        if (IsBlank(std::wstring_view(line_, static_cast<size_t>(length_)))) return true;
         int dashes = 0;
         const size_t fence = TagPairs() + lang_.EmbedPi.size() + 1;
         Reset(InText);

@@ -136,7 +136,7 @@ TEST(ReadIniFile, ReadsOnlyTheFirstFourMebibytes)
     EXPECT_EQ(entries[1].Line, 4);
 }
 
-TEST(TextFunctions, CaseTrimAndWords)
+TEST(TextFunctions, TrimAndWords)
 {
     EXPECT_EQ(Trim(L" \t\u00A0 x y \r\n\u3000"), L"x y");
     EXPECT_EQ(Trim(L"   "), L"");
@@ -146,6 +146,15 @@ TEST(TextFunctions, CaseTrimAndWords)
     EXPECT_EQ(FileNameOf(L"C:\\defs/Syntaxes\\c.syntax"), L"c.syntax");
     EXPECT_EQ(FileNameOf(L"plain.syntax"), L"plain.syntax");
     EXPECT_EQ(FileNameOf(L"folder\\"), L"");
+}
+
+TEST(TextFunctions, IsBlankTakesTheSpaceClass)
+{
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"", true},           {L" ", true},      {L"\t\r\n\v\f", true}, {L"\u00A0\u0085", true},
+        {L"\u3000\u2003", true}, {L" x ", false},    {L"\u00B7", false},     {L"  \u00E9", false},
+    };
+    for (const auto& [text, blank] : cases) EXPECT_EQ(IsBlank(text), blank) << text;
 }
 
 TEST(TextFunctions, StripSpacesUnescape)
