@@ -4,6 +4,7 @@
 #include "uilang/HostLanguage.h"
 #include "uilang/LanguageFiles.h"
 #include "uilang/StringTable.h"
+#include "uilang/SystemHandles.h"
 #include "uilang/TranslationFile.h"
 
 #include <windows.h>
@@ -52,6 +53,15 @@ std::wstring ReadLanguageKey(const std::wstring& iniPath)
     return std::wstring(buffer, n);
 }
 
+// Whether an existing file can be opened for writing (a read-only file, or one another process
+// holds open without sharing writes, cannot).
+bool CanWrite(const std::wstring& path)
+{
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid();
+}
+
 const UiLanguageFileInfo* FindLanguageFile(const std::wstring& code)
 {
     if (code.empty()) return nullptr;
@@ -94,8 +104,12 @@ void InitUiLanguage()
 {
     std::lock_guard<std::mutex> lock(g_uiLanguageMutex);
     ScanUiLanguageFiles();
-    std::wstring setting = ReadLanguageKey(UiLanguageIniPath());
-    if (setting.empty()) setting = ReadLanguageKey(AppDataIniPath());
+    const std::wstring primary = ReadLanguageKey(UiLanguageIniPath());
+    const std::wstring fallback = ReadLanguageKey(AppDataIniPath());
+    // A choice that could not be written beside the plugin went to the fallback file: there it
+    // is the newer one.
+    std::wstring setting = primary;
+    if (setting.empty() || (!fallback.empty() && !CanWrite(UiLanguageIniPath()))) setting = fallback;
     ApplyUiLanguage(setting);
 }
 
