@@ -10,6 +10,7 @@
 
 #include "engine/Document.h"
 #include "view/LineColumns.h"
+#include "view/TextSearch.h"
 #include "view/ViewerBase.h"
 #include "view/WindowBase.h"
 
@@ -184,6 +185,16 @@ struct TextView : WindowBase {
     void GoToLine(std::int64_t line);
     bool GoToBracket();
     bool SelectToBracket();
+
+    // Search: on a hit the match is selected, revealed from folds and scrolled to a third of
+    // the window; a miss changes nothing. badExpression reports a regular expression that
+    // cannot be parsed or that the engine gave up on.
+    bool FindText(const std::wstring& pattern, std::uint32_t flags);
+    bool FindRegex(const std::wstring& pattern, std::uint32_t flags, bool& badExpression);
+    // Either search by SearchRegex in flags; until as in SearchRequest.
+    SearchResult Find(std::wstring_view pattern, std::uint32_t flags, std::int64_t until = -1);
+    // Hands a selection made by a search to the vim mode: NORMAL, cursor at its start.
+    void VimAdoptSelection();
 
     // Surrogate-aware steps and the vim cursor.
     int CharLenAt(std::uint64_t offset) const;

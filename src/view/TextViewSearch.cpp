@@ -1,0 +1,70 @@
+// The text view's side of a search: the request from its selection, and on a hit the selection,
+// the folds, the scroll position and the vim state.
+#include "view/TextView.h"
+
+#include <algorithm>
+
+namespace orlix {
+
+namespace {
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+}
+
+SearchResult TextView::Find(std::wstring_view pattern, std::uint32_t flags, std::int64_t until)
+{
+    SearchRequest request;
+    request.Pattern = pattern;
+    request.Flags = flags;
+    request.Anchor = Anchor;
+    request.Caret = Caret;
+    request.Until = until;
+    const SearchResult hit =
+        (flags & SearchRegex) ? orlix::FindRegex(Doc, request) : orlix::FindPlain(Doc, request);
+    if (!hit.Found || !Doc) return hit;
+
+    Anchor = hit.Start;
+    Caret = hit.Start + hit.Length;
+    // As after a jump to a line: the next vertical move starts from the new caret.
+    RowEndCaret = -1;
+    DesiredColumn = -1;
+    VimAdoptSelection();
+    RevealLine(Doc->LineFromOffset(Anchor));
+    EnsureVisible(Caret, false);
+    EnsureVisible(Anchor, false);
+    Repaint();
+    return hit;
+}
+
+bool TextView::FindText(const std::wstring& pattern, std::uint32_t flags)
+{
+    return Find(pattern, flags & ~std::uint32_t{SearchRegex}).Found;
+}
+
+bool TextView::FindRegex(const std::wstring& pattern, std::uint32_t flags, bool& badExpression)
+{
+    const SearchResult hit = Find(pattern, flags | SearchRegex);
+    badExpression = hit.BadExpression;
+    return hit.Found;
+}
+
+void TextView::VimAdoptSelection()
+{
+    if (!Owner->VimMode || !Owner->Cursor || !Doc || Anchor == Caret) return;
+    const std::uint64_t start = std::min(Anchor, Caret);
+    const std::int32_t line = Doc->LineFromOffset(start);
+    const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
+    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    // On a character of its line: never the break, never a pair's second half.
+    std::uint64_t cursor = length == 0 ? lineStart : std::min(start, lineStart + length - 1);
+    if (cursor > lineStart && IsLowSurrogate(Doc->Text[cursor])) --cursor;
+    Vim.Mode = 0;
+    Vim.Cursor = cursor;
+    Vim.Count = 0;
+    Vim.Pending = 0;
+    Vim.DesiredColumn = -1;
+    Vim.SyncedDoc = Doc;
+    Vim.SyncedAnchor = static_cast<std::int64_t>(Anchor);
+    Vim.SyncedCaret = static_cast<std::int64_t>(Caret);
+}
+
+} // namespace orlix
