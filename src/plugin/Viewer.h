@@ -63,6 +63,12 @@ struct Viewer : ViewerBase {
     // The Document shown: the formatted one when it is on, applies and is built.
     Document& ShownDocument();
 
+    // One request to the plain or, with SearchRegex, the regular-expression search of the view.
+    bool FindOnce(const wchar_t* text, std::uint32_t flags);
+    // Every search of the plugin: from the caret or selection, and with find first over again
+    // from the start (the end backwards) when nothing lies ahead. A hit becomes the last search.
+    bool RunSearch(const wchar_t* text, std::uint32_t flags);
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -1,0 +1,44 @@
+#include "plugin/Viewer.h"
+
+#include <algorithm>
+
+namespace orlix {
+
+namespace {
+
+// One pass of a search, keeping the regular-expression error as the search field shows it: set
+// by a bad expression, cleared by a good one, untouched by plain searches and stopped ones.
+SearchResult FindPass(Viewer& viewer, const std::wstring& text, std::uint32_t flags, std::int64_t until)
+{
+    const SearchResult result = viewer.View.Find(text, flags, until);
+    if ((flags & SearchRegex) && !result.Stopped) viewer.RegexError = result.BadExpression;
+    return result;
+}
+
+}  // namespace
+
+bool Viewer::FindOnce(const wchar_t* text, std::uint32_t flags)
+{
+    return text && FindPass(*this, text, flags, -1).Found;
+}
+
+bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
+{
+    if (!text) return false;
+    const std::wstring pattern = text;
+    const bool regexError = RegexError;
+    SearchResult result = FindPass(*this, pattern, flags & ~std::uint32_t{SearchFindFirst}, -1);
+    // The repeat from the start reads only what the first pass left out; a stopped or bad
+    // search is not repeated.
+    if (!result.Found && !result.Stopped && !result.BadExpression && (flags & SearchFindFirst))
+        result = FindPass(*this, pattern, flags, result.From);
+    if (result.Stopped) RegexError = regexError;  // the user's stop changes nothing
+    if (!result.Found) return false;
+    LastSearchText = pattern;
+    LastSearchFlags = static_cast<std::int32_t>(flags & ~std::uint32_t{SearchFindFirst});
+    LastMatchStart = std::min(View.Anchor, View.Caret);
+    LastMatchEnd = std::max(View.Anchor, View.Caret);
+    return true;
+}
+
+} // namespace orlix
