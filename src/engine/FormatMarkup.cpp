@@ -46,6 +46,7 @@ std::wstring CollapseTagSpaces(std::wstring_view tag)
 namespace {
 
 constexpr std::wstring_view kFence = L"---";
+constexpr std::wstring_view kCommentOpen = L"<!--";
 
 bool IsTagNameChar(wchar_t c)
 {
@@ -161,32 +162,86 @@ private:
         return k >= n_ || !IsTagNameChar(t_[k]);
     }
 
-    bool IsVoid(std::wstring_view name) const { return lang_.VoidElements.contains(name); }
+    // What the formatter needs to know of an element name, looked up once per name.
+    struct TagKind {
+        bool isVoid = false, isRaw = false;
+        // The element's row of implied ends, -1 when no start tag ends it.
+        int endRow = -1;
+        // The rows whose element a start tag of this name ends.
+        ImpliedEndRows endsRows = 0;
+        // Elements of this name that are open.
+        int open = 0;
+    };
+    using TagKinds = std::unordered_map<std::wstring, TagKind, WideHash, std::equal_to<>>;
+
+    // The kind of the lower-case name.
+    TagKind& KindOf(std::wstring_view name)
+    {
+        auto found = kinds_.find(name);
+        if (found != kinds_.end()) return found->second;
+        TagKind kind;
+        kind.isVoid = lang_.VoidElements.contains(name);
+        kind.isRaw = lang_.RawElements.contains(name);
+        if (impliedEnds_) {
+            kind.endRow = ImpliedEndRow(name);
+            kind.endsRows = RowsEndedBy(name);
+        }
+        return kinds_.emplace(std::wstring(name), kind).first->second;
+    }
 
     // The '<' of the close tag of the element name whose start tag ends at from. Only a close tag
     // within kMaxInlineContent of from is ever used, so the search stops at that window and
     // answers the text length beyond it; a comment in the content disqualifies it just the same,
     // and so does an opener of the same name whose tag runs past the window: a close tag found
     // before its '>' would lie inside that tag.
-    std::size_t FindCloseTag(std::wstring_view name, std::size_t from)
+    // endRow is the element's row of implied ends. Where HTML ends the element before any close
+    // tag of its own, at a start tag that implies its end or at the end tag of an open ancestor,
+    // it has none either; the search tells that only outside nested elements, and stops
+    // telling once it loses count of them.
+    std::size_t FindCloseTag(std::wstring_view name, const TagKind& kind, std::size_t from)
     {
+        const int endRow = kind.endRow;
         const std::size_t window = from + kMaxInlineContent;
         int depth = 1;
+        // Elements open inside the content; -1 when implied ends are not looked for.
+        int nested = endRow >= 0 ? 0 : -1;
         std::size_t pos = from;
         for (;;) {
             const std::size_t lt = t_.find(L'<', pos);
             if (lt == std::wstring_view::npos || lt > window) return n_;
-            if (t_.substr(lt, 4) == L"<!--") return n_;
+            if (t_.substr(lt, kCommentOpen.size()) == kCommentOpen) return n_;
             pos = lt + 1;
             const bool closing = lt + 1 < n_ && t_[lt + 1] == L'/';
-            if (!TagNameIs(lt, name)) continue;
+            if (TagNameIs(lt, name)) {
+                if (closing) {
+                    if (depth == 1) return lt;
+                    --depth;
+                } else if (nested == 0 && IsEndImpliedBy(endRow, kind.endsRows)) {
+                    return n_;
+                } else if (!kind.isVoid) {
+                    const std::size_t end = NearTagEnd(lt);
+                    if (end == kFarTagEnd || end > window) return n_;
+                    if (t_[end - 2] != L'/') ++depth;
+                }
+                continue;
+            }
+            if (nested < 0) continue;
+            TagName(lt, scratch_);
+            if (scratch_.empty()) continue;
+            const TagKind& other = KindOf(scratch_);
             if (closing) {
-                if (depth == 1) return lt;
-                --depth;
-            } else if (!IsVoid(name)) {
+                if (nested > 0)
+                    --nested;
+                else if (other.open > 0)
+                    return n_;
+            } else if (nested == 0 && IsEndImpliedBy(endRow, other.endsRows)) {
+                return n_;
+            } else if (!other.isVoid) {
                 const std::size_t end = NearTagEnd(lt);
-                if (end == kFarTagEnd || end > window) return n_;
-                if (t_[end - 2] != L'/') ++depth;
+                if (end == kFarTagEnd)
+                    nested = -1;
+                else if (t_[end - 2] != L'/')
+                    ++nested;
             }
         }
     }
@@ -264,7 +319,7 @@ private:
             return;
         }
         const std::wstring_view rest = t_.substr(i_);
-        if (rest.starts_with(L"<!--")) return PutUntilCloser(L"-->");
+        if (rest.starts_with(kCommentOpen)) return PutUntilCloser(L"-->");
         if (rest.starts_with(L"<![CDATA[")) return PutUntilCloser(L"]]>");
         if (rest.starts_with(L"<?")) return PutUntilCloser(L"?>");
         if (rest.starts_with(L"<!")) return Declaration();
@@ -283,19 +338,20 @@ private:
         const bool selfClosed = tag_.size() >= 2 && tag_[tag_.size() - 2] == L'/';
         w_.FlushLine();
         if (closing) {
-            CloseElement();
+            CloseElement(KindOf(name_));
             PutTagLine(tag_);
             i_ = j;
             return;
         }
-        if (impliedEnds_) CloseImpliedBy(name_);
-        if (selfClosed || IsVoid(name_)) {
+        TagKind& kind = KindOf(name_);
+        CloseImpliedBy(kind);
+        if (selfClosed || kind.isVoid) {
             PutTagLine(tag_);
             i_ = j;
-        } else if (lang_.RawElements.contains(std::wstring_view(name_))) {
+        } else if (kind.isRaw) {
             RawElement(j);
         } else {
-            OpeningTag(j);
+            OpeningTag(kind, j);
         }
     }
 
@@ -378,7 +434,7 @@ private:
     bool FitsOnOneLine(std::wstring_view content)
     {
         if (content.size() > kMaxInlineContent) return false;
-        if (content.find(L"<!--") != std::wstring_view::npos) return false;
+        if (content.find(kCommentOpen) != std::wstring_view::npos) return false;
         for (std::size_t p = content.find(L'<'); p != std::wstring_view::npos; p = content.find(L'<', p + 1))
             for (const std::wstring& raw : lang_.RawElements)
                 if (StartsWithAsciiNoCase(content.substr(p + 1), raw)) return false;
@@ -388,9 +444,9 @@ private:
         return TrimView(content).find(L'\n') == std::wstring_view::npos;
     }
 
-    void OpeningTag(std::size_t j)
+    void OpeningTag(TagKind& kind, std::size_t j)
     {
-        const std::size_t c = FindCloseTag(name_, j);
+        const std::size_t c = FindCloseTag(name_, kind, j);
         if (c < n_ && FitsOnOneLine(t_.substr(j, c - j))) {
             w_.FlushLine();
             w_.Line.append(tag_);
@@ -401,17 +457,10 @@ private:
         }
         w_.FlushLine();
         PutTagLine(tag_);
-        OpenElement();
-        i_ = j;
-    }
-
-    // The element name_ opens one level deeper.
-    void OpenElement()
-    {
-        auto& named = *openCounts_.try_emplace(name_, 0).first;
-        ++named.second;
-        open_.push_back({&named, w_.Level, impliedEnds_ ? ImpliedEndRow(name_) : -1});
+        ++kind.open;
+        open_.push_back({&kind, w_.Level});
         ++w_.Level;
+        i_ = j;
     }
 
     // Closes the open element at index k and every element opened after it; the level returns to
@@ -419,28 +468,27 @@ private:
     void CloseFrom(std::size_t k)
     {
         w_.Level = open_[k].level;
-        for (std::size_t m = k; m < open_.size(); ++m) --open_[m].name->second;
+        for (std::size_t m = k; m < open_.size(); ++m) --open_[m].kind->open;
         open_.resize(k);
     }
 
     // An end tag closes the innermost open element of its name and all opened after it; one that
     // matches no open element changes nothing. The count of open elements per name answers that
     // at once, so stray end tags under a deep nesting cost no search.
-    void CloseElement()
+    void CloseElement(const TagKind& kind)
     {
-        const auto named = openCounts_.find(name_);
-        if (named == openCounts_.end() || named->second == 0) return;
+        if (kind.open == 0) return;
         std::size_t k = open_.size();
-        while (open_[--k].name != &*named) {
+        while (open_[--k].kind != &kind) {
         }
         CloseFrom(k);
     }
 
-    // HTML's optional end tags: the start tag name closes the innermost open elements whose end it
-    // implies, as an HTML parser does.
-    void CloseImpliedBy(std::wstring_view name)
+    // HTML's optional end tags: a start tag of kind closes the innermost open elements whose end
+    // it implies, as an HTML parser does.
+    void CloseImpliedBy(const TagKind& kind)
     {
-        while (!open_.empty() && IsEndImpliedBy(open_.back().endRow, name)) CloseFrom(open_.size() - 1);
+        while (!open_.empty() && IsEndImpliedBy(open_.back().kind->endRow, kind.endsRows)) CloseFrom(open_.size() - 1);
     }
 
     void FrontMatter()
@@ -487,23 +535,21 @@ private:
     std::size_t i_ = 0;
     // Languages that list void elements follow HTML, whose parser implies some end tags.
     bool impliedEnds_;
+    // Every element name met so far; the kinds stay where they are as the map grows.
+    TagKinds kinds_;
     struct Open {
-        // The element's name with the number of open elements of that name.
-        std::unordered_map<std::wstring, int>::value_type* name;
+        TagKind* kind;
         // The level of its start tag.
         std::int32_t level;
-        // Its row of implied ends, -1 when no start tag ends it.
-        int endRow;
     };
     // The elements whose start tag raised the level, innermost last.
     std::vector<Open> open_;
-    std::unordered_map<std::wstring, int> openCounts_;
     static constexpr std::size_t kTagEndSlots = 256;
     static_assert(kTagEndSlots > kMaxInlineContent + 1, "a search window must fit in the cache");
     static constexpr std::size_t kFarTagEnd = std::wstring_view::npos;
     std::array<std::pair<std::size_t, std::size_t>, kTagEndSlots> tagEnds_;
     // Reused for every tag, so that tags cost no allocation of their own.
-    std::wstring name_, tag_, collapsed_;
+    std::wstring name_, tag_, collapsed_, scratch_;
 };
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "engine/FormatMarkupEnds.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace orlix {
 
@@ -31,6 +34,33 @@ constexpr ImpliedEnd kImpliedEnds[] = {
     {L"tfoot", L"thead tbody tfoot"},
     {L"head", L"body"},
 };
+static_assert(std::size(kImpliedEnds) <= sizeof(ImpliedEndRows) * 8, "one bit per row");
+
+using EndingTags = std::vector<std::pair<std::wstring_view, ImpliedEndRows>>;
+
+// Every start tag of the table with the rows it ends, sorted by name.
+EndingTags MakeEndingTags()
+{
+    EndingTags tags;
+    for (std::size_t row = 0; row < std::size(kImpliedEnds); ++row) {
+        const std::wstring_view list = kImpliedEnds[row].endedBy;
+        for (std::size_t at = 0; at < list.size();) {
+            std::size_t end = list.find(L' ', at);
+            if (end == std::wstring_view::npos) end = list.size();
+            tags.emplace_back(list.substr(at, end - at), ImpliedEndRows(1) << row);
+            at = end + 1;
+        }
+    }
+    std::sort(tags.begin(), tags.end());
+    EndingTags merged;
+    for (const auto& [name, rows] : tags) {
+        if (!merged.empty() && merged.back().first == name)
+            merged.back().second |= rows;
+        else
+            merged.emplace_back(name, rows);
+    }
+    return merged;
+}
 
 } // namespace
 
@@ -41,15 +71,12 @@ int ImpliedEndRow(std::wstring_view name)
     return -1;
 }
 
-bool IsEndImpliedBy(int row, std::wstring_view startName)
+ImpliedEndRows RowsEndedBy(std::wstring_view startName)
 {
-    if (row < 0 || row >= static_cast<int>(std::size(kImpliedEnds)) || startName.empty()) return false;
-    const std::wstring_view list = kImpliedEnds[row].endedBy;
-    for (std::size_t at = list.find(startName); at != std::wstring_view::npos; at = list.find(startName, at + 1)) {
-        const std::size_t end = at + startName.size();
-        if ((at == 0 || list[at - 1] == L' ') && (end == list.size() || list[end] == L' ')) return true;
-    }
-    return false;
+    static const EndingTags tags = MakeEndingTags();
+    const auto found = std::lower_bound(tags.begin(), tags.end(), startName,
+                                        [](const auto& tag, std::wstring_view name) { return tag.first < name; });
+    return found != tags.end() && found->first == startName ? found->second : 0;
 }
 
 } // namespace orlix

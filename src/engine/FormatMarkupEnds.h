@@ -3,16 +3,22 @@
 // HTML parser closes them. The markup beautifier closes them there too, so that a list of
 // <li> items without </li> stands at one level instead of nesting each item into the last.
 
+#include <cstdint>
 #include <string_view>
 
 namespace orlix {
+
+// A set of rows of the table of implied ends, one bit per row.
+using ImpliedEndRows = std::uint32_t;
 
 // Index of name's row in the table of implied ends, or -1 when its end is never implied.
 // name is lower-case.
 int ImpliedEndRow(std::wstring_view name);
 
-// Whether a start tag of the lower-case element startName closes the element of row (from
-// ImpliedEndRow) when that element is the innermost open one.
-bool IsEndImpliedBy(int row, std::wstring_view startName);
+// The rows whose element a start tag of the lower-case startName closes when that element is
+// the innermost open one.
+ImpliedEndRows RowsEndedBy(std::wstring_view startName);
+
+inline bool IsEndImpliedBy(int row, ImpliedEndRows rows) { return row >= 0 && (rows >> row & 1u); }
 
 } // namespace orlix

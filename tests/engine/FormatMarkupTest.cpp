@@ -159,6 +159,14 @@ TEST(FormatMarkup, OptionalEndTagsCloseWhereHtmlClosesThem)
         {L"head before the body", L"<html>\n<head>\n<title>t</title>\n<body>\n<p>x\n</html>",
          L"<html>\n  <head>\n    <title>t</title>\n  <body>\n    <p>\n      x\n</html>"},
         {L"upper-case names", L"<UL>\n<LI>a\n<Li>b\n</ul>", L"<UL>\n  <LI>\n    a\n  <Li>\n    b\n</ul>"},
+        // One line needs the element's own end tag before anything that ends it.
+        {L"short item with a nested list", L"<ul>\n<li>a <ol><li>b</li></ol></li>\n<li>c\n</ul>",
+         L"<ul>\n  <li>a <ol><li>b</li></ol></li>\n  <li>\n    c\n</ul>"},
+        {L"short items ended by the next", L"<ul>\n<li>a<li>b</li></li>\n<li>c\n</ul>",
+         L"<ul>\n  <li>\n    a\n  <li>b</li>\n  </li>\n  <li>\n    c\n</ul>"},
+        {L"item ended by its list's end tag", L"<div>\n<ul>\n<li>z\n<li><b>a</b></ul></li>\n<p>x\n</div>",
+         L"<div>\n  <ul>\n    <li>\n      z\n    <li>\n      <b>a</b>\n  </ul>\n  </li>\n  <p>\n    x\n</div>"},
+        {L"block inside a paragraph", L"<p>a<div>b</div></p>", L"<p>\n  a\n<div>b</div>\n</p>"},
     };
     ExpectCases(*html, std::begin(cases), std::end(cases));
 }
