@@ -4,6 +4,7 @@
 #include "defs/DefinitionRegistry.h"
 #include "defs/TextFunctions.h"
 #include "uilang/AsciiCase.h"
+#include "uilang/FilePaths.h"
 #include "uilang/PluginModule.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"
@@ -57,8 +58,6 @@ bool SameFileContent(const std::wstring& a, const std::wstring& b)
 } // namespace
 
 std::wstring PluginFolder() { return FolderOfPath(PluginModuleFile()); }
-
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::vector<DefinitionFile> ListDefinitionFiles(const std::wstring& folder, const std::wstring& pattern)
 {

@@ -30,7 +30,4 @@ std::vector<DefinitionFile> ListDefinitionFiles(const std::wstring& folder, cons
 // same bytes; otherwise it stays and is reported. Failed moves are reported too.
 void MigrateLangFiles(const std::wstring& pluginFolder, std::vector<std::wstring>& errors);
 
-// True when something (file or folder) exists at path.
-bool PathExists(const std::wstring& path);
-
 } // namespace orlix

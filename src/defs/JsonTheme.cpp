@@ -53,13 +53,6 @@ constexpr ScopeStyleRow kScopeStyleTable[] = {
 };
 static_assert(std::size(kScopeStyleTable) == kStyleCount);
 
-// The text up to and including the last separator; empty when there is none.
-std::wstring FolderOf(const std::wstring& path)
-{
-    const std::size_t cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-
 // A drive letter, or a leading separator (a rooted or UNC path): such an include names its file
 // on its own and must not be put below the including file's folder.
 bool IsAbsolutePath(const std::wstring& path)
@@ -268,7 +261,7 @@ bool ReadJsonTheme(const std::wstring& path, int depth, JsonTheme& theme, std::v
     // The include comes first, so that everything this file sets overrides or follows it.
     if (const JsonValue* include = root.Find("include"); include && include->Kind == JsonValue::kString) {
         const std::wstring target = Utf8ToWide(include->Text);
-        ReadJsonTheme(IsAbsolutePath(target) ? target : FolderOf(path) + target, depth + 1, theme, errors);
+        ReadJsonTheme(IsAbsolutePath(target) ? target : FolderOfPath(path) + target, depth + 1, theme, errors);
     }
     if (const JsonValue* name = root.Find("name"); name && name->Kind == JsonValue::kString) theme.Name = name->Text;
     if (const JsonValue* type = root.Find("type"); type && type->Kind == JsonValue::kString) theme.Type = type->Text;

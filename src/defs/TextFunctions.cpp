@@ -72,12 +72,6 @@ bool ParseBool(std::wstring_view text)
     return value == L"1" || value == L"yes" || value == L"true" || value == L"on" || value == L"ja";
 }
 
-std::wstring FileNameOf(std::wstring_view path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
-}
-
 std::vector<std::pair<std::wstring, std::wstring>> ParsePairs(std::wstring_view text)
 {
     std::vector<std::pair<std::wstring, std::wstring>> pairs;

@@ -1,9 +1,10 @@
 #pragma once
 // The small text functions that the definition parsers apply to values. White space is the
-// wide-character space class; case mapping (ToLower) changes only the ASCII letters and lives
-// with the other ASCII case helpers.
+// wide-character space class. Two of them live lower down with their families: ToLower, which
+// changes only the ASCII letters, with the ASCII case helpers, and FileNameOf with the path helpers.
 
 #include "uilang/AsciiCase.h"
+#include "uilang/FilePaths.h"
 
 #include <cstdint>
 #include <string>
@@ -32,9 +33,6 @@ std::wstring StripSpacesUnescape(std::wstring_view text);
 
 // True for "1", "yes", "true", "on" and "ja" (trimmed, any case).
 bool ParseBool(std::wstring_view text);
-
-// The part after the last '\' or '/'; the whole text when it has neither.
-std::wstring FileNameOf(std::wstring_view path);
 
 // Words of the form name:value become (lower-cased name, value); the first ':' must be neither
 // the first nor the last character, and later colons belong to the value.

@@ -3,7 +3,7 @@
 #include "defs/CharClass.h"
 #include "defs/DefinitionFolders.h"
 #include "defs/TextFunctions.h"
-#include "uilang/PluginModule.h"  // FolderOfPath
+#include "uilang/FilePaths.h"
 #include "uilang/SystemHandles.h"
 
 #include <windows.h>
@@ -40,8 +40,6 @@ bool IsFullFolder(const std::wstring& folder)
     return drive || unc;
 }
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 enum class CreateResult { Created, Exists, Failed };
 
 // Creates a new settings file holding the defaults, with a UTF-16 byte-order mark so that the
@@ -75,7 +73,7 @@ std::wstring SettleSettingsPath(const std::wstring& hostSettingsPath)
     std::wstring pluginCandidate;
     if (IsFullFolder(pluginFolder)) {
         pluginCandidate = pluginFolder + kSettingsFileName;
-        if (FileExists(pluginCandidate) || CreateNewSettingsFile(pluginCandidate) != CreateResult::Failed)
+        if (PathExists(pluginCandidate) || CreateNewSettingsFile(pluginCandidate) != CreateResult::Failed)
             return pluginCandidate;
     }
     const std::wstring hostFolder = FolderOfPath(hostSettingsPath);
@@ -83,7 +81,7 @@ std::wstring SettleSettingsPath(const std::wstring& hostSettingsPath)
         const std::wstring candidate = hostFolder + kSettingsFileName;
         // A file that cannot be made here either stays the settings file: its writes fail
         // silently and every key reads as its default.
-        if (!FileExists(candidate)) CreateNewSettingsFile(candidate);
+        if (!PathExists(candidate)) CreateNewSettingsFile(candidate);
         return candidate;
     }
     // The plugin's own place, where nothing could be created; empty when it is unknown too.

@@ -1,6 +1,7 @@
 #include "uilang/HostLanguage.h"
 
 #include "uilang/AsciiCase.h"
+#include "uilang/FilePaths.h"
 #include "uilang/HostSettingsFile.h"
 
 #include <windows.h>
@@ -15,9 +16,7 @@ constexpr DWORD kLanguageIniMax = 260;
 
 std::wstring HostLanguageCodeFor(std::wstring_view languageIni)
 {
-    std::wstring name = ToLower(languageIni);
-    const size_t slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    std::wstring name = ToLower(FileNameOf(languageIni));
     if (name.empty()) return L"en";
     const size_t dot = name.rfind(L'.');
     if (dot != std::wstring::npos) name.resize(dot);
@@ -32,7 +31,7 @@ std::wstring HostLanguageCodeFor(std::wstring_view languageIni)
 std::wstring HostLanguageCode()
 {
     const std::wstring ini = HostIniPath();
-    if (GetFileAttributesW(ini.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    if (!PathExists(ini)) return {};
     wchar_t buffer[kLanguageIniMax] = {};
     const DWORD n = GetPrivateProfileStringW(L"Configuration", L"LanguageIni", L"", buffer, kLanguageIniMax, ini.c_str());
     return HostLanguageCodeFor(std::wstring_view(buffer, n));

@@ -1,6 +1,7 @@
 #include "uilang/HostSettingsFile.h"
 
 #include "uilang/AsciiCase.h"
+#include "uilang/FilePaths.h"
 #include "uilang/SystemHandles.h"
 
 #include <windows.h>
@@ -54,12 +55,6 @@ size_t FindAsciiNoCase(std::wstring_view text, std::wstring_view needle)
     return std::wstring::npos;
 }
 
-bool FileExists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 std::wstring HostFolder()
@@ -69,9 +64,9 @@ std::wstring HostFolder()
     wchar_t buffer[kHostPathMax];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, kHostPathMax);
     if (n == 0 || n >= kHostPathMax) return {};
-    folder.assign(buffer, n);
-    const size_t slash = folder.find_last_of(L"\\/");
-    folder.resize(slash == std::wstring::npos ? 0 : slash);
+    // The folder of the host's program, without its trailing separator.
+    folder = FolderOfPath(std::wstring_view(buffer, n));
+    if (!folder.empty()) folder.pop_back();
     return folder;
 }
 

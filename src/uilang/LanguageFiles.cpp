@@ -1,6 +1,7 @@
 #include "uilang/LanguageFiles.h"
 
 #include "uilang/AsciiCase.h"
+#include "uilang/FilePaths.h"
 #include "uilang/PluginModule.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/TranslationFile.h"

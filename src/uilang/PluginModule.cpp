@@ -44,19 +44,4 @@ std::wstring PluginModuleFile()
 
 void SetPluginModuleFile(const std::wstring& path) { ModuleFileOverride() = path; }
 
-std::wstring FolderOfPath(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring BaseNameOfPath(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    return name;
-}
-
 } // namespace orlix

@@ -24,10 +24,4 @@ void* PluginModuleHandle();  // an HINSTANCE
 // path restores the real module.
 void SetPluginModuleFile(const std::wstring& path);
 
-// The path up to and including its last '\' or '/'; empty when it has neither.
-std::wstring FolderOfPath(const std::wstring& path);
-
-// The name after the folder, cut before its last '.' (the whole name when it has none).
-std::wstring BaseNameOfPath(const std::wstring& path);
-
 } // namespace orlix

@@ -143,9 +143,6 @@ TEST(TextFunctions, TrimAndWords)
     EXPECT_EQ(SplitWords(L"  one\ttwo \u00A0three  "), (std::vector<std::wstring>{L"one", L"two", L"three"}));
     EXPECT_TRUE(SplitWords(L" \t ").empty());
     EXPECT_EQ(StripSpaces(L" a b\tc\u00A0d "), L"abcd");
-    EXPECT_EQ(FileNameOf(L"C:\\defs/Syntaxes\\c.syntax"), L"c.syntax");
-    EXPECT_EQ(FileNameOf(L"plain.syntax"), L"plain.syntax");
-    EXPECT_EQ(FileNameOf(L"folder\\"), L"");
 }
 
 TEST(TextFunctions, IsBlankTakesTheSpaceClass)
