@@ -1,0 +1,191 @@
+#include "TextWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::TextWindowFixture;
+
+// Lines "l0".."l{n-1}": the view's lists are set by hand, so any fold shape can be asked for.
+std::wstring PlainLines(int n)
+{
+    std::wstring text;
+    for (int i = 0; i < n; ++i) text += L"l" + std::to_wstring(i) + L"\n";
+    return text;
+}
+
+TEST(TextViewFolds, HiddenRangesMergeAsTheFoldsOverlapOrTouch)
+{
+    TextWindowFixture f;
+    f.Show(PlainLines(20), test::FoldingBraceLang());
+    struct Case {
+        std::vector<FoldRange> collapsed;
+        std::vector<FoldRange> hidden;
+    };
+    const Case cases[] = {
+        {{{1, 4}, {5, 8}}, {{2, 4}, {6, 8}}},         // apart by their headers
+        {{{1, 4}, {4, 8}}, {{2, 8}}},                 // touching: one range, header 1
+        {{{1, 9}, {3, 5}}, {{2, 9}}},                 // an outer fold swallows the inner
+        {{{2, 5}, {3, 9}}, {{3, 9}}},                 // overlapping
+        {{{2, 2}, {6, 7}}, {{7, 7}}},                 // a one-line fold hides nothing
+        {{}, {}},
+    };
+    for (const Case& k : cases) {
+        f.View.CollapsedFolds = k.collapsed;
+        f.View.RebuildHidden();
+        EXPECT_EQ(f.View.HiddenRanges, k.hidden) << k.collapsed.size();
+    }
+    f.View.CollapsedFolds = {{1, 4}, {4, 8}};
+    f.View.RebuildHidden();
+    const std::pair<std::int32_t, std::int32_t> next[] = {{0, 1}, {1, 9}, {8, 9}, {18, 19}, {19, 20}, {20, -1}};
+    for (const auto& [line, visible] : next) EXPECT_EQ(f.View.NextVisibleLine(line), visible) << line;
+    const std::pair<std::int32_t, std::int32_t> prev[] = {{0, -1}, {1, 0}, {9, 1}, {5, 1}};
+    for (const auto& [line, visible] : prev) EXPECT_EQ(f.View.PrevVisibleLine(line), visible) << line;
+    EXPECT_FALSE(f.View.IsLineHidden(1));
+    EXPECT_TRUE(f.View.IsLineHidden(2));
+    EXPECT_TRUE(f.View.IsLineHidden(8));
+    EXPECT_FALSE(f.View.IsLineHidden(-1));
+    EXPECT_FALSE(f.View.IsLineHidden(500));
+    EXPECT_EQ(f.View.RowOfLine(5), f.View.RowOfLine(1));  // a hidden line shows as its header
+    EXPECT_EQ(f.View.RowOfLine(9), 2);
+}
+
+// Nested brace regions: lines 1-9 hold 2-8, which holds 3-7, which holds 4-6.
+const wchar_t kNested[] = L"top\na {\nb {\nc {\nd {\ne\n}\n}\n}\n}\nend";
+
+TEST(TextViewFolds, CollapseExpandAndReveal)
+{
+    TextWindowFixture f;
+    f.Show(kNested, test::FoldingBraceLang());
+    f.View.Collapse(2);
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
+    f.View.Collapse(1);
+    EXPECT_EQ(f.View.HiddenRanges, (std::vector<FoldRange>{{2, 9}}));
+    f.View.Collapse(4);  // hidden: refused
+    f.View.Collapse(5);  // no region
+    f.View.Collapse(1);  // already collapsed
+    EXPECT_EQ(f.View.CollapsedFolds.size(), 2u);
+    f.View.Expand(1);  // the inner one stays collapsed
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
+    EXPECT_EQ(f.View.HiddenRanges, (std::vector<FoldRange>{{3, 8}}));
+
+    f.View.FoldCommand(3);
+    for (const std::int32_t line : {1, 2, 3, 4}) f.View.Collapse(line);
+    EXPECT_EQ(f.View.CollapsedFolds.size(), 1u);  // the others were hidden by the first
+    f.View.FoldCommand(3);
+    for (const std::int32_t line : {4, 3, 2, 1}) f.View.Collapse(line);
+    ASSERT_EQ(f.View.CollapsedFolds.size(), 4u);
+    EXPECT_TRUE(f.View.RevealLine(5));  // inside all of them
+    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_FALSE(f.View.RevealLine(5));
+}
+
+TEST(TextViewFolds, TheSelectionLeavesACollapsedRegion)
+{
+    TextWindowFixture f;
+    f.Show(kNested, test::FoldingBraceLang());
+    const std::uint64_t headerEnd = f.Doc.LineStarts[2] + 3;
+    f.View.SetCaret(f.Doc.LineStarts[5], false);
+    f.View.Anchor = f.Doc.LineStarts[0] + 1;
+    f.View.Collapse(2);
+    EXPECT_EQ(f.View.Caret, headerEnd);
+    EXPECT_EQ(f.View.Anchor, 1u);  // outside: unchanged
+    f.View.FoldCommand(3);
+    f.View.Anchor = f.Doc.LineStarts[4];
+    f.View.Caret = f.Doc.LineStarts[10];
+    f.View.Collapse(2);
+    EXPECT_EQ(f.View.Anchor, headerEnd);
+    EXPECT_EQ(f.View.Caret, f.Doc.LineStarts[10]);
+}
+
+TEST(TextViewFolds, CommandsOnTheTargetLine)
+{
+    TextWindowFixture f;
+    f.Show(kNested, test::FoldingBraceLang());
+    f.View.SetCaret(f.Doc.LineStarts[5], false);
+    f.View.FoldCommand(0);  // the innermost region around line 5
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
+    EXPECT_EQ(f.View.CaretLine(), 4);
+    EXPECT_EQ(f.View.BlockToggleKind(), 1);
+    f.View.FoldCommand(0);  // the next one out
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{3, 7}, {4, 6}}));
+    f.View.FoldCommand(1);
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
+    EXPECT_EQ(f.View.AllToggleKind(), 3);
+    f.View.FoldCommand(2);
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{1, 9}, {2, 8}, {3, 7}, {4, 6}}));
+    f.View.FoldCommand(3);
+    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_EQ(f.View.AllToggleKind(), 2);
+
+    // Expand-all with nothing collapsed does no relayout: no percentage is posted again.
+    f.Lister().Pump();
+    f.Lister().Posted.clear();
+    f.View.FoldCommand(3);
+    f.Lister().Pump();
+    EXPECT_TRUE(f.Lister().Percentages().empty());
+
+    // Without the cursor the commands act on the top line.
+    f.Viewer.Cursor = false;
+    f.ResizeRows(3);
+    f.View.ScrollTo(0, 2);
+    f.View.FoldCommand(0);
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
+}
+
+TEST(TextViewFolds, TheRegionSearchLooksAtMost2000LinesUp)
+{
+    TextWindowFixture f;
+    const auto lang = test::FoldingBraceLang();
+    for (const int depth : {2500, 1500}) {
+        std::wstring text = L"f {\n";
+        for (int i = 0; i < depth; ++i) text += L"x\n";
+        text += L"}\n";
+        f.Show(text, lang);
+        f.View.SetCaret(f.Doc.LineStarts[depth], false);
+        f.View.FoldCommand(0);
+        EXPECT_EQ(f.View.CollapsedFolds.size(), depth == 2500 ? 0u : 1u) << depth;
+    }
+}
+
+TEST(TextViewFolds, WithoutFoldingNothingCollapses)
+{
+    TextWindowFixture f;
+    f.Show(L"a {\nb\n}\n");  // plain text does not fold
+    EXPECT_EQ(f.View.CachedFoldKind, 0);
+    f.View.Collapse(0);
+    f.View.FoldCommand(2);
+    f.View.FoldCommand(0);
+    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_TRUE(f.View.HiddenRanges.empty());
+    EXPECT_TRUE(f.View.RowStarts.empty());
+}
+
+std::uint64_t g_ticks = 0;
+std::uint64_t SteppingClock() { return g_ticks += 600; }
+
+TEST(TextViewFolds, CollapseAllStopsAtACheckpointPastItsBudget)
+{
+    TextWindowFixture f;
+    std::wstring text;
+    for (int i = 0; i < 400; ++i) text += L"f {\n  x\n}\n";
+    f.Show(text, test::FoldingBraceLang());
+    g_ticks = 0;
+    SetFoldClockForTesting(&SteppingClock);
+    f.View.FoldCommand(2);
+    SetFoldClockForTesting(nullptr);
+    // Started at 600, 1200 at line 0, 1800 at line 256: the block of lines 0-255 completes.
+    const auto& folds = f.View.CollapsedFolds;
+    ASSERT_EQ(folds.size(), 86u);  // the fold starts 0, 3, ..., 255
+    EXPECT_EQ(folds.back().First, 255);
+    f.View.FoldCommand(3);
+    f.View.FoldCommand(2);
+    EXPECT_EQ(f.View.CollapsedFolds.size(), 400u);
+}
+
+} // namespace
+} // namespace orlix
