@@ -5,6 +5,7 @@
 #include "defs/TextFunctions.h"
 #include "uilang/AsciiCase.h"
 #include "uilang/FilePaths.h"
+#include "uilang/FileReading.h"
 #include "uilang/PluginModule.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"
@@ -26,15 +27,10 @@ HANDLE OpenForCompare(const std::wstring& path)
 }
 
 // Reads exactly count bytes unless the file ends or fails first.
-bool ReadFull(HANDLE file, char* buffer, DWORD count)
+bool ReadFull(HANDLE file, char* buffer, std::size_t count)
 {
-    DWORD done = 0;
-    while (done < count) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer + done, count - done, &got, nullptr) || got == 0) return false;
-        done += got;
-    }
-    return true;
+    std::size_t done = 0;
+    return ReadFully(file, buffer, count, done) && done == count;
 }
 
 // True only when both files can be read whole and hold the same bytes.

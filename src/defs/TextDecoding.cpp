@@ -2,6 +2,7 @@
 
 #include "defs/CodePageDetection.h"
 #include "defs/CodePageTable.h"
+#include "uilang/FileReading.h"
 #include "uilang/SystemHandles.h"
 
 #include <windows.h>
@@ -13,8 +14,6 @@
 namespace orlix {
 namespace {
 
-// Files are read in pieces of at most this size: one ReadFile call needs a 32-bit count.
-constexpr std::size_t kReadChunkBytes = 16u * 1024 * 1024;
 // The last resort when neither the requested nor the system's code page converts.
 constexpr std::uint32_t kFallbackCodePage = 1252;
 constexpr wchar_t kReplacement = 0xFFFD;
@@ -162,14 +161,7 @@ bool ReadOpenFileBytes(void* handle, std::vector<std::uint8_t>& bytes, std::int6
         longer = size.QuadPart > want;
         data.resize(static_cast<std::size_t>(want));
         std::size_t done = 0;
-        while (done < data.size()) {
-            const DWORD piece = static_cast<DWORD>(std::min(kReadChunkBytes, data.size() - done));
-            DWORD got = 0;
-            // A failed read must not pass for a shorter file.
-            if (!ReadFile(file, data.data() + done, piece, &got, nullptr)) return false;
-            if (got == 0) break;  // the file ended early: it shrank after it was sized
-            done += got;
-        }
+        if (!ReadFully(file, data.data(), data.size(), done)) return false;
         data.resize(done);
     } catch (...) {
         return false;
@@ -408,18 +400,7 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
             std::wstring buffer(n, L'\0');
             std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(buffer.data()) + n;
             std::size_t done = 0;
-            ok = true;
-            while (done < n) {
-                const DWORD piece = static_cast<DWORD>(std::min(kReadChunkBytes, n - done));
-                DWORD got = 0;
-                // A failed read must not pass for a shorter file.
-                if (!ReadFile(file.Get(), bytes + done, piece, &got, nullptr)) {
-                    ok = false;
-                    break;
-                }
-                if (got == 0) break;  // the file ended early: it shrank after it was sized
-                done += got;
-            }
+            ok = ReadFully(file.Get(), bytes, n, done);
             if (ok) {
                 if (longer) flags |= kDecodeCutAtCap;
                 std::wstring name;

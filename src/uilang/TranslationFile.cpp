@@ -1,6 +1,7 @@
 #include "uilang/TranslationFile.h"
 
 #include "uilang/AsciiCase.h"
+#include "uilang/FileReading.h"
 #include "uilang/SystemHandles.h"
 
 #include <windows.h>
@@ -37,14 +38,9 @@ bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes)
             ok = false;
         }
     }
+    // A file that shrank after it was sized fails as a whole, as one that cannot be read.
     size_t done = 0;
-    while (ok && done < bytes.size()) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) || got == 0)
-            ok = false;
-        done += got;
-    }
-    return ok;
+    return ok && ReadFully(file.Get(), bytes.data(), bytes.size(), done) && done == bytes.size();
 }
 
 // Lines convert one by one; the buffer is reused so a line costs no allocation once it fits.
