@@ -26,6 +26,10 @@ start_wine_env() { # [--display]
   setsid "$wineserver" -p </dev/null >/dev/null 2>&1 &
   # Wine's services inherit the streams of the first program: give them none.
   "$wine64" wineboot </dev/null >/dev/null 2>&1 || true
+  # Xvfb has no window manager: Wine would wait 2 s for one whenever a framed window hides.
+  if [ "${1:-}" = --display ]; then
+    "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+  fi
 }
 
 start_display() {
