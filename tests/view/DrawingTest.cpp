@@ -107,8 +107,7 @@ public:
         AdjustWindowRectEx(&outer, WS_POPUP, FALSE, 0);
         const HWND window = CreateBound(0, kPaintClass, L"", WS_POPUP, 10, 10, outer.right - outer.left,
                                         outer.bottom - outer.top, nullptr);
-        // Shown without activation: activating a window makes Wine wait for a window manager
-        // that Xvfb does not have.
+        // Shown without taking the activation from anything.
         if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
         return window;
     }

@@ -1,0 +1,143 @@
+#include "plugin/DialogFrame.h"
+
+#include "view/Drawing.h"
+
+#include <windowsx.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace orlix {
+namespace {
+
+// The title bar's dark mode: the documented attribute, and the one of Windows 10 before 20H1.
+constexpr DWORD kDarkModeAttribute = 20;
+constexpr DWORD kDarkModeAttributeBefore20H1 = 19;
+
+constexpr int kButtonRadius = 4;
+
+std::atomic<DwmSetWindowAttributeFunction> g_dwmOverride{nullptr};
+
+DwmSetWindowAttributeFunction SystemDwmFunction()
+{
+    static DwmSetWindowAttributeFunction function = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Only the system's copy: a dwmapi.dll beside the host must not be loaded.
+        wchar_t path[MAX_PATH];
+        const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH - 12) return;
+        wcscpy_s(path + n, MAX_PATH - n, L"\\dwmapi.dll");
+        if (const HMODULE dwm = LoadLibraryW(path))
+            function = reinterpret_cast<DwmSetWindowAttributeFunction>(
+                reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
+    });
+    return function;
+}
+
+void SetDarkTitle(HWND window, bool dark)
+{
+    DwmSetWindowAttributeFunction function = g_dwmOverride.load();
+    if (!function) function = SystemDwmFunction();
+    if (!function) return;
+    const BOOL value = dark ? TRUE : FALSE;
+    if (FAILED(function(window, kDarkModeAttribute, &value, sizeof(value))))
+        function(window, kDarkModeAttributeBefore20H1, &value, sizeof(value));
+}
+
+bool IsBoxOrChild(HWND box, HWND window) { return box && window && (window == box || IsChild(box, window)); }
+
+}  // namespace
+
+void SetDwmAttributeFunction(DwmSetWindowAttributeFunction function) { g_dwmOverride = function; }
+
+LRESULT ModalBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) Done = true;
+    return WindowBase::HandleMessage(message, wParam, lParam);
+}
+
+HWND CreateDialogWindow(ModalBox& box, const wchar_t* className, const std::wstring& title, HWND owner, int width,
+                        int height, bool dark)
+{
+    constexpr DWORD style = WS_POPUPWINDOW | WS_DLGFRAME;
+    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME;
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    const int outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
+    RECT ownerRect{};
+    if (owner) GetWindowRect(owner, &ownerRect);
+    const int left = (ownerRect.left + ownerRect.right - outerWidth) / 2;
+    const int top = (ownerRect.top + ownerRect.bottom - outerHeight) / 2;
+    const HWND window =
+        box.CreateBound(exStyle, className, title.c_str(), style, left, top, outerWidth, outerHeight, owner);
+    if (window) SetDarkTitle(window, dark);
+    return window;
+}
+
+bool RunModalLoop(ModalBox& box, const DialogContext& context, HWND root)
+{
+    // EnableWindow answers whether the window was disabled already: then it stays so after.
+    const bool wasDisabled = root && EnableWindow(root, FALSE);
+    bool ownerGone = false;
+    MSG msg;
+    while (!box.Done) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that owns the thread
+            break;
+        }
+        if (got == -1) break;
+        if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN) &&
+            IsBoxOrChild(box.Window(), msg.hwnd)) {
+            if (msg.wParam == VK_ESCAPE)
+                box.OnEscape();
+            else
+                box.OnEnter();
+        } else {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if ((context.MainWindow && !IsWindow(context.MainWindow)) || (context.Keeper && context.Keeper->DeletePending())) {
+            ownerGone = true;
+            break;
+        }
+    }
+    if (root && IsWindow(root) && !wasDisabled) EnableWindow(root, TRUE);
+    if (box.Window()) DestroyWindow(box.Window());
+    if (root && IsWindow(root)) SetActiveWindow(root);
+    if (!ownerGone && IsWindow(context.FocusWindow)) SetFocus(context.FocusWindow);
+    return !ownerGone;
+}
+
+void DrawButton(HDC dc, const UiResources& ui, const RECT& rect, std::wstring_view text, bool primary, bool hover)
+{
+    Color fill, outline, textColor;
+    if (primary) {
+        fill = outline = hover ? BlendColor(ui.AccentColor, ui.BarBackground, 0.12) : ui.AccentColor;
+        textColor = ui.AccentTextColor;
+    } else {
+        fill = hover ? ui.HoverColor : ui.ControlBackground;
+        outline = BlendColor(ui.ControlBackground, ui.TextColor, ui.Dark ? 0.1 : 0.15);
+        textColor = ui.TextColor;
+    }
+    FillRoundRect(dc, rect, ScaleForDpi(kButtonRadius, ui.Dpi), fill, outline);
+    DrawTextIn(dc, text, rect, textColor, ui.UiFont.Get(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+bool MessageHits(LPARAM lParam, const RECT& rect)
+{
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    return PtInRect(&rect, point) != FALSE;
+}
+
+void TrackMouseLeave(HWND window)
+{
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    TrackMouseEvent(&track);
+}
+
+}  // namespace orlix
