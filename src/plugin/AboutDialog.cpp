@@ -30,49 +30,24 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc, const RECT& client) const override;
+    int ButtonAt(LPARAM lParam) const override { return MessageHits(lParam, layout_.Ok) ? 1 : 0; }
 
 private:
-    void Paint(HDC dc, const RECT& client) const;
     int S(int value) const { return ScaleForDpi(value, ui_.Dpi); }
 
     const UiResources& ui_;
     std::wstring description_;
     AboutLayout layout_;
-    bool overOk_ = false;
 };
 
 LRESULT AboutBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_PAINT: {
-        OffscreenPaint paint(Window());
-        Paint(paint.Dc, paint.Client);
+    if (message == WM_LBUTTONUP && MessageHits(lParam, layout_.Ok)) {
+        Done = true;
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEMOVE: {
-        const bool over = MessageHits(lParam, layout_.Ok);
-        if (over != overOk_) {
-            overOk_ = over;
-            InvalidateRect(Window(), nullptr, FALSE);
-            TrackMouseLeave(Window());
-        }
-        return 0;
-    }
-    case WM_MOUSELEAVE:
-        overOk_ = false;
-        InvalidateRect(Window(), nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONUP:
-        if (MessageHits(lParam, layout_.Ok)) Done = true;
-        return 0;
-    case WM_CLOSE:
-        Done = true;  // the loop destroys the window
-        return 0;
-    default:
-        return ModalBox::HandleMessage(message, wParam, lParam);
-    }
+    return ModalBox::HandleMessage(message, wParam, lParam);
 }
 
 void AboutBox::Paint(HDC dc, const RECT& client) const
@@ -97,7 +72,7 @@ void AboutBox::Paint(HDC dc, const RECT& client) const
                ui_.SecondaryTextColor, ui_.UiFont.Get(), oneLine);
     const RECT text{S(kMargin), S(kDescriptionTop), width - S(kMargin), S(kDescriptionTop) + layout_.DescriptionHeight};
     DrawTextIn(dc, description_, text, ui_.SecondaryTextColor, ui_.UiFont.Get(), DT_LEFT | DT_TOP | DT_WORDBREAK);
-    DrawButton(dc, ui_, layout_.Ok, L"OK", false, overOk_);
+    DrawButton(dc, ui_, layout_.Ok, L"OK", false, Hover != 0);
 }
 
 }  // namespace

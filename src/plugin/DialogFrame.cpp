@@ -53,7 +53,38 @@ void SetDwmAttributeFunction(DwmSetWindowAttributeFunction function) { g_dwmOver
 
 LRESULT ModalBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY) Done = true;
+    switch (message) {
+    case WM_PAINT: {
+        OffscreenPaint paint(Window());
+        Paint(paint.Dc, paint.Client);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEMOVE: {
+        const int hover = ButtonAt(lParam);
+        if (hover != Hover) {
+            Hover = hover;
+            InvalidateRect(Window(), nullptr, FALSE);
+            TRACKMOUSEEVENT track{};
+            track.cbSize = sizeof(track);
+            track.dwFlags = TME_LEAVE;
+            track.hwndTrack = Window();
+            TrackMouseEvent(&track);
+        }
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        Hover = 0;
+        InvalidateRect(Window(), nullptr, FALSE);
+        return 0;
+    case WM_CLOSE:
+        Done = true;  // the loop destroys the window
+        return 0;
+    case WM_DESTROY:
+        Done = true;
+        break;
+    }
     return WindowBase::HandleMessage(message, wParam, lParam);
 }
 
@@ -129,15 +160,6 @@ bool MessageHits(LPARAM lParam, const RECT& rect)
 {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     return PtInRect(&rect, point) != FALSE;
-}
-
-void TrackMouseLeave(HWND window)
-{
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = window;
-    TrackMouseEvent(&track);
 }
 
 }  // namespace orlix

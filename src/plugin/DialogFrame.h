@@ -12,6 +12,7 @@ namespace orlix {
 
 // A box's window object, on the stack of the function that shows it. Done ends its loop; the
 // box's own WM_DESTROY sets it too, so a box destroyed from outside never leaves a loop behind.
+// It paints off-screen, closes on WM_CLOSE and tracks which of its buttons the mouse is over.
 class ModalBox : public WindowBase {
 public:
     bool Done = false;
@@ -21,6 +22,11 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void Paint(HDC dc, const RECT& client) const = 0;
+    // The button under a mouse message's point: 0 for none, else the box's own number.
+    virtual int ButtonAt(LPARAM lParam) const = 0;
+
+    int Hover = 0;  // the button under the mouse
 };
 
 // A popup with a modal frame whose client area is width × height, centred on the owner's
@@ -37,8 +43,5 @@ void DrawButton(HDC dc, const UiResources& ui, const RECT& rect, std::wstring_vi
 
 // Whether the point of a mouse message's lParam lies in the rectangle.
 bool MessageHits(LPARAM lParam, const RECT& rect);
-
-// Asks for WM_MOUSELEAVE once the mouse leaves the window.
-void TrackMouseLeave(HWND window);
 
 }  // namespace orlix

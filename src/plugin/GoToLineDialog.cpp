@@ -24,7 +24,7 @@ constexpr int kFocusLine = 2, kIdleLine = 1;
 // The field's text is read into a buffer of this size (31 characters and the null).
 constexpr int kEntryMax = 32;
 
-enum Hover { kHoverNone, kHoverOk, kHoverCancel };
+enum Button { kNoButton, kOkButton, kCancelButton };
 
 class GoToLineBox : public ModalBox {
 public:
@@ -50,29 +50,24 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc, const RECT& client) const override;
+    int ButtonAt(LPARAM lParam) const override
+    {
+        return MessageHits(lParam, ok_) ? kOkButton : MessageHits(lParam, cancel_) ? kCancelButton : kNoButton;
+    }
 
 private:
     RECT Scaled(const RECT& r) const { return RECT{S(r.left), S(r.top), S(r.right), S(r.bottom)}; }
-    void Paint(HDC dc, const RECT& client) const;
-    void SetHover(int hover);
 
     const UiResources& ui_;
     int lineCount_;
     RECT frame_, ok_, cancel_;
-    int hover_ = kHoverNone;
     UniqueBrush editBrush_;
 };
 
 LRESULT GoToLineBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        OffscreenPaint paint(Window());
-        Paint(paint.Dc, paint.Client);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_COMMAND:
         if (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS) InvalidateRect(Window(), nullptr, FALSE);
         return 0;
@@ -83,36 +78,17 @@ LRESULT GoToLineBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (!editBrush_.Valid()) editBrush_.Reset(CreateSolidBrush(ui_.ControlBackground));
         return reinterpret_cast<LRESULT>(editBrush_.Get());
     }
-    case WM_MOUSEMOVE:
-        SetHover(MessageHits(lParam, ok_) ? kHoverOk : MessageHits(lParam, cancel_) ? kHoverCancel : kHoverNone);
-        return 0;
-    case WM_MOUSELEAVE:
-        hover_ = kHoverNone;
-        InvalidateRect(Window(), nullptr, FALSE);
-        return 0;
     case WM_LBUTTONUP:
-        if (MessageHits(lParam, ok_))
+        if (ButtonAt(lParam) == kOkButton)
             Accept();
-        else if (MessageHits(lParam, cancel_))
+        else if (ButtonAt(lParam) == kCancelButton)
             Done = true;
-        return 0;
-    case WM_CLOSE:
-        Done = true;
         return 0;
     case WM_DESTROY:
         editBrush_.Reset();
-        return ModalBox::HandleMessage(message, wParam, lParam);
-    default:
-        return ModalBox::HandleMessage(message, wParam, lParam);
+        break;
     }
-}
-
-void GoToLineBox::SetHover(int hover)
-{
-    if (hover == hover_) return;
-    hover_ = hover;
-    InvalidateRect(Window(), nullptr, FALSE);
-    TrackMouseLeave(Window());
+    return ModalBox::HandleMessage(message, wParam, lParam);
 }
 
 void GoToLineBox::Paint(HDC dc, const RECT& client) const
@@ -128,8 +104,8 @@ void GoToLineBox::Paint(HDC dc, const RECT& client) const
     FillRectColor(dc, RECT{frame_.left + 1, frame_.bottom - line, frame_.right - 1, frame_.bottom},
                   focused ? ui_.AccentColor : BlendColor(ui_.ControlBackground, ui_.TextColor, 0.4));
 
-    DrawButton(dc, ui_, ok_, L"OK", true, hover_ == kHoverOk);
-    DrawButton(dc, ui_, cancel_, UiText(L"Abbrechen", L"Cancel"), false, hover_ == kHoverCancel);
+    DrawButton(dc, ui_, ok_, L"OK", true, Hover == kOkButton);
+    DrawButton(dc, ui_, cancel_, UiText(L"Abbrechen", L"Cancel"), false, Hover == kCancelButton);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ChildProcess.h"
 #include "DibSurface.h"
+#include "TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -96,16 +97,8 @@ protected:
     static void SetUpTestSuite()
     {
         RegisterWindowClasses();
-        const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.hInstance = module;
-        wc.lpfnWndProc = HostProc;
-        wc.lpszClassName = kHostClass;
-        RegisterClassExW(&wc);
-        wc.lpfnWndProc = &WindowBase::Procedure;
-        wc.lpszClassName = kMainClass;
-        RegisterClassExW(&wc);
+        test::RegisterTestWindowClass(kHostClass, HostProc);
+        test::RegisterTestWindowClass(kMainClass);
     }
 
     void SetUp() override

@@ -5,6 +5,7 @@
 #include "view/WindowBase.h"
 
 #include "DibSurface.h"
+#include "TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -94,15 +95,7 @@ public:
     std::function<void(OffscreenPaint&)> Painter;
     HWND Make(int width, int height)
     {
-        static const bool registered = [] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = &WindowBase::Procedure;
-            wc.hInstance = static_cast<HINSTANCE>(PluginModuleHandle());
-            wc.lpszClassName = kPaintClass;
-            return RegisterClassExW(&wc) != 0;
-        }();
-        if (!registered) return nullptr;
+        test::RegisterTestWindowClass(kPaintClass);
         RECT outer{0, 0, width, height};
         AdjustWindowRectEx(&outer, WS_POPUP, FALSE, 0);
         const HWND window = CreateBound(0, kPaintClass, L"", WS_POPUP, 10, 10, outer.right - outer.left,

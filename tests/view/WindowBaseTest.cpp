@@ -2,6 +2,8 @@
 #include "view/WindowBase.h"
 #include "view/WindowClasses.h"
 
+#include "TestWindowClass.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -51,15 +53,7 @@ private:
 
 class WindowBaseTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &WindowBase::Procedure;
-        wc.hInstance = static_cast<HINSTANCE>(PluginModuleHandle());
-        wc.lpszClassName = kTestClass;
-        RegisterClassExW(&wc);
-    }
+    static void SetUpTestSuite() { test::RegisterTestWindowClass(kTestClass); }
 };
 
 TEST_F(WindowBaseTest, BindsAtCreationAndUnbindsAtTheEnd)
