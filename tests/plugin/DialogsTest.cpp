@@ -8,6 +8,7 @@
 
 #include "ChildProcess.h"
 #include "DibSurface.h"
+#include "TempFolder.h"
 #include "TestWindowClass.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,45 @@ TEST_F(DialogsTest, PixelsOfOkAndTheFocusLine)
         EXPECT_EQ(idleTop, ui_.ControlBackground) << dark;
         EXPECT_EQ(idleBottom, BlendColor(ui_.ControlBackground, ui_.TextColor, 0.4)) << dark;
     }
+}
+
+constexpr wchar_t kTranslatedPluginVar[] = L"ORLIX_TEST_TRANSLATED_PLUGIN";
+
+// The About description translated into a text three times as long.
+TEST(DialogTexts, ALongerTranslationMakesTheAboutBoxTaller)
+{
+    if (test::InChildProcess()) GTEST_SKIP();
+    test::TempFolder root;
+    root.Folder(L"plugin\\Languages");
+    const std::string english =
+        "Shows source code in Total Commander's Lister with syntax highlighting, formatted on request. Languages "
+        "and color schemes are text files in the \"Syntaxes\" and \"Themes\" folders and can be extended.";
+    const std::string longer = english + " " + english + " " + english;
+    root.Write(L"plugin\\Languages\\long.lng", "[info]\ncode=xx\nlanguage=Long\n[strings]\n" + english + "=" + longer + "\n");
+    root.Write(L"plugin\\Orlix.ini", "[Orlix]\nLanguage=xx\n");
+    const auto child = test::RunChildTest("DialogsTest.DISABLED_LongerTranslation",
+                                          {{kTranslatedPluginVar, root.Path() + L"\\plugin\\Orlix.wlx64"}});
+    EXPECT_TRUE(child.Passed()) << child.Output;
+}
+
+TEST_F(DialogsTest, DISABLED_LongerTranslation)
+{
+    SetPluginModuleFile(test::EnvValue(kTranslatedPluginVar));
+    const std::wstring english = L"Shows source code in Total Commander's Lister with syntax highlighting, formatted on "
+                                 L"request. Languages and color schemes are text files in the \"Syntaxes\" and "
+                                 L"\"Themes\" folders and can be extended.";
+    ASSERT_EQ(std::wstring(AboutText()), english + L" " + english + L" " + english);
+    const AboutLayout englishLayout = MeasureAboutBox(main_, ui_, english);
+    SIZE client{};
+    About({[&](HWND box) {
+               RECT r{};
+               GetClientRect(box, &r);
+               client = {r.right, r.bottom};
+           },
+           Key(VK_RETURN, false)});
+    EXPECT_EQ(client.cx, englishLayout.Client.cx);
+    EXPECT_GT(client.cy, englishLayout.Client.cy);
+    EXPECT_EQ(client.cy, MeasureAboutBox(main_, ui_, AboutText()).Client.cy);
 }
 
 TEST(DialogTexts, GermanInAChild)
