@@ -12,9 +12,16 @@ WindowBase::~WindowBase()
 HWND WindowBase::CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x,
                              int y, int width, int height, HWND parent, HMENU menu)
 {
+    // A creation that fails after WM_NCCREATE still ends in WM_NCDESTROY; the object must not
+    // free itself then, since its caller, told of the failure, frees it.
+    const bool pendingBefore = deletePending_;
+    ++busy_;
     // The procedure reads the parameter back as a WindowBase*: pass exactly that pointer.
-    return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
-                           static_cast<HINSTANCE>(PluginModuleHandle()), static_cast<WindowBase*>(this));
+    const HWND window = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
+                                        static_cast<HINSTANCE>(PluginModuleHandle()), static_cast<WindowBase*>(this));
+    --busy_;
+    if (!window) deletePending_ = pendingBefore;
+    return window;
 }
 
 WindowBase* WindowBase::FromWindow(HWND window) noexcept

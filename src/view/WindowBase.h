@@ -26,8 +26,9 @@ public:
 
     HWND Window() const noexcept { return window_; }
 
-    // CreateWindowExW with this object as the creation parameter; null on failure. The class
-    // must have Procedure as its window procedure.
+    // CreateWindowExW with this object as the creation parameter; null on failure, and then the
+    // object stays its caller's to free, even when it owns its window. The class must have
+    // Procedure as its window procedure.
     HWND CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu = nullptr);
 

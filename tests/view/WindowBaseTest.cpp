@@ -107,6 +107,28 @@ TEST_F(WindowBaseTest, AnOwnedObjectIsFreedWithItsWindow)
     EXPECT_EQ(tracker.Destroyed, 1);
 }
 
+TEST_F(WindowBaseTest, AFailedCreationLeavesAnOwnedObjectToItsCaller)
+{
+    class Refusing : public TestWindow {
+    public:
+        using TestWindow::TestWindow;
+
+    protected:
+        LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            return message == WM_CREATE ? -1 : TestWindow::HandleMessage(message, wParam, lParam);
+        }
+    };
+    Tracker tracker;
+    auto* object = new Refusing(tracker, WindowBase::Lifetime::OwnedByWindow);
+    EXPECT_EQ(object->Make(), nullptr);
+    EXPECT_EQ(tracker.Gone, 1);       // it did see its window go
+    EXPECT_EQ(tracker.Destroyed, 0);  // but did not free itself
+    EXPECT_FALSE(object->DeletePending());
+    delete object;
+    EXPECT_EQ(tracker.Destroyed, 1);
+}
+
 TEST_F(WindowBaseTest, ABusyScopeDefersTheDeleteToTheLastScope)
 {
     Tracker tracker;
