@@ -212,12 +212,10 @@ SearchResult FindPlain(const Document* doc, const SearchRequest& request)
     if (p == 0 || p > n) return result;
 
     const bool backwards = request.Flags & SearchBackwards;
-    const auto selStart = static_cast<std::int64_t>(std::min(request.Anchor, request.Caret));
     const std::int64_t last = n - p;
     std::int64_t s;
     if (request.Flags & SearchFindFirst) s = backwards ? last : 0;
-    else if (backwards) s = selStart - 1;
-    else s = request.Anchor == request.Caret ? static_cast<std::int64_t>(request.Caret) : selStart + 1;
+    else s = backwards ? request.SelectionStart() - 1 : request.ForwardStart();
     // Backwards a start beyond the last fitting position moves back to it; forwards nothing lies
     // ahead then, so the caller's find-first repeat can wrap.
     if (backwards) s = std::min(s, last);

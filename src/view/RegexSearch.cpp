@@ -196,11 +196,9 @@ SearchResult FindRegex(const Document* doc, const SearchRequest& request)
     }
     const auto n = static_cast<std::int64_t>(doc->Text.size());
     const bool backwards = request.Flags & SearchBackwards;
-    const auto selStart = static_cast<std::int64_t>(std::min(request.Anchor, request.Caret));
     std::int64_t s;
     if (request.Flags & SearchFindFirst) s = backwards ? n : 0;
-    else if (backwards) s = selStart;
-    else s = request.Anchor == request.Caret ? static_cast<std::int64_t>(request.Caret) : selStart + 1;
+    else s = backwards ? request.SelectionStart() : request.ForwardStart();
     result.From = s;
 
     const std::int32_t lines = doc->LineCount();

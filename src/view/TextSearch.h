@@ -37,6 +37,14 @@ struct SearchRequest {
     // backwards): a repeat with find first then reads only the rest, so a miss reads the text
     // once. -1 when there was none.
     std::int64_t Until = -1;
+
+    std::int64_t SelectionStart() const { return static_cast<std::int64_t>(Anchor < Caret ? Anchor : Caret); }
+    // Forwards from the selection: the caret when it is empty, else one past its start, so that
+    // the current match is not found again but an overlapping one is.
+    std::int64_t ForwardStart() const
+    {
+        return Anchor == Caret ? static_cast<std::int64_t>(Caret) : SelectionStart() + 1;
+    }
 };
 
 struct SearchResult {

@@ -6,10 +6,6 @@
 
 namespace orlix {
 
-namespace {
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-}
-
 SearchResult TextView::Find(std::wstring_view pattern, std::uint32_t flags, std::int64_t until)
 {
     SearchRequest request;
@@ -55,8 +51,7 @@ void TextView::VimAdoptSelection()
     const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
     const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
     // On a character of its line: never the break, never a pair's second half.
-    std::uint64_t cursor = length == 0 ? lineStart : std::min(start, lineStart + length - 1);
-    if (cursor > lineStart && IsLowSurrogate(Doc->Text[cursor])) --cursor;
+    std::uint64_t cursor = length == 0 ? lineStart : PrevCharStart(std::min(start, lineStart + length - 1) + 1);
     Vim.Mode = 0;
     Vim.Cursor = cursor;
     Vim.Count = 0;
