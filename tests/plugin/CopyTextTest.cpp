@@ -1,0 +1,96 @@
+// The text a copy puts on the clipboard, and the clipboard write itself.
+#include "plugin/CopyText.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace orlix {
+namespace {
+
+TEST(ClipboardText, LineEndsAndIndentation)
+{
+    const struct {
+        const wchar_t* selected;
+        bool lineStart;
+        int tabWidth;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"a\r\nb\rc\nd", true, 0, L"a\r\nb\r\nc\r\nd"},
+        {L"a\r\r\nb", true, 0, L"a\r\n\r\nb"},                   // CR CR LF: two line ends
+        {L"\n\n", true, 0, L"\r\n\r\n"},
+        {L"\r", true, 0, L"\r\n"},
+        {L"          x  y", true, 4, L"\t\t  x  y"},             // 10 leading spaces, w 4
+        {L"    a\n      b\n\tc", true, 4, L"\ta\r\n\t  b\r\n\tc"},  // tabs in the text stay
+        {L"    a\n    b", false, 4, L"    a\r\n\tb"},           // the first line began before the selection
+        {L"    a", true, 0, L"    a"},                          // no conversion
+        {L"   ", true, 4, L"   "},
+        {L"        ", true, 4, L"\t\t"},
+        {L"a \u00E9\U0001F600\n  b", true, 2, L"a \u00E9\U0001F600\r\n\tb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipboardText(c.selected, c.lineStart, c.tabWidth), c.expected) << c.selected;
+}
+
+std::wstring ClipboardContent()
+{
+    std::wstring out;
+    if (!OpenClipboard(nullptr)) return L"(cannot open)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            out = p;
+            GlobalUnlock(data);
+        }
+    } else {
+        out = L"(none)";
+    }
+    CloseClipboard();
+    return out;
+}
+
+TEST(SetClipboardText, SetsUnicodeTextOnlyAndKeepsTheOldOnFailure)
+{
+    ASSERT_TRUE(SetClipboardText(nullptr, L"first \u00E9"));
+    EXPECT_EQ(ClipboardContent(), L"first \u00E9");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    UINT format = 0, formats = 0, other = 0;
+    while ((format = EnumClipboardFormats(format)) != 0) {
+        ++formats;
+        // Synthesised forms of the Unicode text are the system's, not ours.
+        if (format != CF_UNICODETEXT && format != CF_TEXT && format != CF_OEMTEXT && format != CF_LOCALE) ++other;
+    }
+    CloseClipboard();
+    EXPECT_GE(formats, 1u);
+    EXPECT_EQ(other, 0u);
+
+    // Empty text and a failed allocation leave the clipboard as it was.
+    EXPECT_FALSE(SetClipboardText(nullptr, L""));
+    SetClipboardAllocator([](UINT, SIZE_T) -> HGLOBAL { return nullptr; });
+    EXPECT_FALSE(SetClipboardText(nullptr, L"second"));
+    SetClipboardAllocator({});
+    EXPECT_EQ(ClipboardContent(), L"first \u00E9");
+
+    // A clipboard held open by another thread: nothing changes.
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr), done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        const bool ok = OpenClipboard(window);
+        SetEvent(opened);
+        WaitForSingleObject(done, 10000);
+        if (ok) CloseClipboard();
+        DestroyWindow(window);
+    });
+    WaitForSingleObject(opened, 10000);
+    EXPECT_FALSE(SetClipboardText(nullptr, L"third"));
+    SetEvent(done);
+    holder.join();
+    CloseHandle(opened);
+    CloseHandle(done);
+    EXPECT_EQ(ClipboardContent(), L"first \u00E9");
+}
+
+}  // namespace
+}  // namespace orlix
