@@ -164,7 +164,9 @@ private:
 
     // What the formatter needs to know of an element name, looked up once per name.
     struct TagKind {
-        bool isVoid = false, isRaw = false;
+        // The key of the kind in kinds_.
+        std::wstring_view name;
+        bool isVoid = false, isRaw = false, isPhrase = false;
         // The element's row of implied ends, -1 when no start tag ends it.
         int endRow = -1;
         // The rows whose element a start tag of this name ends.
@@ -174,19 +176,32 @@ private:
     };
     using TagKinds = std::unordered_map<std::wstring, TagKind, WideHash, std::equal_to<>>;
 
-    // The kind of the lower-case name.
+    // The kind of the lower-case name. A page uses few names, again and again, so the last kind
+    // of each small hash is kept at hand before the map is asked.
     TagKind& KindOf(std::wstring_view name)
     {
+        std::uint32_t hash = 2166136261u;
+        for (const wchar_t c : name) hash = (hash ^ c) * 16777619u;
+        TagKind*& recent = recentKinds_[hash % kRecentKinds];
+        if (recent && recent->name == name) return *recent;
         auto found = kinds_.find(name);
-        if (found != kinds_.end()) return found->second;
+        if (found == kinds_.end()) found = kinds_.emplace(std::wstring(name), NewKind(name)).first;
+        found->second.name = found->first;
+        recent = &found->second;
+        return found->second;
+    }
+
+    TagKind NewKind(std::wstring_view name) const
+    {
         TagKind kind;
         kind.isVoid = lang_.VoidElements.contains(name);
         kind.isRaw = lang_.RawElements.contains(name);
         if (impliedEnds_) {
             kind.endRow = ImpliedEndRow(name);
             kind.endsRows = RowsEndedBy(name);
+            kind.isPhrase = IsPhraseElement(name);
         }
-        return kinds_.emplace(std::wstring(name), kind).first->second;
+        return kind;
     }
 
     // The '<' of the close tag of the element name whose start tag ends at from. Only a close tag
@@ -318,11 +333,14 @@ private:
             i_ = lt;
             return;
         }
-        const std::wstring_view rest = t_.substr(i_);
-        if (rest.starts_with(kCommentOpen)) return PutUntilCloser(L"-->");
-        if (rest.starts_with(L"<![CDATA[")) return PutUntilCloser(L"]]>");
-        if (rest.starts_with(L"<?")) return PutUntilCloser(L"?>");
-        if (rest.starts_with(L"<!")) return Declaration();
+        const wchar_t next = i_ + 1 < n_ ? t_[i_ + 1] : 0;
+        if (next == L'!' || next == L'?') {
+            const std::wstring_view rest = t_.substr(i_);
+            if (rest.starts_with(kCommentOpen)) return PutUntilCloser(L"-->");
+            if (rest.starts_with(L"<![CDATA[")) return PutUntilCloser(L"]]>");
+            if (next == L'?') return PutUntilCloser(L"?>");
+            return Declaration();
+        }
 
         // The name first: a lone '<' must not scan for the end of a tag.
         TagName(i_, name_);
@@ -485,10 +503,17 @@ private:
     }
 
     // HTML's optional end tags: a start tag of kind closes the innermost open elements whose end
-    // it implies, as an HTML parser does.
+    // it implies, as an HTML parser does, with the phrase elements left open inside them.
     void CloseImpliedBy(const TagKind& kind)
     {
-        while (!open_.empty() && IsEndImpliedBy(open_.back().kind->endRow, kind.endsRows)) CloseFrom(open_.size() - 1);
+        if (!kind.endsRows) return;
+        for (;;) {
+            std::size_t k = open_.size();
+            const std::size_t deepest = k > kMaxOpenPhrases ? k - kMaxOpenPhrases : 0;
+            while (k > deepest && open_[k - 1].kind->isPhrase) --k;
+            if (k == 0 || !IsEndImpliedBy(open_[k - 1].kind->endRow, kind.endsRows)) return;
+            CloseFrom(k - 1);
+        }
     }
 
     void FrontMatter()
@@ -535,8 +560,13 @@ private:
     std::size_t i_ = 0;
     // Languages that list void elements follow HTML, whose parser implies some end tags.
     bool impliedEnds_;
+    // Open phrase elements that an implied end looks past; deeper runs stay open, so that a text
+    // of unclosed <b> tags costs no search.
+    static constexpr std::size_t kMaxOpenPhrases = 8;
     // Every element name met so far; the kinds stay where they are as the map grows.
     TagKinds kinds_;
+    static constexpr std::size_t kRecentKinds = 64;
+    std::array<TagKind*, kRecentKinds> recentKinds_{};
     struct Open {
         TagKind* kind;
         // The level of its start tag.

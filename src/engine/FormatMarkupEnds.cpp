@@ -36,6 +36,12 @@ constexpr ImpliedEnd kImpliedEnds[] = {
 };
 static_assert(std::size(kImpliedEnds) <= sizeof(ImpliedEndRows) * 8, "one bit per row");
 
+constexpr std::wstring_view kPhraseElements[] = {
+    L"a", L"abbr", L"b", L"bdi", L"bdo", L"big", L"cite", L"code", L"data", L"dfn", L"em", L"font", L"i", L"kbd",
+    L"mark", L"nobr", L"q", L"s", L"samp", L"small", L"span", L"strike", L"strong", L"sub", L"sup", L"time",
+    L"tt", L"u", L"var",
+};
+
 using EndingTags = std::vector<std::pair<std::wstring_view, ImpliedEndRows>>;
 
 // Every start tag of the table with the rows it ends, sorted by name.
@@ -69,6 +75,11 @@ int ImpliedEndRow(std::wstring_view name)
     for (int row = 0; row < static_cast<int>(std::size(kImpliedEnds)); ++row)
         if (kImpliedEnds[row].element == name) return row;
     return -1;
+}
+
+bool IsPhraseElement(std::wstring_view name)
+{
+    return std::find(std::begin(kPhraseElements), std::end(kPhraseElements), name) != std::end(kPhraseElements);
 }
 
 ImpliedEndRows RowsEndedBy(std::wstring_view startName)

@@ -21,4 +21,8 @@ ImpliedEndRows RowsEndedBy(std::wstring_view startName);
 
 inline bool IsEndImpliedBy(int row, ImpliedEndRows rows) { return row >= 0 && (rows >> row & 1u); }
 
+// Whether the lower-case name is a phrase element (b, font, span and the like): a start tag that
+// implies the end of an element closes it together with the phrase elements left open inside.
+bool IsPhraseElement(std::wstring_view name);
+
 } // namespace orlix

@@ -139,6 +139,9 @@ TEST(FormatMarkup, OptionalEndTagsCloseWhereHtmlClosesThem)
         {L"paragraph before a raw block", L"<p>code:\n<pre>\n x\n</pre>\n<p>y", L"<p>\n  code:\n<pre>\n x\n</pre>\n<p>\n  y"},
         {L"paragraph in a list item", L"<ul>\n<li><p>a\n<p>b\n<li>c\n</ul>",
          L"<ul>\n  <li>\n    <p>\n      a\n    <p>\n      b\n  <li>\n    c\n</ul>"},
+        {L"phrase elements left open", L"<ul>\n<li><b>a\n<li><font size=2><i>b\n</ul>\n<p><a name=x>c\n<h2>d</h2>",
+         L"<ul>\n  <li>\n    <b>\n      a\n  <li>\n    <font size=2>\n      <i>\n        b\n</ul>\n<p>\n  <a name=x>\n"
+         L"    c\n<h2>d</h2>"},
         {L"phrase elements keep the paragraph open", L"<p>a\n<b>b</b>\n<span>c\nd</span>\n<p>e",
          L"<p>\n  a\n  <b>b</b>\n  <span>\n    c\n    d\n  </span>\n<p>\n  e"},
         {L"definition list", L"<dl>\n<dt>term\n<dd>one\n<dd>two\n<dt>next\n<dd>three\n</dl>",
@@ -373,6 +376,12 @@ TEST(FormatMarkup, HostileInputTakesLinearTime)
         std::wstring text;
         for (size_t k = 0; k < n; ++k) text += L"<div>\n";
         for (size_t k = 0; k < 4 * n; ++k) text += L"</p>\n";
+        run(text);
+    });
+    test::ExpectLinear("items under unclosed phrase elements", 1 << 12, [&](size_t n) {
+        std::wstring text = L"<ul>\n<li>\n";
+        for (size_t k = 0; k < n; ++k) text += L"<b>\n";
+        for (size_t k = 0; k < 4 * n; ++k) text += L"<li>x\n";
         run(text);
     });
     test::ExpectLinear("comments and unclosed raw elements", 1 << 16, [&](size_t n) {
