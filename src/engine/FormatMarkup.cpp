@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -66,6 +69,28 @@ void AppendCollapsedSpaces(std::wstring_view text, std::wstring& out)
         blank = false;
         out.push_back(c);
     }
+}
+
+// Position of the first '<' in text[from, to), or to when there is none. Four characters at a
+// time: markup is searched for '<' again and again, so this loop carries the formatter.
+std::size_t FindLessThan(std::wstring_view text, std::size_t from, std::size_t to)
+{
+    static_assert(sizeof(wchar_t) == 2, "four UTF-16 code units to a 64-bit word");
+    constexpr std::uint64_t kLanes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+    constexpr std::uint64_t kPattern = kLanes * L'<';
+    std::size_t k = from;
+    for (; k + 4 <= to; k += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + k, sizeof word);
+        const std::uint64_t x = word ^ kPattern;
+        // A lane that is zero, and only such a lane, leaves its high bit set here; lanes above a
+        // zero lane may show a false bit, below the lowest zero lane none does.
+        const std::uint64_t zero = (x - kLanes) & ~x & kHigh;
+        if (zero) return k + static_cast<std::size_t>(std::countr_zero(zero)) / 16;
+    }
+    for (; k < to; ++k)
+        if (text[k] == L'<') return k;
+    return to;
 }
 
 // One line of text: [start, end) without its line end; next is where the following line starts.
@@ -221,9 +246,10 @@ private:
         // Elements open inside the content; -1 when implied ends are not looked for.
         int nested = endRow >= 0 ? 0 : -1;
         std::size_t pos = from;
+        const std::size_t searched = std::min(n_, window + 1);
         for (;;) {
-            const std::size_t lt = t_.find(L'<', pos);
-            if (lt == std::wstring_view::npos || lt > window) return n_;
+            const std::size_t lt = FindLessThan(t_, pos, searched);
+            if (lt >= searched) return n_;
             if (t_.substr(lt, kCommentOpen.size()) == kCommentOpen) return n_;
             pos = lt + 1;
             const bool closing = lt + 1 < n_ && t_[lt + 1] == L'/';
@@ -327,8 +353,7 @@ private:
     {
         const wchar_t c = t_[i_];
         if (c != L'<') {
-            std::size_t lt = t_.find(L'<', i_);
-            if (lt == std::wstring_view::npos) lt = n_;
+            const std::size_t lt = FindLessThan(t_, i_, n_);
             PutTextBlock(t_.substr(i_, lt - i_));
             i_ = lt;
             return;
