@@ -39,7 +39,12 @@ BigStackOutcome RunOnBigStack(const std::function<void(const BigStackContext&)>&
     bool stopped = false;
     for (;;) {
         const DWORD wait = WaitForSingleObject(thread, stopProbe && !stopped ? kBigStackPollMs : INFINITE);
-        if (wait != WAIT_TIMEOUT) break;
+        if (wait == WAIT_OBJECT_0) break;
+        if (wait != WAIT_TIMEOUT) {
+            // The job lives on this stack: never leave while the worker may still run.
+            WaitForSingleObject(thread, INFINITE);
+            break;
+        }
         bool stop = false;
         try {
             stop = stopProbe();
