@@ -123,11 +123,12 @@ public:
     }
 
 private:
-    // Position after the tag that starts with the '<' at p: the first '>' outside quoted values.
-    std::size_t TagEnd(std::size_t p) const
+    // Position after the first '>' outside quoted values in (p, last), where the tag that starts
+    // with the '<' at p ends; npos when there is none.
+    std::size_t ScanTagEnd(std::size_t p, std::size_t last) const
     {
         wchar_t quote = 0;
-        for (std::size_t k = p + 1; k < n_; ++k) {
+        for (std::size_t k = p + 1; k < last; ++k) {
             const wchar_t c = t_[k];
             if (quote) {
                 if (c == quote) quote = 0;
@@ -137,7 +138,14 @@ private:
                 return k + 1;
             }
         }
-        return n_;
+        return std::wstring_view::npos;
+    }
+
+    // Position after the tag that starts with the '<' at p; the text length when it has no end.
+    std::size_t TagEnd(std::size_t p) const
+    {
+        const std::size_t end = ScanTagEnd(p, n_);
+        return end == std::wstring_view::npos ? n_ : end;
     }
 
     // TagEnd for the openers that FindCloseTag meets, or kFarTagEnd when the opener's '>' lies
@@ -148,22 +156,8 @@ private:
     std::size_t NearTagEnd(std::size_t p)
     {
         auto& slot = tagEnds_[p % kTagEndSlots];
-        if (slot.first == p) return slot.second;
-        std::size_t end = kFarTagEnd;
-        wchar_t quote = 0;
-        for (std::size_t k = p + 1, last = std::min(n_, p + kMaxInlineContent); k < last; ++k) {
-            const wchar_t c = t_[k];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == L'"' || c == L'\'') {
-                quote = c;
-            } else if (c == L'>') {
-                end = k + 1;
-                break;
-            }
-        }
-        slot = {p, end};
-        return end;
+        if (slot.first != p) slot = {p, ScanTagEnd(p, std::min(n_, p + kMaxInlineContent))};
+        return slot.second;
     }
 
     // The lower-case element name of the tag at the '<' at p, into out (possibly empty).
