@@ -3,6 +3,7 @@
 // full/half (2.0 is linear).
 #include "BenchLangs.h"
 #include "Generators.h"
+#include "ViewBench.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
 #include "engine/Document.h"
@@ -408,6 +409,7 @@ int wmain(int argc, wchar_t** argv)
         while (s.size() < n) s += L"\t\t\t\t\t\t\t\t\t\t\t\tx\n";
         return s;
     }, false);
+    ViewWorkloads(&Selected);
     SearchWorkloads();
     return 0;
 }

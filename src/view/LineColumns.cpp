@@ -19,12 +19,18 @@ std::int32_t LineColumns::Advance(std::int32_t i, std::int32_t column) const
     return static_cast<std::int32_t>(std::min(next, kMaxColumn));
 }
 
+bool LineColumns::Holds(const Document& doc, std::int32_t line, int tab) const
+{
+    return doc_ == &doc && line_ == line && tab_ == std::max(tab, 1) && text_ == doc.LineText(line) &&
+           length_ == doc.LineLengths[line];
+}
+
 void LineColumns::Bind(const Document& doc, std::int32_t line, int tab)
 {
+    if (Holds(doc, line, tab)) return;
     if (tab < 1) tab = 1;
     const wchar_t* text = doc.LineText(line);
     const std::int32_t length = doc.LineLengths[line];
-    if (doc_ == &doc && line_ == line && tab_ == tab && text_ == text && length_ == length) return;
     doc_ = &doc;
     line_ = line;
     tab_ = tab;
@@ -32,12 +38,22 @@ void LineColumns::Bind(const Document& doc, std::int32_t line, int tab)
     length_ = length;
     marks_.clear();
     marks_.reserve(static_cast<size_t>(length / kColumnMark) + 1);
-    std::int32_t column = 0;
-    for (std::int32_t i = 0; i < length; ++i) {
-        if (i % kColumnMark == 0) marks_.push_back(column);
-        column = Advance(i, column);
+    // One mark per block; inside a block the common characters (one cell, no tab) take the
+    // short path, so that a 10 MiB line is measured in a few milliseconds.
+    std::int64_t column = 0;
+    for (std::int64_t block = 0; block <= length; block += kColumnMark) {
+        marks_.push_back(static_cast<std::int32_t>(std::min(column, kMaxColumn)));
+        const auto end = static_cast<std::int32_t>(std::min<std::int64_t>(length, block + kColumnMark));
+        for (auto i = static_cast<std::int32_t>(block); i < end; ++i) {
+            const auto c = static_cast<std::uint16_t>(text[i]);
+            if (c < 0x300 && c != L'\t')
+                ++column;
+            else if (c == L'\t')
+                column += tab - column % tab;
+            else
+                column += GlyphCells(text, i, length);
+        }
     }
-    if (length % kColumnMark == 0) marks_.push_back(column);
 }
 
 void LineColumns::Reset()

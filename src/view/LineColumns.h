@@ -20,6 +20,8 @@ public:
     void Bind(const Document& doc, std::int32_t line, int tab);
     // Forgets the line: the next Bind rebuilds (the Document was refilled).
     void Reset();
+    // Whether Bind with these would keep what is there.
+    bool Holds(const Document& doc, std::int32_t line, int tab) const;
 
     std::int32_t Length() const { return length_; }
     // The column where character index starts; index clamped to 0..Length (Length: the width).

@@ -104,7 +104,9 @@ struct TextView : WindowBase {
     VimState Vim;
 
     // Per-line caches, emptied with every Document change.
-    mutable LineColumns Columns;            // of the line last asked about
+    // Of the two lines last asked about: a vertical move between two long lines rebuilds none.
+    mutable LineColumns Columns[2];
+    mutable int ColumnsOlder = 0;
     std::int32_t LinkStylesLine = -1;       // the line whose styles LinkStyles holds
     std::vector<std::uint8_t> LinkStyles;   // Styles of its first LinkStyles.size() characters
 

@@ -20,8 +20,8 @@ namespace {
 constexpr int kTextMargin = 4;
 // LinkAt colours at most this many characters past the point.
 constexpr std::int32_t kLinkLookAhead = 8192;
-// Lines up to this long are coloured whole once and kept, so that more points on the same long
-// line cost no tokenizing; longer lines only up to the point.
+// Lines up to this long are coloured whole at the second look, and kept; longer lines only up
+// to the point (their styles would outweigh the text).
 constexpr std::int32_t kWholeLineStyles = 16 * 1024 * 1024;
 // The caret bar at 96 DPI.
 constexpr int kCaretBar = 2;
@@ -167,9 +167,12 @@ TextRange TextView::WordAt(std::uint64_t offset) const
 
 const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
 {
-    if (LinkStylesLine == line && LinkStyles.size() >= static_cast<size_t>(count)) return LinkStyles.data();
+    const bool sameLine = LinkStylesLine == line;
+    if (sameLine && LinkStyles.size() >= static_cast<size_t>(count)) return LinkStyles.data();
+    // The first look at a line colours only what is asked for; a second one further right
+    // colours the whole line once, so that pointing along a long line costs no more.
     const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
-    const std::int32_t n = length <= kWholeLineStyles ? length : count;
+    const std::int32_t n = sameLine && length <= kWholeLineStyles ? length : count;
     const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
     LinkStylesLine = -1;
     LinkStyles.assign(static_cast<size_t>(n), 0);  // keeps its capacity from line to line

@@ -158,8 +158,17 @@ int TextView::TabWidth() const
 
 const LineColumns& TextView::ColumnsOf(std::int32_t line) const
 {
-    Columns.Bind(*Doc, line, TabWidth());
-    return Columns;
+    const int tab = TabWidth();
+    for (int i = 0; i < 2; ++i) {
+        if (Columns[i].Holds(*Doc, line, tab)) {
+            ColumnsOlder = 1 - i;
+            return Columns[i];
+        }
+    }
+    LineColumns& columns = Columns[ColumnsOlder];
+    columns.Bind(*Doc, line, tab);
+    ColumnsOlder = 1 - ColumnsOlder;
+    return columns;
 }
 
 void TextView::ColumnStops(std::int32_t line, std::vector<std::int32_t>& stops) const
@@ -187,7 +196,7 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
     BracketDoc = nullptr;
     BracketCaret = BracketTextLength = 0;
     BracketStart = BracketMatch = -1;
-    Columns.Reset();
+    for (LineColumns& columns : Columns) columns.Reset();
     LinkStylesLine = -1;
     LinkStyles.clear();
     CachedFoldKind = Doc && Owner->ActiveLang ? FoldKindOf(*Owner->ActiveLang) : FoldNone;
@@ -293,9 +302,11 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
     ScrollX = newX;
     TopRow = newRow;
     if (Window()) {
-        SetScrollPos(Window(), SB_HORZ, ScrollX, TRUE);
-        SetScrollPos(Window(), SB_VERT, TopRow, TRUE);
-        InvalidateRect(Window(), nullptr, FALSE);
+        // The bars are drawn with the next paint, not here: drawing them at once costs a key
+        // press on a long line more than all the rest of its work.
+        SetScrollPos(Window(), SB_HORZ, ScrollX, FALSE);
+        SetScrollPos(Window(), SB_VERT, TopRow, FALSE);
+        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
     }
     NotifyPercent();
 }

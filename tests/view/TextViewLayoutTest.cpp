@@ -306,6 +306,33 @@ TEST(TextViewPercent, DocumentAndFoldChangesPostEvenAnEqualValue)
     EXPECT_TRUE(f.Lister().Percentages().empty());
 }
 
+TEST(TextViewLayout, ANewDocumentStartsWithNothingOfTheOld)
+{
+    TextWindowFixture f;
+    f.Show(L"abcdefgh\nab(c)");
+    std::vector<std::int32_t> stops;
+    f.View.ColumnStops(0, stops);
+    f.View.SetCaret(5, false);
+    f.Key(VK_DOWN);
+    f.View.RowEndCaret = 3;
+    f.View.BracketDoc = &f.Doc;
+    f.View.BracketStart = 11;
+    f.View.BracketMatch = 13;
+    ASSERT_NE(f.View.DesiredColumn, -1);
+    // The viewer refills the same Document with another file: same object, same line length.
+    f.Doc.SetText(L"\t\tcdefgh\nxy", *f.Viewer.ActiveLang, 4);
+    f.View.SetDocument(&f.Doc, false);
+    EXPECT_EQ(f.View.DesiredColumn, -1);
+    EXPECT_EQ(f.View.RowEndCaret, -1);
+    EXPECT_EQ(f.View.BracketDoc, nullptr);
+    EXPECT_EQ(f.View.BracketStart, -1);
+    EXPECT_EQ(f.View.BracketMatch, -1);
+    EXPECT_EQ(f.View.Caret, 0u);
+    f.View.ColumnStops(0, stops);
+    EXPECT_EQ(stops, (std::vector<std::int32_t>{0, 4, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(f.View.ColumnOf(2), 8);
+}
+
 TEST(TextViewQueries, CaretLineColumnAndVimStatus)
 {
     TextWindowFixture f;

@@ -1,0 +1,284 @@
+// Text-view workloads on real windows: relayout of huge documents, the row and line mapping,
+// and caret keys, hit tests and links on one line of 10 Mi characters. Each figure is printed
+// next to its target; they need the display that scripts/bench.sh starts.
+#include "ViewBench.h"
+
+#include "BenchLangs.h"
+#include "Generators.h"
+#include "engine/Document.h"
+#include "engine/Tokenizer.h"
+#include "uilang/PluginModule.h"
+#include "view/TextView.h"
+#include "view/ViewerBase.h"
+#include "view/WindowClasses.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orlix::bench {
+
+namespace {
+
+constexpr wchar_t kBenchMainClass[] = L"OrlixBenchMain";
+constexpr int kRepeats = 21;  // timed calls per operation after the first
+constexpr size_t kMiB = 1024 * 1024;
+std::uint64_t g_sink = 0;  // keeps the measured results alive, printed at the end
+
+double Ms(const std::function<void()>& work)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Report(const std::string& workload, const std::string& phase, double first, double median, const char* target)
+{
+    std::printf("%-28s %-26s first %8.2f ms  median %8.3f ms   target %s\n", workload.c_str(), phase.c_str(), first,
+                median, target);
+    std::fflush(stdout);
+}
+
+struct BenchViewer : ViewerBase {
+    BenchViewer() : ViewerBase(Lifetime::Borrowed) {}
+};
+
+// A stand-in main window with a text window, as the viewer makes them.
+class ViewWindows {
+public:
+    ViewWindows()
+    {
+        RegisterWindowClasses();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &WindowBase::Procedure;
+        wc.hInstance = static_cast<HINSTANCE>(PluginModuleHandle());
+        wc.lpszClassName = kBenchMainClass;
+        RegisterClassExW(&wc);
+        Viewer.Ui.FontName = L"DejaVu Sans Mono";
+        Viewer.CreateBound(0, kBenchMainClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 800, nullptr);
+        Viewer.MainWindow = Viewer.Window();
+        Viewer.Ui.Create(Viewer.MainWindow, false);
+        View.Owner = &Viewer;
+        View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 1000, 780,
+                         Viewer.MainWindow);
+    }
+    ~ViewWindows()
+    {
+        DestroyWindow(View.Window());
+        DestroyWindow(Viewer.Window());
+    }
+
+    void Show(Document& doc, const LangPtr& lang, bool wrap)
+    {
+        Viewer.ActiveLang = lang;
+        Viewer.Wrap = wrap;
+        View.SetDocument(&doc, false);
+    }
+
+    BenchViewer Viewer;
+    TextView View;
+};
+
+LangPtr LinkedBraceLang()
+{
+    auto lang = std::make_shared<Lang>();
+    lang->Name = L"C with links";
+    lang->LineComment = {L"//"};
+    lang->String = L"\"";
+    lang->Escape = L'\\';
+    lang->Operators = L"+-*/%=<>!&|^~?:";
+    lang->Folding = L"braces";
+    lang->Links = {L"http://", L"https://", L"www."};
+    lang->HasOwnLinks = true;
+    return lang;
+}
+
+// One line of code-like text with links and tabs, chars long.
+std::wstring LongLine(size_t chars)
+{
+    static const wchar_t* const kPieces[] = {L"call(value, 12); ", L"see https://example.org/path?q=1 here ",
+                                             L"\tindex[offset] = 0x7f; ", L"/* www.example.com/docs */ ",
+                                             L"result = left + right * 2.5; "};
+    std::wstring line;
+    line.reserve(chars + 64);
+    for (size_t i = 0; line.size() < chars; ++i) line += kPieces[(i * 7 + i / 5) % 5];
+    line.resize(chars);
+    return line;
+}
+
+void RelayoutWorkloads(ViewWindows& w)
+{
+    const LangPtr lang = BraceLang();
+    Document doc;
+    {
+        const std::string source = BraceSource(100 * kMiB, "\n");
+        doc.SetText(std::wstring(source.begin(), source.end()), *lang, 4);
+    }
+    const std::string name = "8 view, 100 MiB C (" + std::to_string(doc.LineCount() / 1000) + "k lines)";
+    w.Show(doc, lang, true);
+    std::vector<double> runs;
+    double first = Ms([&] { w.View.Relayout(); });
+    for (int i = 0; i < 5; ++i) runs.push_back(Ms([&] { w.View.Relayout(); }));
+    Report(name, "Relayout with wrap", first, Median(runs), "<= 20 ms");
+
+    doc = Document();
+    doc.SetText(std::wstring(20'000'000, L'\n'), *lang, 4);
+    w.Show(doc, lang, true);
+    runs.clear();
+    first = Ms([&] { w.View.Relayout(); });
+    for (int i = 0; i < 5; ++i) runs.push_back(Ms([&] { w.View.Relayout(); }));
+    Report("8 view, 20 M lines", "Relayout with wrap", first, Median(runs), "<= 60 ms");
+
+    // Rows and lines with wrap and folds: a collapsed fold every 1000 lines.
+    doc = Document();
+    {
+        std::wstring text;
+        text.reserve(20'000'000 * 3);
+        for (int i = 0; i < 20'000'000; ++i) text += (i % 1000 == 0) ? L"{\n" : (i % 1000 == 10 ? L"}\n" : L"x\n");
+        doc.SetText(std::move(text), *lang, 4);
+    }
+    w.Show(doc, LinkedBraceLang(), true);
+    for (std::int32_t line = 0; line < doc.LineCount(); line += 1000) w.View.CollapsedFolds.push_back({line, line + 10});
+    w.View.RebuildHidden();
+    std::mt19937 random(7);
+    const std::int32_t rows = w.View.RowCount();
+    const int queries = 1'000'000;
+    std::int64_t sink = 0;
+    const double lineOfRow = Ms([&] {
+        for (int i = 0; i < queries; ++i) sink += w.View.LineOfRow(std::int32_t(random() % rows)).Line;
+    });
+    const double rowOfLine = Ms([&] {
+        for (int i = 0; i < queries; ++i) sink += w.View.RowOfLine(std::int32_t(random() % doc.LineCount()));
+    });
+    std::printf("%-28s %-26s %8.3f us per call   target <= 1 us\n", "8 view, 20 M lines, folds", "LineOfRow",
+                lineOfRow * 1000 / queries);
+    std::printf("%-28s %-26s %8.3f us per call   target <= 1 us\n", "", "RowOfLine", rowOfLine * 1000 / queries);
+    g_sink += static_cast<std::uint64_t>(sink);
+    std::fflush(stdout);
+}
+
+void LongLineWorkloads(ViewWindows& w)
+{
+    const LangPtr lang = LinkedBraceLang();
+    Document doc;
+    doc.SetText(L"int before;\n" + LongLine(10 * kMiB) + L"\nint after;\n", *lang, 4);
+    const std::uint64_t start = doc.LineStarts[1];
+    const std::int32_t length = doc.LineLengths[1];
+    const int cell = w.Viewer.Ui.CellWidth;
+    const int lh = w.Viewer.Ui.LineHeight;
+    {
+        // For scale: colouring the whole line once, what the first LinkAt far into it costs.
+        std::vector<std::uint8_t> styles(static_cast<size_t>(length));
+        LineState state = doc.LineStates[1];
+        const double ms = Ms([&] { TokenizeLineWithRules(*lang, doc.LineText(1), length, state, styles.data()); });
+        std::printf("%-28s %-26s %8.2f ms\n", "9 10 Mi line", "tokenize the whole line", ms);
+    }
+
+    for (const bool wrap : {false, true}) {
+        const std::string name = std::string("9 10 Mi line, wrap ") + (wrap ? "on" : "off");
+        std::mt19937 random(11);
+        // A caret somewhere in the line; without wrap within what can be scrolled into view.
+        const auto place = [&] {
+            const std::int32_t span = wrap ? length : std::min(length, 900'000);
+            const std::uint64_t at = start + random() % static_cast<std::uint32_t>(span);
+            w.View.Anchor = w.View.Caret = at;
+            w.View.DesiredColumn = -1;
+            w.View.RowEndCaret = -1;
+        };
+        // A point on the line, found from rows and pixels alone (no column lookup that would warm
+        // the caches): the view scrolled to a random part of the line, a random cell of its row.
+        const auto point = [&](int& x, int& y, bool atEnd) {
+            const int cellsInView = (w.View.TextRight() - w.View.TextLeft()) / cell;
+            if (wrap) {
+                const std::int32_t rows = w.View.RowsOfLine(1);
+                const std::int32_t row = w.View.RowOfLine(1) + (atEnd ? rows - 2 : std::int32_t(random() % rows));
+                w.View.ScrollTo(0, row);
+                y = (row - w.View.TopRow) * lh + lh / 2;
+            } else {
+                w.View.ScrollTo(std::int32_t(random() % 800'000) * cell, 0);
+                y = (w.View.RowOfLine(1) - w.View.TopRow) * lh + lh / 2;
+            }
+            x = w.View.TextLeft() + std::int32_t(random() % cellsInView) * cell + cell / 2;
+        };
+        struct Op {
+            const char* name;
+            std::function<void()> run;
+        };
+        const auto key = [&](UINT vk, bool ctrl) {
+            BYTE state[256];
+            GetKeyboardState(state);
+            state[VK_CONTROL] = state[VK_LCONTROL] = ctrl ? 0x80 : 0;
+            SetKeyboardState(state);
+            w.View.HandleNavKey(vk);
+            state[VK_CONTROL] = state[VK_LCONTROL] = 0;
+            SetKeyboardState(state);
+        };
+        const Op ops[] = {
+            {"Right", [&] { key(VK_RIGHT, false); }},
+            {"Ctrl+Right", [&] { key(VK_RIGHT, true); }},
+            {"End", [&] { key(VK_END, false); }},
+            {"Down", [&] { key(VK_DOWN, false); }},
+            {"PageDown", [&] { key(VK_NEXT, false); }},
+            {"HitTest", [&] {}},
+            {"LinkAt", [&] {}},
+            {"LinkAt, at the line end", [&] {}},
+        };
+        for (const Op& op : ops) {
+            w.Show(doc, lang, wrap);
+            const std::string opName = op.name;
+            const bool pointOp = opName.rfind("HitTest", 0) == 0 || opName.rfind("LinkAt", 0) == 0;
+            const bool atEnd = opName == "LinkAt, at the line end";
+            if (atEnd && !wrap) continue;  // past the million cells that can be scrolled to
+            const auto once = [&]() -> double {
+                if (!pointOp) {
+                    place();
+                    return Ms(op.run);
+                }
+                int x = 0, y = 0;
+                point(x, y, atEnd);
+                return Ms([&] {
+                    if (opName == "HitTest")
+                        g_sink += w.View.HitTest(x, y);
+                    else
+                        g_sink += w.View.LinkAt(x, y).size();
+                });
+            };
+            const double first = once();
+            std::vector<double> runs;
+            for (int i = 0; i < kRepeats; ++i) runs.push_back(once());
+            Report(name, op.name, first, Median(runs), "<= 2 ms median, <= 50 ms first");
+        }
+    }
+}
+
+} // namespace
+
+void ViewWorkloads(bool (*selected)(const char*))
+{
+    const bool relayout = selected("8 view");
+    const bool longLine = selected("9 10 Mi line");
+    if (!relayout && !longLine) return;
+    ViewWindows windows;
+    if (!windows.View.Window()) {
+        std::printf("view workloads: no text window (is there a display?)\n");
+        return;
+    }
+    if (relayout) RelayoutWorkloads(windows);
+    if (longLine) LongLineWorkloads(windows);
+    std::printf("%-28s (checksum %llu)\n", "", static_cast<unsigned long long>(g_sink % 1000));
+}
+
+} // namespace orlix::bench

@@ -1,0 +1,9 @@
+#pragma once
+// The text-view workloads of the benchmark; they make windows, so they need a display.
+
+namespace orlix::bench {
+
+// Runs the view workloads whose names the filter selects ("8 view", "9 10 Mi line").
+void ViewWorkloads(bool (*selected)(const char* name));
+
+} // namespace orlix::bench
