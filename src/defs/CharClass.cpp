@@ -40,9 +40,14 @@ void BuildSystemTable()
 } // namespace
 
 namespace detail {
-const std::uint8_t* SystemCharClasses()
+std::atomic<const std::uint8_t*> g_systemCharClasses{nullptr};
+
+const std::uint8_t* BuildSystemCharClasses()
 {
-    std::call_once(g_systemOnce, BuildSystemTable);
+    std::call_once(g_systemOnce, [] {
+        BuildSystemTable();
+        g_systemCharClasses.store(g_system, std::memory_order_release);
+    });
     return g_system;
 }
 } // namespace detail

@@ -8,6 +8,7 @@
 #include "uilang/AsciiCase.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace orlix {
@@ -60,8 +61,17 @@ static_assert(kLatin1Classes['A'] == (kCharLetter | kCharUpper | kCharHex));
 static_assert(kLatin1Classes[0xD7] == kCharPunct && kLatin1Classes[0xF7] == kCharPunct);
 static_assert(kLatin1Classes[0xA0] == kCharSpace && kLatin1Classes[0x7F] == kCharControl);
 
-// The table for every code unit; built on first call (thread-safe), then constant.
-const std::uint8_t* SystemCharClasses();
+// The table for every code unit once built, else null. Lookups run per character in every
+// tokenizer and scorer, so the built table is one atomic load away, not a call_once.
+extern std::atomic<const std::uint8_t*> g_systemCharClasses;
+// Builds the table on first call (thread-safe) and publishes it; then constant.
+const std::uint8_t* BuildSystemCharClasses();
+
+inline const std::uint8_t* SystemCharClasses()
+{
+    const std::uint8_t* table = g_systemCharClasses.load(std::memory_order_acquire);
+    return table ? table : BuildSystemCharClasses();
+}
 }
 
 inline std::uint8_t CharClassOf(wchar_t c)
