@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
+#include <vector>
 
 namespace orlix {
 namespace {
@@ -111,7 +113,7 @@ bool IsNeutralSymbol(wchar_t u)
     }
 }
 
-std::int64_t ScoreNonLetter(wchar_t u)
+std::int8_t ScoreNonLetter(wchar_t u)
 {
     if (u < 0x80) return 0;
     if (u <= 0x9F || u == 0xFFFD || (u >= 0xE000 && u <= 0xF8FF)) return -50;
@@ -120,36 +122,90 @@ std::int64_t ScoreNonLetter(wchar_t u)
     return IsSpace(u) ? 0 : -20;
 }
 
-// The score of one word, the letters [begin, end).
-std::int64_t ScoreWord(const wchar_t* begin, const wchar_t* end)
+enum UnitBit : std::uint8_t {
+    kUnitLetter = 1,
+    kUnitUpper = 2,
+    kUnitLowerOnly = 4,  // lower case and not upper case
+    kUnitAscii = 8,
+    kUnitFrequent = 16,
+    kUnitKana = 32,
+    kUnitHanziSimplified = 64,  // one of the frequent Hanzi of the simplified list
+    kUnitHanziTraditional = 128,
+};
+
+// What the score needs to know of one code unit.
+struct UnitFacts {
+    std::uint16_t Script = 0;        // the ScriptBit of a non-ASCII letter
+    std::int8_t NonLetterScore = 0;  // what the unit adds when it is no letter
+    std::uint8_t Bits = 0;
+};
+
+UnitFacts FactsOf(wchar_t u)
 {
+    UnitFacts f;
+    if (u >= 0x4E00 && u <= 0x9FFF) {
+        const auto listed = [u](const auto& list) { return std::find(list.begin(), list.end(), u) != list.end(); };
+        if (listed(kHanziSimplified)) f.Bits |= kUnitHanziSimplified;
+        if (listed(kHanziTraditional)) f.Bits |= kUnitHanziTraditional;
+    }
+    const std::uint8_t cls = CharClassOf(u);
+    if (!(cls & kCharLetter)) {
+        f.NonLetterScore = ScoreNonLetter(u);
+        return f;
+    }
+    f.Bits |= kUnitLetter;
+    if (cls & kCharUpper) f.Bits |= kUnitUpper;
+    else if (cls & kCharLower) f.Bits |= kUnitLowerOnly;
+    if (u < 0x80) {
+        f.Bits |= kUnitAscii;
+        return f;
+    }
+    f.Script = static_cast<std::uint16_t>(ScriptOf(u));
+    if (IsFrequentLetter(u)) f.Bits |= kUnitFrequent;
+    if (u >= 0x3040 && u <= 0x30FF) f.Bits |= kUnitKana;
+    return f;
+}
+
+// The facts of every code unit, made on first use: scoring looks one up per unit.
+const UnitFacts* AllUnitFacts()
+{
+    static const std::vector<UnitFacts> facts = [] {
+        std::vector<UnitFacts> all(0x10000);
+        for (unsigned u = 0; u < all.size(); ++u) all[u] = FactsOf(static_cast<wchar_t>(u));
+        return all;
+    }();
+    return facts.data();
+}
+
+// The score of the word that starts at the letter at begin; end becomes the position after it.
+template <typename FactsAt>
+std::int64_t ScoreWord(const FactsAt& factsAt, std::size_t begin, std::size_t n, std::size_t& end)
+{
+    // Counted without branches: in 8-bit text read with a wrong page, letters and symbols
+    // alternate at random and every branch would be a guess.
     std::int64_t j = 0, k = 0, p = 0, g = 0, upper = 0, lower = 0, titleBreaks = 0;
     std::int64_t latinRun = 0, longestLatinRun = 0;
-    unsigned scripts = 0;
-    bool previousLower = false;
-    for (const wchar_t* c = begin; c != end; ++c) {
-        const wchar_t u = *c;
-        const bool isUpper = IsUpper(u);
-        const bool isLower = IsLower(u) && !isUpper;
-        if (isUpper) {
-            ++upper;
-            if (previousLower) ++titleBreaks;
-        }
-        if (isLower) ++lower;
+    unsigned scripts = 0, previousLower = 0;
+    std::size_t i = begin;
+    for (; i < n; ++i) {
+        const UnitFacts& f = factsAt(i);
+        const unsigned bits = f.Bits;
+        if (!(bits & kUnitLetter)) break;
+        const unsigned isUpper = (bits / kUnitUpper) & 1, isLower = (bits / kUnitLowerOnly) & 1;
+        const unsigned ascii = (bits / kUnitAscii) & 1;
+        upper += isUpper;
+        titleBreaks += isUpper & previousLower;
+        lower += isLower;
         previousLower = isLower;
-        if (u < 0x80) {
-            ++k;
-            latinRun = 0;
-            continue;
-        }
-        ++j;
-        const unsigned script = ScriptOf(u);
-        scripts |= script;
-        if (IsFrequentLetter(u)) ++p;
-        if (u >= 0x3040 && u <= 0x30FF) ++g;
-        if (script == kScriptLatin) longestLatinRun = std::max(longestLatinRun, ++latinRun);
-        else latinRun = 0;
+        k += ascii;
+        j += ascii ^ 1;
+        scripts |= f.Script;  // 0 for ASCII
+        p += (bits / kUnitFrequent) & 1;
+        g += (bits / kUnitKana) & 1;
+        latinRun = f.Script == kScriptLatin ? latinRun + 1 : 0;  // an ASCII letter ends the run too
+        longestLatinRun = std::max(longestLatinRun, latinRun);
     }
+    end = i;
     if (j == 0) return 0;
     const bool ideographic = scripts == kScriptCjk || scripts == kScriptHangul;
     const bool severalScripts = (scripts & (scripts - 1)) != 0;
@@ -164,6 +220,80 @@ std::int64_t ScoreWord(const wchar_t* begin, const wchar_t* end)
     return score;
 }
 
+// The score of the units [0, n): non-letters one by one, letters word by word. skip (i) is the
+// first position from i on that can add anything; i always stands at a word boundary.
+template <typename FactsAt, typename Skip>
+std::int64_t ScoreUnits(std::size_t n, const FactsAt& factsAt, const Skip& skip)
+{
+    std::int64_t sum = 0;
+    for (std::size_t i = skip(0); i < n; i = skip(i)) {
+        const UnitFacts& f = factsAt(i);
+        if (!(f.Bits & kUnitLetter)) {
+            sum += f.NonLetterScore;
+            ++i;
+            continue;
+        }
+        sum += ScoreWord(factsAt, i, n, i);
+    }
+    return sum;
+}
+
+std::int64_t ScoreText(std::wstring_view text)
+{
+    const UnitFacts* facts = AllUnitFacts();
+    return ScoreUnits(
+        text.size(), [&](std::size_t i) -> const UnitFacts& { return facts[static_cast<std::uint16_t>(text[i])]; },
+        [](std::size_t i) { return i; });
+}
+
+// A single-byte code page as the score sees it: the facts of each byte value. Usable when the
+// page turns every byte into one unit and ASCII into itself, so that a sample decodes byte for
+// byte and needs no decoding of its own.
+struct ByteTable {
+    std::array<UnitFacts, 256> Facts;
+};
+
+enum class TableResult { Built, Undecodable, Irregular };
+
+TableResult BuildByteTable(SampleDecoder decode, void* context, std::uint32_t codePage, ByteTable& table,
+                           std::wstring& text)
+{
+    std::uint8_t values[256];
+    for (unsigned b = 0; b < 256; ++b) values[b] = static_cast<std::uint8_t>(b);
+    if (!decode(context, codePage, values, 256, text, false)) return TableResult::Undecodable;
+    if (text.size() != 256) return TableResult::Irregular;
+    for (unsigned b = 0; b < 0x80; ++b)
+        if (text[b] != static_cast<wchar_t>(b)) return TableResult::Irregular;
+    const UnitFacts* facts = AllUnitFacts();
+    for (unsigned b = 0; b < 256; ++b) table.Facts[b] = facts[static_cast<std::uint16_t>(text[b])];
+    return TableResult::Built;
+}
+
+// The sample's bytes with the positions of its high bytes: ASCII bytes decode alike in every
+// single-byte candidate and add nothing but the ASCII letters of words that hold a high byte,
+// so a candidate's score only looks at those words and at the high bytes between them.
+struct DetectionSample {
+    const std::uint8_t* Bytes;
+    std::size_t Size;
+    std::vector<std::uint32_t> High;
+};
+
+std::int64_t ScoreSample(const DetectionSample& sample, const ByteTable& table)
+{
+    const std::uint8_t* b = sample.Bytes;
+    const auto isAsciiLetter = [](std::uint8_t c) { return c < 0x80 && (detail::kLatin1Classes[c] & kCharLetter); };
+    std::size_t next = 0;  // the first entry of High not yet passed
+    const auto skip = [&](std::size_t i) {
+        if (i >= sample.Size || b[i] >= 0x80) return i;
+        while (next < sample.High.size() && sample.High[next] < i) ++next;
+        if (next == sample.High.size()) return sample.Size;
+        std::size_t start = sample.High[next];
+        while (start > i && isAsciiLetter(b[start - 1])) --start;  // the word's ASCII head
+        return start;
+    };
+    return ScoreUnits(sample.Size, [&](std::size_t i) -> const UnitFacts& { return table.Facts[b[i]]; }, skip);
+}
+
 std::int32_t Saturate32(std::int64_t v)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -174,10 +304,15 @@ bool IsDoubleByte(std::int32_t codePage)
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
 }
 
-bool IsDosBoxByte(std::uint8_t b)
+constexpr std::array<bool, 256> MakeDosBoxTable()
 {
-    return std::find(kDosBoxBytes.begin(), kDosBoxBytes.end(), b) != kDosBoxBytes.end();
+    std::array<bool, 256> t{};
+    for (const std::uint8_t b : kDosBoxBytes) t[b] = true;
+    return t;
 }
+constexpr auto kIsDosBoxByte = MakeDosBoxTable();
+
+bool IsDosBoxByte(std::uint8_t b) { return kIsDosBoxByte[b]; }
 
 bool LooksLikeDosBoxText(const std::uint8_t* s, std::size_t a)
 {
@@ -215,12 +350,11 @@ bool PassesDoubleByteScreen(const std::uint8_t* s, std::size_t a)
 
 std::int64_t HanziBonus(std::int32_t codePage, const std::wstring& text)
 {
-    const wchar_t* list = codePage == 936 ? kHanziSimplified.data() : codePage == 950 ? kHanziTraditional.data() : nullptr;
-    if (!list) return 0;
+    const std::uint8_t bit = codePage == 936 ? kUnitHanziSimplified : codePage == 950 ? kUnitHanziTraditional : 0;
+    if (!bit) return 0;
+    const UnitFacts* facts = AllUnitFacts();
     std::int64_t count = 0;
-    for (const wchar_t u : text)
-        if (u >= 0x4E00 && u <= 0x9FFF && std::find(list, list + kHanziSimplified.size(), u) != list + kHanziSimplified.size())
-            ++count;
+    for (const wchar_t u : text) count += (facts[static_cast<std::uint16_t>(u)].Bits & bit) != 0;
     return count * kHanziBonus;
 }
 
@@ -230,25 +364,103 @@ bool SystemDecode(void*, std::uint32_t codePage, const std::uint8_t* bytes, std:
     return ToWide(codePage, bytes, count, text, strict);
 }
 
+// The single-byte pages that detection tries: they score through a ByteTable.
+bool IsTableCodePage(std::int32_t codePage)
+{
+    if (IsDoubleByte(codePage)) return false;
+    return std::any_of(CodePageTable.begin(), CodePageTable.end(),
+                       [codePage](const CodePageRow& row) { return row.CodePage == codePage; });
+}
+
+// What every candidate of one detection shares.
+struct Candidates {
+    DetectionSample Sample;
+    SampleDecoder Decode;
+    void* Context;
+    std::wstring Text;  // one buffer for every candidate
+};
+
+// The score of the sample decoded with the code page; nothing when it cannot be decoded. A
+// failing decoding is retried without up to cuts bytes at its end (a character cut there), and
+// a cut that leaves no byte gives empty text.
+std::optional<std::int64_t> ScoreDecoded(Candidates& c, std::int32_t codePage, std::size_t cuts)
+{
+    const bool strict = IsDoubleByte(codePage);
+    for (std::size_t cut = 0; cut <= cuts; ++cut) {
+        if (cut >= c.Sample.Size) return 0;
+        if (c.Decode(c.Context, static_cast<std::uint32_t>(codePage), c.Sample.Bytes, c.Sample.Size - cut, c.Text,
+                     strict))
+            return std::int64_t(Saturate32(ScoreText(c.Text))) + HanziBonus(codePage, c.Text);
+    }
+    return std::nullopt;
+}
+
+// A single-byte candidate whose table is built. Its score can be no more than Bound: every
+// high letter adds at most its letter, frequency, kana and Hangul points, every high symbol
+// adds its own score, and ASCII bytes add nothing themselves.
+struct TableCandidate {
+    std::int32_t CodePage;
+    int Order;
+    ByteTable Table;
+    std::int64_t Bound = 0;
+};
+
+std::int64_t ScoreBound(const ByteTable& table, const std::array<std::uint32_t, 128>& highCounts)
+{
+    std::int64_t bound = 0;
+    for (unsigned v = 0; v < 128; ++v) {
+        const UnitFacts& f = table.Facts[0x80 + v];
+        std::int64_t most = f.NonLetterScore;
+        if (f.Bits & kUnitLetter) {
+            most = 10 + ((f.Bits & kUnitFrequent) ? 8 : 0) + ((f.Bits & kUnitKana) ? 10 : 0) +
+                   (f.Script == kScriptHangul ? 10 : 0);
+        }
+        bound += most * highCounts[v];
+    }
+    return bound;
+}
+
+// The score of one candidate, whatever its kind; nothing when it cannot decode the sample.
+std::optional<std::int64_t> ScoreCandidate(Candidates& c, std::int32_t codePage, std::size_t cuts)
+{
+    if (IsTableCodePage(codePage)) {
+        ByteTable table;
+        switch (BuildByteTable(c.Decode, c.Context, static_cast<std::uint32_t>(codePage), table, c.Text)) {
+        case TableResult::Built: return Saturate32(ScoreSample(c.Sample, table));
+        case TableResult::Undecodable:  // lenient single-byte decoding fails whatever the bytes
+            if (c.Sample.Size <= cuts) return 0;
+            return std::nullopt;
+        case TableResult::Irregular: break;
+        }
+    }
+    return ScoreDecoded(c, codePage, cuts);
+}
+
+// The best candidate so far: the highest score, of equal scores the earliest tried.
+struct Leader {
+    std::int64_t Score = INT32_MIN;
+    int Order = -1;
+    std::int32_t CodePage;
+
+    void Offer(std::int64_t score, int order, std::int32_t codePage)
+    {
+        if (score > Score || (score == Score && order < Order)) {
+            Score = score;
+            Order = order;
+            CodePage = codePage;
+        }
+    }
+    bool CannotBeBeaten(std::int64_t bound, int order) const
+    {
+        return bound < Score || (bound == Score && order > Order);
+    }
+};
+
 } // namespace
 
 std::int32_t ScoreDecodedText(std::wstring_view text)
 {
-    std::int64_t sum = 0;
-    const wchar_t* c = text.data();
-    const wchar_t* const end = c + text.size();
-    while (c != end) {
-        if (!IsLetter(*c)) {
-            sum += ScoreNonLetter(*c);
-            ++c;
-            continue;
-        }
-        const wchar_t* wordEnd = c + 1;
-        while (wordEnd != end && IsLetter(*wordEnd)) ++wordEnd;
-        sum += ScoreWord(c, wordEnd);
-        c = wordEnd;
-    }
-    return Saturate32(sum);
+    return Saturate32(ScoreText(text));
 }
 
 std::int32_t DetectCodePage(const std::uint8_t* bytes, std::size_t count, std::int32_t defaultCodePage)
@@ -259,58 +471,94 @@ std::int32_t DetectCodePage(const std::uint8_t* bytes, std::size_t count, std::i
 std::int32_t DetectCodePage(const std::uint8_t* bytes, std::size_t count, std::int32_t defaultCodePage,
                             SampleDecoder decode, void* context)
 {
-    const std::size_t a = std::min(count, kDetectionSampleBytes);
-    const std::int64_t highBytes = std::count_if(bytes, bytes + a, [](std::uint8_t b) { return b >= 0x80; });
-    if (count == 0 || highBytes == 0) return defaultCodePage;
+    if (count == 0) return defaultCodePage;
+    Candidates c{{bytes, std::min(count, kDetectionSampleBytes), {}}, decode, context, {}};
+    c.Sample.High.reserve(c.Sample.Size);
+    std::array<std::uint32_t, 128> highCounts{};
+    for (std::size_t i = 0; i < c.Sample.Size; ++i) {
+        if (bytes[i] < 0x80) continue;
+        c.Sample.High.push_back(static_cast<std::uint32_t>(i));
+        ++highCounts[bytes[i] - 0x80];
+    }
+    const auto highBytes = static_cast<std::int64_t>(c.Sample.High.size());
+    if (highBytes == 0) return defaultCodePage;
 
-    std::wstring text;  // one buffer for every candidate
-    if (LooksLikeDosBoxText(bytes, a)) {
+    if (LooksLikeDosBoxText(bytes, c.Sample.Size)) {
         const std::int32_t base =
             defaultCodePage == 850 || defaultCodePage == 852 || defaultCodePage == 866 ? defaultCodePage : 437;
         const std::int32_t candidates[] = {base, 437, 850, 852, 866};
         std::int32_t choice = base;
         std::int64_t best = INT32_MIN;
         for (const std::int32_t cp : candidates) {
-            if (!decode(context, static_cast<std::uint32_t>(cp), bytes, a, text, false)) continue;
-            const std::int64_t score = ScoreDecodedText(text);
-            if (score > best) {
-                best = score;
+            const std::optional<std::int64_t> score = ScoreCandidate(c, cp, 0);
+            if (score && *score > best) {
+                best = *score;
                 choice = cp;
             }
         }
         return choice;
     }
 
-    std::int64_t best = INT32_MIN, defaultScore = INT32_MIN;
-    std::int32_t choice = defaultCodePage;
-    auto consider = [&](std::int32_t cp, bool isDefault) {
-        const bool doubleByte = IsDoubleByte(cp);
-        if (doubleByte && !PassesDoubleByteScreen(bytes, a)) return;
-        bool decoded = false;
-        for (std::size_t cut = 0; cut <= kMaxTrailingCut && !decoded; ++cut) {
-            if (cut >= a) {
-                text.clear();
-                decoded = true;
-            } else {
-                decoded = decode(context, static_cast<std::uint32_t>(cp), bytes, a - cut, text, doubleByte);
+    // Double-byte candidates and pages without a table in row order, then the single-byte pages,
+    // most promising first, each scored only when its bound could still beat the leader. The
+    // leader is what trying the default and then every row in order would choose.
+    Leader leader{INT32_MIN, -1, defaultCodePage};
+    // A single-byte default is scored last, and only when no other candidate clears its bound
+    // by the margin: otherwise its score cannot change the answer.
+    std::int64_t defaultScore = INT32_MIN;
+    std::optional<TableCandidate> deferredDefault;
+    if (IsTableCodePage(defaultCodePage)) {
+        TableCandidate t{defaultCodePage, 0, {}, 0};
+        if (BuildByteTable(c.Decode, c.Context, static_cast<std::uint32_t>(defaultCodePage), t.Table, c.Text) ==
+            TableResult::Built) {
+            t.Bound = ScoreBound(t.Table, highCounts);
+            deferredDefault = t;
+        }
+    }
+    const bool doubleByteText = PassesDoubleByteScreen(bytes, c.Sample.Size);
+    if (!deferredDefault && (!IsDoubleByte(defaultCodePage) || doubleByteText)) {
+        const std::optional<std::int64_t> score = ScoreCandidate(c, defaultCodePage, kMaxTrailingCut);
+        defaultScore = score ? *score : kUndecodableDefaultScore;
+        if (score) leader.Offer(*score, 0, defaultCodePage);
+    }
+    std::vector<TableCandidate> tabled;
+    for (std::size_t row = 0; row < CodePageTable.size(); ++row) {
+        const std::int32_t cp = CodePageTable[row].CodePage;
+        const int order = static_cast<int>(row) + 1;
+        if (cp == defaultCodePage) continue;
+        if (IsDoubleByte(cp) && !doubleByteText) continue;
+        std::optional<std::int64_t> score;
+        if (IsTableCodePage(cp)) {
+            TableCandidate& t = tabled.emplace_back(TableCandidate{cp, order, {}, 0});
+            const TableResult result = BuildByteTable(c.Decode, c.Context, static_cast<std::uint32_t>(cp), t.Table, c.Text);
+            if (result == TableResult::Built) {
+                t.Bound = ScoreBound(t.Table, highCounts);
+                continue;
+            }
+            tabled.pop_back();
+            if (result == TableResult::Undecodable) {
+                if (c.Sample.Size <= kMaxTrailingCut) leader.Offer(0, order, cp);
+                continue;
             }
         }
-        if (!decoded) {
-            if (isDefault) defaultScore = kUndecodableDefaultScore;
-            return;
-        }
-        const std::int64_t score = ScoreDecodedText(text) + HanziBonus(cp, text);
-        if (isDefault) defaultScore = score;
-        if (score > best) {
-            best = score;
-            choice = cp;
-        }
-    };
-    consider(defaultCodePage, true);
-    for (const auto& row : CodePageTable)
-        if (row.CodePage != defaultCodePage) consider(row.CodePage, false);
-
+        score = ScoreDecoded(c, cp, kMaxTrailingCut);
+        if (score) leader.Offer(*score, order, cp);
+    }
+    std::stable_sort(tabled.begin(), tabled.end(),
+                     [](const TableCandidate& a, const TableCandidate& b) { return a.Bound > b.Bound; });
+    for (const TableCandidate& t : tabled) {
+        if (leader.CannotBeBeaten(t.Bound, t.Order)) continue;
+        leader.Offer(Saturate32(ScoreSample(c.Sample, t.Table)), t.Order, t.CodePage);
+    }
     const std::int64_t margin = std::max(kMinimumMargin, kMarginPerHighByte * highBytes);
+    if (deferredDefault) {
+        if (leader.Score > 0 && leader.Score >= deferredDefault->Bound + margin) return leader.CodePage;
+        defaultScore = Saturate32(ScoreSample(c.Sample, deferredDefault->Table));
+        leader.Offer(defaultScore, 0, defaultCodePage);
+    }
+    const std::int64_t best = leader.Score;
+    const std::int32_t choice = leader.CodePage;
+
     if (choice != defaultCodePage && best > 0 && best >= defaultScore + margin) return choice;
     return defaultCodePage;
 }

@@ -1,5 +1,6 @@
 // Guessing the code page of 8-bit and double-byte text, and the plausibility score behind it.
 #include "defs/CodePageDetection.h"
+#include "defs/CodePageTable.h"
 #include "defs/TextDecoding.h"
 
 #include <windows.h>
@@ -142,6 +143,84 @@ TEST(DetectCodePage, Screening)
     EXPECT_EQ(Detect(Bytes(french.begin(), french.end()), 932), 1252);
     // The same text with a default that decodes it stays with the default: no clear margin.
     EXPECT_EQ(Detect(Bytes(french.begin(), french.end()), 1250), 1250);
+}
+
+// Detection in its plainest form: every candidate decoded and scored in order.
+std::int32_t PlainDetect(const Bytes& b, std::int32_t defaultCodePage)
+{
+    const size_t a = std::min(b.size(), kDetectionSampleBytes);
+    const std::int64_t high = std::count_if(b.begin(), b.begin() + std::ptrdiff_t(a), [](std::uint8_t x) { return x >= 0x80; });
+    if (b.empty() || high == 0) return defaultCodePage;
+    const std::wstring simplified = L"\u7684\u4E00\u662F\u4E0D\u4E86\u5728\u6709\u6211\u4ED6\u8FD9\u4EEC\u4E2A\u4E2D\u5927\u4E3A\u4E0A\u56FD";
+    const std::wstring traditional = L"\u7684\u4E00\u662F\u4E0D\u4E86\u5728\u6709\u6211\u4ED6\u9019\u5011\u500B\u4E2D\u5927\u70BA\u4E0A\u570B";
+    const auto isDoubleByte = [](std::int32_t cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; };
+    size_t leads = 0, followed = 0;
+    for (size_t i = 0; i + 1 < a;) {
+        if (b[i] >= 0x81 && b[i] <= 0xFE) {
+            ++leads;
+            followed += b[i + 1] >= 0x80;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    const bool screened = leads >= 2 && followed * 100 >= leads * 35;
+    std::int64_t best = INT32_MIN, defaultScore = INT32_MIN;
+    std::int32_t choice = defaultCodePage;
+    std::vector<std::int32_t> order{defaultCodePage};
+    for (const auto& row : CodePageTable)
+        if (row.CodePage != defaultCodePage) order.push_back(row.CodePage);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const std::int32_t cp = order[k];
+        if (isDoubleByte(cp) && !screened) continue;
+        std::wstring text;
+        bool decoded = false;
+        for (size_t cut = 0; cut <= 3 && !decoded; ++cut)
+            decoded = cut >= a ? (text.clear(), true) : ToWide(std::uint32_t(cp), b.data(), a - cut, text, isDoubleByte(cp));
+        if (!decoded) {
+            if (k == 0) defaultScore = -1073741824;
+            continue;
+        }
+        std::int64_t score = ScoreDecodedText(text);
+        const std::wstring* list = cp == 936 ? &simplified : cp == 950 ? &traditional : nullptr;
+        if (list)
+            for (const wchar_t u : text) score += list->find(u) != std::wstring::npos ? 30 : 0;
+        if (k == 0) defaultScore = score;
+        if (score > best) {
+            best = score;
+            choice = cp;
+        }
+    }
+    if (choice != defaultCodePage && best > 0 && best >= defaultScore + std::max<std::int64_t>(30, 3 * high)) return choice;
+    return defaultCodePage;
+}
+
+// Detection skips candidates that cannot win; its answers are those of trying every one.
+TEST(DetectCodePage, SameAsScoringEveryCandidate)
+{
+    const std::wstring pieces[] = {
+        L"\u041F\u0440\u0438\u0432\u0435\u0442 ", L"Gr\u00FC\u00DFe ", L"\u03B1\u03BB\u03C6\u03B1 ", L"\u05E9\u05DC\u05D5\u05DD ",
+        L"\u0645\u0631\u062D\u0628\u0627 ", L"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 ", L"\u65E5\u672C\u8A9E\u306E ",
+        L"\u4E2D\u6587\u7684 ", L"\uD55C\uAD6D\uC5B4 ", L"int x = 1; ", L"\u010Cesk\u00FD ", L"\u2554\u2550\u2550\u2557 ",
+    };
+    const UINT pages[] = {1252, 1250, 1251, 1253, 1255, 1256, 874, 932, 936, 949, 950, 866, 20866, 437};
+    const std::int32_t defaults[] = {1252, 1251, 932, 437, 20866, 1200};
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 16) % below;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::wstring text;
+        const std::uint32_t words = 1 + next(40);
+        for (std::uint32_t w = 0; w < words; ++w) text += pieces[next(std::size(pieces))];
+        Bytes bytes = Encode(text, pages[next(std::size(pages))]);
+        for (std::uint32_t noise = next(4); noise > 0; --noise)  // a few stray bytes
+            if (!bytes.empty()) bytes[next(std::uint32_t(bytes.size()))] = std::uint8_t(0x80 + next(128));
+        const std::int32_t defaultCodePage = defaults[next(std::size(defaults))];
+        EXPECT_EQ(Detect(bytes, defaultCodePage), PlainDetect(bytes, defaultCodePage))
+            << round << " " << testing::PrintToString(bytes) << " default " << defaultCodePage;
+    }
 }
 
 TEST(ScoreDecodedText, Words)
