@@ -16,7 +16,6 @@ namespace {
 
 // The last resort when neither the requested nor the system's code page converts.
 constexpr std::uint32_t kFallbackCodePage = 1252;
-constexpr wchar_t kReplacement = 0xFFFD;
 // Lenient UTF-8 is kept while it has at least this many other non-ASCII characters per
 // replacement character: a few stray bytes in UTF-8 text, not 8-bit text.
 constexpr std::int64_t kUtf8CharsPerReplacement = 10;
@@ -129,8 +128,6 @@ std::wstring NameOfCodePageUsed(std::uint32_t codePage)
     return CodePageName(codePage);
 }
 
-void ReleaseText(std::wstring& text) { std::wstring().swap(text); }
-
 // Others may go on writing, renaming or deleting the file while it is read.
 HANDLE OpenForReading(const std::wstring& path)
 {
@@ -189,15 +186,24 @@ bool ToWide(std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count
     const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
     const auto* src = reinterpret_cast<const char*>(bytes);
     const int n = static_cast<int>(count);
-    const int need = MultiByteToWideChar(codePage, flags, src, n, nullptr, 0);
-    if (need <= 0) return false;
-    text.resize(static_cast<std::size_t>(need));
-    const int got = MultiByteToWideChar(codePage, flags, src, n, text.data(), need);
+    // Code pages give no more units than bytes, so one conversion into that room does; a page
+    // that needs more is sized first.
+    text.resize(count);
+    int got = MultiByteToWideChar(codePage, flags, src, n, text.data(), n);
+    if (got <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        const int need = MultiByteToWideChar(codePage, flags, src, n, nullptr, 0);
+        if (need > 0) {
+            text.resize(static_cast<std::size_t>(need));
+            got = MultiByteToWideChar(codePage, flags, src, n, text.data(), need);
+        }
+    }
     if (got <= 0) {
-        text.clear();
+        std::wstring().swap(text);
         return false;
     }
     text.resize(static_cast<std::size_t>(got));
+    // Double-byte text gives back the room its pairs did not need.
+    if (text.size() < count / 2) text.shrink_to_fit();
     return true;
 }
 
@@ -247,27 +253,23 @@ void DecodeText(const std::uint8_t* b, std::size_t n, std::wstring& text, std::w
         return;
     }
     const std::size_t tail = flags & kDecodeCutAtCap ? IncompleteUtf8Tail(b, n) : 0;
-    if (ConvertStrictUtf8(b, n, text)) {
+    // The check stops at the first fault, where the system's strict conversion reads on.
+    if (IsValidUtf8(b, n) && ConvertStrictUtf8(b, n, text)) {
         encoding = L"UTF-8";
         return;
     }
-    if (tail > 0 && tail < n && ConvertStrictUtf8(b, n - tail, text)) {
+    if (tail > 0 && tail < n && IsValidUtf8(b, n - tail) && ConvertStrictUtf8(b, n - tail, text)) {
         encoding = L"UTF-8";  // the cut character is not shown
         return;
     }
 
-    // Mostly valid UTF-8 with a few stray bytes still reads better as UTF-8.
-    ToWide(kCodePageUtf8, b, n, text, false);
-    std::int64_t high = 0, replaced = 0;
-    for (const wchar_t c : text) {
-        if (c == kReplacement) ++replaced;
-        else if (c >= 0x80) ++high;
-    }
-    if (high > 0 && high >= kUtf8CharsPerReplacement * replaced) {
+    // Mostly valid UTF-8 with a few stray bytes still reads better as UTF-8. The units of its
+    // lenient decoding are counted from the bytes: 8-bit text is then converted only once.
+    if (MostlyUtf8(b, n)) {
+        ToWide(kCodePageUtf8, b, n, text, false);
         encoding = L"UTF-8";
         return;
     }
-    ReleaseText(text);  // before the next conversion, so two texts never coexist
 
     std::uint32_t codePage = defaultCodePage != 0 ? static_cast<std::uint32_t>(defaultCodePage) : GetACP();
     // Detection chooses among 8-bit pages; a UTF-16 default is no such guess to improve on.
@@ -297,6 +299,47 @@ std::size_t Utf8SequenceAt(const std::uint8_t* b, std::size_t n)
         return b[1] >= lo && b[1] <= hi && cont(2) && cont(3) ? 4 : 0;
     }
     return 0;
+}
+
+// The bytes that a lenient decoding replaces by one U+FFFD at the start of an invalid sequence:
+// the longest start of a valid sequence found there, at least the first byte.
+std::size_t InvalidUtf8Length(const std::uint8_t* b, std::size_t n)
+{
+    const std::uint8_t c = b[0];
+    std::size_t need = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 1;
+    }
+    std::size_t length = 1;
+    if (length < n && length < need && b[1] >= lo && b[1] <= hi) ++length;
+    else return length;
+    while (length < n && length < need && (b[length] & 0xC0) == 0x80) ++length;
+    return length;
+}
+
+// Adds the units that a lenient decoding gives for the sequence at i; returns the position after it.
+std::size_t CountUtf8Sequence(const std::uint8_t* bytes, std::size_t count, std::size_t i, LenientUtf8Counts& counts)
+{
+    if (bytes[i] < 0x80) return i + 1;
+    const std::size_t length = Utf8SequenceAt(bytes + i, count - i);
+    if (length == 0) {
+        ++counts.Replaced;
+        return i + InvalidUtf8Length(bytes + i, count - i);
+    }
+    if (length == 3 && bytes[i] == 0xEF && bytes[i + 1] == 0xBF && bytes[i + 2] == 0xBD) ++counts.Replaced;
+    else counts.High += length == 4 ? 2 : 1;  // a surrogate pair is two units
+    return i + length;
 }
 
 // Decodes valid UTF-8 into dst and returns the number of units. dst may share memory with src
@@ -367,6 +410,28 @@ bool DecodeInPlace(const std::uint8_t* b, std::size_t n, std::wstring& buffer, s
 }
 
 } // namespace
+
+LenientUtf8Counts CountLenientUtf8(const std::uint8_t* bytes, std::size_t count)
+{
+    LenientUtf8Counts counts;
+    for (std::size_t i = 0; i < count;) i = CountUtf8Sequence(bytes, count, i, counts);
+    return counts;
+}
+
+bool MostlyUtf8(const std::uint8_t* bytes, std::size_t count)
+{
+    LenientUtf8Counts counts;
+    for (std::size_t i = 0; i < count;) {
+        const std::int64_t replaced = counts.Replaced;
+        i = CountUtf8Sequence(bytes, count, i, counts);
+        // A sequence gives at most one unit per two of its bytes: once the rest cannot make up
+        // for the replacements, the text is 8-bit, however long it is.
+        const auto mostMore = static_cast<std::int64_t>((count - i) / 2);
+        if (counts.Replaced != replaced && counts.High + mostMore < kUtf8CharsPerReplacement * counts.Replaced)
+            return false;
+    }
+    return counts.High > 0 && counts.High >= kUtf8CharsPerReplacement * counts.Replaced;
+}
 
 bool IsValidUtf8(const std::uint8_t* bytes, std::size_t count)
 {

@@ -56,6 +56,19 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
                        std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
                        bool* cut = nullptr);
 
+// The UTF-16 units that a lenient UTF-8 decoding of the bytes would give, counted without
+// decoding: units of 0x80 or more other than U+FFFD, and U+FFFD units (one for each invalid
+// sequence, as the system substitutes them, and each one the text holds itself).
+struct LenientUtf8Counts {
+    std::int64_t High = 0;
+    std::int64_t Replaced = 0;
+};
+LenientUtf8Counts CountLenientUtf8(const std::uint8_t* bytes, std::size_t count);
+
+// Whether text that is not strictly UTF-8 still reads better as lenient UTF-8: it has units of
+// 0x80 or more, at least ten for every replacement. Stops as soon as the answer is certain.
+bool MostlyUtf8(const std::uint8_t* bytes, std::size_t count);
+
 // Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool IsValidUtf8(const std::uint8_t* bytes, std::size_t count);
 

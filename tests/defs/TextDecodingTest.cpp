@@ -181,6 +181,53 @@ TEST(ToWide, StrictAndLenient)
     EXPECT_FALSE(ToWide(12345, invalid.data(), invalid.size(), text, false));
 }
 
+// The choice between lenient UTF-8 and a code page counts units without decoding: one U+FFFD
+// for each maximal start of a valid sequence that breaks off, and for each byte that starts none.
+TEST(CountLenientUtf8, ReplacementsAndHighUnits)
+{
+    const struct {
+        Bytes input;
+        std::int64_t high, replaced;
+    } cases[] = {
+        {B({}), 0, 0},
+        {B("plain"), 0, 0},
+        {B({0xC3, 0xA4}), 1, 0},
+        {B({0xE2, 0x82, 0xAC}), 1, 0},
+        {B({0xF0, 0x9F, 0x98, 0x80}), 2, 0},  // a surrogate pair
+        {B({0xEF, 0xBF, 0xBD}), 0, 1},        // a U+FFFD of the text itself
+        {B({0xC3}), 0, 1},
+        {B({0xE2, 0x82}), 0, 1},
+        {B({0xF0, 0x9F, 0x98}), 0, 1},
+        {B({0xE2, 0x82, 0x41}), 0, 1},
+        {B({0xF0, 0x9F, 0x41, 0x80}), 0, 2},
+        {B({0xC0, 0xAF}), 0, 2},              // overlong leads start nothing
+        {B({0xE0, 0x80, 0xAF}), 0, 3},        // nor does a second byte out of the lead's range
+        {B({0xED, 0xA0, 0x80}), 0, 3},        // a surrogate
+        {B({0xF4, 0x90, 0x80, 0x80}), 0, 4},  // beyond U+10FFFF
+        {B({0xF5, 0x80}), 0, 2},
+        {B({0xC2, 0xC2, 0xA9}), 1, 1},
+        {B({0xE1, 0x80, 0xE1, 0x80, 0x80}), 1, 1},
+        {B("Gr\xE9" "e \xE0 la cr\xE8" "me"), 0, 3},
+        {B("\xD0\x9F\xD1\x80\xD0\xB8 \xFF"), 3, 1},
+    };
+    for (const auto& c : cases) {
+        const LenientUtf8Counts counts = CountLenientUtf8(c.input.data(), c.input.size());
+        EXPECT_EQ(counts.High, c.high) << testing::PrintToString(c.input);
+        EXPECT_EQ(counts.Replaced, c.replaced) << testing::PrintToString(c.input);
+    }
+    // The decision that stops early agrees with the full count.
+    const Bytes cyrillic = B("\xD0\x9F\xD1\x80\xD0\xB8");
+    const Bytes stray = B({0xFF});
+    const Bytes latin1 = B("caf\xE9 ");
+    for (const Bytes& input : {Concat({Repeat(cyrillic, 4), stray}), Concat({Repeat(cyrillic, 3), stray}),
+                               Concat({stray, Repeat(cyrillic, 4)}), Repeat(latin1, 1000),
+                               Concat({Repeat(latin1, 1000), Repeat(cyrillic, 20000)}), cyrillic, stray, B("")}) {
+        const LenientUtf8Counts counts = CountLenientUtf8(input.data(), input.size());
+        EXPECT_EQ(MostlyUtf8(input.data(), input.size()), counts.High > 0 && counts.High >= 10 * counts.Replaced)
+            << input.size();
+    }
+}
+
 TEST(CodePageName, TableAndOthers)
 {
     EXPECT_EQ(CodePageName(437), L"CP437");
