@@ -63,5 +63,13 @@ TEST(FormatShipped, HtmlWithEmbeddedScriptAndStyle)
               L"  <body>\n    <p>Hi<br>there</p>\n    <pre>\n  x\n    </pre>\n  </body>\n</html>");
 }
 
+// HTML closes the end tags that pages leave out; XML, which has no such tags, nests.
+TEST(FormatShipped, OptionalEndTagsInHtmlOnly)
+{
+    const std::wstring_view list = L"<ul>\n<li>a\n<li>b\n</ul>\n<p>after";
+    EXPECT_EQ(Beautify(*Shipped(L"html.syntax"), list), L"<ul>\n  <li>\n    a\n  <li>\n    b\n</ul>\n<p>\n  after");
+    EXPECT_EQ(Beautify(*Shipped(L"xml.syntax"), list), L"<ul>\n  <li>\n    a\n    <li>\n      b\n</ul>\n<p>\n  after");
+}
+
 } // namespace
 } // namespace orlix
