@@ -584,6 +584,7 @@ private:
     static constexpr std::size_t kMaxOpenPhrases = 8;
     // Every element name met so far; the kinds stay where they are as the map grows.
     TagKinds kinds_;
+    // Kinds kept at hand: more than the element names a page uses.
     static constexpr std::size_t kRecentKinds = 64;
     std::array<TagKind*, kRecentKinds> recentKinds_{};
     struct Open {
