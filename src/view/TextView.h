@@ -68,9 +68,20 @@ struct TextRange {
 constexpr std::int32_t kMaxContentCells = 1000000;
 // The narrowest wrap width and text area, in cells.
 constexpr std::int32_t kMinWrapCells = 8;
+// The text area starts this far (pixels at 96 DPI) right of the gutter.
+constexpr int kTextMargin = 4;
 // Window timers of the text window.
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr UINT_PTR kCaretBlinkTimer = 2;
+
+inline bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A 64-bit pixel or row sum brought into the 32 bits that windows and the record hold.
+inline std::int32_t Saturate32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
 
 struct TextView : WindowBase {
     ViewerBase* Owner = nullptr;

@@ -11,8 +11,6 @@ namespace {
 // The caret blinks at this rate when the system reports 0.
 constexpr UINT kDefaultBlinkMs = 530;
 
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 bool IsBracketChar(wchar_t c) { return c == L'{' || c == L'[' || c == L'(' || c == L')' || c == L']' || c == L'}'; }
 bool KeyHeld(int virtualKey) { return GetKeyState(virtualKey) < 0; }

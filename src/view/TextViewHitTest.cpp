@@ -16,8 +16,6 @@
 namespace orlix {
 
 namespace {
-// The text area starts this far (at 96 DPI) right of the gutter.
-constexpr int kTextMargin = 4;
 // LinkAt colours at most this many characters past the point.
 constexpr std::int32_t kLinkLookAhead = 8192;
 // Lines up to this long are coloured whole at the second look, and kept; longer lines only up
@@ -34,14 +32,6 @@ constexpr std::array<std::wstring_view, 5> kLinkSchemes = {L"http://", L"https:/
                                                            L"mailto:"};
 constexpr std::wstring_view kWebPrefix = L"www.";
 constexpr std::wstring_view kSecureScheme = L"https://";
-
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
-}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -102,7 +92,7 @@ std::int32_t TextView::NearestIndex(std::int32_t line, std::int64_t column) cons
 {
     const LineColumns& columns = ColumnsOf(line);
     const std::int32_t length = columns.Length();
-    const std::int32_t c = Clamp32(std::max<std::int64_t>(column, 0));
+    const std::int32_t c = Saturate32(std::max<std::int64_t>(column, 0));
     std::int32_t n = columns.IndexAtColumn(c);
     if (n > 0 && n <= length) {
         const std::int32_t after = columns.ColumnAt(n);
@@ -239,7 +229,7 @@ void TextView::EnsureVisible(std::uint64_t offset, bool minimal)
             s = std::max<std::int64_t>(0, x - w / 3);
         }
     }
-    ScrollTo(Clamp32(s), Clamp32(top));
+    ScrollTo(Saturate32(s), Saturate32(top));
 }
 
 bool TextView::CaretRect(RECT& rect) const
@@ -258,10 +248,10 @@ bool TextView::CaretRect(RECT& rect) const
         width = len == 0 ? cell : std::max(1, ColumnOf(position + static_cast<std::uint64_t>(len)) - ColumnOf(position)) * cell;
     }
     const std::int64_t lh = Owner->Ui.LineHeight;
-    rect.left = Clamp32(x);
-    rect.top = Clamp32((rc.Row - TopRow) * lh);
-    rect.right = Clamp32(x + width);
-    rect.bottom = Clamp32((rc.Row - TopRow + 1) * lh);
+    rect.left = Saturate32(x);
+    rect.top = Saturate32((rc.Row - TopRow) * lh);
+    rect.right = Saturate32(x + width);
+    rect.bottom = Saturate32((rc.Row - TopRow + 1) * lh);
     return true;
 }
 

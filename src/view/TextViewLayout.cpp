@@ -21,19 +21,12 @@ constexpr int kMinNumberDigits = 3;
 constexpr int kMinimapWidth = 110;
 constexpr int kMinimapRow = 3;
 // Margins of the text area.
-constexpr int kTextMargin = 4;
 constexpr int kWrapMargin = 8;
 constexpr int kContentMargin = 24;
 // The percentage message to the host: WM_COMMAND with this in the high word.
 constexpr WPARAM kPercentMarker = 0xFFFE;
 
 bool g_failLayoutAllocation = false;
-
-std::int32_t Saturate32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
-}
 
 int DecimalDigits(std::int64_t n)
 {

@@ -102,6 +102,14 @@ struct StandInViewer : ViewerBase {
     StandInViewer() : ViewerBase(Lifetime::Borrowed) {}
 };
 
+// "line 0" to "line {count - 1}", each with its line break.
+inline std::wstring NumberedLines(int count)
+{
+    std::wstring text;
+    for (int i = 0; i < count; ++i) text += L"line " + std::to_wstring(i) + L"\n";
+    return text;
+}
+
 // A brace language that folds by braces and marks links of its own.
 inline std::shared_ptr<const Lang> FoldingBraceLang()
 {
@@ -203,6 +211,15 @@ public:
     }
     // A client area exactly rows rows high.
     void ResizeRows(int rows, int width = 600) { ResizeClient(width, rows * Line()); }
+
+    // Wrap on, in a client area that wraps lines after exactly `cells` cells.
+    void WrapAt(int cells, int rows = 10)
+    {
+        Viewer.Wrap = true;
+        View.Relayout();
+        ResizeClient(View.GutterWidth() + 4 + 8 + cells * Cell(), rows * Line());
+        ASSERT_EQ(View.WrapCells, cells);
+    }
 
     bool Key(UINT virtualKey, bool ctrl = false, bool shift = false, bool alt = false)
     {

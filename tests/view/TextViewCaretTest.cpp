@@ -89,20 +89,11 @@ TEST(TextViewCaret, HomeEndAndTheirCtrlForms)
     RunKeys(f, {{L"    word", 6, 6, VK_HOME, false, false, 0, 0}});
 }
 
-// A client area that wraps lines after exactly `cells` cells.
-void WrapAt(TextWindowFixture& f, int cells, int rows = 10)
-{
-    f.Viewer.Wrap = true;
-    f.View.Relayout();
-    f.ResizeClient(f.View.GutterWidth() + 4 + 8 + cells * f.Cell(), rows * f.Line());
-    ASSERT_EQ(f.View.WrapCells, cells);
-}
-
 TEST(TextViewCaret, HomeAndEndByWrappedRow)
 {
     TextWindowFixture f;
     f.Show(std::wstring(30, L'a') + L"\nb");
-    WrapAt(f, 10);
+    f.WrapAt(10);
     f.View.SetCaret(3, false);
     ASSERT_TRUE(f.Key(VK_END));
     EXPECT_EQ(f.View.Caret, 10u);
@@ -157,7 +148,7 @@ TEST(TextViewCaret, DownStepsThroughWrappedRows)
 {
     TextWindowFixture f;
     f.Show(std::wstring(30, L'a') + L"\nbbbbb");
-    WrapAt(f, 10);
+    f.WrapAt(10);
     f.View.SetCaret(3, false);
     const std::uint64_t expected[] = {13, 23, 34, 36};
     for (const std::uint64_t e : expected) {
@@ -247,9 +238,7 @@ TEST(TextViewCaret, TheCaretBlinksAtTheSystemRateOnlyWithTheCursorOn)
 TEST(TextViewCommands, SelectAllGoToLineAndBrackets)
 {
     TextWindowFixture f;
-    std::wstring text;
-    for (int i = 0; i < 60; ++i) text += L"line " + std::to_wstring(i) + L"\n";
-    text += L"f {\n  x\n}\nend";
+    const std::wstring text = test::NumberedLines(60) + L"f {\n  x\n}\nend";
     const auto lang = test::FoldingBraceLang();
     f.Show(text, lang);
     f.ResizeRows(9);

@@ -10,18 +10,10 @@ namespace {
 
 using test::TextWindowFixture;
 
-// Lines "l0".."l{n-1}": the view's lists are set by hand, so any fold shape can be asked for.
-std::wstring PlainLines(int n)
-{
-    std::wstring text;
-    for (int i = 0; i < n; ++i) text += L"l" + std::to_wstring(i) + L"\n";
-    return text;
-}
-
 TEST(TextViewFolds, HiddenRangesMergeAsTheFoldsOverlapOrTouch)
 {
     TextWindowFixture f;
-    f.Show(PlainLines(20), test::FoldingBraceLang());
+    f.Show(test::NumberedLines(20), test::FoldingBraceLang());  // the lists are set by hand
     struct Case {
         std::vector<FoldRange> collapsed;
         std::vector<FoldRange> hidden;

@@ -12,14 +12,6 @@ namespace {
 
 using test::TextWindowFixture;
 
-void WrapAt(TextWindowFixture& f, int cells, int rows = 10)
-{
-    f.Viewer.Wrap = true;
-    f.View.Relayout();
-    f.ResizeClient(f.View.GutterWidth() + 4 + 8 + cells * f.Cell(), rows * f.Line());
-    ASSERT_EQ(f.View.WrapCells, cells);
-}
-
 TEST(TextViewHitTest, PointsWithoutWrap)
 {
     TextWindowFixture f;
@@ -55,7 +47,7 @@ TEST(TextViewHitTest, PointsOnWrappedRows)
 {
     TextWindowFixture f;
     f.Show(std::wstring(30, L'a') + L"\nb");
-    WrapAt(f, 10);
+    f.WrapAt(10);
     bool atRowEnd = true;
     EXPECT_EQ(f.View.HitTest(f.XOf(3), f.YOf(1), &atRowEnd), 13u);
     EXPECT_FALSE(atRowEnd);
@@ -164,7 +156,7 @@ TEST(TextViewHitTest, EnsureVisibleMinimalAndAThirdDown)
     EXPECT_EQ(f.View.TopRow, 80 - 10 / 3);
 
     // With wrap, the end of a line exactly two rows wide is on its second row, not the next line's.
-    WrapAt(f, 10, 4);
+    f.WrapAt(10, 4);
     f.View.ScrollTo(0, 0);
     f.View.EnsureVisible(f.Doc.LineStarts[1] + 20, true);
     EXPECT_EQ(f.View.TopRow, 0);

@@ -7,14 +7,8 @@
 namespace orlix {
 namespace {
 
+using test::NumberedLines;
 using test::TextWindowFixture;
-
-std::wstring NumberedLines(int count)
-{
-    std::wstring text;
-    for (int i = 0; i < count; ++i) text += L"line " + std::to_wstring(i) + L"\n";
-    return text;
-}
 
 TEST(TextViewSearch, AHitIsSelectedAndPlacedAThirdDown)
 {
