@@ -344,6 +344,7 @@ bool TextView::VimInSync() const
 
 LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (!Owner) return DefaultProcedure(message, wParam, lParam);
     if (message == WM_SIZE) {
         const std::int32_t topLine = Doc ? TopLine() : 0;
         Relayout();

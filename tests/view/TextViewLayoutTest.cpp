@@ -235,6 +235,27 @@ TEST(TextViewLayout, ScrollBars)
     EXPECT_EQ(f.View.ScrollX, 0);
 }
 
+TEST(TextViewLayout, TheMinimapScrollsInProportionToTheView)
+{
+    TextWindowFixture f;
+    f.Viewer.Minimap = true;
+    f.Show(Lines(1000));
+    f.ResizeRows(10);
+    const int fit = 10 * f.Line() / 3;  // minimap rows of 3 pixels
+    EXPECT_EQ(f.View.MinimapScroll(), 0);
+    f.View.ScrollTo(0, 990);
+    EXPECT_EQ(f.View.MinimapScroll(), 1000 - fit);
+    f.View.ScrollTo(0, 495);
+    EXPECT_EQ(f.View.MinimapScroll(), 495 * (1000 - fit) / 990);
+    // A press on the minimap centres the row under it.
+    f.View.ScrollTo(0, 0);
+    f.View.MinimapScrollTo(3 * 40);
+    EXPECT_EQ(f.View.TopRow, 40 - 5);
+    f.Show(Lines(20));  // all of it fits the minimap
+    f.View.ScrollTo(0, 10);
+    EXPECT_EQ(f.View.MinimapScroll(), 0);
+}
+
 TEST(TextViewLayout, ResizingWithWrapKeepsTheTopLine)
 {
     TextWindowFixture f;
