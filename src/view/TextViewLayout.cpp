@@ -229,18 +229,29 @@ void TextView::Relayout()
             }
             if (!RowStarts.empty()) {
                 const std::int32_t* widths = Doc->LineWidths.data();
-                const std::int32_t w = WrapCells;
+                std::int32_t* starts = RowStarts.data();
+                const std::int64_t w = WrapCells;
                 std::int64_t total = 0;
-                auto hidden = HiddenRanges.begin();
-                const auto hiddenEnd = HiddenRanges.end();
-                for (size_t line = 0; line < lines; ++line) {
-                    RowStarts[line] = static_cast<std::int32_t>(total);
-                    const auto l = static_cast<std::int32_t>(line);
-                    while (hidden != hiddenEnd && hidden->Last < l) ++hidden;
-                    if (hidden != hiddenEnd && hidden->First <= l) continue;
-                    const std::int32_t width = widths[line];
-                    total += !wrap || width <= w ? 1 : (std::int64_t{width} + w - 1) / w;
+                size_t line = 0;
+                // Visible lines up to end: one row each, or as many as the wrap width needs.
+                const auto visibleUpTo = [&](size_t end) {
+                    if (!wrap) {
+                        for (; line < end; ++line) starts[line] = static_cast<std::int32_t>(total++);
+                        return;
+                    }
+                    for (; line < end; ++line) {
+                        starts[line] = static_cast<std::int32_t>(total);
+                        const std::int64_t width = widths[line];
+                        total += width <= w ? 1 : (width + w - 1) / w;
+                    }
+                };
+                // Hidden lines repeat the start row of the line after them.
+                for (const FoldRange& r : HiddenRanges) {
+                    visibleUpTo(std::min(static_cast<size_t>(std::max(r.First, 0)), lines));
+                    for (const size_t end = std::min(static_cast<size_t>(r.Last) + 1, lines); line < end; ++line)
+                        starts[line] = static_cast<std::int32_t>(total);
                 }
+                visibleUpTo(lines);
                 // Rows are 32-bit: a text of more rows than that ends at the last one.
                 RowStarts[lines] = Saturate32(total);
             }
