@@ -4,7 +4,12 @@
 #include "defs/JsonReader.h"
 #include "defs/TextDecoding.h"
 #include "defs/TextFunctions.h"
+#include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"
+
+#include <windows.h>
+
+#include <algorithm>
 
 #include <iterator>
 #include <new>
@@ -12,6 +17,9 @@
 namespace orlix {
 
 namespace {
+
+// Room for a full path when a file has no number to tell it by.
+constexpr std::size_t kMaxPathChars = 32768;
 
 // The scope names that colour each Style, tried in order: a more specific name first, then the
 // broader ones a theme is more likely to set.
@@ -71,28 +79,46 @@ bool SelectorMatches(std::string_view selector, std::string_view name, int style
     return selector.size() == name.size() || name[selector.size()] == '.';
 }
 
-// The rule that decides a Style among the rules that pass the filter: the first scope name of
-// the row that any selector matches, the longest selector there, the later rule on a tie.
+// Among the rules that pass the filter, the one whose selector matches the scope name the most
+// closely: the longest selector, the later rule on a tie. Null when none matches.
 template <typename Filter>
-const TokenColorRule* ResolveRule(const std::vector<TokenColorRule>& rules, int style, Filter&& counts)
+const TokenColorRule* BestRule(const std::vector<TokenColorRule>& rules, std::string_view name, int style,
+                               const Filter& counts)
 {
-    for (const char* name : kScopeStyleTable[style].names) {
-        if (!name) break;
-        const TokenColorRule* winner = nullptr;
-        std::size_t best = 0;
-        for (const TokenColorRule& rule : rules) {
-            if (!counts(rule)) continue;
-            for (const std::string& selector : rule.Scopes) {
-                if (!SelectorMatches(selector, name, style)) continue;
-                if (!winner || selector.size() >= best) {
-                    winner = &rule;
-                    best = selector.size();
-                }
+    const TokenColorRule* winner = nullptr;
+    std::size_t best = 0;
+    for (const TokenColorRule& rule : rules) {
+        if (!counts(rule)) continue;
+        for (const std::string& selector : rule.Scopes) {
+            if (!SelectorMatches(selector, name, style)) continue;
+            if (!winner || selector.size() >= best) {
+                winner = &rule;
+                best = selector.size();
             }
         }
-        if (winner) return winner;
     }
-    return nullptr;
+    return winner;
+}
+
+// The rules that give a Style its colour and its flags.
+struct StyleRules {
+    const TokenColorRule* Color = nullptr;
+    const TokenColorRule* Flags = nullptr;
+};
+
+// One scope name decides both: the first of the row that a rule with a colour or a font style
+// matches, so that no Style mixes the colour of one scope with the flags of another. Within it
+// colour and flags take their own best rule, as themes set font styles in rules of their own.
+template <typename HasColor>
+StyleRules ResolveStyle(const std::vector<TokenColorRule>& rules, int style, const HasColor& hasColor)
+{
+    const auto hasFontStyle = [](const TokenColorRule& rule) { return rule.HasFontStyle; };
+    for (const char* name : kScopeStyleTable[style].names) {
+        if (!name) break;
+        const StyleRules found{BestRule(rules, name, style, hasColor), BestRule(rules, name, style, hasFontStyle)};
+        if (found.Color || found.Flags) return found;
+    }
+    return {};
 }
 
 void AddRule(const JsonValue& entry, JsonTheme& theme)
@@ -169,32 +195,112 @@ SchemePtr BuildScheme(const std::wstring& path, const JsonTheme& theme)
         BlendColor(bg, fg, 0.12));
     if (!s.Dark) s.CurrentLine = EnsureContrast(bg, fg, s.CurrentLine);
 
-    // Colour and flags are resolved apart: themes add italics in rules of their own, and such a
-    // rule must not take away the colour that another rule gave the same scope.
     const auto hasColor = [bg](const TokenColorRule& rule) {
         Color ignored = 0;
         return ParseJsonColor(rule.Foreground, bg, ignored);
     };
-    const auto hasFontStyle = [](const TokenColorRule& rule) { return rule.HasFontStyle; };
     for (int style = 0; style < kStyleCount; ++style) {
+        const StyleRules rules = ResolveStyle(theme.TokenColors, style, hasColor);
         Color color = fg;
-        if (const TokenColorRule* rule = ResolveRule(theme.TokenColors, style, hasColor)) {
-            ParseJsonColor(rule->Foreground, bg, color);
+        if (rules.Color) {
+            ParseJsonColor(rules.Color->Foreground, bg, color);
         } else if (style == Style::Link) {
             color = JsonThemeColor(colors, bg, {"textLink.foreground"}, fg);
         }
         s.StyleColors[style] = color;
-        const TokenColorRule* flagRule = ResolveRule(theme.TokenColors, style, hasFontStyle);
-        s.StyleFlags[style] = flagRule ? flagRule->FontFlags : 0;
+        s.StyleFlags[style] = rules.Flags ? rules.Flags->FontFlags : 0;
     }
     return scheme;
+}
+
+void AddError(std::vector<std::wstring>* errors, const std::wstring& path, const wchar_t* message)
+{
+    if (errors) errors->push_back(FileMessage(path, message));
+}
+
+// What tells one file from another however a path spells it: the volume and file number, or
+// the full path with ASCII folded where the system gives no number.
+std::wstring FileIdentity(HANDLE file, const std::wstring& path)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info)) {
+        return L"#" + std::to_wstring(info.dwVolumeSerialNumber) + L":" + std::to_wstring(info.nFileIndexHigh) + L":" +
+               std::to_wstring(info.nFileIndexLow);
+    }
+    std::wstring full(kMaxPathChars, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(got > 0 && got < full.size() ? got : 0);
+    return ToLower(full.empty() ? path : full);
+}
+
+// Reads one file of an include chain into theme. read holds the identities of the files of the
+// chain read so far: a file is read at most once, and an include that comes back to one is a
+// cycle, reported and not followed.
+bool ReadThemeFile(const std::wstring& path, int depth, JsonTheme& theme, std::vector<std::wstring>* errors,
+                   std::vector<std::wstring>& read)
+{
+    if (depth > kMaxJsonIncludeDepth) return false;
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    std::vector<std::uint8_t> bytes;
+    bool cut = false;
+    if (!file.Valid()) {
+        AddError(errors, path, UiText(L"kann nicht gelesen werden", L"cannot be read"));
+        return false;
+    }
+    std::wstring identity = FileIdentity(file.Get(), path);
+    if (std::find(read.begin(), read.end(), identity) != read.end()) {
+        AddError(errors, path, UiText(L"zyklische Einbindung", L"include cycle"));
+        return false;
+    }
+    if (!ReadOpenFileBytes(file.Get(), bytes, kMaxDefinitionFileBytes, &cut)) {
+        AddError(errors, path, UiText(L"kann nicht gelesen werden", L"cannot be read"));
+        return false;
+    }
+    read.push_back(std::move(identity));
+    JsonReader reader;
+    reader.Text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) reader.Pos = 3;
+    JsonValue root;
+    const bool parsed = reader.ReadValue(root, 0);
+    if (!parsed || root.Kind != JsonValue::kObject) {
+        // Only the first bytes of a longer file were read: its end was never seen.
+        AddError(errors, path, cut ? UiText(L"zu groß", L"too large") : UiText(L"kein gültiges JSON", L"not valid JSON"));
+        return false;
+    }
+    // The include comes first, so that everything this file sets overrides or follows it.
+    if (const JsonValue* include = root.Find("include"); include && include->Kind == JsonValue::kString) {
+        const std::wstring target = Utf8ToWide(include->Text);
+        if (target.empty()) {
+            AddError(errors, path, UiText(L"leerer Name bei include", L"empty include name"));
+        } else {
+            ReadThemeFile(IsAbsolutePath(target) ? target : FolderOfPath(path) + target, depth + 1, theme, errors, read);
+        }
+    }
+    if (const JsonValue* name = root.Find("name"); name && name->Kind == JsonValue::kString) theme.Name = name->Text;
+    if (const JsonValue* type = root.Find("type"); type && type->Kind == JsonValue::kString) theme.Type = type->Text;
+    if (const JsonValue* colors = root.Find("colors")) {
+        for (const JsonMember& member : colors->Members) {
+            if (member.Value.Kind == JsonValue::kString) theme.Colors[member.Key] = member.Value.Text;
+        }
+    }
+    if (const JsonValue* tokenColors = root.Find("tokenColors")) {
+        for (const JsonValue& entry : tokenColors->Elements) AddRule(entry, theme);
+    }
+    return true;
 }
 
 } // namespace
 
 std::wstring FileMessage(std::wstring_view path, std::wstring_view message)
 {
-    return FormatDefinitionError(path, 0, message);
+    std::wstring name = FileNameOf(path);
+    if (name.size() > kMaxShownFileNameChars) {
+        std::size_t keep = kMaxShownFileNameChars;
+        if (name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) --keep;  // never half a pair
+        name.resize(keep);
+    }
+    return FormatDefinitionError(name, 0, message);
 }
 
 std::vector<std::string> SplitScopeList(std::string_view text)
@@ -243,37 +349,8 @@ Color JsonThemeColor(const std::map<std::string, std::string, std::less<>>& colo
 
 bool ReadJsonTheme(const std::wstring& path, int depth, JsonTheme& theme, std::vector<std::wstring>* errors)
 {
-    if (depth > kMaxJsonIncludeDepth) return false;
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes, kMaxDefinitionFileBytes)) {
-        if (errors) errors->push_back(FileMessage(path, UiText(L"kann nicht gelesen werden", L"cannot be read")));
-        return false;
-    }
-    JsonReader reader;
-    reader.Text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) reader.Pos = 3;
-    JsonValue root;
-    const bool parsed = reader.ReadValue(root, 0);
-    if (!parsed || root.Kind != JsonValue::kObject) {
-        if (errors) errors->push_back(FileMessage(path, UiText(L"kein gültiges JSON", L"not valid JSON")));
-        return false;
-    }
-    // The include comes first, so that everything this file sets overrides or follows it.
-    if (const JsonValue* include = root.Find("include"); include && include->Kind == JsonValue::kString) {
-        const std::wstring target = Utf8ToWide(include->Text);
-        ReadJsonTheme(IsAbsolutePath(target) ? target : FolderOfPath(path) + target, depth + 1, theme, errors);
-    }
-    if (const JsonValue* name = root.Find("name"); name && name->Kind == JsonValue::kString) theme.Name = name->Text;
-    if (const JsonValue* type = root.Find("type"); type && type->Kind == JsonValue::kString) theme.Type = type->Text;
-    if (const JsonValue* colors = root.Find("colors")) {
-        for (const JsonMember& member : colors->Members) {
-            if (member.Value.Kind == JsonValue::kString) theme.Colors[member.Key] = member.Value.Text;
-        }
-    }
-    if (const JsonValue* tokenColors = root.Find("tokenColors")) {
-        for (const JsonValue& entry : tokenColors->Elements) AddRule(entry, theme);
-    }
-    return true;
+    std::vector<std::wstring> read;
+    return ReadThemeFile(path, depth, theme, errors, read);
 }
 
 SchemePtr ImportJsonTheme(const std::wstring& path, std::vector<std::wstring>* errors)

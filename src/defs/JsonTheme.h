@@ -21,6 +21,10 @@ namespace orlix {
 // on a base theme built on another, and a cycle of includes ends here.
 constexpr int kMaxJsonIncludeDepth = 8;
 
+// An include names any text: error lines show at most this much of a file name, as much as a
+// path may hold.
+constexpr std::size_t kMaxShownFileNameChars = 260;
+
 // One entry of "tokenColors". All text is UTF-8.
 struct TokenColorRule {
     std::vector<std::string> Scopes;  // may hold one empty selector, or none at all
@@ -42,8 +46,9 @@ struct JsonTheme {
 SchemePtr ImportJsonTheme(const std::wstring& path, std::vector<std::wstring>* errors);
 
 // Reads one theme file (depth 0 for the theme itself) and, first, the file it includes, into
-// theme. False, with an error line, when the file cannot be read or is not a JSON object; false
-// without one when depth exceeds kMaxJsonIncludeDepth.
+// theme. Each file of the chain is read once: an include that leads back to one is a cycle,
+// reported with an error line. False, with an error line, when the file cannot be read, is too
+// large or is not a JSON object; false without one when depth exceeds kMaxJsonIncludeDepth.
 bool ReadJsonTheme(const std::wstring& path, int depth, JsonTheme& theme, std::vector<std::wstring>* errors);
 
 // The selectors of a "scope" string: cut at every ',', blanks (0x20) trimmed from each;
@@ -58,7 +63,7 @@ bool ParseJsonColor(std::string_view text, Color background, Color& out);
 Color JsonThemeColor(const std::map<std::string, std::string, std::less<>>& colors, Color background,
                      std::initializer_list<std::string_view> keys, Color fallback);
 
-// "<file name>: <message>".
+// "<file name>: <message>", the name cut to kMaxShownFileNameChars.
 std::wstring FileMessage(std::wstring_view path, std::wstring_view message);
 
 } // namespace orlix

@@ -153,7 +153,7 @@ TEST(ImportJsonTheme, DarkThemeWithIncludeChain)
         heading,  // Section: colour from the base, bold from the theme
         heading,  // Heading
         fg, fg,   // Emphasis, Strong
-        strings,  // Link: the link rule has no colour, string.other.link has one
+        C(0x4FC1FF),  // Link: the link rule decides and has no colour: textLink.foreground
         strings,  // Code
         fg, fg, fg,
     };
@@ -228,13 +228,41 @@ TEST(ReadJsonTheme, RulesAsRead)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST(ReadJsonTheme, SelfIncludeIsCutAtTheDepthLimit)
+// Each file of a chain is read once; an include that comes back is a cycle, said once.
+TEST(ReadJsonTheme, IncludeCyclesAreReadOnce)
 {
     JsonTheme theme;
     std::vector<std::wstring> errors;
     EXPECT_TRUE(ReadJsonTheme(kData + L"loop.json", 0, theme, &errors));
-    EXPECT_EQ(theme.TokenColors.size(), std::size_t(kMaxJsonIncludeDepth + 1));  // depths 0 to 8
-    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(theme.TokenColors.size(), 1u);
+    EXPECT_EQ(errors, std::vector<std::wstring>{L"loop.json: include cycle"});
+
+    // Through another file, and through another spelling of the same path.
+    test::TempFolder folder;
+    folder.Folder(L"sub");
+    folder.Write(L"a.json", R"({ "include": "sub/b.json", "tokenColors": [ { "scope": "a", "settings": {} } ] })");
+    folder.Write(L"sub\\b.json", R"({ "include": "..\\A.JSON", "tokenColors": [ { "scope": "b", "settings": {} } ] })");
+    JsonTheme two;
+    errors.clear();
+    EXPECT_TRUE(ReadJsonTheme(folder.Path() + L"\\a.json", 0, two, &errors));
+    ASSERT_EQ(two.TokenColors.size(), 2u);
+    EXPECT_EQ(two.TokenColors[0].Scopes[0], "b");
+    EXPECT_EQ(two.TokenColors[1].Scopes[0], "a");
+    EXPECT_EQ(errors, std::vector<std::wstring>{L"A.JSON: include cycle"});
+
+    // A theme near the read cap that includes itself costs one reading: its rules come once.
+    std::string big = R"({ "include": "big.json", "tokenColors": [)";
+    std::size_t rules = 0;
+    while (big.size() < std::size_t(kMaxDefinitionFileBytes) - 200) {
+        big += rules++ ? "," : "";
+        big += R"({ "scope": "comment.line.double-slash", "settings": { "foreground": "#123456" } })";
+    }
+    big += "] }";
+    JsonTheme large;
+    errors.clear();
+    EXPECT_TRUE(ReadJsonTheme(folder.Write(L"big.json", big), 0, large, &errors));
+    EXPECT_EQ(large.TokenColors.size(), rules);
+    EXPECT_EQ(errors, std::vector<std::wstring>{L"big.json: include cycle"});
 }
 
 TEST(ImportJsonTheme, IncludePaths)
@@ -319,11 +347,38 @@ TEST(ImportJsonTheme, UnreadableAndInvalidFiles)
     EXPECT_TRUE(ImportText(folder, R"({ "include": "bad.json" })", &errors));
     EXPECT_EQ(errors, std::vector<std::wstring>{L"bad.json: not valid JSON"});
 
-    // Only the first 4 MiB are read: an object that closes beyond them is not valid.
+    // Only the first 4 MiB are read: an object that closes beyond them is too large; one that
+    // closes within them is read.
     const std::string big = "{ \"name\": \"" + std::string(std::size_t(kMaxDefinitionFileBytes), 'x') + "\" }";
     errors.clear();
     EXPECT_FALSE(ImportText(folder, big, &errors, L"big.json"));
-    EXPECT_EQ(errors, std::vector<std::wstring>{L"big.json: not valid JSON"});
+    EXPECT_EQ(errors, std::vector<std::wstring>{L"big.json: too large"});
+    errors.clear();
+    EXPECT_TRUE(ImportText(folder, "{ \"name\": \"Padded\" }" + std::string(std::size_t(kMaxDefinitionFileBytes), ' '),
+                           &errors, L"padded.json"));
+    EXPECT_TRUE(errors.empty());
+
+    // An include that names nothing is said so, under the including file's name.
+    errors.clear();
+    EXPECT_TRUE(ImportText(folder, R"({ "include": "" })", &errors, L"empty.json"));
+    EXPECT_EQ(errors, std::vector<std::wstring>{L"empty.json: empty include name"});
+
+    // A long include name is cut in its line.
+    const std::string longName(5000, 'n');
+    errors.clear();
+    EXPECT_TRUE(ImportText(folder, R"({ "include": ")" + longName + R"(" })", &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::wstring(kMaxShownFileNameChars, L'n') + L": cannot be read");
+}
+
+TEST(FileMessage, LongNamesAreCut)
+{
+    EXPECT_EQ(FileMessage(L"C:\\t\\" + std::wstring(300, L'x') + L".json", L"m"),
+              std::wstring(kMaxShownFileNameChars, L'x') + L": m");
+    // A character outside the basic plane is not split at the cut.
+    const std::wstring pairs = std::wstring(kMaxShownFileNameChars - 1, L'x') + L"\U0001F600\U0001F600";
+    EXPECT_EQ(FileMessage(pairs, L"m"), std::wstring(kMaxShownFileNameChars - 1, L'x') + L": m");
+    EXPECT_EQ(FileMessage(std::wstring(kMaxShownFileNameChars, L'y'), L"m"), std::wstring(kMaxShownFileNameChars, L'y') + L": m");
 }
 
 TEST(ImportJsonTheme, Darkness)
@@ -440,6 +495,9 @@ TEST(ImportJsonTheme, StyleRuleResolution)
         {"a fontStyle-only rule keeps the colour of another", R"({ "scope": "string", "settings": { "foreground": "#010101" } }, { "scope": "string", "settings": { "fontStyle": "bold" } })", Style::String, 0x010101, kStyleBold},
         {"a colour-only rule keeps the flags of another", R"({ "scope": "string", "settings": { "fontStyle": "italic" } }, { "scope": "string", "settings": { "foreground": "#010101" } })", Style::String, 0x010101, kStyleItalic},
         {"an empty fontStyle makes it plain", R"({ "scope": "string", "settings": { "foreground": "#010101", "fontStyle": "bold" } }, { "scope": "string", "settings": { "fontStyle": "" } })", Style::String, 0x010101, 0},
+        {"colour and flags come from one scope name", R"({ "scope": "entity.name.function", "settings": { "foreground": "#010101" } }, { "scope": "support.function", "settings": { "fontStyle": "italic" } })", Style::Function, 0x010101, 0},
+        {"a font style alone decides the scope name", R"({ "scope": "support.function", "settings": { "foreground": "#010101" } }, { "scope": "entity.name.function", "settings": { "fontStyle": "bold" } })", Style::Function, 0xFFFFFF, kStyleBold},
+        {"a rule with neither decides nothing", R"({ "scope": "entity.name.function", "settings": { "foreground": "none" } }, { "scope": "support.function", "settings": { "foreground": "#010101", "fontStyle": "italic" } })", Style::Function, 0x010101, kStyleItalic},
         {"colour and flags each take their longest selector", R"({ "scope": "keyword", "settings": { "foreground": "#010101", "fontStyle": "bold" } }, { "scope": "keyword.control.flow", "settings": { "fontStyle": "italic" } })", Style::Keyword2, 0x010101, kStyleItalic},
         {"an unparseable colour does not count", R"({ "scope": "keyword", "settings": { "foreground": "#010101" } }, { "scope": "keyword.control", "settings": { "foreground": "#12345", "fontStyle": "bold" } })", Style::Keyword2, 0x010101, kStyleBold},
         {"fontStyle words are case-sensitive substrings", R"({ "scope": "comment", "settings": { "fontStyle": "Bold underline-italic" } })", Style::Comment, 0xFFFFFF, kStyleItalic},
@@ -566,8 +624,17 @@ TEST(ImportJsonThemeChild, DISABLED_German)
     std::vector<std::wstring> errors;
     EXPECT_FALSE(ImportJsonTheme(kData + L"absent.json", &errors));
     EXPECT_FALSE(ImportJsonTheme(kData + L"broken.json", &errors));
+    EXPECT_TRUE(ImportJsonTheme(kData + L"loop.json", &errors));
+    test::TempFolder folder;
+    EXPECT_TRUE(ImportText(folder, R"({ "include": "" })", &errors, L"empty.json"));
+    std::string big(std::size_t(kMaxDefinitionFileBytes) + 2, ' ');  // an object that closes beyond the cap
+    big.front() = '{';
+    big.back() = '}';
+    EXPECT_FALSE(ImportText(folder, big, &errors, L"big.json"));
     EXPECT_EQ(errors, (std::vector<std::wstring>{L"absent.json: kann nicht gelesen werden",
-                                                  L"broken.json: kein g\u00FCltiges JSON"}));
+                                                  L"broken.json: kein g\u00FCltiges JSON",
+                                                  L"loop.json: zyklische Einbindung",
+                                                  L"empty.json: leerer Name bei include", L"big.json: zu gro\u00DF"}));
 }
 
 } // namespace
