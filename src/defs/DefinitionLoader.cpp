@@ -111,6 +111,45 @@ void ResolveEmbeddings(Lang& lang, const std::vector<LangPtr>& langs, std::vecto
     if (!lang.EmbedFence.empty()) lang.EmbeddedLangs.push_back(ResolveEmbedding(lang, lang.EmbedFence, langs, errors));
 }
 
+// Code-mode Langs may embed each other, and shared references around such a loop would keep it
+// alive after every reload. So every code-mode Lang that embeds one is owned by a block that
+// the load shares: references from outside reach it through that block, and an embedding
+// between two such Langs holds no count, since both live as long as the block. Langs of other
+// modes embed only code-mode Langs, which makes no loop.
+void ShareEmbeddingLangs(DefinitionRegistry& fresh, std::vector<MutableLang>& langs)
+{
+    const auto embeds = [](const Lang& lang) {
+        return lang.Mode == ModeCode && std::any_of(lang.EmbeddedLangs.begin(), lang.EmbeddedLangs.end(),
+                                                    [](const LangPtr& embedded) { return embedded != nullptr; });
+    };
+    auto block = std::make_shared<std::vector<MutableLang>>();
+    for (const auto& lang : langs)
+        if (embeds(*lang)) block->push_back(lang);
+    if (block->empty()) return;
+
+    std::unordered_map<const Lang*, MutableLang> shared;  // a member, reached through the block
+    for (const auto& member : *block) shared.emplace(member.get(), MutableLang(block, member.get()));
+    const auto through = [&shared](const Lang* lang) -> const MutableLang* {
+        const auto found = shared.find(lang);
+        return found == shared.end() ? nullptr : &found->second;
+    };
+    for (const auto& lang : langs) {
+        const bool member = through(lang.get()) != nullptr;
+        for (LangPtr& embedded : lang->EmbeddedLangs) {
+            const MutableLang* target = embedded ? through(embedded.get()) : nullptr;
+            if (!target) continue;
+            embedded = member ? LangPtr(LangPtr(), target->get()) : LangPtr(*target);
+        }
+    }
+    const auto repoint = [&through](auto& pointer) {
+        if (const MutableLang* target = pointer ? through(pointer.get()) : nullptr) pointer = *target;
+    };
+    for (auto& lang : langs) repoint(lang);
+    for (LangPtr& lang : fresh.Langs) repoint(lang);
+    for (auto& entry : fresh.LangsByExtension) repoint(entry.second);
+    for (auto& entry : fresh.LangsByFileName) repoint(entry.second);
+}
+
 void LoadSchemes(const std::vector<DefinitionFile>& themes, DefinitionRegistry& fresh)
 {
     for (const auto& file : themes) {
@@ -175,6 +214,7 @@ void ParseDefinitions(const Listing& listing, DefinitionRegistry& fresh)
     }
     fresh.Langs.assign(langs.begin(), langs.end());
     for (const auto& lang : langs) ResolveEmbeddings(*lang, fresh.Langs, errors);
+    ShareEmbeddingLangs(fresh, langs);
     std::sort(fresh.Langs.begin(), fresh.Langs.end(),
               [](const LangPtr& a, const LangPtr& b) { return LessAsciiNoCase(a->Name, b->Name); });
 

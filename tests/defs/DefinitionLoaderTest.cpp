@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,51 @@ LOADER_SCENARIO(EmbeddedLanguagesByName)
     // In priority order of the languages, then path order.
     EXPECT_EQ(registry.Errors, (Lines{L"html.syntax: embedded language not found: Nowhere",
                                       L"many.syntax: more than 255 embedded languages, the rest is ignored"}));
+}
+
+// Code-mode languages that embed each other are freed with the registry that loaded them, yet
+// a viewer's reference keeps what its language embeds.
+LOADER_SCENARIO(ReloadsFreeLanguagesThatEmbedEachOther)
+{
+    PluginTree tree;
+    const std::wstring ping = tree.Syntax(L"ping.syntax", LangFile("Ping", "embedtag = x:Pong\nembedfence = Ping"));
+    tree.Syntax(L"pong.syntax", LangFile("Pong", "embedfence = Ping"));
+    tree.Syntax(L"page.syntax", LangFile("Page", "mode = markup\nembedtag = script:Ping"));
+    tree.Syntax(L"leaf.syntax", LangFile("Leaf"));
+    std::vector<std::weak_ptr<const Lang>> loaded;
+    LangPtr kept;  // as a viewer holds its language across reloads
+    constexpr int kReloads = 100;
+    for (int i = 0; i < kReloads; ++i) {
+        Touch(ping);
+        LoadDefinitions();
+        ASSERT_EQ(GetRegistry().Langs.size(), 4u);
+        for (const LangPtr& lang : GetRegistry().Langs) loaded.push_back(lang);
+        if (i == kReloads / 2) kept = FindLangByName(L"Page");
+    }
+    {
+        const LangPtr pingLang = FindLangByName(L"Ping"), pongLang = FindLangByName(L"Pong");
+        ASSERT_TRUE(pingLang && pongLang);
+        EXPECT_EQ(pingLang->EmbeddedLangs, (std::vector<LangPtr>{pongLang, nullptr}));  // not itself
+        EXPECT_EQ(pongLang->EmbeddedLangs, std::vector<LangPtr>{pingLang});
+        EXPECT_EQ(FindLangByName(L"Page")->EmbeddedLangs, std::vector<LangPtr>{pingLang});
+    }
+
+    GetRegistry().ReplaceWith(DefinitionRegistry{});
+    std::size_t alive = 0;
+    for (const auto& lang : loaded) alive += !lang.expired();
+    // Only the kept language and what it embeds live on: Page, and Ping and Pong through it.
+    EXPECT_EQ(alive, 3u);
+    ASSERT_TRUE(kept);
+    const Lang* embedded = kept->EmbeddedLangs[0].get();
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->Name, L"Ping");
+    ASSERT_NE(embedded->EmbeddedLangs[0], nullptr);
+    EXPECT_EQ(embedded->EmbeddedLangs[0]->Name, L"Pong");
+    EXPECT_EQ(embedded->EmbeddedLangs[0]->EmbeddedLangs[0].get(), embedded);
+    kept.reset();
+    alive = 0;
+    for (const auto& lang : loaded) alive += !lang.expired();
+    EXPECT_EQ(alive, 0u);
 }
 
 LOADER_SCENARIO(JsonThemesTakeThePlaceOfThemeFiles)
