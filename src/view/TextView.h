@@ -218,6 +218,11 @@ struct TextView : WindowBase {
     // Invalidates the window and the viewer's status bar.
     void Repaint() const;
 
+    // Styles of at least count characters of a line (with its [Lines] rules), from its stored
+    // start state; kept until another line is asked for, so that pointing along a long line and
+    // painting it colour it once.
+    const std::uint8_t* LineStyles(std::int32_t line, std::int32_t count);
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -227,8 +232,6 @@ private:
     const FoldRange* HiddenRangeAt(std::int32_t line) const;
     std::int32_t NearestIndex(std::int32_t line, std::int64_t column) const;
     bool JumpToBracket(bool select);
-    // Styles of at least count characters of the line, from its stored start state.
-    const std::uint8_t* LineStyles(std::int32_t line, std::int32_t count);
     std::uint64_t WordLeft(std::uint64_t caret, std::uint64_t lineStart) const;
     std::uint64_t WordRight(std::uint64_t caret, std::uint64_t lineEnd) const;
     std::uint64_t HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) const;

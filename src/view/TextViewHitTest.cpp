@@ -157,6 +157,7 @@ TextRange TextView::WordAt(std::uint64_t offset) const
 
 const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
 {
+    count = std::clamp(count, 0, Doc->LineLengths[static_cast<size_t>(line)]);
     const bool sameLine = LinkStylesLine == line;
     if (sameLine && LinkStyles.size() >= static_cast<size_t>(count)) return LinkStyles.data();
     // The first look at a line colours only what is asked for; a second one further right
