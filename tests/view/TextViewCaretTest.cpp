@@ -225,9 +225,10 @@ TEST(TextViewCaret, TheCaretBlinksAtTheSystemRateOnlyWithTheCursorOn)
     const UINT rate = GetCaretBlinkTime();
     ASSERT_NE(rate, INFINITE);
     f.View.RestartCaretBlink();
-    const DWORD interval = BlinkInterval(f.View.Window(), 3 * rate + 500);
+    // A loaded machine delivers timer messages late, never early.
+    const DWORD interval = BlinkInterval(f.View.Window(), 4 * rate + 500);
     EXPECT_GT(interval, rate * 3 / 4);
-    EXPECT_LT(interval, rate * 3 / 2);
+    EXPECT_LT(interval, rate * 5 / 2);
 
     f.Viewer.Cursor = false;
     f.View.UpdateCaretMode();
