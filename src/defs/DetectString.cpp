@@ -43,6 +43,15 @@ std::string HostExtension(std::wstring_view extension)
     return out;
 }
 
+// A quote would end the host's string test early, a NUL the whole string, and other control
+// characters are no part of any file name the host could test.
+bool FitsHostString(std::string_view text)
+{
+    for (const char c : text)
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 } // namespace
 
 std::string BuildDetectString(const std::vector<LangPtr>& langs, int bufferSize)
@@ -54,8 +63,7 @@ std::string BuildDetectString(const std::vector<LangPtr>& langs, int bufferSize)
         for (const auto& extension : lang->Extensions) {
             if (!met.insert(ToLower(extension)).second) continue;
             const std::string text = HostExtension(extension);
-            // A quote would end the host's string test early.
-            if (text.find('"') != std::string::npos) continue;
+            if (!FitsHostString(text)) continue;
             items += '|';
             AppendItem(items, text);
         }

@@ -90,6 +90,10 @@ TEST(DetectString, MainString)
          kLargeBuffer,
          "EXT=\"\"|EXT=\"1ST\"|EXT=\"C++\"|EXT=\"?PFEL\"|EXT=\"X?\""},
         {"an extension holding a quote left out", {{0, {L"a\"b", L"b"}}}, kLargeBuffer, "EXT=\"\"|EXT=\"B\""},
+        {"extensions holding a NUL or another control character left out",
+         {{0, {std::wstring(L"a\0b", 3), L"c\x1F", L"\x01", L"d\x7F", L"e\x80", L"f"}}},
+         kLargeBuffer,
+         "EXT=\"\"|EXT=\"E?\"|EXT=\"F\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildDetectString(MakeLangs(c.Langs), c.BufferSize), c.Expected) << c.Name;
