@@ -52,10 +52,17 @@ int MarklessUtf16(const std::uint8_t* b, std::size_t n)
     return 0;
 }
 
+// Past every UTF-8 byte-order mark from start on: tools that each add one leave several.
+std::size_t SkipUtf8Marks(const std::uint8_t* b, std::size_t n, std::size_t start)
+{
+    while (IsUtf8Mark(b + start, n - start)) start += 3;
+    return start;
+}
+
 void DecodeUtf16From(const std::uint8_t* b, std::size_t n, std::size_t start, bool bigEndian, bool dropMark,
                      std::wstring& text)
 {
-    if (dropMark && IsUtf16Mark(b + start, n - start, bigEndian)) start += 2;
+    while (dropMark && IsUtf16Mark(b + start, n - start, bigEndian)) start += 2;
     DecodeUtf16(b + start, n - start, bigEndian, text);
 }
 
@@ -235,8 +242,7 @@ void DecodeText(const std::uint8_t* b, std::size_t n, std::wstring& text, std::w
         }
     }
     if (markUtf8 && (forced == 0 || forced == kCodePageUtf8)) {
-        std::size_t start = 3;
-        if (dropLeadingMark && IsUtf8Mark(b + start, n - start)) start += 3;
+        const std::size_t start = dropLeadingMark ? SkipUtf8Marks(b, n, 3) : 3;
         ToWide(kCodePageUtf8, b + start, n - start, text, false);
         encoding = L"UTF-8 BOM";
         return;
@@ -383,8 +389,7 @@ bool DecodeInPlace(const std::uint8_t* b, std::size_t n, std::wstring& buffer, s
         return false;
     std::size_t units = 0;
     if (IsUtf8Mark(b, n)) {
-        std::size_t start = 3;
-        if ((flags & kDecodeDropLeadingMark) && IsUtf8Mark(b + start, n - start)) start += 3;
+        const std::size_t start = flags & kDecodeDropLeadingMark ? SkipUtf8Marks(b, n, 3) : 3;
         if (!IsValidUtf8(b + start, n - start)) return false;
         units = DecodeValidUtf8(b + start, n - start, buffer.data());
         encoding = L"UTF-8 BOM";

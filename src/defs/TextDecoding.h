@@ -34,7 +34,7 @@ bool ReadOpenFileBytes(void* file, std::vector<std::uint8_t>& bytes, std::int64_
 bool ToWide(std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count, std::wstring& text, bool strict);
 
 enum DecodeFlags : unsigned {
-    // A U+FEFF that the text would begin with is left out (the conversion starts after it).
+    // Every U+FEFF that the text would begin with is left out (the conversion starts after them).
     kDecodeDropLeadingMark = 1,
     // The bytes were cut at a size cap: a UTF-8 sequence broken by the cut does not make the
     // text 8-bit.

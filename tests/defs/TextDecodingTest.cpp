@@ -119,6 +119,12 @@ TEST(DecodeText, Branches)
         {"keep a second LE mark", B({0xFF, 0xFE, 0xFF, 0xFE, 0x41, 0x00}), 0, false, 0, L"\uFEFFA", L"UTF-16 LE"},
         {"drop a second UTF-8 mark", B({0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 0x41}), 0, false, 0, L"A", L"UTF-8 BOM",
          kDecodeDropLeadingMark},
+        {"drop three UTF-8 marks", Repeat(B({0xEF, 0xBB, 0xBF}), 3), 0, false, 0, L"", L"UTF-8 BOM",
+         kDecodeDropLeadingMark},
+        {"drop three BE marks", B({0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0x00, 0x41}), 0, false, 0, L"A", L"UTF-16 BE",
+         kDecodeDropLeadingMark},
+        {"keep a mark after the text", Concat({Repeat(B({0xEF, 0xBB, 0xBF}), 2), B("a"), B({0xEF, 0xBB, 0xBF})}), 0,
+         false, 0, L"a\uFEFF", L"UTF-8 BOM", kDecodeDropLeadingMark},
     };
     for (const auto& c : cases) {
         std::wstring text = L"stale", encoding = L"stale";

@@ -179,6 +179,8 @@ TEST(LoadFile, TextEncodingAndLineEnds)
         {L"bom.c", "\xEF\xBB\xBFint", L"", L"C", L"int", L"UTF-8 BOM"},
         // A mark that the decoded text would still begin with is dropped too.
         {L"twice.c", "\xEF\xBB\xBF\xEF\xBB\xBFx", L"", L"C", L"x", L"UTF-8 BOM"},
+        {L"thrice.c", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFx\xC3\xA4", L"", L"C", L"x\u00E4", L"UTF-8 BOM"},
+        {L"thrice16.c", std::string("\xFF\xFE\xFF\xFE\xFF\xFEx\0", 8), L"", L"C", L"x", L"UTF-16 LE"},
         {L"wide.c", Utf16File(L"\xFEFF" L"a\nb"), L"", L"C", L"a\nb", L"UTF-16 LE", LineEndKind::Lf},
         {L"utf8.c", "\xC3\xA4\r\n", L"", L"C", L"\u00E4\r\n", L"UTF-8"},
         {L"mixed.c", "a\r\nb\nc\r\n", L"", L"C", L"a\r\nb\nc\r\n", L"ASCII", LineEndKind::Mixed},
