@@ -25,7 +25,7 @@ bool IsValidKey(std::wstring_view key)
 void ParseIniText(const std::wstring& text, std::vector<IniEntry>& entries)
 {
     const std::wstring_view all(text);
-    std::wstring section;
+    SectionName section;
     std::int32_t number = 0;
     size_t pos = 0;
     for (bool more = true; more;) {

@@ -61,7 +61,7 @@ static_assert(std::size(kEditorKeys) == 11);
 std::vector<IniEntry> BuiltinRecords(bool dark)
 {
     std::vector<IniEntry> records;
-    std::wstring section;
+    SectionName section;
     std::wstring_view text = BuiltinThemeText(dark);
     while (!text.empty()) {
         const size_t lf = text.find(L'\n');

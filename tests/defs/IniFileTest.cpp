@@ -7,6 +7,7 @@
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "Timing.h"
 
 #include <windows.h>
 
@@ -134,6 +135,21 @@ TEST(ReadIniFile, ReadsOnlyTheFirstFourMebibytes)
     EXPECT_EQ(entries[1].Key, L"last");
     EXPECT_EQ(entries[1].Value, L"x");  // the cut character is dropped
     EXPECT_EQ(entries[1].Line, 4);
+}
+
+// Every entry names its section; a long section name over many lines must not cost their
+// product (a 32,000-character name over 8,000 lines at the larger size).
+TEST(ParseIniText, ALongSectionNameCostsItsLengthOnce)
+{
+    test::ExpectLinear("long section name", 8000, [](size_t n) {
+        std::wstring text = L"[" + std::wstring(n, L'S') + L"]\n";
+        const size_t lines = n / 4;
+        for (size_t i = 0; i < lines; ++i) text += L"k=v\n";
+        std::vector<IniEntry> entries;
+        ParseIniText(text, entries);
+        ASSERT_EQ(entries.size(), lines);
+        EXPECT_EQ(entries.back().Section, std::wstring(n, L's'));
+    });
 }
 
 TEST(TextFunctions, TrimAndWords)
