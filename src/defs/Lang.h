@@ -2,6 +2,7 @@
 // One language definition: a .syntax file and its optional .user.syntax overlay in parsed form.
 // Filled once by the loader, then only read (also from a print worker), shared by reference count.
 
+#include "defs/CharSet.h"
 #include "defs/Style.h"
 #include "uilang/WideHash.h"
 
@@ -50,19 +51,19 @@ struct Lang {
     bool UppercaseConstants = false;
     bool UnitsNeedNumber = true;
     bool RegexLiterals = false;
-    std::wstring WordChars;
-    std::wstring WordBounds;
-    std::wstring NumberBounds;
-    std::wstring NumberSeparators;
-    std::wstring BreakAfter;
-    std::wstring Operators;
-    std::wstring String;
-    std::wstring Char;
-    std::wstring VariablePrefix;
-    std::wstring VariableEnclosed;
-    std::wstring Annotation;
+    CharSet WordChars;
+    CharSet WordBounds;
+    CharSet NumberBounds;
+    CharSet NumberSeparators;
+    CharSet BreakAfter;
+    CharSet Operators;
+    CharSet String;
+    CharSet Char;
+    CharSet VariablePrefix;
+    CharSet VariableEnclosed;
+    CharSet Annotation;
     std::wstring Preprocessor;
-    std::wstring KeyChars;
+    CharSet KeyChars;
     std::wstring Folding;
     wchar_t Escape = 0;
     WordList LineComment;
@@ -71,7 +72,7 @@ struct Lang {
     WordList StringPrefixes;
     WordList Links;
     bool HasOwnLinks = false;
-    std::wstring Linkend;
+    CharSet Linkend;
     bool HasOwnLinkend = false;
     WordList Linkafter;
     bool HasOwnLinkafter = false;

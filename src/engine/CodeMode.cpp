@@ -17,8 +17,6 @@ constexpr int kMaxCharLiteral = 12;
 // Longest name of a variable enclosed in a pair of characters, such as %name%.
 constexpr int kMaxEnclosedName = 63;
 
-bool Has(const std::wstring& set, wchar_t c) { return set.find(c) != std::wstring::npos; }
-
 bool ExactAt(const wchar_t* line, int end, int pos, const std::wstring& marker)
 {
     const int n = static_cast<int>(marker.size());
@@ -149,22 +147,22 @@ private:
                 return true;
             }
         }
-        if (Has(lang_.String, c)) return QuotedString(c);
-        if (Has(lang_.Char, c)) {
+        if (lang_.String.Contains(c)) return QuotedString(c);
+        if (lang_.Char.Contains(c)) {
             CharLiteral(c);
             return true;
         }
         if (directive_ && c == L'<' && IncludeTarget()) return true;
-        if (Has(lang_.VariableEnclosed, c) && EnclosedVariable(c)) return true;
-        if (Has(lang_.VariablePrefix, c) && PrefixedVariable(c)) return true;
-        if (Has(lang_.Annotation, c) && AnnotationAt(c)) return true;
+        if (lang_.VariableEnclosed.Contains(c) && EnclosedVariable(c)) return true;
+        if (lang_.VariablePrefix.Contains(c) && PrefixedVariable(c)) return true;
+        if (lang_.Annotation.Contains(c) && AnnotationAt(c)) return true;
         if (HexNumber()) return true;
         if (NumberAt(c)) return true;
         if (lang_.IsWordStart(c)) {
             Word();
             return true;
         }
-        if (Has(lang_.Operators, c)) Mark(p_, p_ + 1, Style::Operator);
+        if (lang_.Operators.Contains(c)) Mark(p_, p_ + 1, Style::Operator);
         else if (std::wstring_view(L"()[]{},;.").find(c) != std::wstring_view::npos)
             Mark(p_, p_ + 1, Style::Punctuation);
         ++p_;
@@ -270,7 +268,7 @@ private:
             p_ = q + 1;
             return;
         }
-        Mark(p_, p_ + 1, Has(lang_.Operators, c) ? Style::Operator : Style::Punctuation);
+        Mark(p_, p_ + 1, lang_.Operators.Contains(c) ? Style::Operator : Style::Punctuation);
         ++p_;
     }
 
@@ -380,9 +378,9 @@ private:
 
     bool NumberAt(wchar_t c)
     {
-        const std::wstring& seps = lang_.NumberSeparators;
+        const CharSet& seps = lang_.NumberSeparators;
         const bool dotStart = c == L'.' && p_ + 1 < end_ && IsDigit(line_[p_ + 1]) &&
-                              (seps.empty() || Has(seps, L'.'));
+                              (seps.empty() || seps.Contains(L'.'));
         if ((!IsDigit(c) && !dotStart) || !AfterNonWord()) return false;
         int q;
         if (c == L'0' && p_ + 1 < end_ && std::wstring_view(L"xXbBoO").find(line_[p_ + 1]) != std::wstring_view::npos) {
@@ -395,7 +393,7 @@ private:
                     else if (q + 1 == end_ || !IsLetter(line_[q + 1])) ++q;
                 }
             } else {
-                while (q + 1 < end_ && Has(seps, line_[q]) && IsDigit(line_[q + 1])) q = SkipDigits(q + 1, false);
+                while (q + 1 < end_ && seps.Contains(line_[q]) && IsDigit(line_[q + 1])) q = SkipDigits(q + 1, false);
             }
             if (q < end_ && (line_[q] == L'e' || line_[q] == L'E')) {
                 int r = q + 1;
@@ -413,10 +411,10 @@ private:
         }
         // A number outside its bounds stays Text, but is consumed with its suffix all the same,
         // so that its letters are not read again as a word.
-        const std::wstring& bounds = lang_.NumberBounds;
+        const CharSet& bounds = lang_.NumberBounds;
         const bool inBounds = bounds.empty() ||
-                              ((p_ == 0 || Has(bounds, line_[p_ - 1])) &&
-                               (s == end_ || Has(bounds, line_[s]) || IsLineBreak(line_[s])));
+                              ((p_ == 0 || bounds.Contains(line_[p_ - 1])) &&
+                               (s == end_ || bounds.Contains(line_[s]) || IsLineBreak(line_[s])));
         if (inBounds) Mark(p_, s, Style::Number);
         p_ = s;
         return true;
@@ -434,15 +432,15 @@ private:
     {
         const wchar_t* word = line_ + a;
         const size_t length = static_cast<size_t>(b - a);
-        if (!lang_.StringPrefixes.empty() && b < end_ && (Has(lang_.String, line_[b]) || Has(lang_.Char, line_[b]))) {
+        if (!lang_.StringPrefixes.empty() && b < end_ && (lang_.String.Contains(line_[b]) || lang_.Char.Contains(line_[b]))) {
             for (const auto& prefix : lang_.StringPrefixes)
                 if (EqualsAsciiNoCase(std::wstring_view(word, length), prefix)) return Style::String;
         }
         Style s = lang_.KeywordStyle(word, length);
         if (s != Style::Text && !lang_.WordBounds.empty()) {
-            const std::wstring& bounds = lang_.WordBounds;
-            const bool ok = (a == 0 || Has(bounds, line_[a - 1])) &&
-                            (b == end_ || Has(bounds, line_[b]) || IsLineBreak(line_[b]));
+            const CharSet& bounds = lang_.WordBounds;
+            const bool ok = (a == 0 || bounds.Contains(line_[a - 1])) &&
+                            (b == end_ || bounds.Contains(line_[b]) || IsLineBreak(line_[b]));
             if (!ok) s = Style::Text;
         }
         if (s == Style::Unit && lang_.UnitsNeedNumber) {

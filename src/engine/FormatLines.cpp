@@ -111,7 +111,7 @@ private:
         }
         Put(line.substr(p, 1));
         const bool escaped = lang_.Escape != 0 && p > 0 && line[p - 1] == lang_.Escape;
-        if (lang_.BreakAfter.find(c) != std::wstring::npos && !escaped) {
+        if (lang_.BreakAfter.Contains(c) && !escaped) {
             w_.FlushLine();
             w_.Level = 0;
             separator_ = false;

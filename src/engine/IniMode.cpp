@@ -24,7 +24,7 @@ bool MatchesAny(const Lang& lang, const wchar_t* line, int length, int pos, cons
 // quote may hold separators up to its closing quote.
 int FindSeparator(const Lang& lang, const wchar_t* line, int length, int b)
 {
-    const std::wstring_view keyChars = lang.KeyChars;
+    const CharSet& keyChars = lang.KeyChars;
     if (keyChars.empty()) return -1;
     int j = b;
     if (line[b] == L'"' || line[b] == L'\'') {
@@ -35,7 +35,7 @@ int FindSeparator(const Lang& lang, const wchar_t* line, int length, int b)
         ++j;
     }
     for (; j < length; ++j)
-        if (keyChars.find(line[j]) != std::wstring_view::npos) return j;
+        if (keyChars.Contains(line[j])) return j;
     return -1;
 }
 

@@ -29,7 +29,7 @@ bool PrefixAt(const wchar_t* line, int length, int i, const std::wstring& prefix
 struct LinkRules {
     const WordList& starts;
     const WordList& afters;
-    const std::wstring* ends;  // null: the default set
+    const CharSet* ends;  // null: the default set
 };
 
 LinkRules RulesFor(const Lang& lang, const Lang& global)
@@ -41,13 +41,13 @@ LinkRules RulesFor(const Lang& lang, const Lang& global)
 }
 
 // Where the body starting at b stops.
-int BodyEnd(const wchar_t* line, int length, int b, const std::wstring* ends)
+int BodyEnd(const wchar_t* line, int length, int b, const CharSet* ends)
 {
     int parens = 0, brackets = 0, braces = 0;
     int q = b;
     for (; q < length; ++q) {
         const wchar_t c = line[q];
-        const bool isEnd = ends ? ends->find(c) != std::wstring::npos
+        const bool isEnd = ends ? ends->Contains(c)
                                 : IsSpace(c) || kDefaultLinkEnds.find(c) != std::wstring_view::npos;
         if (isEnd) break;
         if (c == L'(') ++parens;

@@ -10,7 +10,7 @@ bool Lang::IsWordStart(wchar_t c) const
     const std::uint8_t cls = CharClassOf(c);
     if ((cls & kCharLetter) || c == L'_') return true;
     if (c >= 0x80 && !(cls & (kCharSpace | kCharPunct))) return true;
-    return !IsDigit(c) && WordChars.find(c) != std::wstring::npos;
+    return !IsDigit(c) && WordChars.Contains(c);
 }
 
 bool Lang::IsWordChar(wchar_t c) const
@@ -18,7 +18,7 @@ bool Lang::IsWordChar(wchar_t c) const
     const std::uint8_t cls = CharClassOf(c);
     if ((cls & (kCharLetter | kCharDigit)) || c == L'_') return true;
     if (c >= 0x80 && !(cls & (kCharSpace | kCharPunct))) return true;
-    return WordChars.find(c) != std::wstring::npos;
+    return WordChars.Contains(c);
 }
 
 Style Lang::KeywordStyle(const wchar_t* text, size_t length) const

@@ -194,14 +194,14 @@ LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
     EXPECT_TRUE(registry.Errors.empty());
     const Lang& g = registry.GlobalLang;
     EXPECT_EQ(g.Links, (Lines{L"http://", L"ftp://"}));
-    EXPECT_EQ(g.Linkend, L"]");
+    EXPECT_EQ(g.Linkend.Text(), L"]");
     EXPECT_EQ(g.Linkafter, Lines{L"href="});
     EXPECT_TRUE(g.HasOwnLinks && g.HasOwnLinkend && g.HasOwnLinkafter);
     EXPECT_EQ(FindLangByName(L"Global"), nullptr);
 
     DeleteFileW(user.c_str());
     LoadDefinitions();
-    EXPECT_EQ(registry.GlobalLang.Linkend, L" )");
+    EXPECT_EQ(registry.GlobalLang.Linkend.Text(), L" )");
 
     // A global file without a name gives no defaults, only its error line.
     tree.Syntax(L"global.syntax", "[Language]\nlinks = http://\n");

@@ -77,19 +77,19 @@ TEST(ParseLangFile, EveryKeyOfABaseFile)
         {"uppercaseconstants = TRUE", [](const Lang& l) { EXPECT_TRUE(l.UppercaseConstants); }},
         {"unitsneednumber = off", [](const Lang& l) { EXPECT_FALSE(l.UnitsNeedNumber); }},
         {"regexliterals = 1", [](const Lang& l) { EXPECT_TRUE(l.RegexLiterals); }},
-        {"wordchars = $ -\t?", [](const Lang& l) { EXPECT_EQ(l.WordChars, L"$-?"); }},
-        {"wordbounds = . :", [](const Lang& l) { EXPECT_EQ(l.WordBounds, L".:"); }},
-        {"numberbounds = _ #", [](const Lang& l) { EXPECT_EQ(l.NumberBounds, L"_#"); }},
-        {"numberseparators = _ '", [](const Lang& l) { EXPECT_EQ(l.NumberSeparators, L"_'"); }},
-        {"operators = + - * /\noperators = < >", [](const Lang& l) { EXPECT_EQ(l.Operators, L"<>"); }},
-        {"string = \" '", [](const Lang& l) { EXPECT_EQ(l.String, L"\"'"); }},
-        {"char = '", [](const Lang& l) { EXPECT_EQ(l.Char, L"'"); }},
-        {"variableprefix = $ @", [](const Lang& l) { EXPECT_EQ(l.VariablePrefix, L"$@"); }},
-        {"variableenclosed = { }", [](const Lang& l) { EXPECT_EQ(l.VariableEnclosed, L"{}"); }},
-        {"annotation = @", [](const Lang& l) { EXPECT_EQ(l.Annotation, L"@"); }},
-        {"keychars = : =", [](const Lang& l) { EXPECT_EQ(l.KeyChars, L":="); }},
-        {"keychars =", [](const Lang& l) { EXPECT_EQ(l.KeyChars, L"="); }},
-        {"breakafter = ; ,", [](const Lang& l) { EXPECT_EQ(l.BreakAfter, L";,"); }},
+        {"wordchars = $ -\t?", [](const Lang& l) { EXPECT_EQ(l.WordChars.Text(), L"$-?"); }},
+        {"wordbounds = . :", [](const Lang& l) { EXPECT_EQ(l.WordBounds.Text(), L".:"); }},
+        {"numberbounds = _ #", [](const Lang& l) { EXPECT_EQ(l.NumberBounds.Text(), L"_#"); }},
+        {"numberseparators = _ '", [](const Lang& l) { EXPECT_EQ(l.NumberSeparators.Text(), L"_'"); }},
+        {"operators = + - * /\noperators = < >", [](const Lang& l) { EXPECT_EQ(l.Operators.Text(), L"<>"); }},
+        {"string = \" '", [](const Lang& l) { EXPECT_EQ(l.String.Text(), L"\"'"); }},
+        {"char = '", [](const Lang& l) { EXPECT_EQ(l.Char.Text(), L"'"); }},
+        {"variableprefix = $ @", [](const Lang& l) { EXPECT_EQ(l.VariablePrefix.Text(), L"$@"); }},
+        {"variableenclosed = { }", [](const Lang& l) { EXPECT_EQ(l.VariableEnclosed.Text(), L"{}"); }},
+        {"annotation = @", [](const Lang& l) { EXPECT_EQ(l.Annotation.Text(), L"@"); }},
+        {"keychars = : =", [](const Lang& l) { EXPECT_EQ(l.KeyChars.Text(), L":="); }},
+        {"keychars =", [](const Lang& l) { EXPECT_EQ(l.KeyChars.Text(), L"="); }},
+        {"breakafter = ; ,", [](const Lang& l) { EXPECT_EQ(l.BreakAfter.Text(), L";,"); }},
         {"preprocessor = # if", [](const Lang& l) { EXPECT_EQ(l.Preprocessor, L"# if"); }},
         {"embedfence = YAML Front", [](const Lang& l) { EXPECT_EQ(l.EmbedFence, L"YAML Front"); }},
         {"escape = \\\\x", [](const Lang& l) { EXPECT_EQ(l.Escape, L'\\'); }},
@@ -121,7 +121,7 @@ TEST(ParseLangFile, EveryKeyOfABaseFile)
          }},
         {"links =", [](const Lang& l) { EXPECT_TRUE(l.Links.empty() && l.HasOwnLinks); }},
         {"linkend = \\s \\t ) \\\\ \\n\\r", [](const Lang& l) {
-             EXPECT_EQ(l.Linkend, L" \t)\\\n\r");
+             EXPECT_EQ(l.Linkend.Text(), L" \t)\\\n\r");
              EXPECT_TRUE(l.HasOwnLinkend && !l.HasOwnLinks);
          }},
         {"linkafter = Href= SRC=", [](const Lang& l) {
@@ -153,7 +153,7 @@ TEST(ParseLangFile, EveryKeyOfABaseFile)
         {"indentbefore = Case", [](const Lang& l) { EXPECT_EQ(Sorted(l.IndentBefore), Words{L"case"}); }},
         // Key names in any case and in any of the three settings sections.
         {"[Syntax]\nOperators = +\n[BEAUTIFY]\nStyle = json", [](const Lang& l) {
-             EXPECT_EQ(l.Operators, L"+");
+             EXPECT_EQ(l.Operators.Text(), L"+");
              EXPECT_EQ(l.BeautifyStyle, BeautifyJson);
          }},
         {"version = 7\nfunctions = 0", [](const Lang& l) { EXPECT_FALSE(l.Functions); }},
@@ -177,7 +177,7 @@ TEST(ParseLangFile, MinimalFileHasDefaults)
     EXPECT_TRUE(p.errors.empty());
     EXPECT_EQ(l.Name, L"Foo");
     EXPECT_EQ(l.Path, folder.Path() + L"\\foo.syntax");
-    EXPECT_EQ(l.KeyChars, L"=");
+    EXPECT_EQ(l.KeyChars.Text(), L"=");
     EXPECT_TRUE(l.CaseSensitive && l.Functions && l.UnitsNeedNumber);
     EXPECT_EQ(l.LineScan, 120);
     EXPECT_EQ(l.IndentStyle, IndentUnset);
@@ -334,7 +334,7 @@ TEST(ParseLangFile, OverlaySetsAndAppends)
     EXPECT_EQ(l.Mode, ModeIni);
     EXPECT_EQ(l.Priority, 3);
     EXPECT_EQ(l.Links, Words{L"http://"});
-    EXPECT_EQ(l.KeyChars, L":");
+    EXPECT_EQ(l.KeyChars.Text(), L":");
     EXPECT_EQ(l.WordStyles, (WordStyleMap{{L"if", Style::Type}, {L"while", Style::Keyword}}));
     EXPECT_EQ(l.LineStyles, (WordStyleMap{{L"REM", Style::Comment}, {L"==", Style::Heading}}));
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -442,6 +443,33 @@ TEST(CodeMode, HostileLinesStayLinear)
         LineState state = 0;
         EXPECT_LT(SecondsToTokenize(*lang, line, state), 2.0) << std::string(line.begin(), line.begin() + 6);
     }
+}
+
+// A definition may list thousands of characters in a set (every CJK letter as a word character,
+// say). Each character of a line is looked up in several sets, so the lookup must not walk the
+// list: four times the letters may not cost four times the time.
+TEST(CodeMode, LongCharacterListsCostNoTimePerCharacter)
+{
+    const std::wstring line = Repeat(L"x = y + 1; z('c', \"s\") @a $b %c% ", 256);
+    const auto secondsWith = [&line](size_t letters) {
+        std::wstring listed;
+        for (size_t i = 0; i < letters; ++i) listed += static_cast<wchar_t>(0x4E00 + i);
+        Lang lang = CLike();
+        for (CharSet* set : {&lang.WordChars, &lang.WordBounds, &lang.NumberBounds, &lang.NumberSeparators,
+                             &lang.VariablePrefix, &lang.VariableEnclosed, &lang.Annotation})
+            *set = listed;
+        lang.Operators = listed + lang.Operators.Text();
+        lang.String = listed + lang.String.Text();
+        lang.Char = listed + lang.Char.Text();
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            LineState state = 0;
+            best = std::min(best, SecondsToTokenize(lang, line, state));
+        }
+        return best;
+    };
+    const double small = secondsWith(5000), large = secondsWith(20000);
+    EXPECT_LT(large, 2.0 * small + 0.02) << small << " s with 5,000 listed letters, " << large << " s with 20,000";
 }
 
 TEST(CodeMode, ConstructIndexNeverSpillsIntoDepth)
