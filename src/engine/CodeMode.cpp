@@ -162,6 +162,7 @@ private:
             Word();
             return true;
         }
+        if (EscapedQuote(c)) return true;
         if (lang_.Operators.Contains(c)) Mark(p_, p_ + 1, Style::Operator);
         else if (std::wstring_view(L"()[]{},;.").find(c) != std::wstring_view::npos)
             Mark(p_, p_ + 1, Style::Punctuation);
@@ -270,6 +271,20 @@ private:
         }
         Mark(p_, p_ + 1, lang_.Operators.Contains(c) ? Style::Operator : Style::Punctuation);
         ++p_;
+    }
+
+    // Outside strings a backslash quotes the character after it (the shell's it\'s): before a
+    // string opener both are plain text, and no string opens.
+    bool EscapedQuote(wchar_t c)
+    {
+        if (c != L'\\' || lang_.Escape != L'\\' || p_ + 1 >= end_) return false;
+        const int q = p_ + 1;
+        bool opener = lang_.String.Contains(line_[q]) || lang_.Char.Contains(line_[q]);
+        for (const auto* list : {&lang_.VerbatimString, &lang_.MultilineStringStarts})
+            for (const auto& marker : *list) opener = opener || ExactAt(line_, end_, q, marker);
+        if (!opener) return false;
+        p_ += 2;
+        return true;
     }
 
     bool IncludeTarget()

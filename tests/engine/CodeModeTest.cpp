@@ -283,6 +283,24 @@ TEST(CodeMode, VariablesAndLineStartComments)
         {L"${open", "VVVVVV"},
         {L"$ x", "..."},
     });
+
+    // Outside strings a backslash before a quote or string opener takes both as plain text.
+    Lang quoting;
+    quoting.String = L"\"";
+    quoting.VerbatimString = {L"'"};
+    quoting.Escape = L'\\';
+    for (const Lang* lang : {&sh, &quoting}) {
+        Check(*lang, {
+            {L"echo it\\'s here", "..............."},
+            {L"a\\\"b \"c\"", ".....SSS"},
+            {L"\\x \"y\"", "...SSS"},
+            {L"x\\", ".."},
+        });
+    }
+    Lang caret;
+    caret.String = L"\"";
+    caret.Escape = L'^';
+    Check(caret, {{L"^\"x\"", ".SSS"}});
 }
 
 TEST(CodeMode, AnnotationsAndHexPrefixes)
