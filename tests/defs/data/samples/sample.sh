@@ -31,3 +31,6 @@ case "$#" in
     *) log "source: $SOURCE, $# arguments" ;;
 esac
 echo "done, exit status $?"
+echo 'C:\'
+echo it\'s here
+echo "after"
