@@ -255,12 +255,22 @@ private:
         return true;
     }
 
+    // A quote before a word that the quote does not close right after is a lifetime or a loop
+    // label ('a, 'static, 'outer:), while 'x' and C's multi-character 'abcd' are literals.
+    bool BeforeUnclosedWord(wchar_t c) const
+    {
+        if (p_ + 1 >= end_ || !lang_.IsWordStart(line_[p_ + 1])) return false;
+        int w = p_ + 2;
+        while (w < end_ && lang_.IsWordChar(line_[w])) ++w;
+        return w >= end_ || line_[w] != c;
+    }
+
     void CharLiteral(wchar_t c)
     {
         int q = p_ + 1;
         while (q < end_ && line_[q] != c && q - p_ < kMaxCharLiteral)
             q += lang_.Escape != 0 && line_[q] == lang_.Escape ? 2 : 1;
-        if (q < end_ && line_[q] == c && q > p_ + 1) {
+        if (q < end_ && line_[q] == c && q > p_ + 1 && !BeforeUnclosedWord(c)) {
             Mark(p_, p_ + 1, Style::String);
             if (styles_) {
                 const wchar_t closer[1] = {c};

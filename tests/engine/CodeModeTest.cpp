@@ -104,6 +104,10 @@ TEST(CodeMode, CLikeRules)
         {L"'abcdefghijk'", "SSSSSSSSSSSSS"},
         {L"'abcdefghijkl'", "P............P"},
         {L"''", "PP"},
+        // A quote before a word it does not close right after: a lifetime, not a literal.
+        {L"f<'de, 'a>(x: &'de T)", ".OP..P.P.OP.O.OP....P"},
+        {L"'ab' 'x'", "SSSS.SSS"},
+        {L"'\\'' ' '", "SEES.SSS"},
         {L"#include <stdio.h>", "pppppppp.SSSSSSSSS"},
         {L"  # define X", "..pppppppp.."},
         {L"a < b > c", "..O...O.."},

@@ -37,3 +37,9 @@ fn main() {
     println!("{} {:?} {}", message, groups.get(&true).map(|v| v.len()), limit);
     assert!(groups.len() <= 2, "at most two groups\n");
 }
+
+fn pick<'de, 'a>(x: &'de str, _y: &'a str) -> &'de str {
+    let smile = '\u{1F600}';
+    let newline = '\n';
+    x
+}
