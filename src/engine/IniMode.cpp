@@ -26,6 +26,9 @@ int FindSeparator(const Lang& lang, const wchar_t* line, int length, int b)
 {
     const CharSet& keyChars = lang.KeyChars;
     if (keyChars.empty()) return -1;
+    // A multi-line string opener (a triple quote opening an array item) starts a value, never a quoted key.
+    for (const std::wstring& opener : lang.MultilineStringStarts)
+        if (std::wstring_view(line + b, static_cast<size_t>(length - b)).starts_with(opener)) return -1;
     int j = b;
     if (line[b] == L'"' || line[b] == L'\'') {
         const wchar_t quote = line[b];

@@ -114,6 +114,11 @@ TEST(IniMode, CommentOrStringOpenedInAValueGoesOn)
           "Y.O.SSSSSS", kInString},
         {L"a = b \"\"\" c", kInString,
           "SSSSSSSSS..", 0},
+        // A line that opens a multi-line string, as an item of an array, holds no key.
+        {L"  \"\"\"a=b\"\"\",", 0,
+          "..SSSSSSSSSP", 0},
+        {L"\"\"\"", 0,
+          "SSS", kInString},
         // Only the code-mode half of a state is read.
         {L"k = v", 0xABCD0000u,
           "Y.O..", 0},
