@@ -35,3 +35,19 @@ print "total: $total in $kinds kinds\n";
 =cut
 
 exit 0;
+
+=item report(\%count, $total)
+
+Returns the number of kinds; it doesn't count a code twice.
+
+=cut
+
+report(\%count, 1);
+
+=over 4
+
+=back
+
+=cut
+
+print "done\n";
