@@ -66,8 +66,7 @@ static_assert(std::size(kScopeStyleTable) == kStyleCount);
 bool IsAbsolutePath(const std::wstring& path)
 {
     if (!path.empty() && (path[0] == L'\\' || path[0] == L'/')) return true;
-    return path.size() >= 2 && path[1] == L':' &&
-           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    return path.size() >= 2 && path[1] == L':' && IsAsciiLetter(path[0]);
 }
 
 // A non-empty selector matches the scope name it equals or that continues it with a '.'; the

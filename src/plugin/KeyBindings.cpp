@@ -34,8 +34,6 @@ constexpr auto kPunctuationKeys = std::to_array<PunctuationKey>({
 });
 static_assert(kPunctuationKeys.size() == 12);
 
-bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 std::wstring_view TrimEnd(std::wstring_view text)
 {

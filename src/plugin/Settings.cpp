@@ -33,9 +33,7 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 // directory (or the current drive) and put the settings somewhere the user never looks.
 bool IsFullFolder(const std::wstring& folder)
 {
-    const bool drive = folder.size() >= 3 && ((folder[0] >= L'A' && folder[0] <= L'Z') ||
-                                              (folder[0] >= L'a' && folder[0] <= L'z')) &&
-                       folder[1] == L':' && IsSeparator(folder[2]);
+    const bool drive = folder.size() >= 3 && IsAsciiLetter(folder[0]) && folder[1] == L':' && IsSeparator(folder[2]);
     const bool unc = folder.size() >= 3 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
     return drive || unc;
 }
@@ -86,11 +84,6 @@ std::wstring SettleSettingsPath(const std::wstring& hostSettingsPath)
     }
     // The plugin's own place, where nothing could be created; empty when it is unknown too.
     return pluginCandidate;
-}
-
-bool IsAsciiLetterOrDigit(wchar_t c)
-{
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
 }
 
 std::int32_t ParseSettingNumber(const SettingRow& row, const std::wstring& text)
@@ -236,7 +229,7 @@ SearchKeyChoice ParseSearchKey(std::wstring_view text)
     if (plus == std::wstring_view::npos) key = text.front();
     else if (plus + 1 < text.size()) key = text[plus + 1];
     // The key becomes a virtual-key code, which only ASCII letters and digits are by themselves.
-    if (IsAsciiLetterOrDigit(key)) choice.KeyChar = AsciiUpper(key);
+    if (IsAsciiLetter(key) || IsAsciiDigit(key)) choice.KeyChar = AsciiUpper(key);
     return choice;
 }
 

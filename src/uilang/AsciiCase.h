@@ -1,7 +1,7 @@
 #pragma once
-// Case mapping and case-insensitive comparison outside regular expressions change only the ASCII
-// letters; every other code unit compares by its value. The lowest layer needs them already
-// (language codes and file names), so they live here.
+// The ASCII letters and digits. Case mapping and case-insensitive comparison outside regular
+// expressions change only the ASCII letters; every other code unit compares by its value. The
+// lowest layer needs them already (language codes and file names), so they live here.
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +9,9 @@
 #include <string_view>
 
 namespace orlix {
+
+inline bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+inline bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 inline wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c; }
 inline wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }

@@ -5,6 +5,7 @@
 #include "view/TextSearch.h"
 
 #include "engine/BigStackWorker.h"
+#include "uilang/AsciiCase.h"
 
 #include <windows.h>
 
@@ -50,7 +51,7 @@ struct SearchRegexTraits : std::regex_traits<wchar_t> {
     wchar_t translate_nocase(wchar_t c) const
     {
         const auto u = static_cast<std::uint16_t>(c);
-        if (u < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
+        if (u < 0x80) return AsciiLower(c);
         return u < 0x100 ? c : lower_[u];
     }
 

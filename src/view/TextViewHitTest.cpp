@@ -5,6 +5,7 @@
 
 #include "defs/Style.h"
 #include "engine/Tokenizer.h"
+#include "uilang/AsciiCase.h"
 
 #include <shellapi.h>
 
@@ -35,14 +36,6 @@ constexpr std::wstring_view kSecureScheme = L"https://";
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-std::wstring AsciiLower(std::wstring_view s)
-{
-    std::wstring out(s);
-    for (wchar_t& c : out)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + (L'a' - L'A'));
-    return out;
-}
-
 bool HasKnownScheme(std::wstring_view lower)
 {
     for (const std::wstring_view scheme : kLinkSchemes)
@@ -61,7 +54,7 @@ void SetLinkOpenerForTesting(LinkOpener opener) { g_opener = opener ? opener : &
 
 void OpenLink(const std::wstring& link)
 {
-    if (!HasKnownScheme(AsciiLower(link))) return;
+    if (!HasKnownScheme(ToLower(link))) return;
     g_opener(link);
 }
 
@@ -192,7 +185,7 @@ std::wstring TextView::LinkAt(int x, int y)
     std::wstring_view link(Doc->LineText(line) + i, static_cast<size_t>(j - i));
     if (link.size() > 1 && link.front() == L'<') link.remove_prefix(1);
     if (link.size() > 1 && link.back() == L'>') link.remove_suffix(1);
-    const std::wstring lower = AsciiLower(link);
+    const std::wstring lower = ToLower(link);
     if (HasKnownScheme(lower)) return std::wstring(link);
     if (lower.starts_with(kWebPrefix)) return std::wstring(kSecureScheme) + std::wstring(link);
     return {};

@@ -35,6 +35,15 @@ TEST(AsciiCase, FoldsOnlyTheAsciiLetters)
     }
 }
 
+TEST(AsciiCase, LettersAndDigitsAreTheAsciiOnes)
+{
+    for (const wchar_t c : {L'a', L'z', L'A', L'Z'}) EXPECT_TRUE(IsAsciiLetter(c)) << int(c);
+    for (const wchar_t c : {L'@', L'[', L'`', L'{', L'0', L'\u00E9', L'\u0416', L'\uFF21'})
+        EXPECT_FALSE(IsAsciiLetter(c)) << int(c);
+    for (const wchar_t c : {L'0', L'9'}) EXPECT_TRUE(IsAsciiDigit(c)) << int(c);
+    for (const wchar_t c : {L'/', L':', L'a', L'\u0660', L'\uFF10', L'\u00B2'}) EXPECT_FALSE(IsAsciiDigit(c)) << int(c);
+}
+
 TEST(AsciiCase, OrderOfTheFoldedTexts)
 {
     EXPECT_TRUE(LessAsciiNoCase(L"a_b", L"aab"));  // '_' before letters once folded
