@@ -26,6 +26,7 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
     LineWidths.clear();
     LineStates.clear();
     WidestLine = 0;
+    FontDependentWidths = false;
 
     const wchar_t* t = Text.c_str();
     const size_t n = Text.size();
@@ -59,6 +60,7 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
         } else {
             // Texts are capped far below 2^31 code units when loaded.
             w += GlyphCells(t, static_cast<int>(i), static_cast<int>(n));
+            FontDependentWidths = true;
         }
     }
     endLine(n);
@@ -69,6 +71,31 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
     for (size_t line = 0; line < lines; ++line) {
         LineStates[line] = s;
         TokenizeLine(lang, t + LineStarts[line], LineLengths[line], s, nullptr);
+    }
+}
+
+void Document::MeasureWidths(int tabWidth)
+{
+    if (!FontDependentWidths) return;
+    if (tabWidth < 1) tabWidth = 1;
+    const wchar_t* t = Text.c_str();
+    const int n = static_cast<int>(Text.size());
+    WidestLine = 0;
+    for (size_t line = 0; line < LineStarts.size(); ++line) {
+        const size_t start = LineStarts[line];
+        const size_t end = start + static_cast<size_t>(LineLengths[line]);
+        std::int64_t w = 0;
+        for (size_t i = start; i < end; ++i) {
+            const wchar_t c = t[i];
+            if (c == L'\t')
+                w += tabWidth - w % tabWidth;
+            else if (static_cast<std::uint16_t>(c) < 0x300)
+                ++w;
+            else
+                w += GlyphCells(t, static_cast<int>(i), n);
+        }
+        LineWidths[line] = Saturated(w);
+        WidestLine = std::max(WidestLine, LineWidths[line]);
     }
 }
 

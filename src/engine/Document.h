@@ -19,9 +19,15 @@ struct Document {
     std::vector<std::int32_t> LineWidths;  // saturate at the 32-bit maximum
     std::vector<LineState> LineStates;
     std::int32_t WidestLine = 0;
+    // The text holds a character from U+0300 up, whose width in cells depends on the font.
+    bool FontDependentWidths = false;
 
     // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF.
     void SetText(std::wstring text, const Lang& lang, int tabWidth);
+
+    // Measures LineWidths and WidestLine again after the font changed; nothing else changes,
+    // and a text whose widths cannot depend on the font is not read.
+    void MeasureWidths(int tabWidth);
 
     std::int32_t LineCount() const { return static_cast<std::int32_t>(LineStarts.size()); }
     const wchar_t* LineText(std::int32_t line) const { return Text.c_str() + LineStarts[line]; }

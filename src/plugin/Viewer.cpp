@@ -20,14 +20,7 @@ Viewer::~Viewer() = default;
 
 Document& Viewer::ShownDocument()
 {
-    const bool formatted = Formatted && ActiveLang && ActiveLang->BeautifyStyle != BeautifyNone && FormattedBuilt;
-    return formatted ? FormattedDocument : PlainDocument;
-}
-
-LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) MainWindow = Window();
-    return DefaultProcedure(message, wParam, lParam);
+    return Formatted && FormatterApplies() && FormattedBuilt ? FormattedDocument : PlainDocument;
 }
 
 Viewer* ViewerFromWindow(HWND window)

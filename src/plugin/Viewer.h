@@ -7,6 +7,7 @@
 
 #include "engine/Document.h"
 #include "plugin/KeyBindings.h"
+#include "plugin/LoadFile.h"
 #include "view/TextView.h"
 #include "view/ViewerBase.h"
 
@@ -62,6 +63,47 @@ struct Viewer : ViewerBase {
 
     // The Document shown: the formatted one when it is on, applies and is built.
     Document& ShownDocument();
+    // The active Lang has a formatter.
+    bool FormatterApplies() const;
+    // The indent width of both Documents and the formatter: the Lang's indentsize, else TabWidth.
+    int IndentWidth() const;
+    HWND TextWindow() const { return View.Window(); }
+
+    // Operations (ViewerOperations.cpp).
+    // Reads the settings and creates the main and the text window inside the host's window;
+    // false when the main window could not be made (the caller then frees the viewer).
+    bool Create(HWND host, std::int32_t showFlags);
+    // Shows a loaded file; its text is taken over.
+    void SetFile(LoadedFile&& file, const std::wstring& path);
+    void RebuildDocuments(bool keepTopLine);
+    void SetLang(LangPtr lang);
+    void ReloadWithCodePage(std::int32_t codePage);
+    void SetFormatted(bool on);
+    void SetWrap(bool on);
+    void SetMinimap(bool on);
+    void SetZoom(std::int32_t percent);
+    bool IsDark() const;
+    void ApplyTheme(bool hostDark);
+    void SaveSettings();
+
+    // Toolbar and status bar (ViewerBars.cpp, ViewerPaint.cpp).
+    void Layout();
+    // The index of the item under the point; item 5 does not count without a formatter.
+    int ToolbarItemAt(POINT pt) const;
+    void PaintBars(HDC dc, const RECT& client);
+    // The status texts as PaintBars draws them.
+    std::wstring LeftStatusText() const;
+    std::wstring RightStatusText() const;
+    // The definition-errors notice; empty without errors.
+    std::wstring ErrorsText() const;
+
+    // The search field (SearchBox.cpp).
+    void PlaceSearchBox(const RECT& rect);
+    void FocusSearchBox();
+    void SearchFromBox(bool backward);
+
+    // A clicked toolbar item (MainWindow.cpp).
+    void OnToolbarItem(std::int32_t id);
 
     // One request to the plain or, with SearchRegex, the regular-expression search of the view.
     bool FindOnce(const wchar_t* text, std::uint32_t flags);
@@ -72,6 +114,14 @@ struct Viewer : ViewerBase {
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// Decimal digits in groups of three, separated by "." in German and "," otherwise.
+std::wstring FormatThousands(std::uint64_t value);
+
+// The next main window's WM_CREATE fails, as when the system declines the window (tests).
+void FailNextMainWindowCreateForTesting();
+// Whether the seam above asks this creation to fail; clears it.
+bool TakeMainWindowCreateFailure();
 
 // The viewer of a plugin window the host passes back: null for null, for a window whose class
 // name is not exactly "OrlixMain", and for a main window that is gone.

@@ -1,0 +1,276 @@
+#include "plugin/Viewer.h"
+
+#include "defs/LangChoice.h"
+#include "defs/TextDecoding.h"
+#include "engine/Beautify.h"
+#include "plugin/Settings.h"
+#include "view/WindowClasses.h"
+
+#include <uxtheme.h>
+
+#include <algorithm>
+#include <new>
+
+namespace orlix {
+
+namespace {
+
+// The host's show flag that asks for the dark look.
+constexpr std::int32_t kShowFlagDark = 0x80;
+// Drawn font sizes in tenths of a point, after zoom.
+constexpr std::int32_t kMinDrawnSize = 60;
+constexpr std::int32_t kMaxDrawnSize = 400;
+constexpr std::int32_t kMinZoom = 30;
+constexpr std::int32_t kMaxZoom = 400;
+// A file read again in another code page is read at most this far, as when it was loaded.
+constexpr std::int64_t kReloadCap = std::int64_t{512} * 1024 * 1024;
+
+bool g_failNextCreate = false;
+
+std::int32_t DrawnFontSize(std::int32_t zoom, std::int32_t tenths)
+{
+    return std::clamp((zoom * tenths + 50) / 100, kMinDrawnSize, kMaxDrawnSize);
+}
+
+// The wait cursor for the scope's life.
+class WaitCursor {
+public:
+    WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(previous_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;
+};
+
+void GiveScrollBarTheme(HWND textWindow, bool dark)
+{
+    if (textWindow) SetWindowTheme(textWindow, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
+}
+
+}  // namespace
+
+void FailNextMainWindowCreateForTesting() { g_failNextCreate = true; }
+
+bool Viewer::FormatterApplies() const { return ActiveLang && ActiveLang->BeautifyStyle != BeautifyNone; }
+
+int Viewer::IndentWidth() const
+{
+    return std::max(1, ActiveLang && ActiveLang->IndentSize > 0 ? ActiveLang->IndentSize : TabWidth);
+}
+
+bool TakeMainWindowCreateFailure()
+{
+    const bool fail = g_failNextCreate;
+    g_failNextCreate = false;
+    return fail;
+}
+
+bool Viewer::Create(HWND host, std::int32_t showFlags)
+{
+    ListerWindow = host;
+    HostDark = (showFlags & kShowFlagDark) != 0;
+    EnsureIniFile(L"");
+    static_cast<ViewSettings&>(*this) = ReadViewSettings();
+    Ui.FontName = FontName;
+    Ui.LineSpacing = LineSpacing;
+    Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
+    KeyBindings = LoadKeyBindings(SearchKeyChar, SearchKeyShift);
+
+    const bool dark = IsDark();
+    Ui.Create(host, dark);
+    ActiveScheme = FindScheme(dark ? DarkScheme : LightScheme, dark);
+    View.Owner = this;
+
+    RegisterWindowClasses();
+    RECT client{};
+    GetClientRect(host, &client);
+    // The creation parameter makes the window own this viewer; a failed creation leaves it to
+    // the caller.
+    if (!CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
+                     client.bottom, host) ||
+        !MainWindow)
+        return false;
+    View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL, 0,
+                     0, 0, 0, MainWindow);
+    if (HWND text = TextWindow()) {
+        if (!Cursor) KillTimer(text, kCaretBlinkTimer);
+        View.RestartCaretBlink();
+        InvalidateRect(text, nullptr, FALSE);
+    }
+    GiveScrollBarTheme(TextWindow(), Ui.Dark);
+    Layout();
+    return true;
+}
+
+void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
+{
+    FilePath = path;
+    EncodingName = file.Encoding;
+    ChosenCodePage = 0;
+    LineEndName = orlix::LineEndName(file.LineEnd);
+    ActiveLang = file.Lang;
+    // An edited theme shows with the next file.
+    ActiveScheme = FindScheme(Ui.Dark ? DarkScheme : LightScheme, Ui.Dark);
+
+    View.SetDocument(nullptr, false);
+    FormattedDocument = Document{};
+    FormattedBuilt = false;
+    PlainDocument = Document{};
+    PlainDocument.Text = std::move(file.Text);
+
+    Ui.Tight = AutoTight && ExtensionInList(path, L"TightExtensions", L"nfo diz ans");
+    Ui.UpdateLineHeight();
+    RebuildDocuments(false);
+    Layout();
+}
+
+// Formats the plain text into FormattedDocument; when the formatter declines or memory runs
+// out, the plain Document stays the one shown.
+static void BuildFormatted(Viewer& viewer)
+{
+    viewer.FormattedDocument = Document{};
+    viewer.FormattedBuilt = false;
+    if (!viewer.FormatterApplies()) return;
+    try {
+        std::wstring formatted;
+        if (!BeautifyText(*viewer.ActiveLang, viewer.PlainDocument.Text, formatted, viewer.IndentWidth())) return;
+        viewer.FormattedDocument.SetText(std::move(formatted), *viewer.ActiveLang, viewer.IndentWidth());
+        viewer.FormattedBuilt = true;
+    } catch (const std::bad_alloc&) {
+        viewer.FormattedDocument = Document{};
+    }
+}
+
+void Viewer::RebuildDocuments(bool keepTopLine)
+{
+    WaitCursor wait;
+    const bool keep = keepTopLine && View.Doc;
+    const std::int32_t topLine = keep ? View.TopLine() : 0;
+    std::wstring text = std::move(PlainDocument.Text);
+    const LangPtr lang = ActiveLang ? ActiveLang : PlainTextLang();
+    PlainDocument.SetText(std::move(text), *lang, IndentWidth());
+    FormattedDocument = Document{};
+    FormattedBuilt = false;
+    if (Formatted) BuildFormatted(*this);
+    View.SetDocument(&ShownDocument(), false);
+    if (keep) View.ScrollTo(0, View.RowOfLine(std::min(topLine, View.LineCount() - 1)));
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void Viewer::SetLang(LangPtr lang)
+{
+    if (!lang || lang == ActiveLang) return;
+    ActiveLang = std::move(lang);
+    RebuildDocuments(true);
+    Layout();
+}
+
+void Viewer::ReloadWithCodePage(std::int32_t codePage)
+{
+    if (FilePath.empty()) return;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(FilePath, bytes, kReloadCap)) return;
+    std::wstring text, encoding;
+    DecodeText(bytes, text, encoding, static_cast<std::uint32_t>(codePage), ReadFlagSetting(SettingId::DetectEncoding),
+               DefaultCodePageFor(FilePath), kDecodeDropLeadingMark);
+    bytes = {};
+    EncodingName = std::move(encoding);
+    ChosenCodePage = codePage;
+    PlainDocument.Text = std::move(text);
+    RebuildDocuments(true);
+    Layout();
+}
+
+void Viewer::SetFormatted(bool on)
+{
+    if (!FormatterApplies()) return;
+    Formatted = on;
+    SaveSettings();
+    if (on && !FormattedBuilt) {
+        WaitCursor wait;
+        View.SetDocument(&PlainDocument, false);
+        BuildFormatted(*this);
+    }
+    View.SetDocument(&ShownDocument(), false);
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+// Wrap and minimap change the rows; the caret goes to the former top line, in view.
+static void SwitchRows(Viewer& viewer, bool& setting, bool on, bool goToTopLine)
+{
+    const std::int32_t topLine = viewer.View.TopLine();
+    setting = on;
+    viewer.SaveSettings();
+    viewer.View.Relayout();
+    if (goToTopLine) viewer.View.GoToLine(std::int64_t{topLine} + 1);
+    if (viewer.MainWindow) InvalidateRect(viewer.MainWindow, nullptr, FALSE);
+}
+
+void Viewer::SetWrap(bool on) { SwitchRows(*this, Wrap, on, true); }
+
+void Viewer::SetMinimap(bool on) { SwitchRows(*this, Minimap, on, Wrap); }
+
+void Viewer::SetZoom(std::int32_t percent)
+{
+    Zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+    Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
+    SaveSettings();
+    ApplyTheme(HostDark);
+}
+
+bool Viewer::IsDark() const
+{
+    switch (Theme) {
+    case 2: return true;
+    case 3: return HostDark;
+    case 1: return false;
+    default: break;
+    }
+    if (HostDark) return true;
+    DWORD value = 1;
+    DWORD size = sizeof(value);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return status == ERROR_SUCCESS && value == 0;
+}
+
+void Viewer::ApplyTheme(bool hostDark)
+{
+    HostDark = hostDark;
+    const bool dark = IsDark();
+    Ui.Create(ListerWindow, dark);
+    ActiveScheme = FindScheme(dark ? DarkScheme : LightScheme, dark);
+    GiveScrollBarTheme(TextWindow(), Ui.Dark);
+    if (SearchBoxBrush) {
+        DeleteObject(SearchBoxBrush);
+        SearchBoxBrush = nullptr;
+    }
+    if (SearchBox) {
+        SendMessageW(SearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), TRUE);
+        InvalidateRect(SearchBox, nullptr, TRUE);
+    }
+    // Only widths in cells depend on the font, and only for characters from U+0300 up: line
+    // states, the formatted text, selection, folds and the top line stay.
+    const std::int32_t topLine = View.Doc ? View.TopLine() : 0;
+    if (Ui.FontChanged) {
+        PlainDocument.MeasureWidths(IndentWidth());
+        if (FormattedBuilt) FormattedDocument.MeasureWidths(IndentWidth());
+    }
+    Layout();
+    View.Relayout();
+    if (Ui.FontChanged && View.Doc)
+        View.ScrollTo(View.ScrollX, View.RowOfLine(std::min(topLine, View.LineCount() - 1)));
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void Viewer::SaveSettings()
+{
+    FontName = Ui.FontName;
+    LineSpacing = Ui.LineSpacing;
+    orlix::SaveSettings(*this);
+}
+
+}  // namespace orlix
