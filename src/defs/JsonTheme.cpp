@@ -239,10 +239,7 @@ bool ReadThemeFile(const std::wstring& path, int depth, JsonTheme& theme, std::v
                    std::vector<std::wstring>& read)
 {
     if (depth > kMaxJsonIncludeDepth) return false;
-    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    std::vector<std::uint8_t> bytes;
-    bool cut = false;
+    const FileHandle file(OpenForReading(path));
     if (!file.Valid()) {
         AddError(errors, path, UiText(L"kann nicht gelesen werden", L"cannot be read"));
         return false;
@@ -252,6 +249,8 @@ bool ReadThemeFile(const std::wstring& path, int depth, JsonTheme& theme, std::v
         AddError(errors, path, UiText(L"zyklische Einbindung", L"include cycle"));
         return false;
     }
+    std::vector<std::uint8_t> bytes;
+    bool cut = false;
     if (!ReadOpenFileBytes(file.Get(), bytes, kMaxDefinitionFileBytes, &cut)) {
         AddError(errors, path, UiText(L"kann nicht gelesen werden", L"cannot be read"));
         return false;

@@ -135,14 +135,13 @@ std::wstring NameOfCodePageUsed(std::uint32_t codePage)
     return CodePageName(codePage);
 }
 
-// Others may go on writing, renaming or deleting the file while it is read.
-HANDLE OpenForReading(const std::wstring& path)
+} // namespace
+
+void* OpenForReading(const std::wstring& path)
 {
     return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
-
-} // namespace
 
 std::wstring CodePageName(std::uint32_t codePage)
 {

@@ -25,6 +25,10 @@ constexpr std::uint32_t kCodePageUtf8 = 65001;
 bool ReadFileBytes(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::int64_t cap,
                    bool* cut = nullptr);
 
+// Opens a file for reading as ReadFileBytes does: others may go on writing, renaming or deleting
+// it meanwhile. INVALID_HANDLE_VALUE when it cannot be opened.
+void* OpenForReading(const std::wstring& path);
+
 // As ReadFileBytes, for a file the caller opened for reading (positioned at its start).
 bool ReadOpenFileBytes(void* file, std::vector<std::uint8_t>& bytes, std::int64_t cap, bool* cut = nullptr);
 
