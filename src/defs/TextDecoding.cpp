@@ -14,6 +14,9 @@
 namespace orlix {
 namespace {
 
+// Texts up to this size convert in one system call into room for one unit per byte; larger
+// ones are sized first, so double-byte text never holds twice the room it needs.
+constexpr std::size_t kOneCallConversionBytes = 16u * 1024 * 1024;
 // The last resort when neither the requested nor the system's code page converts.
 constexpr std::uint32_t kFallbackCodePage = 1252;
 // Lenient UTF-8 is kept while it has at least this many other non-ASCII characters per
@@ -193,10 +196,13 @@ bool ToWide(std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count
     const auto* src = reinterpret_cast<const char*>(bytes);
     const int n = static_cast<int>(count);
     // Code pages give no more units than bytes, so one conversion into that room does; a page
-    // that needs more is sized first.
-    text.resize(count);
-    int got = MultiByteToWideChar(codePage, flags, src, n, text.data(), n);
-    if (got <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    // that needs more, and a large text, are sized first.
+    int got = 0;
+    if (count <= kOneCallConversionBytes) {
+        text.resize(count);
+        got = MultiByteToWideChar(codePage, flags, src, n, text.data(), n);
+    }
+    if (got <= 0 && (count > kOneCallConversionBytes || GetLastError() == ERROR_INSUFFICIENT_BUFFER)) {
         const int need = MultiByteToWideChar(codePage, flags, src, n, nullptr, 0);
         if (need > 0) {
             text.resize(static_cast<std::size_t>(need));
