@@ -87,9 +87,14 @@ inline bool IsSpace(wchar_t c) { return CharClassOf(c) & kCharSpace; }
 inline bool IsPunct(wchar_t c) { return CharClassOf(c) & kCharPunct; }
 inline bool IsUpper(wchar_t c) { return CharClassOf(c) & kCharUpper; }
 inline bool IsLower(wchar_t c) { return CharClassOf(c) & kCharLower; }
-inline bool IsHexDigit(wchar_t c)
+// The value of an ASCII hexadecimal digit (either case), or -1.
+constexpr int HexDigitValue(wchar_t c)
 {
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
 }
+inline bool IsHexDigit(wchar_t c) { return HexDigitValue(c) >= 0; }
 
 } // namespace orlix

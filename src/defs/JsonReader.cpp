@@ -1,5 +1,7 @@
 #include "defs/JsonReader.h"
 
+#include "defs/CharClass.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -13,7 +15,7 @@ std::uint32_t ReadHex4(const char* p)
 {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = HexDigitValue(p[i]);
+        const int digit = HexDigitValue(static_cast<wchar_t>(p[i]));
         if (digit < 0) break;
         value = value * 16 + std::uint32_t(digit);
     }
@@ -40,14 +42,6 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
 }
 
 } // namespace
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 const JsonValue* JsonValue::Find(std::string_view key) const
 {

@@ -49,9 +49,6 @@ struct JsonReader {
     bool ReadString(std::string& out);
 };
 
-// The value of an ASCII hexadecimal digit (either case), or -1.
-int HexDigitValue(char c);
-
 // UTF-8 to wide text; invalid sequences become U+FFFD.
 std::wstring Utf8ToWide(std::string_view bytes);
 

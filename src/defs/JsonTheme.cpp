@@ -1,5 +1,6 @@
 #include "defs/JsonTheme.h"
 
+#include "defs/ColorSyntax.h"
 #include "defs/DefinitionError.h"
 #include "defs/JsonReader.h"
 #include "defs/TextDecoding.h"
@@ -313,25 +314,6 @@ std::vector<std::string> SplitScopeList(std::string_view text)
         if (comma == std::string_view::npos) return selectors;
         text.remove_prefix(comma + 1);
     }
-}
-
-bool ParseJsonColor(std::string_view text, Color background, Color& out)
-{
-    if (text.size() <= 3 || text[0] != '#') return false;
-    std::string_view digits = text.substr(1);
-    for (char c : digits) {
-        if (HexDigitValue(c) < 0) return false;
-    }
-    char expanded[6];
-    if (digits.size() == 3) {
-        for (int i = 0; i < 3; ++i) expanded[2 * i] = expanded[2 * i + 1] = digits[std::size_t(i)];
-        digits = std::string_view(expanded, 6);
-    }
-    if (digits.size() != 6 && digits.size() != 8) return false;
-    const auto byteAt = [&](std::size_t i) { return HexDigitValue(digits[i]) * 16 + HexDigitValue(digits[i + 1]); };
-    const Color plain = Rgb(byteAt(0), byteAt(2), byteAt(4));
-    out = digits.size() == 6 ? plain : BlendColor(background, plain, byteAt(6) / 255.0);
-    return true;
 }
 
 Color JsonThemeColor(const std::map<std::string, std::string, std::less<>>& colors, Color background,

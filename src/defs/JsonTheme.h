@@ -55,10 +55,6 @@ bool ReadJsonTheme(const std::wstring& path, int depth, JsonTheme& theme, std::v
 // empty ones stay, so an empty text gives one empty selector.
 std::vector<std::string> SplitScopeList(std::string_view text);
 
-// "#RGB", "#RRGGBB" or "#RRGGBBAA" (alpha blended over background). out is written only on
-// success.
-bool ParseJsonColor(std::string_view text, Color background, Color& out);
-
 // The colour of the first key that colors holds with a text that parses, else fallback.
 Color JsonThemeColor(const std::map<std::string, std::string, std::less<>>& colors, Color background,
                      std::initializer_list<std::string_view> keys, Color fallback);

@@ -1,6 +1,6 @@
 #include "defs/Scheme.h"
 
-#include "defs/CharClass.h"
+#include "defs/ColorSyntax.h"
 #include "defs/DefinitionError.h"
 #include "defs/TextFunctions.h"
 #include "uilang/UiText.h"
@@ -133,31 +133,6 @@ void ApplyRecords(Scheme& scheme, const std::vector<IniEntry>& records, const st
 const wchar_t* BuiltinThemeText(bool dark) { return dark ? kDarkTheme : kLightTheme; }
 
 std::shared_ptr<Scheme> NewScheme() { return std::make_shared<Scheme>(); }
-
-bool ParseColor(const std::wstring& text, Color background, Color& target)
-{
-    if (text.size() <= 3 || text[0] != L'#') return false;
-    std::wstring digits = text.substr(1);
-    for (wchar_t c : digits)
-        if (!IsHexDigit(c)) return false;
-    if (digits.size() == 3) digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
-    if (digits.size() != 6 && digits.size() != 8) return false;
-    const auto hexByte = [&](size_t at) {
-        return static_cast<int>(std::stoul(digits.substr(at, 2), nullptr, 16));
-    };
-    const int r = hexByte(0), g = hexByte(2), b = hexByte(4);
-    if (digits.size() == 6) {
-        target = Rgb(r, g, b);
-        return true;
-    }
-    const double x = hexByte(6) / 255.0;
-    const auto mix = [&](int c, int shift) {
-        const int bg = static_cast<int>((background >> shift) & 0xFF);
-        return static_cast<int>((c - bg) * x + bg);
-    };
-    target = Rgb(mix(r, 0), mix(g, 8), mix(b, 16));
-    return true;
-}
 
 namespace {
 std::shared_ptr<Scheme> BuildScheme(const std::vector<IniEntry>& records, const std::wstring& path,

@@ -45,10 +45,6 @@ using SchemePtr = std::shared_ptr<const Scheme>;
 
 std::shared_ptr<Scheme> NewScheme();
 
-// "#RGB", "#RRGGBB" or "#RRGGBBAA" (alpha blended over background). target is written only on
-// success.
-bool ParseColor(const std::wstring& text, Color background, Color& target);
-
 // The scheme of one .theme file's records, starting from the built-in text of its darkness.
 // errors, when given, receives the file's error lines.
 SchemePtr ParseThemeRecords(const std::vector<IniEntry>& records, const std::wstring& path,

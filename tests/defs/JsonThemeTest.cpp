@@ -42,27 +42,6 @@ std::string WithRules(const std::string& rules, const std::string& extraColors =
            extraColors + " }, \"tokenColors\": [" + rules + "] }";
 }
 
-TEST(ParseJsonColor, FormsAndFailures)
-{
-    Color c = 0;
-    EXPECT_TRUE(ParseJsonColor("#abc", 0, c));
-    EXPECT_EQ(c, C(0xAABBCC));
-    EXPECT_TRUE(ParseJsonColor("#AaBbCc", 0, c));
-    EXPECT_EQ(c, C(0xAABBCC));
-    EXPECT_TRUE(ParseJsonColor("#102030FF", C(0x010203), c));
-    EXPECT_EQ(c, C(0x102030));
-    EXPECT_TRUE(ParseJsonColor("#10203000", C(0x010203), c));
-    EXPECT_EQ(c, C(0x010203));
-    EXPECT_TRUE(ParseJsonColor("#10203080", 0, c));  // 128/255 of each channel over black
-    EXPECT_EQ(c, C(0x081018));
-    for (const char* bad : {"#ABCD", "#12345", "#1234567", "#123456789", "#12G456", "123456", "#", "#ab", "",
-                            "red", " #123456", "#123456 ", "#\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93"}) {
-        Color keep = 0x00ABCDEF;
-        EXPECT_FALSE(ParseJsonColor(bad, 0, keep)) << bad;
-        EXPECT_EQ(keep, 0x00ABCDEFu) << bad;
-    }
-}
-
 TEST(SplitScopeList, CutsAtCommasAndTrimsBlanks)
 {
     struct Case {

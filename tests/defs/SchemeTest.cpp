@@ -19,27 +19,6 @@ IniEntry Record(int line, const wchar_t* section, const wchar_t* key, const wcha
     return e;
 }
 
-TEST(ParseColor, FormsAndFailures)
-{
-    Color c = 0x123456;
-    EXPECT_TRUE(ParseColor(L"#ABC", 0, c));
-    EXPECT_EQ(c, Rgb(0xAA, 0xBB, 0xCC));
-    EXPECT_TRUE(ParseColor(L"#aabbcc", 0, c));
-    EXPECT_EQ(c, Rgb(0xAA, 0xBB, 0xCC));
-    EXPECT_TRUE(ParseColor(L"#102030FF", Rgb(1, 2, 3), c));
-    EXPECT_EQ(c, Rgb(0x10, 0x20, 0x30));
-    EXPECT_TRUE(ParseColor(L"#10203000", Rgb(1, 2, 3), c));
-    EXPECT_EQ(c, Rgb(1, 2, 3));
-    EXPECT_TRUE(ParseColor(L"#8A919966", Rgb(0xFC, 0xFC, 0xFC), c));
-    EXPECT_EQ(c, Rgb(0xCE, 0xD1, 0xD4));
-    for (const wchar_t* bad : {L"#ABCD", L"#12345", L"#1234567", L"#123456789", L"#12G456", L"123456",
-                               L"#", L"#AB", L"", L"red", L" #123456", L"#12345 "}) {
-        Color keep = 0x00ABCDEF;
-        EXPECT_FALSE(ParseColor(bad, 0, keep)) << std::wstring(bad).size();
-        EXPECT_EQ(keep, 0x00ABCDEFu);
-    }
-}
-
 struct ExpectedScheme {
     Color editor[10];  // Background ... IndentGuide, in field order
     Color styles[kStyleCount];
