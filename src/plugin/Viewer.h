@@ -105,6 +105,9 @@ struct Viewer : ViewerBase {
     // A clicked toolbar item (MainWindow.cpp).
     void OnToolbarItem(std::int32_t id);
 
+    // Puts the selection on the clipboard as text with CR LF line ends; nothing without one.
+    void CopySelection();
+
     // One request to the plain or, with SearchRegex, the regular-expression search of the view.
     bool FindOnce(const wchar_t* text, std::uint32_t flags);
     // Every search of the plugin: from the caret or selection, and with find first over again

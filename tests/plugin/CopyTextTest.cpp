@@ -1,5 +1,8 @@
 // The text a copy puts on the clipboard, and the clipboard write itself.
 #include "plugin/CopyText.h"
+#include "plugin/Viewer.h"
+
+#include "engine/Beautify.h"
 
 #include <windows.h>
 
@@ -90,6 +93,75 @@ TEST(SetClipboardText, SetsUnicodeTextOnlyAndKeepsTheOldOnFailure)
     CloseHandle(opened);
     CloseHandle(done);
     EXPECT_EQ(ClipboardContent(), L"first \u00E9");
+}
+
+// A viewer without windows showing a JSON text, plain or formatted.
+struct CopyingViewer {
+    explicit CopyingViewer(const wchar_t* text, bool formatted)
+    {
+        json = std::make_shared<Lang>();
+        json->BeautifyStyle = BeautifyJson;
+        viewer.ActiveLang = json;
+        viewer.PlainDocument.SetText(text, *json, 4);
+        viewer.Formatted = formatted;
+        if (formatted) {
+            std::wstring out;
+            EXPECT_TRUE(BeautifyText(*json, text, out, 4));
+            viewer.FormattedDocument.SetText(out, *json, 4);
+            viewer.FormattedBuilt = true;
+        }
+        viewer.View.SetDocument(formatted ? &viewer.FormattedDocument : &viewer.PlainDocument, false);
+    }
+    std::wstring CopyRange(std::uint64_t from, std::uint64_t to)
+    {
+        viewer.View.Anchor = from;
+        viewer.View.Caret = to;
+        SetClipboardText(nullptr, L"before");
+        viewer.CopySelection();
+        return ClipboardContent();
+    }
+    std::shared_ptr<Lang> json;
+    Viewer viewer;
+};
+
+TEST(CopySelection, TabsOnlyWhileTheFormattedTextIsShown)
+{
+    const wchar_t* text = L"{\"a\":{\"b\":1}}";
+    CopyingViewer formatted(text, true);
+    const std::wstring& shown = formatted.viewer.FormattedDocument.Text;
+    formatted.viewer.CopyIndentTab = true;
+    // The formatted text indents by 4 spaces a level: one tab, then two.
+    std::wstring expected = ClipboardText(shown, true, 4);
+    EXPECT_EQ(formatted.CopyRange(0, shown.size()), expected);
+    EXPECT_NE(expected.find(L"\r\n\t\t\"b\""), std::wstring::npos) << expected;
+    // From mid line the first line's spaces stay spaces; a reversed selection copies the same.
+    const std::uint64_t mid = shown.find(L"\"a\"");
+    EXPECT_EQ(formatted.CopyRange(shown.size(), mid), ClipboardText(std::wstring_view(shown).substr(mid), false, 4));
+
+    // A Lang that asks for spaces beats the setting; the indent width comes from the Lang.
+    formatted.json->IndentStyle = IndentSpaces;
+    EXPECT_EQ(formatted.CopyRange(0, shown.size()), ClipboardText(shown, true, 0));
+    formatted.json->IndentStyle = IndentTabs;
+    formatted.json->IndentSize = 2;
+    formatted.viewer.CopyIndentTab = false;
+    EXPECT_EQ(formatted.CopyRange(0, shown.size()), ClipboardText(shown, true, 2));
+
+    // The plain text is never converted, even with Formatted saved on.
+    CopyingViewer plain(L"{\n    \"a\": 1\n}", false);
+    plain.viewer.Formatted = true;
+    plain.viewer.CopyIndentTab = true;
+    EXPECT_EQ(plain.CopyRange(0, 15), L"{\r\n    \"a\": 1\r\n}");
+}
+
+TEST(CopySelection, NoSelectionKeepsTheClipboard)
+{
+    CopyingViewer v(L"abc", false);
+    EXPECT_EQ(v.CopyRange(1, 1), L"before");
+    EXPECT_EQ(v.CopyRange(1, 99), L"bc");  // clamped to the text
+    Viewer empty;
+    SetClipboardText(nullptr, L"kept");
+    empty.CopySelection();
+    EXPECT_EQ(ClipboardContent(), L"kept");
 }
 
 }  // namespace

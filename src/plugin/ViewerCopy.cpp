@@ -1,0 +1,36 @@
+// Copying the selection of the viewer's text to the clipboard.
+#include "plugin/CopyText.h"
+#include "plugin/Viewer.h"
+
+#include <algorithm>
+
+namespace orlix {
+
+void Viewer::CopySelection()
+{
+    const Document* doc = View.Doc;
+    if (!doc || View.Anchor == View.Caret) return;
+    const std::uint64_t length = doc->Text.size();
+    const std::uint64_t start = std::min(View.Anchor, View.Caret);
+    if (start >= length) return;
+    const std::uint64_t count = std::min(std::max(View.Anchor, View.Caret) - start, length - start);
+
+    // Leading spaces become tabs for a tab indent style, and only while the formatted text is
+    // shown: the plain text keeps its own indentation whatever the saved setting says.
+    int tabWidth = 0;
+    const bool tabs = ActiveLang && ActiveLang->IndentStyle != IndentUnset ? ActiveLang->IndentStyle == IndentTabs
+                                                                           : CopyIndentTab;
+    if (tabs && Formatted && doc == &FormattedDocument) {
+        tabWidth = ActiveLang && ActiveLang->IndentSize > 0 ? ActiveLang->IndentSize : TabWidth;
+    }
+    bool lineStart = false;
+    if (tabWidth > 0) {
+        const auto& starts = doc->LineStarts;
+        const auto after = std::upper_bound(starts.begin(), starts.end(), start);
+        lineStart = after != starts.begin() && *(after - 1) == start;
+    }
+    const std::wstring text = ClipboardText(std::wstring_view(doc->Text).substr(start, count), lineStart, tabWidth);
+    SetClipboardText(MainWindow, text);
+}
+
+}  // namespace orlix
