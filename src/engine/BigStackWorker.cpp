@@ -1,5 +1,7 @@
 #include "engine/BigStackWorker.h"
 
+#include "uilang/SystemHandles.h"
+
 #include <windows.h>
 
 namespace orlix {
@@ -33,9 +35,10 @@ BigStackOutcome RunOnBigStack(const std::function<void(const BigStackContext&)>&
 {
     Job job;
     job.Work = &work;
-    HANDLE thread = CreateThread(nullptr, kBigStackReserve, WorkerMain, &job,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!thread) return BigStackOutcome::NoThread;
+    const WorkerThread worker(
+        CreateThread(nullptr, kBigStackReserve, WorkerMain, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (!worker.Valid()) return BigStackOutcome::NoThread;
+    const HANDLE thread = worker.Get();
     bool stopped = false;
     for (;;) {
         const DWORD wait = WaitForSingleObject(thread, stopProbe && !stopped ? kBigStackPollMs : INFINITE);
@@ -55,7 +58,6 @@ BigStackOutcome RunOnBigStack(const std::function<void(const BigStackContext&)>&
             job.Stop.store(true, std::memory_order_relaxed);
         }
     }
-    CloseHandle(thread);
     return stopped ? BigStackOutcome::Stopped : BigStackOutcome::Done;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Owners of the file, find and registry-key handles that the code below the windows opens: each
-// closes its handle when it goes, so no early return and no exception leaks one. Window and
-// drawing handles have owners of their own in the view.
+// Owners of the file, find, registry-key and thread handles that the code below the windows
+// opens: each closes its handle when it goes, so no early return and no exception leaks one.
+// Window and drawing handles have owners of their own in the view.
 
 #include <windows.h>
 
@@ -74,6 +74,12 @@ struct FindHandleTraits {
     static void Close(Handle handle) { FindClose(handle); }
 };
 
+struct WorkerThreadTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle handle) { CloseHandle(handle); }
+};
+
 struct RegistryKeyTraits {
     using Handle = HKEY;
     static Handle Invalid() { return nullptr; }
@@ -86,5 +92,7 @@ using FileHandle = UniqueHandle<FileHandleTraits>;
 using FindHandle = UniqueHandle<FindHandleTraits>;
 // From RegOpenKeyExW: null when it failed.
 using RegistryKey = UniqueHandle<RegistryKeyTraits>;
+// From CreateThread: null when it failed.
+using WorkerThread = UniqueHandle<WorkerThreadTraits>;
 
 } // namespace orlix

@@ -35,6 +35,7 @@ TEST(SystemHandles, CloseWhatTheyHoldWhenTheyGo)
     EXPECT_STREQ(found.cFileName, L"held.txt");
 
     EXPECT_FALSE(RegistryKey().Valid());
+    EXPECT_FALSE(WorkerThread().Valid());
     EXPECT_FALSE(FileHandle().Valid());
 }
 
