@@ -112,7 +112,11 @@ struct Viewer : ViewerBase {
     bool FindOnce(const wchar_t* text, std::uint32_t flags);
     // Every search of the plugin: from the caret or selection, and with find first over again
     // from the start (the end backwards) when nothing lies ahead. A hit becomes the last search.
-    bool RunSearch(const wchar_t* text, std::uint32_t flags);
+    bool RunSearch(const wchar_t* text, std::uint32_t flags) override;
+    bool LastSearch(std::wstring& text, std::uint32_t& flags) const override;
+    bool HasKeyBinding(UINT virtualKey) const override;
+    // The Go-to-line box; a chosen line moves the caret to its start.
+    void ShowGoToLine() override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -31,6 +31,11 @@ struct FoldRange {
     bool operator==(const FoldRange&) const = default;
 };
 
+// The vim mode's count is capped here: a larger one only costs time.
+constexpr std::int32_t kVimMaxCount = 100000;
+// DesiredColumn after `$`: vertical moves keep to line ends.
+constexpr std::int32_t kVimLineEndColumn = 268435456;
+
 struct VimState {
     std::int32_t Mode = 0;  // 0 NORMAL, 1 VISUAL, 2 V-LINE
     // On a character of its line (never a line break nor a pair's second half), or the start of
@@ -41,7 +46,7 @@ struct VimState {
     std::int64_t SyncedCaret = -1;
     const Document* SyncedDoc = nullptr;  // the Document the state and marks belong to
     std::int32_t Count = 0;               // count prefix typed so far; 0 = none
-    std::int32_t DesiredColumn = -1;
+    std::int32_t DesiredColumn = -1;  // cell column of vertical moves; -1 = the cursor's
     wchar_t Pending = 0;  // first key of a two-key command
     wchar_t LastFindCommand = 0;
     wchar_t LastFindChar = 0;
@@ -209,6 +214,27 @@ struct TextView : WindowBase {
     // Hands a selection made by a search to the vim mode: NORMAL, cursor at its start.
     void VimAdoptSelection();
 
+    // Vim navigation, active while VimMode and Cursor are on and a Document is shown. The text
+    // window hands every WM_KEYDOWN to VimKeyDown first and every WM_CHAR to VimChar; true when
+    // vim took the key. Anchor and Caret always follow from the vim state (ApplyVimSelection).
+    bool VimActive() const;
+    bool VimKeyDown(UINT virtualKey);
+    bool VimChar(wchar_t c);
+    void VimReset();
+    void SyncVimState();
+    void ApplyVimSelection();
+    std::uint64_t ClampToLineChar(std::uint64_t offset) const;
+    std::uint64_t FirstNonBlank(std::int32_t line) const;
+    void VimMoveLines(std::int32_t n);
+    void VimGoToLine(std::int64_t line);
+    void VimFindChar(wchar_t command, wchar_t c, std::int32_t n);
+    bool VimSearch(const std::wstring& text, std::uint32_t flags);
+    void VimFoldCommand(wchar_t c);
+    // -1 past the end, 0 white space and line breaks, 1 word, 2 punctuation, 3 the break that
+    // starts an empty line (when emptyLines).
+    int VimCharClass(std::uint64_t offset, bool bigWord, bool emptyLines) const;
+    bool IsBlankLine(std::int32_t line) const;
+
     // Surrogate-aware steps and the vim cursor.
     int CharLenAt(std::uint64_t offset) const;
     std::uint64_t PrevCharStart(std::uint64_t offset) const;
@@ -235,6 +261,13 @@ private:
     std::uint64_t WordLeft(std::uint64_t caret, std::uint64_t lineStart) const;
     std::uint64_t WordRight(std::uint64_t caret, std::uint64_t lineEnd) const;
     std::uint64_t HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) const;
+    void VimSetCursor(std::uint64_t target);
+    void VimCommand(wchar_t c, std::int32_t count);
+    void VimSecondKey(wchar_t pending, wchar_t c, std::int32_t count);
+    void VimRepeatSearch(const std::wstring& text, std::uint32_t flags, std::int32_t n);
+    std::uint64_t VimWordForward(std::uint64_t e, bool big, std::int32_t n) const;
+    std::uint64_t VimWordBack(std::uint64_t e, bool big, std::int32_t n) const;
+    std::uint64_t VimWordEnd(std::uint64_t e, bool big, std::int32_t n) const;
 };
 
 // Opens a link with the shell ("open", no parameters, shown normally). Only text with a scheme

@@ -11,6 +11,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+
 namespace orlix {
 
 // The main window's object: freed after its window's final destroy message, unless a nested
@@ -24,6 +27,19 @@ struct ViewerBase : WindowBase, ViewSettings {
     SchemePtr ActiveScheme;
     LangPtr ActiveLang;
     RECT StatusRect{};  // status-bar area of the main window, repainted on every caret move
+
+    // The shell's operations that the view's vim mode calls out to. The viewer provides them;
+    // here they do nothing, for a stand-in without a shell.
+    // A search from the selection, over again from the start (the end backwards) with
+    // SearchFindFirst; a hit selects the match and becomes the last search.
+    virtual bool RunSearch(const wchar_t* text, std::uint32_t flags) { (void)text, (void)flags; return false; }
+    // The last search's text and flags (without SearchFindFirst); false when none was made.
+    virtual bool LastSearch(std::wstring& text, std::uint32_t& flags) const { (void)text, (void)flags; return false; }
+    virtual void CopySelection() {}
+    virtual void FocusSearchBox() {}
+    virtual void ShowGoToLine() {}
+    // A key binding exists for the key with the modifiers now held.
+    virtual bool HasKeyBinding(UINT virtualKey) const { (void)virtualKey; return false; }
 };
 
 } // namespace orlix

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,9 +98,47 @@ private:
     HWND window_ = nullptr;
 };
 
-// Stands in for the viewer's main window: it holds what the view reads of its viewer.
+// Stands in for the viewer's main window: it holds what the view reads of its viewer. Of the
+// shell's operations it searches the view as the viewer does and records the others.
 struct StandInViewer : ViewerBase {
     StandInViewer() : ViewerBase(Lifetime::Borrowed) {}
+
+    TextView* View = nullptr;
+    std::wstring SearchText;
+    std::uint32_t SearchFlags = 0;
+    int Searches = 0;          // RunSearch calls
+    std::wstring Copied;       // the selection at the last CopySelection
+    int SearchBoxFocused = 0;
+    int GoToLineShown = 0;
+    std::vector<UINT> BoundKeys;
+
+    bool RunSearch(const wchar_t* text, std::uint32_t flags) override
+    {
+        ++Searches;
+        SearchResult hit = View->Find(text, flags & ~std::uint32_t{SearchFindFirst});
+        if (!hit.Found && (flags & SearchFindFirst)) hit = View->Find(text, flags);
+        if (!hit.Found) return false;
+        SearchText = text;
+        SearchFlags = flags & ~std::uint32_t{SearchFindFirst};
+        return true;
+    }
+    bool LastSearch(std::wstring& text, std::uint32_t& flags) const override
+    {
+        text = SearchText;
+        flags = SearchFlags;
+        return !text.empty();
+    }
+    void CopySelection() override
+    {
+        const std::uint64_t a = std::min(View->Anchor, View->Caret), b = std::max(View->Anchor, View->Caret);
+        Copied = View->Doc->Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+    }
+    void FocusSearchBox() override { ++SearchBoxFocused; }
+    void ShowGoToLine() override { ++GoToLineShown; }
+    bool HasKeyBinding(UINT virtualKey) const override
+    {
+        return std::find(BoundKeys.begin(), BoundKeys.end(), virtualKey) != BoundKeys.end();
+    }
 };
 
 // "line 0" to "line {count - 1}", each with its line break.
@@ -166,6 +205,7 @@ public:
         Viewer.Ui.Create(Viewer.MainWindow, false);
         Viewer.StatusRect = {0, height - kStatusHeight, width, height};
         View.Owner = &Viewer;
+        Viewer.View = &View;
         View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
                          0, 0, 0, 0, Viewer.MainWindow);
         MoveWindow(View.Window(), 0, 0, width, height - kStatusHeight, TRUE);

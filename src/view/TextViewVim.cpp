@@ -1,0 +1,322 @@
+// The vim mode's state and motions: the cursor kept on a character, the selection derived from
+// the mode, line moves through the folds, word classes, character finds, searches and folds.
+// The keys that drive them are in TextViewVimKeys.cpp.
+#include "view/TextView.h"
+
+#include "defs/CharClass.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace orlix {
+
+namespace {
+
+bool IsBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+} // namespace
+
+bool TextView::VimActive() const { return Owner && Owner->VimMode && Owner->Cursor && Doc; }
+
+std::uint64_t TextView::ClampToLineChar(std::uint64_t offset) const
+{
+    if (!Doc || Doc->Text.empty()) return 0;
+    const std::uint64_t p = std::min<std::uint64_t>(offset, TextLength());
+    const std::int32_t line = Doc->LineFromOffset(p);
+    const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
+    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    if (length == 0) return start;
+    std::uint64_t q = std::clamp(p, start, start + length - 1);
+    const wchar_t* text = Doc->Text.data();
+    if (q > start && IsLowSurrogate(text[q]) && IsHighSurrogate(text[q - 1])) --q;
+    return q;
+}
+
+std::uint64_t TextView::FirstNonBlank(std::int32_t line) const
+{
+    if (!Doc) return 0;
+    line = std::clamp(line, 0, LineCount() - 1);
+    const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
+    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    if (length == 0) return start;
+    const wchar_t* text = Doc->Text.data();
+    for (std::uint64_t p = start; p < start + length; ++p)
+        if (text[p] != L' ' && text[p] != L'\t') return p;
+    return start + length - 1;
+}
+
+bool TextView::IsBlankLine(std::int32_t line) const
+{
+    if (!Doc || line < 0 || line >= LineCount()) return false;
+    const wchar_t* text = Doc->LineText(line);
+    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
+    for (std::int32_t i = 0; i < length; ++i)
+        if (!IsSpace(text[i])) return false;
+    return true;
+}
+
+int TextView::VimCharClass(std::uint64_t offset, bool bigWord, bool emptyLines) const
+{
+    if (!Doc || offset >= TextLength()) return -1;
+    const wchar_t c = Doc->Text[offset];
+    if (IsBreak(c)) {
+        if (!emptyLines) return 0;
+        const std::int32_t line = Doc->LineFromOffset(offset);
+        return Doc->LineStarts[static_cast<size_t>(line)] == offset && Doc->LineLengths[static_cast<size_t>(line)] == 0
+                   ? 3
+                   : 0;
+    }
+    if (IsSpace(c)) return 0;
+    if (bigWord || c == L'_' || IsLetterOrDigit(c) || (c > 0x7F && !IsPunct(c))) return 1;
+    return 2;
+}
+
+void TextView::SyncVimState()
+{
+    if (Vim.SyncedDoc != Doc) {
+        Vim.SyncedDoc = Doc;
+        Vim.Marks.clear();
+        Vim.SyncedAnchor = Vim.SyncedCaret = -1;
+    }
+    if (static_cast<std::int64_t>(Anchor) == Vim.SyncedAnchor && static_cast<std::int64_t>(Caret) == Vim.SyncedCaret)
+        return;
+    std::uint64_t cursor = Caret;
+    if (Anchor == Caret) {
+        Vim.Mode = 0;
+    } else {
+        Vim.Mode = 1;
+        if (Anchor < Caret) {
+            Vim.VisualAnchor = Anchor;
+            cursor = PrevCharStart(Caret);
+        } else {
+            Vim.VisualAnchor = ClampToLineChar(PrevCharStart(Anchor));
+        }
+    }
+    Vim.Cursor = ClampToLineChar(cursor);
+    Vim.SyncedAnchor = static_cast<std::int64_t>(Anchor);
+    Vim.SyncedCaret = static_cast<std::int64_t>(Caret);
+    Vim.DesiredColumn = -1;
+    Vim.Pending = 0;
+    Vim.Count = 0;
+}
+
+void TextView::ApplyVimSelection()
+{
+    if (!Doc) return;
+    Vim.Cursor = ClampToLineChar(Vim.Cursor);
+    if (Vim.Mode == 1) {
+        const std::uint64_t a = ClampToLineChar(Vim.VisualAnchor);
+        Vim.VisualAnchor = a;
+        if (Vim.Cursor < a) {
+            Anchor = a + static_cast<std::uint64_t>(CharLenAt(a));
+            Caret = Vim.Cursor;
+        } else {
+            Anchor = a;
+            Caret = Vim.Cursor + static_cast<std::uint64_t>(CharLenAt(Vim.Cursor));
+        }
+    } else if (Vim.Mode == 2) {
+        const std::int32_t c = Doc->LineFromOffset(Vim.Cursor);
+        const std::int32_t a = Doc->LineFromOffset(std::min<std::uint64_t>(Vim.VisualAnchor, TextLength()));
+        const auto start = [&](std::int32_t line) { return Doc->LineStarts[static_cast<size_t>(line)]; };
+        const auto end = [&](std::int32_t line) {
+            return start(line) + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+        };
+        if (c < a) {
+            Anchor = end(a);
+            Caret = start(c);
+        } else {
+            Anchor = start(a);
+            Caret = end(c);
+        }
+    } else {
+        Vim.Mode = 0;
+        Anchor = Caret = Vim.Cursor;
+    }
+    Vim.SyncedAnchor = static_cast<std::int64_t>(Anchor);
+    Vim.SyncedCaret = static_cast<std::int64_t>(Caret);
+    Vim.SyncedDoc = Doc;
+    RowEndCaret = -1;
+    EnsureVisible(Vim.Cursor, true);
+    RestartCaretBlink();
+    Repaint();
+}
+
+void TextView::VimSetCursor(std::uint64_t target)
+{
+    Vim.Cursor = ClampToLineChar(target);
+    Vim.DesiredColumn = -1;
+    ApplyVimSelection();
+}
+
+void TextView::VimReset()
+{
+    Vim.DesiredColumn = -1;
+    Vim.Mode = 0;
+    Vim.Pending = 0;
+    Vim.Count = 0;
+    Vim.SyncedDoc = nullptr;
+    if (!Doc) return;
+    Anchor = Caret;
+    SyncVimState();
+    if (VimActive()) ApplyVimSelection();
+    Repaint();
+}
+
+void TextView::VimMoveLines(std::int32_t n)
+{
+    if (n == 0 || !Doc) return;
+    if (Vim.DesiredColumn < 0) Vim.DesiredColumn = ColumnOf(Vim.Cursor);
+    std::int32_t line = Doc->LineFromOffset(Vim.Cursor);
+    if (HiddenRanges.empty()) {
+        line = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{line} + n, 0, LineCount() - 1));
+    } else {
+        for (std::int32_t i = 0; i < (n > 0 ? n : -std::int64_t{n}); ++i) {
+            const std::int32_t next = n > 0 ? NextVisibleLine(line) : PrevVisibleLine(line);
+            if (next < 0) break;
+            line = next;
+        }
+    }
+    Vim.Cursor = ClampToLineChar(OffsetAtColumn(line, Vim.DesiredColumn));
+    ApplyVimSelection();
+}
+
+void TextView::VimGoToLine(std::int64_t line)
+{
+    if (!Doc) return;
+    const auto k = static_cast<std::int32_t>(std::clamp<std::int64_t>(line, 0, LineCount() - 1));
+    RevealLine(k);
+    Vim.Cursor = ClampToLineChar(FirstNonBlank(k));
+    Vim.DesiredColumn = -1;
+    ApplyVimSelection();
+}
+
+void TextView::VimFindChar(wchar_t command, wchar_t c, std::int32_t n)
+{
+    Vim.LastFindCommand = command;
+    Vim.LastFindChar = c;
+    if (!Doc) return;
+    const std::int32_t line = Doc->LineFromOffset(Vim.Cursor);
+    const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
+    const std::uint64_t end = start + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const wchar_t* text = Doc->Text.data();
+    const bool forward = command == L'f' || command == L't';
+    std::uint64_t p = Vim.Cursor;
+    for (std::int32_t i = 0; i < std::max(1, n); ++i) {
+        if (forward) {
+            if (p + 1 >= end) return;
+            const wchar_t* hit = std::wmemchr(text + p + 1, c, static_cast<size_t>(end - p - 1));
+            if (!hit) return;
+            p = static_cast<std::uint64_t>(hit - text);
+        } else {
+            std::uint64_t q = p;
+            while (q > start && text[q - 1] != c) --q;
+            if (q == start) return;
+            p = q - 1;
+        }
+    }
+    if (command == L't') p = PrevCharStart(p);
+    if (command == L'T') p += static_cast<std::uint64_t>(std::max(1, CharLenAt(p)));
+    VimSetCursor(p);
+}
+
+bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
+{
+    if (text.empty() || !Doc) return false;
+    Anchor = Vim.Cursor;
+    Caret = std::min<std::uint64_t>(Vim.Cursor + 1, TextLength());
+    const std::int32_t mode = Vim.Mode;
+    const std::uint64_t visualAnchor = Vim.VisualAnchor;
+    const std::uint32_t once = flags & ~std::uint32_t{SearchFindFirst};
+    if (!Owner->RunSearch(text.c_str(), once) && !Owner->RunSearch(text.c_str(), once | SearchFindFirst)) {
+        ApplyVimSelection();
+        return false;
+    }
+    // The search selected the match and put the vim cursor at its start, in NORMAL mode.
+    if (mode != 0) {
+        Vim.Mode = mode;
+        Vim.VisualAnchor = visualAnchor;
+        ApplyVimSelection();
+    } else {
+        EnsureVisible(Vim.Cursor, true);
+        Repaint();
+    }
+    return true;
+}
+
+void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, std::int32_t n)
+{
+    // Repeating a search that cycles through k hits lands, after n repetitions, where n mod k of
+    // them land: the rest of a large count is not searched through again.
+    std::uint64_t first = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (!VimSearch(text, flags)) return;
+        if (i == 1) {
+            first = Vim.Cursor;
+        } else if (Vim.Cursor == first) {
+            const std::int32_t cycle = i - 1;
+            for (std::int32_t rest = (n - i) % cycle; rest > 0; --rest)
+                if (!VimSearch(text, flags)) return;
+            return;
+        }
+    }
+}
+
+void TextView::VimFoldCommand(wchar_t c)
+{
+    if (CachedFoldKind == 0) return;
+    switch (c) {
+    case L'M': FoldCommand(2); break;
+    case L'R': FoldCommand(3); break;
+    case L'a': FoldCommand(BlockToggleKind()); break;
+    case L'c': FoldCommand(0); break;
+    case L'o': FoldCommand(1); break;
+    default: return;
+    }
+    // A collapse moves the caret out of the lines it hides.
+    if (Vim.Mode == 0) Vim.Cursor = Caret;
+    ApplyVimSelection();
+}
+
+std::uint64_t TextView::VimWordForward(std::uint64_t e, bool big, std::int32_t n) const
+{
+    for (std::int32_t i = 0; i < n; ++i) {
+        const int u = VimCharClass(e, big, true);
+        if (u < 0) break;
+        if (u == 1 || u == 2) {
+            while (VimCharClass(e, big, true) == u) ++e;
+        } else if (u == 3) {
+            e += Doc->Text[e] == L'\r' && e + 1 < TextLength() && Doc->Text[e + 1] == L'\n' ? 2 : 1;
+        }
+        while (VimCharClass(e, big, true) == 0) ++e;
+    }
+    return e;
+}
+
+std::uint64_t TextView::VimWordBack(std::uint64_t e, bool big, std::int32_t n) const
+{
+    for (std::int32_t i = 0; i < n && e > 0; ++i) {
+        e = PrevCharStart(e);
+        while (e > 0 && VimCharClass(e, big, true) == 0) e = PrevCharStart(e);
+        const int u = VimCharClass(e, big, true);
+        if (u == 0 || u == 3) continue;
+        while (e > 0 && VimCharClass(PrevCharStart(e), big, true) == u) e = PrevCharStart(e);
+    }
+    return e;
+}
+
+std::uint64_t TextView::VimWordEnd(std::uint64_t e, bool big, std::int32_t n) const
+{
+    const std::uint64_t length = TextLength();
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::uint64_t p = e + 1;
+        if (p >= length) break;
+        while (p < length && VimCharClass(p, big, false) == 0) ++p;
+        if (p >= length) return length;  // the cursor goes to the last character
+        const int u = VimCharClass(p, big, false);
+        while (VimCharClass(p + 1, big, false) == u) ++p;
+        e = p;
+    }
+    return e;
+}
+
+} // namespace orlix

@@ -1,0 +1,326 @@
+// The vim mode's keys: which WM_KEYDOWN it takes (so that the key chain and the host see the
+// rest), counts, two-key commands and the table of one-character commands.
+#include "view/TextView.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace orlix {
+
+namespace {
+
+bool Held(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+
+// The keys that wait for a second one.
+constexpr std::wstring_view kPendingKeys = L"fFtTgmz'`";
+// The brackets `%` looks for on the cursor's line.
+constexpr std::wstring_view kVimBrackets = L"{[()]}";
+
+wchar_t ReversedFind(wchar_t command)
+{
+    switch (command) {
+    case L'f': return L'F';
+    case L'F': return L'f';
+    case L't': return L'T';
+    default: return L't';
+    }
+}
+
+bool MakesCharacter(UINT virtualKey)
+{
+    // The high bit marks a dead key, which makes a character too.
+    return (MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) & 0x7FFFFFFF) != 0;
+}
+
+} // namespace
+
+bool TextView::VimKeyDown(UINT virtualKey)
+{
+    if (!VimActive()) return false;
+    const bool ctrl = Held(VK_CONTROL);
+    const bool alt = Held(VK_MENU);
+    if (ctrl && !alt) {
+        switch (virtualKey) {
+        case 'D':
+        case 'U': {
+            SyncVimState();
+            const std::int32_t b = std::max(1, VisibleRows() / 2) * (virtualKey == 'U' ? -1 : 1);
+            ScrollTo(ScrollX, TopRow + b);
+            VimMoveLines(b);
+            return true;
+        }
+        case 'E':
+        case 'Y': {
+            SyncVimState();
+            ScrollTo(ScrollX, TopRow + (virtualKey == 'E' ? 1 : -1));
+            const std::int32_t r = RowAndColumn(Vim.Cursor).Row;
+            const std::int32_t t = TopRow;
+            const std::int32_t v = VisibleRows();
+            if (r < t)
+                VimMoveLines(t - r);
+            else if (r >= t + v)
+                VimMoveLines(t + v - 1 - r);
+            return true;
+        }
+        default: return false;
+        }
+    }
+    if (ctrl && alt) return !Owner->HasKeyBinding(virtualKey) && MakesCharacter(virtualKey);
+    if (alt) return false;
+    switch (virtualKey) {
+    case VK_BACK:
+    case VK_LEFT: return VimChar(L'h');
+    case VK_RIGHT: return VimChar(L'l');
+    case VK_UP: return VimChar(L'k');
+    case VK_DOWN: return VimChar(L'j');
+    case VK_RETURN: return VimChar(L'+');
+    case VK_HOME: return VimChar(L'0');
+    case VK_END: return VimChar(L'$');
+    case VK_PRIOR:
+    case VK_NEXT: {
+        SyncVimState();
+        const std::int32_t b = std::max(1, VisibleRows() - 1) * (virtualKey == VK_PRIOR ? -1 : 1);
+        ScrollTo(ScrollX, TopRow + b);
+        VimMoveLines(b);
+        return true;
+    }
+    case VK_ESCAPE:
+        SyncVimState();
+        if (Vim.Pending || Vim.Count) {
+            Vim.Pending = 0;
+            Vim.Count = 0;
+            Repaint();
+            return true;
+        }
+        if (Vim.Mode != 0) {
+            Vim.Mode = 0;
+            ApplyVimSelection();
+            return true;
+        }
+        return false;
+    default: return MakesCharacter(virtualKey);
+    }
+}
+
+bool TextView::VimChar(wchar_t c)
+{
+    if (!VimActive()) return false;
+    SyncVimState();
+    if (Vim.Pending) {
+        const wchar_t pending = Vim.Pending;
+        const std::int32_t k = Vim.Count;
+        Vim.Pending = 0;
+        Vim.Count = 0;
+        Repaint();
+        VimSecondKey(pending, c, k);
+        return true;
+    }
+    if ((c >= L'1' && c <= L'9') || (c == L'0' && Vim.Count > 0)) {
+        Vim.Count = std::min(kVimMaxCount, Vim.Count * 10 + (c - L'0'));
+        Repaint();
+        return true;
+    }
+    const std::int32_t k = Vim.Count;
+    Vim.Count = 0;
+    Repaint();
+    VimCommand(c, k);
+    return true;
+}
+
+void TextView::VimSecondKey(wchar_t pending, wchar_t c, std::int32_t k)
+{
+    const std::int32_t n = k > 0 ? k : 1;
+    switch (pending) {
+    case L'\'':
+    case L'`': {
+        const auto mark = Vim.Marks.find(c);
+        if (mark == Vim.Marks.end() || mark->second > TextLength()) return;
+        const std::int32_t line = Doc->LineFromOffset(mark->second);
+        RevealLine(line);
+        Vim.Cursor = ClampToLineChar(pending == L'\'' ? FirstNonBlank(line) : mark->second);
+        Vim.DesiredColumn = -1;
+        ApplyVimSelection();
+        return;
+    }
+    case L'f':
+    case L'F':
+    case L't':
+    case L'T': VimFindChar(pending, c, n); return;
+    case L'g':
+        if (c == L'g')
+            VimGoToLine(k > 0 ? k - 1 : 0);
+        else if (c == L'j')
+            VimMoveLines(n);
+        else if (c == L'k')
+            VimMoveLines(-n);
+        else if (c == L'_')
+            VimSetCursor(FirstNonBlank(Doc->LineFromOffset(Vim.Cursor)));
+        return;
+    case L'm': Vim.Marks[c] = Vim.Cursor; return;
+    case L'z': {
+        const std::int32_t r = RowAndColumn(Vim.Cursor).Row;
+        const std::int32_t v = VisibleRows();
+        if (c == L't')
+            ScrollTo(ScrollX, r);
+        else if (c == L'z' || c == L'.')
+            ScrollTo(ScrollX, r - v / 2);
+        else if (c == L'b' || c == L'-')
+            ScrollTo(ScrollX, r - v + 1);
+        else
+            VimFoldCommand(c);
+        return;
+    }
+    default: return;
+    }
+}
+
+void TextView::VimCommand(wchar_t c, std::int32_t k)
+{
+    const std::int32_t n = k > 0 ? k : 1;
+    std::uint64_t e = Vim.Cursor;
+    const std::int32_t line = Doc->LineFromOffset(e);
+    const std::uint64_t S = Doc->LineStarts[static_cast<size_t>(line)];
+    const std::uint64_t E = S + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const std::int32_t last = LineCount() - 1;
+    switch (c) {
+    case L'h':
+        for (std::int32_t i = 0; i < n && e > S; ++i) e = std::max(S, PrevCharStart(e));
+        return VimSetCursor(e);
+    case L'l':
+    case L' ':
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::uint64_t next = e + static_cast<std::uint64_t>(std::max(1, CharLenAt(e)));
+            if (next >= E) break;
+            e = next;
+        }
+        return VimSetCursor(e);
+    case L'j': return VimMoveLines(n);
+    case L'k': return VimMoveLines(-n);
+    case L'w':
+    case L'W': return VimSetCursor(VimWordForward(e, c == L'W', n));
+    case L'b':
+    case L'B': return VimSetCursor(VimWordBack(e, c == L'B', n));
+    case L'e':
+    case L'E': return VimSetCursor(VimWordEnd(e, c == L'E', n));
+    case L'0': return VimSetCursor(S);
+    case L'^':
+    case L'_': return VimSetCursor(FirstNonBlank(line));
+    case L'$':
+        VimSetCursor(E > S ? E - 1 : S);
+        Vim.DesiredColumn = kVimLineEndColumn;
+        return;
+    case L'+':
+    case L'-': {
+        std::int32_t l = line;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t next = c == L'+' ? NextVisibleLine(l) : PrevVisibleLine(l);
+            if (next < 0) break;
+            l = next;
+        }
+        return VimSetCursor(FirstNonBlank(l));
+    }
+    case L'G': return k > 0 ? VimGoToLine(k - 1) : VimGoToLine(last);
+    case L'H':
+    case L'M':
+    case L'L': {
+        const std::int64_t t = TopRow;
+        const std::int64_t d = std::min<std::int64_t>(VisibleRows(), std::int64_t{RowCount()} - t);
+        const std::int64_t row = c == L'H' ? t + n - 1 : c == L'M' ? t + d / 2 : t + d - n;
+        const auto r = static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, std::max(0, RowCount() - 1)));
+        return VimSetCursor(FirstNonBlank(LineOfRow(r).Line));
+    }
+    case L'{': {
+        std::int32_t l = line;
+        for (std::int32_t i = 0; i < n && l > 0; ++i) {
+            while (l > 0 && IsBlankLine(l)) --l;
+            while (l > 0 && !IsBlankLine(l)) --l;
+        }
+        RevealLine(l);
+        return VimSetCursor(Doc->LineStarts[static_cast<size_t>(l)]);
+    }
+    case L'}': {
+        std::int32_t l = line;
+        for (std::int32_t i = 0; i < n && l < last; ++i) {
+            while (l < last && IsBlankLine(l)) ++l;
+            while (l < last && !IsBlankLine(l)) ++l;
+        }
+        RevealLine(l);
+        const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(l)];
+        const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(l)]);
+        return VimSetCursor(l == last && !IsBlankLine(l) ? start + length - 1 : start);
+    }
+    case L'%': {
+        if (!Owner->ActiveLang) return;
+        const std::wstring_view rest(Doc->Text.data() + e, static_cast<size_t>(E - e));
+        const size_t at = rest.find_first_of(kVimBrackets);
+        if (at == std::wstring_view::npos) return;
+        const std::int64_t m = Doc->MatchBracket(*Owner->ActiveLang, static_cast<std::int64_t>(e + at));
+        if (m < 0) return;
+        RevealLine(Doc->LineFromOffset(static_cast<std::uint64_t>(m)));
+        return VimSetCursor(static_cast<std::uint64_t>(m));
+    }
+    case L';':
+        if (Vim.LastFindCommand) VimFindChar(Vim.LastFindCommand, Vim.LastFindChar, n);
+        return;
+    case L',':
+        if (Vim.LastFindCommand) {
+            const wchar_t command = Vim.LastFindCommand;
+            VimFindChar(ReversedFind(command), Vim.LastFindChar, n);
+            Vim.LastFindCommand = command;
+        }
+        return;
+    case L'*':
+    case L'#': {
+        if (E == S) return;
+        TextRange word = WordAt(e);
+        // A lone non-word character is searched for as a whole character, never half a pair.
+        word.End = std::max(word.End, word.Start + static_cast<std::uint64_t>(CharLenAt(word.Start)));
+        if (word.End <= word.Start) return;
+        const std::wstring text(Doc->Text, static_cast<size_t>(word.Start), static_cast<size_t>(word.End - word.Start));
+        const std::uint32_t flags = SearchMatchCase | SearchWholeWords | (c == L'#' ? std::uint32_t{SearchBackwards} : 0u);
+        return VimRepeatSearch(text, flags, n);
+    }
+    case L'n':
+    case L'N': {
+        std::wstring text;
+        std::uint32_t flags = 0;
+        if (!Owner->LastSearch(text, flags)) return;
+        flags &= ~std::uint32_t{SearchFindFirst};
+        if (c == L'N') flags ^= SearchBackwards;
+        return VimRepeatSearch(text, flags, n);
+    }
+    case L'/':
+    case L'?': Owner->FocusSearchBox(); return;
+    case L':': Owner->ShowGoToLine(); return;
+    case L'v':
+    case L'V': {
+        const std::int32_t mode = c == L'v' ? 1 : 2;
+        if (Vim.Mode == mode) {
+            Vim.Mode = 0;
+        } else {
+            if (Vim.Mode == 0) Vim.VisualAnchor = e;
+            Vim.Mode = mode;
+        }
+        return ApplyVimSelection();
+    }
+    case L'o':
+        if (Vim.Mode == 0) return;
+        std::swap(Vim.Cursor, Vim.VisualAnchor);
+        return ApplyVimSelection();
+    case L'y':
+        if (Vim.Mode == 0 || Anchor == Caret) return;
+        Owner->CopySelection();
+        Vim.Mode = 0;
+        Vim.Cursor = std::min(Anchor, Caret);
+        return ApplyVimSelection();
+    default:
+        if (kPendingKeys.find(c) != std::wstring_view::npos) {
+            Vim.Pending = c;
+            Vim.Count = k;
+            Repaint();
+        }
+        return;
+    }
+}
+
+} // namespace orlix

@@ -1,0 +1,504 @@
+#include "TextWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::HeldKeys;
+using test::NumberedLines;
+using test::TextWindowFixture;
+
+// Keys that make no character or a control character, written <Name> in a key string.
+struct NamedKey {
+    const wchar_t* Name;
+    UINT VirtualKey;
+    wchar_t Char;  // the WM_CHAR the system sends after the key; 0 = none
+    bool Ctrl;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {L"Esc", VK_ESCAPE, 0x1B, false},  {L"Enter", VK_RETURN, L'\r', false}, {L"BS", VK_BACK, 0x08, false},
+    {L"Left", VK_LEFT, 0, false},      {L"Right", VK_RIGHT, 0, false},      {L"Up", VK_UP, 0, false},
+    {L"Down", VK_DOWN, 0, false},      {L"Home", VK_HOME, 0, false},        {L"End", VK_END, 0, false},
+    {L"PgUp", VK_PRIOR, 0, false},     {L"PgDn", VK_NEXT, 0, false},        {L"C-d", 'D', 0x04, true},
+    {L"C-u", 'U', 0x15, true},         {L"C-e", 'E', 0x05, true},           {L"C-y", 'Y', 0x19, true},
+};
+
+// Feeds keys as the system delivers them: WM_KEYDOWN to VimKeyDown, then the character the
+// layout makes to VimChar.
+void Type(TextView& view, const std::wstring& keys)
+{
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == L'<') {
+            const size_t close = keys.find(L'>', i);
+            const std::wstring name = keys.substr(i + 1, close - i - 1);
+            i = close;
+            for (const NamedKey& k : kNamedKeys) {
+                if (name != k.Name) continue;
+                HeldKeys held(k.Ctrl);
+                view.VimKeyDown(k.VirtualKey);
+                if (k.Char) view.VimChar(k.Char);
+            }
+            continue;
+        }
+        const wchar_t c = keys[i];
+        const SHORT scan = VkKeyScanW(c);
+        if (scan != -1) {
+            HeldKeys held(false, (HIBYTE(scan) & 1) != 0);
+            view.VimKeyDown(LOBYTE(scan));
+        }
+        view.VimChar(c);
+    }
+}
+
+// A viewer with vim on, the text shown and the caret at cursor.
+void Start(TextWindowFixture& f, const std::wstring& text, std::uint64_t cursor)
+{
+    f.Viewer.VimMode = true;
+    f.Viewer.Cursor = true;
+    f.Show(text, test::FoldingBraceLang());
+    f.View.Anchor = f.View.Caret = cursor;
+    f.View.Vim = VimState{};
+    f.View.VimReset();
+    f.Viewer.Copied.clear();
+}
+
+struct VimRow {
+    const wchar_t* Text;
+    std::uint64_t From;
+    const wchar_t* Keys;
+    std::uint64_t Cursor;
+    std::int64_t Anchor;  // -1: Anchor = Caret = Cursor
+    std::int64_t Caret;
+    const wchar_t* Status;
+    const wchar_t* Clipboard = L"";
+};
+
+constexpr wchar_t kWords[] = L"foo bar_baz, qux\n\nnext line";
+constexpr wchar_t kPair[] = L"a\U0001F600b";  // a, the pair at 1 and 2, b
+const VimRow kRows[] = {
+    // Counts.
+    {kWords, 0, L"3w", 13, -1, -1, L"NORMAL"},
+    {kWords, 0, L"3", 0, -1, -1, L"NORMAL  3"},
+    {kWords, 0, L"2f", 0, -1, -1, L"NORMAL  2f"},
+    {L"axbxcx", 0, L"2fx", 3, -1, -1, L"NORMAL"},
+    {L"axbxcx", 0, L"5fx", 0, -1, -1, L"NORMAL"},
+    {kWords, 0, L"dw", 4, -1, -1, L"NORMAL"},  // editing keys are inert
+    {kWords, 2, L"xiapu", 2, -1, -1, L"NORMAL"},
+    {kWords, 0, L"3<Esc>w", 4, -1, -1, L"NORMAL"},
+    // h, l, space.
+    {kWords, 1, L"3h", 0, -1, -1, L"NORMAL"},
+    {kWords, 13, L"9l", 15, -1, -1, L"NORMAL"},
+    {kWords, 0, L"  ", 2, -1, -1, L"NORMAL"},
+    {kWords, 2, L"<Left><BS><Right>", 1, -1, -1, L"NORMAL"},
+    // Word motions: punctuation, underscore, empty lines, the text end.
+    {kWords, 0, L"w", 4, -1, -1, L"NORMAL"},
+    {kWords, 4, L"w", 11, -1, -1, L"NORMAL"},
+    {kWords, 13, L"w", 17, -1, -1, L"NORMAL"},
+    {kWords, 13, L"2w", 18, -1, -1, L"NORMAL"},
+    {kWords, 4, L"W", 13, -1, -1, L"NORMAL"},
+    {kWords, 23, L"w", 26, -1, -1, L"NORMAL"},
+    {kWords, 0, L"e", 2, -1, -1, L"NORMAL"},
+    {kWords, 2, L"e", 10, -1, -1, L"NORMAL"},
+    {kWords, 10, L"e", 11, -1, -1, L"NORMAL"},
+    {kWords, 4, L"E", 11, -1, -1, L"NORMAL"},
+    {kWords, 13, L"e", 15, -1, -1, L"NORMAL"},
+    {kWords, 15, L"e", 21, -1, -1, L"NORMAL"},
+    {kWords, 23, L"e", 26, -1, -1, L"NORMAL"},
+    {kWords, 13, L"b", 11, -1, -1, L"NORMAL"},
+    {kWords, 11, L"b", 4, -1, -1, L"NORMAL"},
+    {kWords, 13, L"B", 4, -1, -1, L"NORMAL"},
+    {kWords, 18, L"b", 17, -1, -1, L"NORMAL"},
+    {kWords, 17, L"b", 13, -1, -1, L"NORMAL"},
+    {kWords, 2, L"9b", 0, -1, -1, L"NORMAL"},
+    {L"caf\u00E9 \u00FCber", 0, L"w", 5, -1, -1, L"NORMAL"},
+    {L"caf\u00E9 \u00FCber", 0, L"e", 3, -1, -1, L"NORMAL"},
+    {L"a\u00BFb c", 0, L"w", 1, -1, -1, L"NORMAL"},
+    {L"a\u00BFb c", 0, L"W", 4, -1, -1, L"NORMAL"},
+    // Within a line.
+    {L"  ab cd\nxy", 5, L"0", 0, -1, -1, L"NORMAL"},
+    {L"  ab cd\nxy", 5, L"^", 2, -1, -1, L"NORMAL"},
+    {L"  ab cd\nxy", 5, L"g_", 2, -1, -1, L"NORMAL"},
+    {L"  ab cd\nxy", 5, L"_", 2, -1, -1, L"NORMAL"},
+    {L"  ab cd\nxy", 0, L"$", 6, -1, -1, L"NORMAL"},
+    {L"  ab cd\nxy", 0, L"<End>", 6, -1, -1, L"NORMAL"},
+    {L"  ab cd\nxy", 5, L"<Home>", 0, -1, -1, L"NORMAL"},
+    {L"xy\n  ab cd\nxy", 0, L"$j", 9, -1, -1, L"NORMAL"},
+    {L"xy\n  ab cd\nxy", 0, L"$jj", 12, -1, -1, L"NORMAL"},
+    {L"   \n\t\t", 4, L"^", 5, -1, -1, L"NORMAL"},
+    {L"ab\n  cd\n  ef", 0, L"+", 5, -1, -1, L"NORMAL"},
+    {L"ab\n  cd\n  ef", 0, L"<Enter><Enter><Enter>", 10, -1, -1, L"NORMAL"},
+    {L"ab\n  cd\n  ef", 11, L"-", 5, -1, -1, L"NORMAL"},
+    {L"ab\n  cd\n  ef", 11, L"2-", 0, -1, -1, L"NORMAL"},
+    {L"ab\ncd\nef", 1, L"<Down><Down><Up>", 4, -1, -1, L"NORMAL"},
+    // Lines.
+    {L"a\n b\nc\nd\ne\nf", 0, L"G", 11, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 10, L"gg", 0, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 10, L"2gg", 3, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 0, L"5G", 9, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 0, L"5gg", 9, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 0, L"99G", 11, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 0, L"2gj", 5, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 7, L"gk", 5, -1, -1, L"NORMAL"},
+    {L"a\n b\nc\nd\ne\nf", 7, L"gx", 7, -1, -1, L"NORMAL"},
+    // Paragraphs: lines 0 a, 1 b, 2 blank, 3 c, 4 d, 5 blank, 6 e.
+    {L"a\nb\n \nc\nd\n\ne", 0, L"}", 4, -1, -1, L"NORMAL"},
+    {L"a\nb\n \nc\nd\n\ne", 0, L"2}", 10, -1, -1, L"NORMAL"},
+    {L"a\nb\n \nc\nd\n\ne", 0, L"3}", 11, -1, -1, L"NORMAL"},
+    {L"a\nb\n \nc\nd\n\nef", 0, L"9}", 12, -1, -1, L"NORMAL"},
+    {L"a\nb\n \nc\nd\n\ne", 12, L"{", 10, -1, -1, L"NORMAL"},
+    {L"a\nb\n \nc\nd\n\ne", 12, L"2{", 4, -1, -1, L"NORMAL"},
+    {L"a\nb\n \nc\nd\n\ne", 9, L"{", 4, -1, -1, L"NORMAL"},
+    {L"a\nb\n \nc\nd\n\ne", 9, L"2{", 0, -1, -1, L"NORMAL"},
+    // Brackets.
+    {L"x = (a[1]);", 0, L"%", 9, -1, -1, L"NORMAL"},
+    {L"x = (a[1]);", 9, L"%", 4, -1, -1, L"NORMAL"},
+    {L"x = (a[1];", 0, L"%", 0, -1, -1, L"NORMAL"},
+    {L"x = a;", 0, L"%", 0, -1, -1, L"NORMAL"},
+    // Finds.
+    {L"a.b.c.d", 0, L"f.", 1, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 0, L"2f.", 3, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 0, L"f.;;", 5, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 0, L"fz", 0, -1, -1, L"NORMAL"},
+    {L"a.b.c.d\n.", 0, L"4f.", 0, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 6, L"F.", 5, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 6, L"3F.", 1, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 0, L"t.", 0, -1, -1, L"NORMAL"},
+    {L"ab.cd.", 0, L"t.;", 1, -1, -1, L"NORMAL"},
+    {L"ab.cd.", 0, L"t.2;", 4, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 6, L"T.", 6, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 6, L"T.;", 6, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 4, L"f.,", 3, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 4, L"f.,;", 5, -1, -1, L"NORMAL"},
+    {L"a.b.c.d", 0, L";,", 0, -1, -1, L"NORMAL"},
+    // Visual mode and yank.
+    {L"abc def\nghi", 0, L"vl", 1, 0, 2, L"VISUAL"},
+    {L"abc def\nghi", 2, L"vh", 1, 3, 1, L"VISUAL"},
+    {L"abc def\nghi", 0, L"vly", 0, -1, -1, L"NORMAL", L"ab"},
+    {L"abc def\nghi", 2, L"vhy", 1, -1, -1, L"NORMAL", L"bc"},
+    {L"abc def\nghi", 1, L"Vj", 9, 0, 11, L"V-LINE"},
+    {L"abc def\nghi", 9, L"Vk", 1, 11, 0, L"V-LINE"},
+    {L"abc def\nghi", 1, L"Vjy", 0, -1, -1, L"NORMAL", L"abc def\nghi"},
+    {L"abc def\nghi", 0, L"vlo", 0, 2, 0, L"VISUAL"},
+    {L"abc def\nghi", 0, L"vl<Esc>", 1, -1, -1, L"NORMAL"},
+    {L"abc def\nghi", 0, L"vlv", 1, -1, -1, L"NORMAL"},
+    {L"abc def\nghi", 1, L"vjV", 9, 0, 11, L"V-LINE"},
+    {L"abc def\nghi", 1, L"Vjv", 9, 1, 10, L"VISUAL"},
+    {L"abc def\nghi", 0, L"y", 0, -1, -1, L"NORMAL"},
+    {L"abc def\nghi", 0, L"o", 0, -1, -1, L"NORMAL"},
+    // A surrogate pair is one character.
+    {kPair, 0, L"l", 1, -1, -1, L"NORMAL"},
+    {kPair, 1, L"l", 3, -1, -1, L"NORMAL"},
+    {kPair, 3, L"h", 1, -1, -1, L"NORMAL"},
+    {kPair, 0, L"vl", 1, 0, 3, L"VISUAL"},
+    {kPair, 3, L"vh", 1, 4, 1, L"VISUAL"},
+    {kPair, 0, L"vly", 0, -1, -1, L"NORMAL", L"a\U0001F600"},
+    {L"a\U0001F600", 0, L"$", 1, -1, -1, L"NORMAL"},
+    {L"a\U0001F600b", 3, L"Ta", 1, -1, -1, L"NORMAL"},
+};
+
+TEST(TextViewVim, KeysMoveTheCursorAndSelect)
+{
+    TextWindowFixture f;
+    for (const VimRow& row : kRows) {
+        SCOPED_TRACE(testing::Message() << "text \"" << testing::PrintToString(std::wstring(row.Text)) << "\" from "
+                                        << row.From << ", keys " << testing::PrintToString(std::wstring(row.Keys)));
+        Start(f, row.Text, row.From);
+        Type(f.View, row.Keys);
+        EXPECT_EQ(f.View.Vim.Cursor, row.Cursor);
+        const std::uint64_t anchor = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Anchor);
+        const std::uint64_t caret = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Caret);
+        EXPECT_EQ(f.View.Anchor, anchor);
+        EXPECT_EQ(f.View.Caret, caret);
+        EXPECT_EQ(f.View.VimStatusText(), row.Status);
+        EXPECT_EQ(f.Viewer.Copied, row.Clipboard);
+    }
+}
+
+TEST(TextViewVim, CountsAreCappedAndKeptAcrossKeys)
+{
+    TextWindowFixture f;
+    Start(f, NumberedLines(120000), 0);
+    Type(f.View, L"999999");
+    EXPECT_EQ(f.View.Vim.Count, kVimMaxCount);
+    EXPECT_EQ(f.View.VimStatusText(), L"NORMAL  100000");
+    Type(f.View, L"j");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[100000]);
+    Type(f.View, L"gg10j");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[10]);
+    // Home while a count is typed is its 0.
+    Type(f.View, L"gg1<Home>j");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[10]);
+}
+
+TEST(TextViewVim, VerticalMovesCountLinesNotRowsAndSkipFolds)
+{
+    TextWindowFixture f;
+    Start(f, L"abcdefghijklmnopqrstuvwxyz\nab\n" + std::wstring(30, L'x'), 3);
+    f.WrapAt(10);
+    Type(f.View, L"j");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[1] + 1);  // column 3 kept, clamped to "ab"
+    Type(f.View, L"j");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[2] + 3);
+    Type(f.View, L"$kk");
+    EXPECT_EQ(f.View.Vim.Cursor, 25u);
+
+    TextWindowFixture g;
+    Start(g, L"a {\n b\n c\n}\nz\n", 0);
+    ASSERT_NE(g.View.CachedFoldKind, 0);
+    g.View.Collapse(0);
+    Type(g.View, L"j");
+    EXPECT_EQ(g.View.Vim.Cursor, g.Doc.LineStarts[4]);
+    Type(g.View, L"k");
+    EXPECT_EQ(g.View.Vim.Cursor, 0u);
+}
+
+TEST(TextViewVim, ScreenKeysScrollAndCarryTheCursor)
+{
+    TextWindowFixture f;
+    f.ResizeRows(40);
+    Start(f, NumberedLines(300), 0);
+    ASSERT_EQ(f.View.VisibleRows(), 40);
+    Type(f.View, L"<C-d>");
+    EXPECT_EQ(f.View.TopRow, 20);
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[20]);
+    Type(f.View, L"<C-u>");
+    EXPECT_EQ(f.View.TopRow, 0);
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    Type(f.View, L"<PgDn>");
+    EXPECT_EQ(f.View.TopRow, 39);
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[39]);
+    Type(f.View, L"<PgUp>");
+    EXPECT_EQ(f.View.TopRow, 0);
+    // Ctrl+E keeps the cursor in view; Ctrl+Y back leaves it where it is.
+    Type(f.View, L"<C-e><C-e>");
+    EXPECT_EQ(f.View.TopRow, 2);
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[2]);
+    Type(f.View, L"<C-y>");
+    EXPECT_EQ(f.View.TopRow, 1);
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[2]);
+    Type(f.View, L"38j<C-y>");
+    EXPECT_EQ(f.View.TopRow, 0);
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[39]);
+
+    // H, M and L with counts, from a scrolled window.
+    f.View.ScrollTo(0, 100);
+    Type(f.View, L"H");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[100]);
+    Type(f.View, L"3H");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[102]);
+    Type(f.View, L"M");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[120]);
+    Type(f.View, L"L");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[139]);
+    Type(f.View, L"2L");
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[138]);
+    EXPECT_EQ(f.View.TopRow, 100);
+
+    // z commands scroll and leave the cursor.
+    Type(f.View, L"zt");
+    EXPECT_EQ(f.View.TopRow, 138);
+    Type(f.View, L"zz");
+    EXPECT_EQ(f.View.TopRow, 118);
+    Type(f.View, L"z.");
+    EXPECT_EQ(f.View.TopRow, 118);
+    Type(f.View, L"zb");
+    EXPECT_EQ(f.View.TopRow, 99);
+    Type(f.View, L"zt");
+    Type(f.View, L"z-");
+    EXPECT_EQ(f.View.TopRow, 99);
+    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[138]);
+}
+
+TEST(TextViewVim, FoldCommandsAtTheCursorLine)
+{
+    TextWindowFixture f;
+    Start(f, L"a {\n b {\n  c\n }\n}\nz", 11);
+    ASSERT_NE(f.View.CachedFoldKind, 0);
+    Type(f.View, L"zc");
+    EXPECT_TRUE(f.View.IsCollapsedAt(1));
+    // The cursor left the hidden lines for the fold's header.
+    EXPECT_EQ(f.Doc.LineFromOffset(f.View.Vim.Cursor), 1);
+    EXPECT_EQ(f.View.Anchor, f.View.Caret);
+    Type(f.View, L"zo");
+    EXPECT_FALSE(f.View.IsCollapsedAt(1));
+    Type(f.View, L"za");
+    EXPECT_TRUE(f.View.IsCollapsedAt(1));
+    Type(f.View, L"za");
+    EXPECT_FALSE(f.View.IsCollapsedAt(1));
+    Type(f.View, L"zM");
+    EXPECT_TRUE(f.View.IsCollapsedAt(0));
+    Type(f.View, L"zR");
+    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    Type(f.View, L"zq");
+    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
+}
+
+TEST(TextViewVim, StarHashAndRepeatsWrapAround)
+{
+    TextWindowFixture f;
+    const std::wstring text = L"foo bar foo foobar Foo\nfoo";  // whole, case-sensitive "foo" at 0, 8, 23
+    Start(f, text, 0);
+    Type(f.View, L"*");
+    EXPECT_EQ(f.View.Vim.Cursor, 8u);
+    EXPECT_EQ(f.View.Anchor, 8u);
+    EXPECT_EQ(f.View.Caret, 11u);  // NORMAL keeps the match selected
+    EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
+    EXPECT_EQ(f.Viewer.SearchFlags, SearchMatchCase | SearchWholeWords);
+    Type(f.View, L"2*");
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);  // 23, then around the end
+    Type(f.View, L"#");
+    EXPECT_EQ(f.View.Vim.Cursor, 23u);
+    Type(f.View, L"n");
+    EXPECT_EQ(f.View.Vim.Cursor, 8u);
+    Type(f.View, L"N");
+    EXPECT_EQ(f.View.Vim.Cursor, 23u);
+
+    // A large count takes its remainder over the cycle of three hits.
+    f.Viewer.Searches = 0;
+    Type(f.View, L"gg100*");
+    EXPECT_EQ(f.View.Vim.Cursor, 8u);
+    EXPECT_LT(f.Viewer.Searches, 20);
+    Type(f.View, L"gg99999n");
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+
+    // In VISUAL the selection grows to the match start.
+    Type(f.View, L"ggv*");
+    EXPECT_EQ(f.View.VimStatusText(), L"VISUAL");
+    EXPECT_EQ(f.View.Anchor, 0u);
+    EXPECT_EQ(f.View.Caret, 9u);
+    Type(f.View, L"n");
+    EXPECT_EQ(f.View.Caret, 24u);
+
+    // A word found nowhere else stays selected alone; a failing search restores the selection.
+    Start(f, L"one two", 4);
+    Type(f.View, L"*");
+    EXPECT_EQ(f.View.Vim.Cursor, 4u);
+    f.Viewer.SearchText = L"absent";
+    Type(f.View, L"vn");
+    EXPECT_EQ(f.View.Anchor, 4u);
+    EXPECT_EQ(f.View.Caret, 5u);
+    EXPECT_EQ(f.View.VimStatusText(), L"VISUAL");
+    // Nothing on an empty line.
+    Start(f, L"\nx", 0);
+    f.Viewer.Searches = 0;
+    Type(f.View, L"*#");
+    EXPECT_EQ(f.Viewer.Searches, 0);
+}
+
+TEST(TextViewVim, SearchFieldAndGoToLineAreTheShells)
+{
+    TextWindowFixture f;
+    Start(f, L"abc", 0);
+    Type(f.View, L"/?");
+    EXPECT_EQ(f.Viewer.SearchBoxFocused, 2);
+    Type(f.View, L":");
+    EXPECT_EQ(f.Viewer.GoToLineShown, 1);
+}
+
+TEST(TextViewVim, MarksBelongToTheDocument)
+{
+    TextWindowFixture f;
+    Start(f, L"ab\n  cdef\nxyz\n", 7);
+    Type(f.View, L"ma");
+    Type(f.View, L"gg'a");
+    EXPECT_EQ(f.View.Vim.Cursor, 5u);
+    Type(f.View, L"gg`a");
+    EXPECT_EQ(f.View.Vim.Cursor, 7u);
+    Type(f.View, L"gg`b");
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    Type(f.View, L"G");
+    Type(f.View, L"mz");
+
+    // Another file in the same Document keeps them; one beyond the new text's end is ignored.
+    f.Show(L"0123456789\n");
+    Type(f.View, L"`a");
+    EXPECT_EQ(f.View.Vim.Cursor, 7u);
+    Type(f.View, L"0`z");
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+
+    // The other Document (the formatted text) has none.
+    Document formatted;
+    formatted.SetText(L"0123456789\n", *f.Viewer.ActiveLang, f.View.TabWidth());
+    f.View.SetDocument(&formatted, false);
+    Type(f.View, L"`a");
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    EXPECT_TRUE(f.View.Vim.Marks.empty());
+    f.View.SetDocument(&f.Doc, false);
+}
+
+TEST(TextViewVim, KeysVimTakesAndKeysItLeaves)
+{
+    TextWindowFixture f;
+    Start(f, L"abc def", 2);
+    EXPECT_FALSE(f.View.VimKeyDown(VK_ESCAPE));  // NORMAL with nothing pending
+    EXPECT_FALSE(f.View.VimKeyDown(VK_F3));
+    {
+        HeldKeys ctrl(true);
+        EXPECT_FALSE(f.View.VimKeyDown('C'));
+    }
+    {
+        HeldKeys alt(false, false, true);
+        EXPECT_FALSE(f.View.VimKeyDown('X'));
+    }
+    {
+        HeldKeys altGr(true, false, true);
+        EXPECT_TRUE(f.View.VimKeyDown('Q'));
+        f.Viewer.BoundKeys = {'B'};
+        EXPECT_FALSE(f.View.VimKeyDown('B'));
+        EXPECT_FALSE(f.View.VimKeyDown(VK_F5));
+    }
+    EXPECT_TRUE(f.View.VimKeyDown('W'));
+    EXPECT_EQ(f.View.Vim.Cursor, 2u);  // the key's character moves
+    f.View.VimChar(L'3');
+    EXPECT_TRUE(f.View.VimKeyDown(VK_ESCAPE));
+    EXPECT_EQ(f.View.Vim.Count, 0);
+    f.View.VimChar(L'v');
+    EXPECT_TRUE(f.View.VimKeyDown(VK_ESCAPE));
+    EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
+}
+
+TEST(TextViewVim, FollowsSelectionsMadeElsewhere)
+{
+    TextWindowFixture f;
+    Start(f, L"abc def\nghi", 0);
+    // A selection from outside becomes VISUAL with the cursor on its last character.
+    f.View.Anchor = 1;
+    f.View.Caret = 5;
+    Type(f.View, L"l");
+    EXPECT_EQ(f.View.VimStatusText(), L"VISUAL");
+    EXPECT_EQ(f.View.Vim.Cursor, 5u);
+    EXPECT_EQ(f.View.Anchor, 1u);
+    EXPECT_EQ(f.View.Caret, 6u);
+    // Backwards: the anchor's character stays selected.
+    f.View.Anchor = 5;
+    f.View.Caret = 1;
+    Type(f.View, L"h");
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    EXPECT_EQ(f.View.Anchor, 5u);
+    EXPECT_EQ(f.View.Caret, 0u);
+
+    // A search hit gives NORMAL at its start.
+    ASSERT_TRUE(f.Viewer.RunSearch(L"ghi", 0));
+    EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
+    Type(f.View, L"l");
+    EXPECT_EQ(f.View.Vim.Cursor, 9u);
+    EXPECT_EQ(f.View.Anchor, 9u);
+
+    // Without VimMode or Cursor vim takes nothing.
+    f.Viewer.Cursor = false;
+    EXPECT_FALSE(f.View.VimChar(L'h'));
+    EXPECT_FALSE(f.View.VimKeyDown('H'));
+    EXPECT_EQ(f.View.Caret, 9u);
+    f.Viewer.Cursor = true;
+    f.Viewer.VimMode = false;
+    EXPECT_FALSE(f.View.VimChar(L'h'));
+    EXPECT_EQ(f.View.VimStatusText(), L"");
+}
+
+} // namespace
+} // namespace orlix
