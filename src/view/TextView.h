@@ -10,6 +10,7 @@
 
 #include "engine/Document.h"
 #include "view/LineColumns.h"
+#include "view/PaintBuffers.h"
 #include "view/TextSearch.h"
 #include "view/ViewerBase.h"
 #include "view/WindowBase.h"
@@ -125,6 +126,7 @@ struct TextView : WindowBase {
     mutable int ColumnsOlder = 0;
     std::int32_t LinkStylesLine = -1;       // the line whose styles LinkStyles holds
     std::vector<std::uint8_t> LinkStyles;   // Styles of its first LinkStyles.size() characters
+    PaintBuffers Painting;                  // reused by every paint, so that a paint allocates nothing
 
     TextView() noexcept : WindowBase(Lifetime::Borrowed) {}
 
@@ -249,6 +251,12 @@ struct TextView : WindowBase {
     // painting it colour it once.
     const std::uint8_t* LineStyles(std::int32_t line, std::int32_t count);
 
+    // Painting: the whole client area, text rows, caret, gutter, then the minimap.
+    void Paint(HDC dc, const RECT& client);
+    void PaintMinimap(HDC dc, const RECT& client);
+    // One minimap row of the selection, in the geometry of the PaintMinimap call that asks.
+    void PaintMinimapSelectionRow(std::int32_t row, std::int32_t firstColumn, std::int32_t endColumn);
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -258,6 +266,13 @@ private:
     const FoldRange* HiddenRangeAt(std::int32_t line) const;
     std::int32_t NearestIndex(std::int32_t line, std::int64_t column) const;
     bool JumpToBracket(bool select);
+    // Painting, in TextViewPaint.cpp and TextViewPaintChrome.cpp.
+    void PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub, const PaintFrame& frame);
+    void PaintRow(HDC dc, const PaintFrame& frame, PaintLine& line, std::int32_t sub, int y);
+    void PaintRowText(HDC dc, const PaintFrame& frame, const PaintLine& line, const RowSpan& span, int y);
+    void PaintCaret(HDC dc, const PaintFrame& frame);
+    void PaintGutter(HDC dc, const PaintFrame& frame);
+    void UpdateBracketPair();
     std::uint64_t WordLeft(std::uint64_t caret, std::uint64_t lineStart) const;
     std::uint64_t WordRight(std::uint64_t caret, std::uint64_t lineEnd) const;
     std::uint64_t HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) const;

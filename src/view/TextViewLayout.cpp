@@ -3,6 +3,7 @@
 #include "view/TextView.h"
 
 #include "engine/Folding.h"
+#include "view/Drawing.h"
 
 #include <algorithm>
 #include <limits>
@@ -204,6 +205,8 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
 
 void TextView::Relayout()
 {
+    // Kept styles belong to the text as laid out: a change of Lang or text comes through here.
+    LinkStylesLine = -1;
     RowStarts.clear();  // keeps its capacity: a fresh table of 20 M lines costs a second of page faults
     if (Doc) {
         const bool wrap = Owner->Wrap;
@@ -361,6 +364,23 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         Relayout();
         if (Owner->Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
         return 0;
+    }
+    switch (message) {
+    case WM_PAINT: {
+        OffscreenPaint paint(Window());
+        Paint(paint.Dc, paint.Client);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;  // the paint covers every pixel
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The caret and the selection colour follow the focus.
+        RestartCaretBlink();
+        InvalidateRect(Window(), nullptr, FALSE);
+        return 0;
+    default:
+        break;
     }
     return DefaultProcedure(message, wParam, lParam);
 }

@@ -1,0 +1,445 @@
+// Painting of the text rows: line bands, selection, occurrences, the bracket pair, guides, the
+// text in runs of one style and the collapsed-fold box. Only the visible rows are drawn; a line
+// is coloured from its stored start state only as far as the visible columns reach.
+#include "view/TextView.h"
+
+#include "defs/CharClass.h"
+#include "defs/Style.h"
+#include "engine/Tokenizer.h"
+#include "uilang/UiText.h"
+#include "view/Drawing.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace orlix {
+
+namespace {
+// Blends of Background toward Foreground (or a style colour) for the derived colours.
+constexpr double kOccurrenceBlend = 0.13;
+constexpr double kBracketFillBlend = 0.16;
+constexpr double kBracketFrameBlend = 0.47;
+constexpr double kLineStyleBlend = 0.16;
+constexpr double kLineStyleCaretBlend = 0.06;
+constexpr double kCurrentAlternateBlend = 0.05;
+constexpr double kAlternateBlend = 0.035;
+constexpr double kFoldBoxBlend = 0.14;
+// Occurrences are marked for selections of this many characters on one line.
+constexpr std::uint64_t kMinOccurrence = 2;
+constexpr std::uint64_t kMaxOccurrence = 128;
+// The line rules look at this many characters of a line for its background.
+constexpr int kLineStyleScan = 4096;
+// The fold box: its inset from the row and its padding, at 96 DPI.
+constexpr int kFoldBoxInset = 2;
+constexpr int kFoldBoxPad = 4;
+
+std::int32_t ColumnClamp(std::int64_t c)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(c, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool IsBracketChar(wchar_t c)
+{
+    return c == L'{' || c == L'[' || c == L'(' || c == L')' || c == L']' || c == L'}';
+}
+
+// Fills [x0, x1) of a row, with the ends held inside a band around the client so that far
+// columns of a long line stay within GDI's coordinates.
+void FillSpan(HDC dc, std::int64_t x0, std::int64_t x1, int top, int bottom, Color color, const RECT& client)
+{
+    const std::int64_t lo = std::int64_t{client.left} - 1;
+    const std::int64_t hi = std::int64_t{client.right} + 1;
+    x0 = std::clamp(x0, lo, hi);
+    x1 = std::clamp(x1, lo, hi);
+    if (x0 >= x1) return;
+    FillRectColor(dc, RECT{static_cast<LONG>(x0), top, static_cast<LONG>(x1), bottom}, color);
+}
+
+// Collects the glyphs of one run and draws them with their advances; fonts and the text colour
+// change only when a run needs another.
+class RunWriter {
+public:
+    RunWriter(HDC dc, const UiResources& ui, PaintBuffers& buffers, bool underline, int textHeight, int dpi)
+        : dc_(dc), ui_(ui), glyphs_(buffers.Glyphs), advances_(buffers.Advances), underline_(underline),
+          textHeight_(textHeight), dpi_(dpi)
+    {
+        glyphs_.clear();
+        advances_.clear();
+    }
+
+    void Add(wchar_t glyph, int advance)
+    {
+        glyphs_.push_back(glyph);
+        advances_.push_back(advance);
+    }
+
+    void Flush(std::int64_t x, int top, int style, Color color, std::uint8_t flags)
+    {
+        if (glyphs_.empty()) return;
+        const HFONT font = ui_.EditorFonts[flags & 3].Get();
+        if (font && font != font_) {
+            SelectObject(dc_, font);
+            font_ = font;
+        }
+        if (color != color_) {
+            SetTextColor(dc_, color);
+            color_ = color;
+        }
+        const auto left = static_cast<int>(std::clamp<std::int64_t>(x, INT_MIN / 2, INT_MAX / 2));
+        ExtTextOutW(dc_, left, top, 0, nullptr, glyphs_.data(), static_cast<UINT>(glyphs_.size()), advances_.data());
+        if (underline_ && style == Style::Link) {
+            std::int64_t width = 0;
+            for (const INT a : advances_) width += a;
+            const int t = std::max(1, ScaleForDpi(1, dpi_));
+            const int o = std::max(t, textHeight_ / 8);
+            const int y = top + textHeight_ - o;
+            FillRectColor(dc_, RECT{left, y, static_cast<LONG>(std::min<std::int64_t>(left + width, INT_MAX / 2)), y + t},
+                          color);
+        }
+        glyphs_.clear();
+        advances_.clear();
+    }
+
+private:
+    HDC dc_;
+    const UiResources& ui_;
+    std::vector<wchar_t>& glyphs_;
+    std::vector<INT>& advances_;
+    bool underline_;
+    int textHeight_;
+    int dpi_;
+    HFONT font_ = nullptr;
+    Color color_ = kNoColor;
+};
+} // namespace
+
+void TextView::UpdateBracketPair()
+{
+    const std::uint64_t length = TextLength();
+    if (BracketDoc == Doc && BracketCaret == Caret && BracketTextLength == length) return;
+    BracketDoc = Doc;
+    BracketCaret = Caret;
+    BracketTextLength = length;
+    BracketStart = BracketMatch = -1;
+    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const std::int64_t m = Doc->MatchBracket(*lang, static_cast<std::int64_t>(Caret));
+    if (m == -1) return;
+    BracketMatch = m;
+    const bool atCaret = Caret < length && IsBracketChar(Doc->Text[Caret]);
+    BracketStart = atCaret ? static_cast<std::int64_t>(Caret) : static_cast<std::int64_t>(Caret) - 1;
+}
+
+void TextView::PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub, const PaintFrame& f)
+{
+    line.Index = index;
+    line.Start = Doc->LineStarts[static_cast<size_t>(index)];
+    line.Length = Doc->LineLengths[static_cast<size_t>(index)];
+    line.Text = Doc->LineText(index);
+    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    // Long lines use the view's caches, so that the next paint (a blink, a scroll by a row)
+    // neither measures nor colours the line again.
+    const bool longLine = line.Length > kPaintLongLine;
+    if (longLine) {
+        line.Columns = &ColumnsOf(index);
+    } else {
+        Painting.Columns.Bind(*Doc, index, TabWidth());
+        line.Columns = &Painting.Columns;
+    }
+    // Coloured up to the first character at or past the last column that can show, and one more.
+    const std::int64_t u = f.Wrap ? (std::int64_t{sub} + f.Visible + 1) * WrapCells
+                                  : (std::int64_t{ScrollX} + f.TextRight) / f.Cell + 2;
+    const std::int32_t k = line.Columns->IndexAtColumn(ColumnClamp(u));
+    const auto m = static_cast<std::int32_t>(std::min<std::int64_t>(line.Length, std::int64_t{k} + 1));
+    if (longLine) {
+        line.Styles = LineStyles(index, m);
+    } else {
+        Painting.Styles.assign(static_cast<size_t>(m), 0);
+        LineState state = Doc->LineStates[static_cast<size_t>(index)];
+        TokenizeLineWithRules(*lang, line.Text, m, state, Painting.Styles.data());
+        line.Styles = Painting.Styles.data();
+    }
+    line.Tokenized = m;
+    line.LineStyle = Owner->LineBackground ? lang->LineRuleStyle(line.Text, std::min(line.Length, kLineStyleScan)) : -1;
+}
+
+void TextView::Paint(HDC dc, const RECT& client)
+{
+    const SchemePtr schemeHold = Owner->ActiveScheme ? Owner->ActiveScheme : BuiltinScheme(Owner->Ui.Dark);
+    const Scheme& sc = *schemeHold;
+    FillRectColor(dc, client, sc.Background);
+    if (!Doc) return;
+
+    PaintFrame f;
+    f.Colors = &sc;
+    f.Client = client;
+    f.Rows = RowCount();
+    f.Visible = VisibleRows();
+    f.Gutter = GutterWidth();
+    f.TextLeft = TextLeft();
+    f.TextRight = TextRight();
+    f.Cell = std::max(1, Owner->Ui.CellWidth);
+    f.LineHeight = std::max(1, Owner->Ui.LineHeight);
+    f.TextHeight = Owner->Ui.TextHeight;
+    f.Focused = Window() && GetFocus() == Window();
+    f.Wrap = Owner->Wrap && WrapCells > 0;
+    f.SelStart = std::min(Anchor, Caret);
+    f.SelEnd = std::max(Anchor, Caret);
+    f.CaretLine = Doc->LineFromOffset(Caret);
+    if (Owner->ColumnGuide) f.GuideColumn = ColumnOf(Caret);
+    f.Selection = f.Focused ? sc.Selection : sc.SelectionInactive;
+    f.Occurrence = sc.OccurrenceColor != kNoColor ? sc.OccurrenceColor
+                                                  : BlendColor(sc.Background, sc.Foreground, kOccurrenceBlend);
+    f.BracketFill = sc.BracketColor != kNoColor ? sc.BracketColor
+                                                : BlendColor(sc.Background, sc.Foreground, kBracketFillBlend);
+    f.BracketFrame = sc.BracketBorderColor != kNoColor ? sc.BracketBorderColor
+                                                       : BlendColor(sc.Background, sc.Foreground, kBracketFrameBlend);
+
+    if (f.SelStart == f.SelEnd && (Owner->Cursor || Caret != 0)) {
+        UpdateBracketPair();
+        f.BracketA = BracketStart;
+        f.BracketB = BracketMatch;
+    }
+
+    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const std::uint64_t n = f.SelEnd - f.SelStart;
+    if (Owner->Occurrences && n >= kMinOccurrence && n <= kMaxOccurrence &&
+        Doc->LineFromOffset(f.SelStart) == Doc->LineFromOffset(f.SelEnd - 1)) {
+        const std::wstring_view pattern(Doc->Text.data() + f.SelStart, static_cast<size_t>(n));
+        if (!std::all_of(pattern.begin(), pattern.end(), IsSpace) &&
+            pattern.find_first_of(L"\r\n") == std::wstring_view::npos) {
+            f.Pattern = pattern;
+            const bool wordChars = std::all_of(pattern.begin(), pattern.end(),
+                                               [&](wchar_t c) { return lang->IsWordChar(c); });
+            const wchar_t* text = Doc->Text.data();
+            const bool before = f.SelStart == 0 || text[f.SelStart - 1] == L'\r' || text[f.SelStart - 1] == L'\n' ||
+                                !lang->IsWordChar(text[f.SelStart - 1]);
+            const bool after = f.SelEnd >= Doc->Text.size() || !lang->IsWordChar(text[f.SelEnd]);
+            f.WholeWord = wordChars && before && after;
+        }
+    }
+
+    const HGDIOBJ previousFont = SelectObject(dc, Owner->Ui.EditorFonts[0].Get() ? Owner->Ui.EditorFonts[0].Get()
+                                                                              : GetCurrentObject(dc, OBJ_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    IntersectClipRect(dc, f.Gutter, 0, f.TextRight, client.bottom);
+
+    PaintLine line;
+    std::int32_t row = TopRow;
+    for (int y = 0; row < f.Rows && y < client.bottom; ++row, y += f.LineHeight) {
+        const LineAndSub at = LineOfRow(row);
+        if (at.Line != line.Index) PrepareLine(line, at.Line, at.Sub, f);
+        PaintRow(dc, f, line, at.Sub, y);
+    }
+    SelectClipRgn(dc, nullptr);
+
+    PaintCaret(dc, f);
+    PaintGutter(dc, f);
+    if (previousFont) SelectObject(dc, previousFont);
+    if (Owner->Minimap) PaintMinimap(dc, client);
+}
+
+void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32_t sub, int y)
+{
+    const Scheme& sc = *f.Colors;
+    const LineColumns& cols = *line.Columns;
+    const std::uint64_t S = line.Start;
+    const std::uint64_t E = S + static_cast<std::uint64_t>(line.Length);
+    const int bottom = y + f.LineHeight;
+    const std::int64_t cell = f.Cell;
+    const std::int32_t width = cols.ColumnAt(line.Length);
+
+    RowSpan span;
+    if (f.Wrap) {
+        span.ColStart = std::int64_t{sub} * WrapCells;
+        span.ColEnd = span.ColStart + WrapCells;
+        span.XBase = f.TextLeft - span.ColStart * cell;
+        span.LastRow = width <= span.ColEnd;
+    } else {
+        span.ColStart = 0;
+        span.ColEnd = std::numeric_limits<std::int32_t>::max();
+        span.XBase = std::int64_t{f.TextLeft} - ScrollX;
+        span.LastRow = true;
+    }
+    const auto x = [&](std::int64_t c) { return span.XBase + c * cell; };
+    const auto column = [&](std::uint64_t offset) {
+        return std::int64_t{cols.ColumnAt(static_cast<std::int32_t>(offset - S))};
+    };
+
+    // Line background.
+    const bool caretRow = line.Index == f.CaretLine && f.SelStart == f.SelEnd;
+    Color band = kNoColor;
+    if (line.LineStyle >= 0) {
+        band = BlendColor(sc.Background, sc.StyleColors[static_cast<size_t>(line.LineStyle)], kLineStyleBlend);
+        if (caretRow) band = BlendColor(band, sc.Foreground, kLineStyleCaretBlend);
+    } else if (caretRow) {
+        band = Owner->AlternateRows ? BlendColor(sc.CurrentLine, sc.Foreground, kCurrentAlternateBlend) : sc.CurrentLine;
+    } else if (Owner->AlternateRows && (line.Index & 1)) {
+        band = sc.AlternateRow != kNoColor ? sc.AlternateRow : BlendColor(sc.Background, sc.Foreground, kAlternateBlend);
+    }
+    if (band != kNoColor) FillRectColor(dc, RECT{f.Gutter, y, f.TextRight, bottom}, band);
+
+    // Selection.
+    if (f.SelStart != f.SelEnd && f.SelEnd > S && f.SelStart <= E) {
+        const std::int64_t a = std::max(column(std::max(f.SelStart, S)), span.ColStart);
+        std::int64_t b = std::min(column(std::min(E, f.SelEnd)), span.ColEnd);
+        if (f.SelEnd > E && span.LastRow) b = std::max<std::int64_t>(b, std::int64_t{width} + 1);
+        if (a < b) FillSpan(dc, x(a), x(b), y, bottom, f.Selection, f.Client);
+    }
+
+    // The characters this row shows: from the first whose column reaches the row's start (so a
+    // wide character across a wrap column is drawn once, in the upper row), to the first at or
+    // past its end or the text area's right edge, within the coloured part.
+    std::int32_t first = 0;
+    if (f.Wrap) {
+        first = cols.IndexAtColumn(ColumnClamp(span.ColStart));
+    } else {
+        const std::int32_t c0 = ScrollX / f.Cell;
+        first = cols.IndexAtColumn(c0);
+        if (first > 0 && (first > line.Length || cols.ColumnAt(first) > c0)) --first;
+    }
+    first = std::min(first, line.Length);
+    if (first > 0 && first < line.Length && IsLowSurrogate(line.Text[first])) ++first;
+    const std::int64_t rightColumn = (std::int64_t{f.TextRight} - span.XBase + cell - 1) / cell;
+    const std::int32_t endIndex = std::min(cols.IndexAtColumn(ColumnClamp(std::min(span.ColEnd, rightColumn))),
+                                           std::min(line.Length, line.Tokenized));
+    span.First = first;
+    span.End = std::max(first, endIndex);
+    const std::int32_t last = span.End;
+
+    // Occurrences, within the characters that can show here.
+    if (!f.Pattern.empty()) {
+        const auto pn = static_cast<std::int32_t>(f.Pattern.size());
+        const LangPtr& lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+        const std::int32_t from = std::max(0, first - pn + 1);
+        const std::int32_t to = std::min(line.Tokenized, last + pn);
+        const std::wstring_view hay(line.Text, static_cast<size_t>(line.Length));
+        for (std::int32_t q = from; q + pn <= to; ++q) {
+            const size_t hit = hay.substr(0, static_cast<size_t>(to)).find(f.Pattern, static_cast<size_t>(q));
+            if (hit == std::wstring_view::npos) break;
+            q = static_cast<std::int32_t>(hit);
+            if (S + static_cast<std::uint64_t>(q) == f.SelStart) continue;
+            if (f.WholeWord && ((q >= 1 && lang->IsWordChar(line.Text[q - 1])) ||
+                                (q + pn < line.Length && lang->IsWordChar(line.Text[q + pn]))))
+                continue;
+            const std::int64_t a = std::max<std::int64_t>(cols.ColumnAt(q), span.ColStart);
+            const std::int64_t b = std::min<std::int64_t>(cols.ColumnAt(q + pn), span.ColEnd);
+            if (a < b) FillSpan(dc, x(a), x(b), y, bottom, f.Occurrence, f.Client);
+        }
+    }
+
+    // Bracket pair.
+    for (const std::int64_t offset : {f.BracketA, f.BracketB}) {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) < S || static_cast<std::uint64_t>(offset) >= E) continue;
+        const std::int64_t col = column(static_cast<std::uint64_t>(offset));
+        if (col < span.ColStart || col >= span.ColEnd) continue;
+        const std::int64_t l = x(col), r = x(col + 1);
+        FillSpan(dc, l, r, y, bottom, f.BracketFill, f.Client);
+        FillSpan(dc, l, r, y, y + 1, f.BracketFrame, f.Client);
+        FillSpan(dc, l, r, bottom - 1, bottom, f.BracketFrame, f.Client);
+        FillSpan(dc, l, l + 1, y, bottom, f.BracketFrame, f.Client);
+        FillSpan(dc, r - 1, r, y, bottom, f.BracketFrame, f.Client);
+    }
+
+    // Column guide, on every row.
+    if (f.GuideColumn >= 0) {
+        const std::int64_t gx = f.Wrap ? std::int64_t{f.TextLeft} + (f.GuideColumn % WrapCells) * cell : x(f.GuideColumn);
+        FillSpan(dc, gx, gx + 1, y, bottom, sc.IndentGuide, f.Client);
+    }
+
+    // Indent guides at the tab stops of the leading blanks, on the line's first row.
+    const int tab = TabWidth();
+    if (Owner->IndentGuides && sub == 0 && tab >= 1) {
+        std::int32_t blanks = 0;
+        while (blanks < line.Length && blanks <= last && (line.Text[blanks] == L' ' || line.Text[blanks] == L'\t'))
+            ++blanks;
+        const std::int64_t w = cols.ColumnAt(blanks);
+        for (std::int64_t k = tab; k < w && k < span.ColEnd && x(k) < f.TextRight; k += tab)
+            FillSpan(dc, x(k), x(k) + 1, y, bottom, sc.IndentGuide, f.Client);
+    }
+
+    PaintRowText(dc, f, line, span, y);
+
+    // Collapsed-fold box after the text of the line's last row.
+    if (span.LastRow && IsCollapsedAt(line.Index)) {
+        std::wstring label = L"...";
+        if (Owner->FoldCount) {
+            std::int32_t last = line.Index;
+            for (const FoldRange& fold : CollapsedFolds)
+                if (fold.First == line.Index) last = fold.Last;
+            const std::int32_t hidden = last - line.Index;
+            label += L" (" + std::to_wstring(hidden) + L" " +
+                     (hidden == 1 ? UiText(L"Zeile", L"Line") : UiText(L"Zeilen", L"Lines")) + L")";
+        }
+        const std::int64_t left = span.XBase + (std::int64_t{width} + 1) * cell;
+        const std::int64_t right = left + Px(kFoldBoxPad) + static_cast<std::int64_t>(label.size()) * cell;
+        if (left < f.TextRight) {
+            const RECT box{static_cast<LONG>(left), y + Px(kFoldBoxInset),
+                           static_cast<LONG>(std::min<std::int64_t>(right, INT_MAX / 2)),
+                           y + Px(kFoldBoxInset) + f.LineHeight - 2 * Px(kFoldBoxInset)};
+            FillRectColor(dc, box, BlendColor(sc.Background, sc.Foreground, kFoldBoxBlend));
+            DrawTextIn(dc, label, box, sc.LineNumberActive, Owner->Ui.EditorFonts[0].Get(),
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+    }
+}
+
+void TextView::PaintRowText(HDC dc, const PaintFrame& f, const PaintLine& line, const RowSpan& span, int y)
+{
+    const Scheme& sc = *f.Colors;
+    const LineColumns& cols = *line.Columns;
+    const std::int64_t cell = f.Cell;
+    const std::uint64_t S = line.Start;
+    const std::uint64_t E = S + static_cast<std::uint64_t>(line.Length);
+
+    const std::int32_t first = span.First;
+    const std::int32_t endIndex = span.End;
+    if (first >= endIndex) return;
+
+    std::vector<std::int32_t>& stops = Painting.Stops;
+    cols.Fill(first, endIndex, stops);
+    const auto stop = [&](std::int32_t i) { return std::int64_t{stops[static_cast<size_t>(i - first)]}; };
+
+    const bool selColor = sc.SelectionForeground != kNoColor && f.SelStart != f.SelEnd;
+    const std::int64_t selA = selColor && f.SelEnd > S && f.SelStart <= E
+                                  ? static_cast<std::int64_t>(std::max(f.SelStart, S) - S) : 0;
+    const std::int64_t selB = selColor && f.SelEnd > S && f.SelStart <= E
+                                  ? static_cast<std::int64_t>(std::min(E, f.SelEnd) - S) : 0;
+    const int top = y + (f.LineHeight - f.TextHeight) / 2;
+
+    RunWriter writer(dc, Owner->Ui, Painting, Owner->LinkUnderline, f.TextHeight, Owner->Ui.Dpi);
+    std::int32_t runFirst = first;
+    int runStyle = line.Styles[first] < kStyleCount ? line.Styles[first] : 0;
+    bool runSelected = first >= selA && first < selB;
+    const auto flush = [&] {
+        const std::int64_t rx = span.XBase + std::max(stop(runFirst), span.ColStart) * cell;
+        const Color color = runSelected ? sc.SelectionForeground : sc.StyleColors[static_cast<size_t>(runStyle)];
+        writer.Flush(rx, top, runStyle, color, sc.StyleFlags[static_cast<size_t>(runStyle)]);
+    };
+    for (std::int32_t i = first; i < endIndex; ++i) {
+        const int style = line.Styles[i] < kStyleCount ? line.Styles[i] : 0;
+        const bool selected = i >= selA && i < selB;
+        if (style != runStyle || selected != runSelected) {
+            flush();
+            runFirst = i;
+            runStyle = style;
+            runSelected = selected;
+            // A run that would start right of the text area is not drawn.
+            if (span.XBase + std::max(stop(i), span.ColStart) * cell >= f.TextRight) return;
+        }
+        const wchar_t c = line.Text[i];
+        const std::int64_t a = stop(i), b = stop(i + 1);
+        if (c == L'\t') {
+            for (std::int64_t k = std::max(a, span.ColStart); k < std::min(b, span.ColEnd); ++k)
+                writer.Add(L' ', static_cast<int>(cell));
+        } else if (IsLowSurrogate(c)) {
+            writer.Add(c, 0);
+        } else {
+            const wchar_t glyph = c < 0x20 ? static_cast<wchar_t>(0x2400 + c) : c == 0x7F ? wchar_t{0x2421} : c;
+            writer.Add(glyph, static_cast<int>((b - a) * cell));
+        }
+    }
+    flush();
+}
+
+} // namespace orlix
