@@ -1,0 +1,244 @@
+// The twelve functions the host calls. Each brings the definitions up to date or finds the
+// viewer of the window it is given, then calls into the viewer; none lets an exception out.
+#include "defs/DefinitionLoader.h"
+#include "defs/DetectString.h"
+#include "plugin/ListerApi.h"
+#include "plugin/LoadFile.h"
+#include "plugin/Settings.h"
+#include "plugin/Viewer.h"
+#include "view/TextSearch.h"
+#include "view/WindowClasses.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+using namespace orlix;
+
+namespace {
+
+// The host's default settings-file name is read from at most this many bytes.
+constexpr std::size_t kDefaultIniNameMax = MAX_PATH;
+
+std::wstring FromAnsi(const char* text)
+{
+    if (!text || !*text) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1) return {};
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return out;
+}
+
+HWND LoadInto(HWND parent, const std::wstring& path, int showFlags)
+{
+    Viewer* viewer = nullptr;
+    try {
+        if (!parent || !IsWindow(parent)) return nullptr;
+        LoadDefinitions();
+        LoadedFile file;
+        if (!LoadFile(path, file)) return nullptr;
+        RegisterWindowClasses();
+        viewer = new Viewer;
+        if (!viewer->Create(parent, showFlags)) {
+            delete viewer;
+            return nullptr;
+        }
+        // From here the main window owns the viewer.
+        const HWND made = viewer->MainWindow;
+        viewer->SetFile(std::move(file), path);
+        return made;
+    } catch (...) {
+        if (viewer) {
+            const HWND made = viewer->MainWindow;
+            if (made && IsWindow(made)) DestroyWindow(made);  // frees the viewer with its window
+            else delete viewer;
+        }
+        return nullptr;
+    }
+}
+
+int LoadNextInto(HWND pluginWindow, const std::wstring& path)
+{
+    try {
+        Viewer* viewer = ViewerFromWindow(pluginWindow);
+        if (!viewer) return 1;
+        LoadDefinitions();
+        LoadedFile file;
+        if (!LoadFile(path, file)) return 1;
+        viewer->SetFile(std::move(file), path);
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+int SearchIn(HWND pluginWindow, const wchar_t* text, int flags)
+{
+    try {
+        Viewer* viewer = ViewerFromWindow(pluginWindow);
+        if (!viewer || !text) return 1;
+        // Only the host's own flags: another bit would turn its text into an expression.
+        return viewer->RunSearch(text, static_cast<std::uint32_t>(flags) & kHostSearchFlags) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+int PrintIn(HWND pluginWindow, int flags, const RECT* margins)
+{
+    try {
+        Viewer* viewer = ViewerFromWindow(pluginWindow);
+        // Printing is not offered yet: every print request fails.
+        (void)viewer;
+        (void)flags;
+        (void)margins;
+        return 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+HWND WINAPI ListLoadW(HWND parent, WCHAR* file, int showFlags)
+{
+    return LoadInto(parent, file ? std::wstring(file) : std::wstring(), showFlags);
+}
+
+HWND WINAPI ListLoad(HWND parent, char* file, int showFlags)
+{
+    try {
+        return LoadInto(parent, FromAnsi(file), showFlags);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int WINAPI ListLoadNextW(HWND, HWND pluginWindow, WCHAR* file, int)
+{
+    return LoadNextInto(pluginWindow, file ? std::wstring(file) : std::wstring());
+}
+
+int WINAPI ListLoadNext(HWND, HWND pluginWindow, char* file, int)
+{
+    try {
+        return LoadNextInto(pluginWindow, FromAnsi(file));
+    } catch (...) {
+        return 1;
+    }
+}
+
+void WINAPI ListCloseWindow(HWND pluginWindow)
+{
+    try {
+        // The main window's procedure frees its viewer.
+        if (pluginWindow && IsWindow(pluginWindow)) DestroyWindow(pluginWindow);
+    } catch (...) {
+    }
+}
+
+void WINAPI ListGetDetectString(char* buffer, int size)
+{
+    if (!buffer || size <= 0) return;
+    std::string detect;
+    try {
+        LoadDefinitions();
+        detect = BuildDetectString(size);
+    } catch (...) {
+        // Without the languages, the exclusion of common non-text types still lets text through.
+        try {
+            detect = BuildDetectString({}, 0);
+        } catch (...) {
+            detect.clear();
+        }
+    }
+    const std::size_t n = std::min(detect.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, detect.data(), n);
+    buffer[n] = '\0';
+}
+
+int WINAPI ListSearchTextW(HWND pluginWindow, WCHAR* text, int flags)
+{
+    return SearchIn(pluginWindow, text, flags);
+}
+
+int WINAPI ListSearchText(HWND pluginWindow, char* text, int flags)
+{
+    try {
+        const std::wstring wide = FromAnsi(text);
+        return SearchIn(pluginWindow, wide.c_str(), flags);
+    } catch (...) {
+        return 1;
+    }
+}
+
+int WINAPI ListSendCommand(HWND pluginWindow, int command, int parameter)
+{
+    try {
+        Viewer* viewer = ViewerFromWindow(pluginWindow);
+        if (!viewer) return 1;
+        switch (command) {
+        case kListCommandCopy: viewer->CopySelection(); return 0;
+        case kListCommandNewParams: viewer->ApplyTheme((parameter & kShowFlagDarkMode) != 0); return 0;
+        case kListCommandSelectAll: viewer->View.SelectAll(); return 0;
+        case kListCommandSetPercent: {
+            const std::int64_t percent = std::clamp(parameter, 0, 100);
+            RECT client{};
+            if (HWND text = viewer->TextWindow()) GetClientRect(text, &client);
+            const std::int64_t visible = std::max<std::int64_t>(1, client.bottom / std::max(1, viewer->Ui.LineHeight));
+            const std::int64_t span = std::max<std::int64_t>(0, viewer->View.RowCount() - visible);
+            viewer->View.ScrollTo(viewer->View.ScrollX, static_cast<std::int32_t>(percent * span / 100));
+            return 0;
+        }
+        default: return 1;
+        }
+    } catch (...) {
+        return 1;
+    }
+}
+
+int WINAPI ListPrintW(HWND pluginWindow, WCHAR*, WCHAR*, int flags, RECT* margins)
+{
+    return PrintIn(pluginWindow, flags, margins);
+}
+
+int WINAPI ListPrint(HWND pluginWindow, char*, char*, int flags, RECT* margins)
+{
+    return PrintIn(pluginWindow, flags, margins);
+}
+
+void WINAPI ListSetDefaultParams(ListDefaultParams* params)
+{
+    try {
+        std::string name;
+        if (params) {
+            const char* start = params->DefaultIniName;
+            name.assign(start, strnlen(start, kDefaultIniNameMax));
+        }
+        EnsureIniFile(FromAnsi(name.c_str()));
+    } catch (...) {
+    }
+}
+
+}  // extern "C"
+
+// The exports have exactly the types the host calls them through.
+static_assert(std::is_same_v<decltype(&ListLoad), ListLoadProc>);
+static_assert(std::is_same_v<decltype(&ListLoadW), ListLoadWProc>);
+static_assert(std::is_same_v<decltype(&ListLoadNext), ListLoadNextProc>);
+static_assert(std::is_same_v<decltype(&ListLoadNextW), ListLoadNextWProc>);
+static_assert(std::is_same_v<decltype(&ListCloseWindow), ListCloseWindowProc>);
+static_assert(std::is_same_v<decltype(&ListGetDetectString), ListGetDetectStringProc>);
+static_assert(std::is_same_v<decltype(&ListSearchText), ListSearchTextProc>);
+static_assert(std::is_same_v<decltype(&ListSearchTextW), ListSearchTextWProc>);
+static_assert(std::is_same_v<decltype(&ListSendCommand), ListSendCommandProc>);
+static_assert(std::is_same_v<decltype(&ListPrint), ListPrintProc>);
+static_assert(std::is_same_v<decltype(&ListPrintW), ListPrintWProc>);
+static_assert(std::is_same_v<decltype(&ListSetDefaultParams), ListSetDefaultParamsProc>);
