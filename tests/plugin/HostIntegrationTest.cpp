@@ -1,11 +1,14 @@
 // Starting the external editor and the host program: the command lines they get.
 #include "plugin/HostIntegration.h"
+#include "plugin/Settings.h"
+#include "plugin/Viewer.h"
 
 #include "defs/Lang.h"
 #include "engine/Beautify.h"
 #include "uilang/HostSettingsFile.h"
 
 #include "HostEnvironment.h"
+#include "SettingsTestSupport.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +185,45 @@ TEST(PlainOffsetOfFormatted, SameCharacterInThePlainText)
     // Plain text with white space of its own: the caret lands on its character, not before the blanks.
     EXPECT_EQ(PlainOffsetOfFormatted(L"a   \n  b", L"a\nb", 2), 7u);
     EXPECT_EQ(PlainOffsetOfFormatted(L"a   \n  b", L"a\nb", 1), 1u);
+}
+
+// A viewer without windows showing formatted JSON, with EditorArgs in its settings file.
+TEST(OpenInEditor, TheViewersFileAtThePlainCaret)
+{
+    HostWithEditor host(nullptr);
+    const std::string settings = test::SettingsScope::Lines(L"EditorArgs=-g %FILE%:%LINE%:%COL%\r\n");
+    test::SettingsScope scope(&settings);
+    std::vector<std::wstring> arguments;
+    SetProgramStarter([&](HWND, const std::wstring&, const std::wstring& args) { arguments.push_back(args); });
+
+    const std::wstring plain = L"{\"a\":{\"b\":1}}";
+    Viewer viewer;
+    auto json = std::make_shared<Lang>();
+    json->BeautifyStyle = BeautifyJson;
+    viewer.ActiveLang = json;
+    viewer.FilePath = L"C:\\data\\x.json";
+    viewer.PlainDocument.SetText(plain, *json, 2);
+    std::wstring formatted;
+    ASSERT_TRUE(BeautifyText(*json, plain, formatted, 2));
+    viewer.FormattedDocument.SetText(formatted, *json, 2);
+    viewer.FormattedBuilt = true;
+    viewer.Formatted = true;
+    viewer.View.SetDocument(&viewer.FormattedDocument, false);
+    viewer.View.Caret = viewer.View.Anchor = formatted.find(L"\"b\"");
+    ASSERT_EQ(viewer.FormattedDocument.LineFromOffset(viewer.View.Caret), 2);  // line 3 formatted
+
+    OpenInEditor(viewer, L"");
+    viewer.Cursor = false;  // EditorArgs ignored
+    OpenInEditor(viewer, L"");
+    viewer.Cursor = true;
+    OpenInEditor(viewer, L"C:\\plugin\\Orlix.ini");  // not the shown file: ignored too
+    viewer.FilePath.clear();
+    OpenInEditor(viewer, L"");  // no file: nothing
+    SetProgramStarter({});
+    ASSERT_EQ(arguments.size(), 3u);
+    EXPECT_EQ(arguments[0], L"-g \"C:\\data\\x.json\":1:7");
+    EXPECT_EQ(arguments[1], L"\"C:\\data\\x.json\"");
+    EXPECT_EQ(arguments[2], L"\"C:\\plugin\\Orlix.ini\"");
 }
 
 }  // namespace
