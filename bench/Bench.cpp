@@ -3,6 +3,7 @@
 // full/half (2.0 is linear).
 #include "BenchLangs.h"
 #include "Generators.h"
+#include "RealCode.h"
 #include "ViewBench.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
@@ -371,6 +372,41 @@ void SearchWorkloads()
                 "7 regex search, stopped", "[A-Z]\\w*Exception", latencies[kRuns / 2], latencies.back());
 }
 
+// The compiler's own C++ headers in the shipped C++ definition: real code, with the link rules
+// the plugin ships. Styled twice, with and without link prefixes, to show what links cost.
+void RealCodeWorkload(const char* name)
+{
+    if (!Selected(name)) return;
+    const size_t sizes[2] = {Scaled(16 * kMiB), Scaled(32 * kMiB)};
+    const std::wstring full = CompilerHeaders(sizes[1]);
+    const LangPtr lang = full.empty() ? nullptr : ShippedCppLang();
+    const LangPtr plain = lang ? ShippedCppLangWithoutLinks() : nullptr;
+    if (!plain) {
+        std::printf("%-28s skipped: no C++ headers under /usr/include/c++ or no shipped C++ definition\n", name);
+        return;
+    }
+    const std::wstring inputs[2] = {full.substr(0, sizes[0]), full.substr(0, sizes[1])};
+    Document doc;
+    Phase(name, "Document::SetText", [&](int s) {
+        std::wstring copy;
+        return std::make_pair(Mb(inputs[s].size()),
+                              Seconds([&] { copy = inputs[s]; }, [&] { doc.SetText(std::move(copy), *lang, 4); }));
+    });
+    double seconds[2] = {0, 0};
+    const Lang* langs[2] = {lang.get(), plain.get()};
+    const char* phases[2] = {"styled pass (all lines)", "styled pass, no link rules"};
+    for (int k = 0; k < 2; ++k) {
+        Phase(name, phases[k], [&](int s) {
+            doc.SetText(std::wstring(inputs[s]), *langs[k], 4);
+            const double t = Seconds([] {}, [&] { StyledPass(doc, *langs[k]); });
+            seconds[k] = t;
+            return std::make_pair(Mb(inputs[s].size()), t);
+        });
+    }
+    std::printf("%-28s link marking: %.0f%% of the styled pass\n", "",
+                100.0 * std::max(0.0, seconds[0] - seconds[1]) / std::max(seconds[0], 1e-9));
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -387,6 +423,7 @@ int wmain(int argc, wchar_t** argv)
                 "full/half");
     SourceWorkload("1 C source, LF", "\n");
     SourceWorkload("1 C source, CRLF", "\r\n");
+    RealCodeWorkload("1 C++ headers, compiler");
     WideWorkload("2 minified JSON, one line", JsonLang(), 25 * kMiB, 50 * kMiB, MinifiedJson, true);
     WideWorkload("3 pretty XML + script", MarkupLang(), 10 * kMiB, 20 * kMiB, PrettyXml, true);
     WideWorkload("3 HTML, unclosed tags", MarkupLang(), 10 * kMiB, 20 * kMiB, UnclosedHtml, true);
