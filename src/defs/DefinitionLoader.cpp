@@ -5,6 +5,7 @@
 #include "defs/IniFile.h"
 #include "defs/JsonTheme.h"
 #include "defs/LangFile.h"
+#include "defs/LinkRules.h"
 #include "defs/Scheme.h"
 #include "defs/TextFunctions.h"
 #include "uilang/AsciiCase.h"
@@ -204,6 +205,12 @@ void ParseDefinitions(const Listing& listing, DefinitionRegistry& fresh)
 
     ApplyLinkDefaults(globals, fresh.GlobalLang);
     globals.clear();
+    // Langs that set no rule of their own share the global rules.
+    const auto globalRules = ResolveLinkRules(Lang(), fresh.GlobalLang);
+    for (const auto& lang : langs) {
+        const bool own = lang->HasOwnLinks || lang->HasOwnLinkafter || lang->HasOwnLinkend;
+        lang->ResolvedLinks = own ? ResolveLinkRules(*lang, fresh.GlobalLang) : globalRules;
+    }
 
     // Ascending priority, path order among equals: the last writer of a key is the winner.
     std::stable_sort(langs.begin(), langs.end(),

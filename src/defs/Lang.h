@@ -34,6 +34,8 @@ constexpr std::int32_t kMaxIndentSize = 16;
 // embeddings beyond this many are never entered and are dropped when loading.
 constexpr std::size_t kMaxEmbeddings = 255;
 
+struct LinkRules;
+
 struct Lang {
     std::wstring Name;
     std::wstring Path;
@@ -76,6 +78,9 @@ struct Lang {
     bool HasOwnLinkend = false;
     WordList Linkafter;
     bool HasOwnLinkafter = false;
+    // The three rules above, each resolved against the global defaults by the loader; null
+    // (no links) for a Lang the loader did not make.
+    std::shared_ptr<const LinkRules> ResolvedLinks;
     WordList BlockCommentStarts;
     WordList BlockCommentEnds;
     WordList MultilineStringStarts;

@@ -26,20 +26,6 @@ bool PrefixAt(const wchar_t* line, int length, int i, const std::wstring& prefix
     return EqualsAsciiNoCase(std::wstring_view(line + i, prefix.size()), prefix);
 }
 
-struct LinkRules {
-    const WordList& starts;
-    const WordList& afters;
-    const CharSet* ends;  // null: the default set
-};
-
-LinkRules RulesFor(const Lang& lang, const Lang& global)
-{
-    const WordList& starts = lang.HasOwnLinks ? lang.Links : global.Links;
-    const WordList& afters = lang.HasOwnLinkafter ? lang.Linkafter : global.Linkafter;
-    const Lang& endSource = lang.HasOwnLinkend ? lang : global;
-    return {starts, afters, endSource.HasOwnLinkend ? &endSource.Linkend : nullptr};
-}
-
 // Where the body starting at b stops.
 int BodyEnd(const wchar_t* line, int length, int b, const CharSet* ends)
 {
@@ -65,16 +51,15 @@ int BodyEnd(const wchar_t* line, int length, int b, const CharSet* ends)
 
 } // namespace
 
-void MarkLinks(const Lang& lang, const Lang& global, const wchar_t* line, int length, bool markdown,
-               std::uint8_t* styles)
+void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool markdown, std::uint8_t* styles)
 {
     if (!styles || length <= 0) return;
-    const LinkRules rules = RulesFor(lang, global);
-    if (rules.starts.empty() && rules.afters.empty()) return;
+    if (rules.Starts.empty() && rules.Afters.empty()) return;
+    const CharSet* ends = rules.OwnEnds ? &rules.Ends : nullptr;
     int i = 0;
     while (i < length) {
         int linkStart = -1, bodyStart = -1;
-        for (const auto& after : rules.afters) {
+        for (const auto& after : rules.Afters) {
             const int n = static_cast<int>(after.size());
             if (PrefixAt(line, length, i, after) && AllowedStart(styles[i + n], markdown)) {
                 linkStart = bodyStart = i + n;
@@ -84,7 +69,7 @@ void MarkLinks(const Lang& lang, const Lang& global, const wchar_t* line, int le
         if (linkStart < 0 && AllowedStart(styles[i], markdown) &&
             (i == 0 || !(IsLetterOrDigit(line[i - 1]) || line[i - 1] == L'/'))) {
             size_t best = 0;
-            for (const auto& start : rules.starts)
+            for (const auto& start : rules.Starts)
                 if (start.size() > best && PrefixAt(line, length, i, start)) best = start.size();
             if (best > 0) {
                 linkStart = i;
@@ -95,7 +80,7 @@ void MarkLinks(const Lang& lang, const Lang& global, const wchar_t* line, int le
             ++i;
             continue;
         }
-        const int end = BodyEnd(line, length, bodyStart, rules.ends);
+        const int end = BodyEnd(line, length, bodyStart, ends);
         if (end > bodyStart) {
             MarkStyle(styles, linkStart, end, Style::Link);
             i = end;
@@ -103,6 +88,11 @@ void MarkLinks(const Lang& lang, const Lang& global, const wchar_t* line, int le
             ++i;
         }
     }
+}
+
+void MarkLinks(const Lang& lang, const wchar_t* line, int length, bool markdown, std::uint8_t* styles)
+{
+    if (lang.ResolvedLinks) MarkLinks(*lang.ResolvedLinks, line, length, markdown, styles);
 }
 
 } // namespace orlix

@@ -1,7 +1,6 @@
 #include "engine/Tokenizer.h"
 
 #include "defs/CharClass.h"
-#include "defs/DefinitionRegistry.h"
 #include "engine/CodeMode.h"
 #include "engine/CsvMode.h"
 #include "engine/DiffMode.h"
@@ -21,11 +20,6 @@ constexpr size_t kSeparatorScan = 8192;
 // The state that lets front matter open a markup document.
 constexpr LineState kFrontMatterStart = 10;
 
-void Links(const Lang& lang, const wchar_t* line, int length, bool markdown, std::uint8_t* styles)
-{
-    if (styles) MarkLinks(lang, GetRegistry().GlobalLang, line, length, markdown, styles);
-}
-
 bool IsRuleWordChar(wchar_t c) { return IsLetterOrDigit(c) || c == L'_'; }
 
 } // namespace
@@ -35,13 +29,13 @@ void TokenizeLine(const Lang& lang, const wchar_t* line, int length, LineState& 
     switch (lang.Mode) {
     case ModeMarkup:
         TokenizeMarkup(lang, line, length, state, styles);
-        Links(lang, line, length, false, styles);
+        MarkLinks(lang, line, length, false, styles);
         return;
     case ModeIni: {
         LineState low = state & 0xFFFF;
         TokenizeIni(lang, line, length, low, styles);
         state = low;
-        Links(lang, line, length, false, styles);
+        MarkLinks(lang, line, length, false, styles);
         return;
     }
     case ModeDiff:
@@ -50,7 +44,7 @@ void TokenizeLine(const Lang& lang, const wchar_t* line, int length, LineState& 
         return;
     case ModeMarkdown:
         TokenizeMarkdown(line, length, state, styles);
-        Links(lang, line, length, true, styles);
+        MarkLinks(lang, line, length, true, styles);
         return;
     case ModeCsv:
         TokenizeCsv(line, length, state, styles);
@@ -59,7 +53,7 @@ void TokenizeLine(const Lang& lang, const wchar_t* line, int length, LineState& 
         LineState low = state & 0xFFFF;
         TokenizeCode(lang, line, length, 0, low, styles);
         state = low;
-        Links(lang, line, length, false, styles);
+        MarkLinks(lang, line, length, false, styles);
         return;
     }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The one entry point through which everything colours text: one line of any mode and the
 // LineState at its start in, one Style per character and the state at its end out.
-// A line's styles depend only on the Lang, its text and its start state.
+// A line's styles depend only on the Lang (its link rules included), its text and its start
+// state, so a line can be coloured alone, on any thread, before or after a reload.
 
 #include "defs/Lang.h"
 #include "engine/LineState.h"

@@ -4,6 +4,7 @@
 #include "defs/DefinitionLoader.h"
 #include "defs/DefinitionRegistry.h"
 #include "defs/LangChoice.h"
+#include "defs/LinkRules.h"
 #include "uilang/PluginModule.h"
 #include "uilang/UiText.h"
 
@@ -189,8 +190,9 @@ LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
         tree.Syntax(L"global.syntax", LangFile("Global", "links = HTTP:// ftp://\nlinkend = \\s )\nlinkafter = href="));
     const std::wstring user = tree.Syntax(L"global.user.syntax", LangFile("Global User", "linkend = ]"));
     tree.Syntax(L"a.syntax", LangFile("A", "links = mailto:"));
+    tree.Syntax(L"b.syntax", LangFile("B", ""));
     LoadDefinitions();
-    EXPECT_EQ(LangNames(), Lines{L"A"});
+    EXPECT_EQ(LangNames(), (Lines{L"A", L"B"}));
     EXPECT_TRUE(registry.Errors.empty());
     const Lang& g = registry.GlobalLang;
     EXPECT_EQ(g.Links, (Lines{L"http://", L"ftp://"}));
@@ -198,10 +200,20 @@ LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
     EXPECT_EQ(g.Linkafter, Lines{L"href="});
     EXPECT_TRUE(g.HasOwnLinks && g.HasOwnLinkend && g.HasOwnLinkafter);
     EXPECT_EQ(FindLangByName(L"Global"), nullptr);
+    // Each Lang holds its rules resolved: its own, and the global ones where it sets none.
+    const LangPtr a = FindLangByName(L"A"), b = FindLangByName(L"B");
+    ASSERT_TRUE(a && a->ResolvedLinks && b && b->ResolvedLinks);
+    EXPECT_EQ(a->ResolvedLinks->Starts, Lines{L"mailto:"});
+    EXPECT_EQ(a->ResolvedLinks->Afters, Lines{L"href="});
+    EXPECT_EQ(b->ResolvedLinks->Starts, (Lines{L"http://", L"ftp://"}));
+    EXPECT_TRUE(a->ResolvedLinks->OwnEnds && a->ResolvedLinks->Ends.Text() == L"]");
 
     DeleteFileW(user.c_str());
     LoadDefinitions();
     EXPECT_EQ(registry.GlobalLang.Linkend.Text(), L" )");
+    // A Lang still in use keeps the rules it was loaded with.
+    EXPECT_EQ(a->ResolvedLinks->Ends.Text(), L"]");
+    EXPECT_EQ(FindLangByName(L"A")->ResolvedLinks->Ends.Text(), L" )");
 
     // A global file without a name gives no defaults, only its error line.
     tree.Syntax(L"global.syntax", "[Language]\nlinks = http://\n");
@@ -209,6 +221,7 @@ LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
     LoadDefinitions();
     EXPECT_TRUE(registry.GlobalLang.Links.empty());
     EXPECT_FALSE(registry.GlobalLang.HasOwnLinks);
+    EXPECT_EQ(FindLangByName(L"B")->ResolvedLinks, nullptr);  // no prefixes anywhere: no links
     EXPECT_EQ(registry.Errors, Lines{L"global.syntax: Name is missing in section [Language]"});
 }
 

@@ -34,7 +34,8 @@ void CheckLinks(const Lang& lang, const Lang& global, bool markdown, std::initia
         const std::wstring line = c.line;
         auto styles = *c.before ? StylesFromLetters(c.before) : std::vector<std::uint8_t>(line.size(), 0);
         ASSERT_EQ(styles.size(), line.size()) << std::string(line.begin(), line.end());
-        MarkLinks(lang, global, line.c_str(), int(line.size()), markdown, styles.data());
+        if (const auto rules = ResolveLinkRules(lang, global))
+            MarkLinks(*rules, line.c_str(), int(line.size()), markdown, styles.data());
         EXPECT_EQ(StyleLetters(styles), c.after) << std::string(line.begin(), line.end());
     }
 }

@@ -2,6 +2,7 @@
 // the [Lines] overlay.
 #include "StyleLetters.h"
 #include "defs/DefinitionRegistry.h"
+#include "defs/LinkRules.h"
 #include "engine/CodeMode.h"
 #include "engine/Tokenizer.h"
 
@@ -39,21 +40,26 @@ Lang CodeLang()
 
 TEST(TokenizeLine, CodeIgnoresHighBitsAndMarksLinks)
 {
-    const Lang lang = CodeLang();
+    Lang lang = CodeLang();
     const LineState open = code_state::Make(code_state::BlockComment, 0, 1);
     EXPECT_EQ(Tok(lang, L"x */ if", open | 0xABCD0000u), (std::pair<std::string, LineState>{"cccc.KK", 0}));
     EXPECT_EQ(Tok(lang, L"/* x", 0xFFFF0000u).second, open);
 
-    // Links come from the registry's global rules when the Lang has none of its own.
-    Lang& global = GetRegistry().GlobalLang;
+    // Links come from the rules resolved into the Lang, not from the registry's current ones.
+    EXPECT_EQ(Tok(lang, L"http://a", 0).first, "........");
+    Lang global;
     global.Links = {L"http://"};
     global.HasOwnLinks = true;
-    EXPECT_EQ(Tok(lang, L"\"http://a\" /* http://b", 0).first, "SLLLLLLLLS.cccLLLLLLLL");
+    lang.ResolvedLinks = ResolveLinkRules(lang, global);
+    GetRegistry().GlobalLang.Links = {L"ftp://"};
+    GetRegistry().GlobalLang.HasOwnLinks = true;
+    EXPECT_EQ(Tok(lang, L"\"http://a\" /* http://b ftp://c", 0).first, "SLLLLLLLLS.cccLLLLLLLLcccccccc");
     Lang diff;
     diff.Mode = ModeDiff;
     EXPECT_EQ(Tok(diff, L"+http://a", 0xFFFFFFFFu).second, 0u);  // diff: no links, state 0
+    diff.ResolvedLinks = lang.ResolvedLinks;
     EXPECT_EQ(Tok(diff, L"+http://a", 0).first.find('L'), std::string::npos);
-    global = Lang();
+    GetRegistry().GlobalLang = Lang();
 }
 
 TEST(TokenizeLine, IniPassesOnlyTheLowHalf)
