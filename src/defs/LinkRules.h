@@ -6,6 +6,8 @@
 #include "defs/CharSet.h"
 #include "defs/Lang.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,17 @@ struct LinkRules {
     WordList Afters;  // lower case; a link begins after its after-prefix
     CharSet Ends;
     bool OwnEnds = false;  // false: the default end characters, Ends unused
+
+    // Whether c can begin a prefix of either list (ASCII letters in both cases). Most
+    // characters of a line cannot, so marking skips them with this test alone.
+    bool MayBeginPrefix(wchar_t c) const
+    {
+        if (c < 128) return (AsciiFirst[c >> 6] >> (c & 63)) & 1u;
+        return !OtherFirst.empty() && std::binary_search(OtherFirst.begin(), OtherFirst.end(), c);
+    }
+
+    std::uint64_t AsciiFirst[2] = {0, 0};  // one bit per ASCII character
+    std::wstring OtherFirst;               // sorted
 };
 
 // Null when neither prefix list has an entry: such a Lang marks no links.

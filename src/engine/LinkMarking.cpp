@@ -58,6 +58,8 @@ void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool mar
     const CharSet* ends = rules.OwnEnds ? &rules.Ends : nullptr;
     int i = 0;
     while (i < length) {
+        while (i < length && !rules.MayBeginPrefix(line[i])) ++i;
+        if (i == length) break;
         int linkStart = -1, bodyStart = -1;
         for (const auto& after : rules.Afters) {
             const int n = static_cast<int>(after.size());
