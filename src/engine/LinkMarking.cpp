@@ -3,6 +3,7 @@
 #include "defs/CharClass.h"
 #include "engine/LiteralScanners.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace orlix {
@@ -26,8 +27,8 @@ bool PrefixAt(const wchar_t* line, int length, int i, const std::wstring& prefix
     return EqualsAsciiNoCase(std::wstring_view(line + i, prefix.size()), prefix);
 }
 
-// Where the body starting at b stops.
-int BodyEnd(const wchar_t* line, int length, int b, const CharSet* ends)
+// Where the body starting at b stops, before its trailing punctuation is cut.
+int BodyStop(const wchar_t* line, int length, int b, const CharSet* ends)
 {
     int parens = 0, brackets = 0, braces = 0;
     int q = b;
@@ -45,6 +46,11 @@ int BodyEnd(const wchar_t* line, int length, int b, const CharSet* ends)
         else if (c == L'{') ++braces;
         else if (c == L'}' && braces-- == 0) break;
     }
+    return q;
+}
+
+int CutTrailingPunctuation(const wchar_t* line, int b, int q)
+{
     while (q > b && kTrailingPunctuation.find(line[q - 1]) != std::wstring_view::npos) --q;
     return q;
 }
@@ -56,6 +62,10 @@ void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool mar
     if (!styles || length <= 0) return;
     if (rules.Starts.empty() && rules.Afters.empty()) return;
     const CharSet* ends = rules.OwnEnds ? &rules.Ends : nullptr;
+    // A body that comes out empty is trailing punctuation up to its stop, which holds no bracket,
+    // so every body starting from there up to that stop is empty too: remembered, not rescanned
+    // (a line of '?' with the prefix '?' would cost its length squared).
+    int emptyFrom = 1, emptyTo = 0;
     int i = 0;
     while (i < length) {
         while (i < length && !rules.MayBeginPrefix(line[i])) ++i;
@@ -82,11 +92,19 @@ void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool mar
             ++i;
             continue;
         }
-        const int end = BodyEnd(line, length, bodyStart, ends);
+        if (bodyStart >= emptyFrom && bodyStart <= emptyTo) {
+            ++i;
+            continue;
+        }
+        const int stop = BodyStop(line, length, bodyStart, ends);
+        const int end = CutTrailingPunctuation(line, bodyStart, stop);
         if (end > bodyStart) {
             MarkStyle(styles, linkStart, end, Style::Link);
             i = end;
         } else {
+            const bool touches = bodyStart <= emptyTo + 1 && stop + 1 >= emptyFrom;
+            emptyFrom = touches ? std::min(emptyFrom, bodyStart) : bodyStart;
+            emptyTo = touches ? std::max(emptyTo, stop) : stop;
             ++i;
         }
     }

@@ -1,3 +1,4 @@
+#include "ModeTesting.h"
 #include "StyleLetters.h"
 #include "defs/Lang.h"
 #include "engine/LinkMarking.h"
@@ -108,6 +109,41 @@ TEST(MarkLinks, OwnRulesReplaceGlobalOnesOneByOne)
     CheckLinks(Lang(), globalEnds, false, {{L"http://a b;c", "", "LLLLLLLLLL.."}});
     // No prefixes anywhere: nothing happens.
     CheckLinks(Lang(), Lang(), false, {{L"http://a.b", "", ".........."}});
+}
+
+TEST(MarkLinks, PrefixesOfAnyCaseAndScript)
+{
+    // Lines are skipped up to a character that can begin a prefix: both ASCII cases of its first
+    // letter, and characters beyond ASCII as they are.
+    Lang lang;
+    lang.Links = {L"\u00e9x:", L"h://"};
+    lang.HasOwnLinks = true;
+    lang.Linkafter = {L"?"};
+    lang.HasOwnLinkafter = true;
+    CheckLinks(lang, Lang(), false, {
+        {L"a \u00e9x:b \u00c9x:c H://d h://e", "", "..LLLL......LLLLL.LLLLL"},
+        {L"x?y ?? ?!", "", "..L......"},
+    });
+}
+
+TEST(MarkLinks, PunctuationOnlyPrefixesStayLinear)
+{
+    // Every '?' starts a body of nothing but trailing punctuation, which is cut to nothing.
+    for (const bool after : {false, true}) {
+        Lang lang;
+        (after ? lang.Linkafter : lang.Links) = {L"?"};
+        (after ? lang.HasOwnLinkafter : lang.HasOwnLinks) = true;
+        const auto rules = ResolveLinkRules(lang, Lang());
+        ASSERT_TRUE(rules);
+        std::wstring line;
+        std::vector<std::uint8_t> styles;
+        test::ExpectLinearAt(after ? "after-prefix ?" : "start prefix ?", 50'000, [&](size_t n) {
+            line.assign(n, L'?');
+            styles.assign(n, 0);
+            return [&] { MarkLinks(*rules, line.c_str(), int(line.size()), false, styles.data()); };
+        });
+        EXPECT_EQ(std::count(styles.begin(), styles.end(), Style::Link), 0);
+    }
 }
 
 } // namespace

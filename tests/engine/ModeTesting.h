@@ -143,4 +143,23 @@ inline void ExpectLinear(const char* what, const LineTokenizer& tokenize,
         << large.size();
 }
 
+// Work on an input of size n and of 4n must take about 4 times as long; a quadratic rule takes
+// 16. prepare(n) builds the input outside the timing and returns the work on it. A large run
+// that is simply fast passes outright, as timing on a shared machine is noisy.
+inline void ExpectLinearAt(const char* what, size_t n,
+                           const std::function<std::function<void()>(size_t)>& prepare)
+{
+    constexpr double kFastEnough = 0.03;  // seconds for the 4n run that need no ratio
+    constexpr double kMaxRatio = 9.0;
+    constexpr double kSmallLimit = 0.5;   // seconds: already hopeless at size n
+    const auto small = prepare(n);
+    const double tSmall = SecondsFor(small);
+    ASSERT_LT(tSmall, kSmallLimit) << what << ": " << tSmall << " s at " << n;
+    const auto large = prepare(4 * n);
+    const double tLarge = SecondsFor(large);
+    if (tLarge < kFastEnough) return;
+    EXPECT_LT(tLarge / std::max(tSmall, 1e-6), kMaxRatio)
+        << what << ": " << tSmall << " s at " << n << ", " << tLarge << " s at " << 4 * n;
+}
+
 } // namespace orlix::test
