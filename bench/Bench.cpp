@@ -8,6 +8,7 @@
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
 #include "engine/Document.h"
+#include "engine/LinkMarking.h"
 #include "engine/Tokenizer.h"
 #include "view/TextSearch.h"
 
@@ -392,19 +393,34 @@ void RealCodeWorkload(const char* name)
         return std::make_pair(Mb(inputs[s].size()),
                               Seconds([&] { copy = inputs[s]; }, [&] { doc.SetText(std::move(copy), *lang, 4); }));
     });
-    double seconds[2] = {0, 0};
-    const Lang* langs[2] = {lang.get(), plain.get()};
-    const char* phases[2] = {"styled pass (all lines)", "styled pass, no link rules"};
-    for (int k = 0; k < 2; ++k) {
-        Phase(name, phases[k], [&](int s) {
-            doc.SetText(std::wstring(inputs[s]), *langs[k], 4);
-            const double t = Seconds([] {}, [&] { StyledPass(doc, *langs[k]); });
-            seconds[k] = t;
-            return std::make_pair(Mb(inputs[s].size()), t);
+    double styled = 0;
+    Phase(name, "styled pass (all lines)", [&](int s) {
+        doc.SetText(std::wstring(inputs[s]), *lang, 4);
+        styled = Seconds([] {}, [&] { StyledPass(doc, *lang); });
+        return std::make_pair(Mb(inputs[s].size()), styled);
+    });
+    Phase(name, "styled pass, no link rules", [&](int s) {
+        doc.SetText(std::wstring(inputs[s]), *plain, 4);
+        return std::make_pair(Mb(inputs[s].size()), Seconds([] {}, [&] { StyledPass(doc, *plain); }));
+    });
+    // Link marking alone, over the styles the tokenizer gave every line without links.
+    double marking = 0;
+    Phase(name, "MarkLinks alone", [&](int s) {
+        doc.SetText(std::wstring(inputs[s]), *lang, 4);
+        std::vector<std::uint8_t> tokenized(doc.Text.size()), styles;
+        for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
+            LineState state = doc.LineStates[line];
+            TokenizeLineWithRules(*plain, doc.LineText(line), doc.LineLengths[line], state,
+                                  tokenized.data() + doc.LineStarts[line]);
+        }
+        styles = tokenized;
+        marking = Seconds([&] { styles = tokenized; }, [&] {
+            for (std::int32_t line = 0; line < doc.LineCount(); ++line)
+                MarkLinks(*lang, doc.LineText(line), doc.LineLengths[line], false, styles.data() + doc.LineStarts[line]);
         });
-    }
-    std::printf("%-28s link marking: %.0f%% of the styled pass\n", "",
-                100.0 * std::max(0.0, seconds[0] - seconds[1]) / std::max(seconds[0], 1e-9));
+        return std::make_pair(Mb(inputs[s].size()), marking);
+    });
+    std::printf("%-28s link marking: %.0f%% of the styled pass\n", "", 100.0 * marking / std::max(styled, 1e-9));
 }
 
 } // namespace

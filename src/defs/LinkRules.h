@@ -14,21 +14,24 @@
 namespace orlix {
 
 struct LinkRules {
-    WordList Starts;  // lower case; a link includes its start prefix
-    WordList Afters;  // lower case; a link begins after its after-prefix
+    WordList Starts;  // ASCII lower case; a link includes its start prefix
+    WordList Afters;  // ASCII lower case; a link begins after its after-prefix
     CharSet Ends;
     bool OwnEnds = false;  // false: the default end characters, Ends unused
 
-    // Whether c can begin a prefix of either list (ASCII letters in both cases). Most
-    // characters of a line cannot, so marking skips them with this test alone.
-    bool MayBeginPrefix(wchar_t c) const
+    // Whether a prefix of either list can stand where c is followed by next (ASCII letters in
+    // both cases). Nearly no pair of a line's characters passes, so marking skips the others
+    // with this test alone.
+    bool MayBeginPrefix(wchar_t c, wchar_t next) const
     {
+        if ((c | next) < 128) return AsciiPairs[(c << 7) | next];
         if (c < 128) return (AsciiFirst[c >> 6] >> (c & 63)) & 1u;
         return !OtherFirst.empty() && std::binary_search(OtherFirst.begin(), OtherFirst.end(), c);
     }
 
-    std::uint64_t AsciiFirst[2] = {0, 0};  // one bit per ASCII character
-    std::wstring OtherFirst;               // sorted
+    std::uint8_t AsciiPairs[128 * 128] = {};  // 1 for each pair of a first and a second character
+    std::uint64_t AsciiFirst[2] = {0, 0};   // first character, one bit each
+    std::wstring OtherFirst;                // first characters beyond ASCII, sorted
 };
 
 // Null when neither prefix list has an entry: such a Lang marks no links.

@@ -68,21 +68,24 @@ void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool mar
     int emptyFrom = 1, emptyTo = 0;
     int i = 0;
     while (i < length) {
-        while (i < length && !rules.MayBeginPrefix(line[i])) ++i;
-        if (i == length) break;
+        // A prefix needs a character after it, so none stands on the last one.
+        while (i + 1 < length && !rules.MayBeginPrefix(line[i], line[i + 1])) ++i;
+        if (i + 1 >= length) break;
+        // Prefixes are lower case: their first character sorts out nearly all of them.
+        const wchar_t first = AsciiLower(line[i]);
         int linkStart = -1, bodyStart = -1;
         for (const auto& after : rules.Afters) {
             const int n = static_cast<int>(after.size());
-            if (PrefixAt(line, length, i, after) && AllowedStart(styles[i + n], markdown)) {
+            if (after[0] == first && PrefixAt(line, length, i, after) && AllowedStart(styles[i + n], markdown)) {
                 linkStart = bodyStart = i + n;
                 break;
             }
         }
-        if (linkStart < 0 && AllowedStart(styles[i], markdown) &&
-            (i == 0 || !(IsLetterOrDigit(line[i - 1]) || line[i - 1] == L'/'))) {
+        if (linkStart < 0 && (i == 0 || !(IsLetterOrDigit(line[i - 1]) || line[i - 1] == L'/')) &&
+            AllowedStart(styles[i], markdown)) {
             size_t best = 0;
             for (const auto& start : rules.Starts)
-                if (start.size() > best && PrefixAt(line, length, i, start)) best = start.size();
+                if (start[0] == first && start.size() > best && PrefixAt(line, length, i, start)) best = start.size();
             if (best > 0) {
                 linkStart = i;
                 bodyStart = i + static_cast<int>(best);
