@@ -116,13 +116,14 @@ TEST(MarkLinks, PrefixesOfAnyCaseAndScript)
     // Lines are skipped up to a character that can begin a prefix: both ASCII cases of its first
     // letter, and characters beyond ASCII as they are.
     Lang lang;
-    lang.Links = {L"\u00e9x:", L"h://"};
+    lang.Links = {L"\u00e9x:", L"h://", L"w\u00e9"};
     lang.HasOwnLinks = true;
     lang.Linkafter = {L"?"};
     lang.HasOwnLinkafter = true;
     CheckLinks(lang, Lang(), false, {
         {L"a \u00e9x:b \u00c9x:c H://d h://e", "", "..LLLL......LLLLL.LLLLL"},
         {L"x?y ?? ?!", "", "..L......"},
+        {L"w\u00e9z W\u00e9z W\u00c9z h\u00e9", "", "LLL.LLL......."},
     });
 }
 
