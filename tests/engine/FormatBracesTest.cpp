@@ -1,6 +1,7 @@
 #include "engine/FormatBraces.h"
 #include "engine/FormatLines.h"
 
+#include "defs/LinkRules.h"
 #include "engine/Beautify.h"
 
 #include "FormatTestSupport.h"
@@ -124,6 +125,7 @@ TEST(FormatBraces, LinksInStringsStayWhole)
     Lang c = CLike();
     c.Links = {L"http://"};
     c.HasOwnLinks = true;
+    c.ResolvedLinks = ResolveLinkRules(c, Lang());
     EXPECT_EQ(Beautify(c, L"s = \"http://x/a;b{c}\"; t;\n// see http://x/{a\nu;"),
               L"s = \"http://x/a;b{c}\";\nt;\n// see http://x/{a\nu;");
 }

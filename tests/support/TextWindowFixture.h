@@ -5,6 +5,7 @@
 // come from the measured CellWidth and LineHeight, modifiers from the thread's keyboard state.
 
 #include "defs/Lang.h"
+#include "defs/LinkRules.h"
 #include "engine/Document.h"
 #include "uilang/PluginModule.h"
 #include "view/TextView.h"
@@ -159,6 +160,7 @@ inline std::shared_ptr<const Lang> FoldingBraceLang()
     lang->String = L"\"";
     lang->Links = {L"http://", L"https://", L"ftp://", L"www.", L"mailto:", L"gopher://"};
     lang->HasOwnLinks = true;
+    lang->ResolvedLinks = ResolveLinkRules(*lang, Lang());
     return lang;
 }
 
