@@ -78,8 +78,8 @@ struct Lang {
     bool HasOwnLinkend = false;
     WordList Linkafter;
     bool HasOwnLinkafter = false;
-    // The three rules above, each resolved against the global defaults by the loader; null
-    // (no links) for a Lang the loader did not make.
+    // The three rules above, each resolved against the global defaults by the loader; null for
+    // a Lang the loader did not make, which marks links with its own rules alone.
     std::shared_ptr<const LinkRules> ResolvedLinks;
     WordList BlockCommentStarts;
     WordList BlockCommentEnds;

@@ -55,13 +55,20 @@ int CutTrailingPunctuation(const wchar_t* line, int b, int q)
     return q;
 }
 
-} // namespace
+// The three rules as marking reads them; table, when there is one, lets it skip the places
+// where no prefix can stand.
+struct RuleLists {
+    const WordList& starts;
+    const WordList& afters;
+    const CharSet* ends;  // null: the default end characters
+    const LinkRules* table;
+};
 
-void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool markdown, std::uint8_t* styles)
+void Mark(const RuleLists& rules, const wchar_t* line, int length, bool markdown, std::uint8_t* styles)
 {
     if (!styles || length <= 0) return;
-    if (rules.Starts.empty() && rules.Afters.empty()) return;
-    const CharSet* ends = rules.OwnEnds ? &rules.Ends : nullptr;
+    if (rules.starts.empty() && rules.afters.empty()) return;
+    const CharSet* ends = rules.ends;
     // A body that comes out empty is trailing punctuation up to its stop, which holds no bracket,
     // so every body starting from there up to that stop is empty too: remembered, not rescanned
     // (a line of '?' with the prefix '?' would cost its length squared).
@@ -69,14 +76,15 @@ void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool mar
     int i = 0;
     while (i < length) {
         // A prefix needs a character after it, so none stands on the last one.
-        while (i + 1 < length && !rules.MayBeginPrefix(line[i], line[i + 1])) ++i;
+        if (rules.table)
+            while (i + 1 < length && !rules.table->MayBeginPrefix(line[i], line[i + 1])) ++i;
         if (i + 1 >= length) break;
-        // Prefixes are lower case: their first character sorts out nearly all of them.
+        // The first character sorts out nearly all prefixes.
         const wchar_t first = AsciiLower(line[i]);
         int linkStart = -1, bodyStart = -1;
-        for (const auto& after : rules.Afters) {
+        for (const auto& after : rules.afters) {
             const int n = static_cast<int>(after.size());
-            if (after[0] == first && PrefixAt(line, length, i, after) && AllowedStart(styles[i + n], markdown)) {
+            if (AsciiLower(after[0]) == first && PrefixAt(line, length, i, after) && AllowedStart(styles[i + n], markdown)) {
                 linkStart = bodyStart = i + n;
                 break;
             }
@@ -84,8 +92,8 @@ void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool mar
         if (linkStart < 0 && (i == 0 || !(IsLetterOrDigit(line[i - 1]) || line[i - 1] == L'/')) &&
             AllowedStart(styles[i], markdown)) {
             size_t best = 0;
-            for (const auto& start : rules.Starts)
-                if (start[0] == first && start.size() > best && PrefixAt(line, length, i, start)) best = start.size();
+            for (const auto& start : rules.starts)
+                if (AsciiLower(start[0]) == first && start.size() > best && PrefixAt(line, length, i, start)) best = start.size();
             if (best > 0) {
                 linkStart = i;
                 bodyStart = i + static_cast<int>(best);
@@ -113,9 +121,23 @@ void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool mar
     }
 }
 
+} // namespace
+
+void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool markdown, std::uint8_t* styles)
+{
+    Mark({rules.Starts, rules.Afters, rules.OwnEnds ? &rules.Ends : nullptr, &rules}, line, length, markdown, styles);
+}
+
 void MarkLinks(const Lang& lang, const wchar_t* line, int length, bool markdown, std::uint8_t* styles)
 {
-    if (lang.ResolvedLinks) MarkLinks(*lang.ResolvedLinks, line, length, markdown, styles);
+    if (lang.ResolvedLinks) {
+        MarkLinks(*lang.ResolvedLinks, line, length, markdown, styles);
+        return;
+    }
+    static const WordList none;
+    Mark({lang.HasOwnLinks ? lang.Links : none, lang.HasOwnLinkafter ? lang.Linkafter : none,
+          lang.HasOwnLinkend ? &lang.Linkend : nullptr, nullptr},
+         line, length, markdown, styles);
 }
 
 } // namespace orlix

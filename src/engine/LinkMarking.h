@@ -13,7 +13,8 @@ namespace orlix {
 // entry.
 void MarkLinks(const LinkRules& rules, const wchar_t* line, int length, bool markdown, std::uint8_t* styles);
 
-// With the Lang's resolved rules; nothing when it has none.
+// With the rules the loader resolved into the Lang; a Lang made elsewhere (built in, or by a
+// test) marks with the rules it sets itself and no global ones.
 void MarkLinks(const Lang& lang, const wchar_t* line, int length, bool markdown, std::uint8_t* styles);
 
 } // namespace orlix

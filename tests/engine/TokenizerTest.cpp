@@ -47,6 +47,10 @@ TEST(TokenizeLine, CodeIgnoresHighBitsAndMarksLinks)
 
     // Links come from the rules resolved into the Lang, not from the registry's current ones.
     EXPECT_EQ(Tok(lang, L"http://a", 0).first, "........");
+    Lang own = CodeLang();  // made by hand: its own rules alone
+    own.Links = {L"http://"};
+    own.HasOwnLinks = true;
+    EXPECT_EQ(Tok(own, L"x http://a", 0).first, "..LLLLLLLL");
     Lang global;
     global.Links = {L"http://"};
     global.HasOwnLinks = true;
