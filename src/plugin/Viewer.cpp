@@ -20,7 +20,7 @@ Viewer::~Viewer() = default;
 
 Document& Viewer::ShownDocument()
 {
-    return Formatted && FormatterApplies() && FormattedBuilt ? FormattedDocument : PlainDocument;
+    return FormattedShown() ? FormattedDocument : PlainDocument;
 }
 
 Viewer* ViewerFromWindow(HWND window)

@@ -65,6 +65,8 @@ struct Viewer : ViewerBase {
     Document& ShownDocument();
     // The active Lang has a formatter.
     bool FormatterApplies() const;
+    // The formatted text is the one shown; the "formatted" mark and item 5 follow it.
+    bool FormattedShown() const { return Formatted && FormatterApplies() && FormattedBuilt; }
     // The indent width of both Documents and the formatter: the Lang's indentsize, else TabWidth.
     int IndentWidth() const;
     HWND TextWindow() const { return View.Window(); }

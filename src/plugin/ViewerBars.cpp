@@ -224,7 +224,7 @@ std::wstring Viewer::LeftStatusText() const
         } else {
             text = ActiveLang->Name + kStatusSeparator + EncodingName + kStatusSeparator + LineEndName +
                    kStatusSeparator + zoom;
-            if (Formatted && FormatterApplies()) text += UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted");
+            if (FormattedShown()) text += UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted");
         }
     }
     const std::wstring vim = View.VimStatusText();
@@ -252,8 +252,7 @@ std::wstring Viewer::RightStatusText() const
         text += FormatThousands(hi - lo);
         text += UiText(L" markiert", L" selected");
     }
-    const bool formattedShown = Formatted && FormatterApplies() && FormattedBuilt;
-    const Document& active = formattedShown ? FormattedDocument : PlainDocument;
+    const Document& active = FormattedShown() ? FormattedDocument : PlainDocument;
     text += kStatusSeparator;
     text += UiText(L"Zeilen: ", L"Lines: ");
     text += FormatThousands(static_cast<std::uint64_t>(active.LineCount()));

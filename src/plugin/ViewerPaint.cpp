@@ -104,7 +104,7 @@ void Viewer::PaintBars(HDC dc, const RECT& client)
         case kItemFormat: {
             if (r.left >= r.right) break;
             const bool enabled = item.Id != kItemFormat || formatter;
-            const bool on = item.Id == kItemWrap ? Wrap : item.Id == kItemMinimap ? Minimap : Formatted && enabled;
+            const bool on = item.Id == kItemWrap ? Wrap : item.Id == kItemMinimap ? Minimap : FormattedShown();
             if (hot && enabled) fill(r, pressed ? Ui.PressedColor : Ui.HoverColor);
             const auto shade = [&](Color color) {
                 return on        ? color
@@ -116,7 +116,7 @@ void Viewer::PaintBars(HDC dc, const RECT& client)
             else if (item.Id == kItemMinimap)
                 DrawMinimapIcon(dc, r, shade(Ui.TextColor), Ui);
             else
-                DrawFormatIcon(dc, r, shade(Ui.TextColor), on ? Ui.AccentColor : shade(Ui.AccentColor), Ui);
+                DrawFormatIcon(dc, r, shade(Ui.TextColor), shade(Ui.AccentColor), Ui);
             break;
         }
         default:  // the glyph buttons: About, previous and next

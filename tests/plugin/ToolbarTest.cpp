@@ -1,0 +1,238 @@
+#include "ViewerWindowFixture.h"
+
+#include "defs/DefinitionRegistry.h"
+#include "uilang/UiText.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::ViewerWindowFixture;
+
+struct Tool {
+    UINT_PTR Id;
+    std::wstring Text;
+    RECT Rect;
+};
+
+std::vector<Tool> Tools(HWND tooltip)
+{
+    std::vector<Tool> tools;
+    if (!tooltip) return tools;
+    const int count = static_cast<int>(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        TTTOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.lpszText = text;
+        if (!SendMessageW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info))) continue;
+        tools.push_back({info.uId, text, info.rect});
+    }
+    return tools;
+}
+
+std::vector<std::int32_t> Ids(const Viewer& v)
+{
+    std::vector<std::int32_t> ids;
+    for (const ToolbarItem& item : v.ToolbarItems) ids.push_back(item.Id);
+    return ids;
+}
+
+TEST(Toolbar, ItemsInOrderWithTheirGlyphsAndLabels)
+{
+    ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\n");
+    ASSERT_TRUE(f.created);
+    f.Show(L"{}", test::JsonLang());
+    Viewer& v = *f.viewer;
+    EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 8, 9, 10, 11, 4}));
+    const std::uint16_t glyphs[] = {0xE946, 0xE943, 0xE8D2, 0, 0, 0, 0xE70E, 0xE70D, 0, 0};
+    for (size_t i = 0; i < v.ToolbarItems.size(); ++i) EXPECT_EQ(v.ToolbarItems[i].Glyph, glyphs[i]) << i;
+    EXPECT_EQ(f.Item(kItemAbout)->Label, L"");
+    EXPECT_EQ(f.Item(kItemLang)->Label, L"JSON");
+    EXPECT_EQ(f.Item(kItemEncoding)->Label, L"UTF-8");
+    EXPECT_EQ(f.Item(kItemWrap)->Label, std::wstring(UiText(L"Zeilenumbruch", L"Word wrap")) + L"  (W)");
+    const std::wstring key = ShortcutText(v.KeyBindings, CommandId::ToggleFormat, false);
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(f.Item(kItemFormat)->Label, std::wstring(UiText(L"Formatiert anzeigen", L"Show formatted")) + L"  (" + key + L")");
+    EXPECT_EQ(f.Item(kItemPrevious)->Label, UiText(L"Vorheriger Treffer", L"Previous match"));
+    EXPECT_EQ(f.Item(kItemMinimap)->Label, L"Minimap");
+
+    v.Search = 2;
+    v.SearchShown = false;
+    v.Layout();
+    EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 7, 4}));
+    EXPECT_EQ(f.Item(kItemSearchToggle)->Glyph, 0xE721);
+    v.SearchShown = true;
+    v.Layout();
+    EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 7, 8, 9, 10, 11, 4}));
+}
+
+TEST(Toolbar, EnglishLabels)
+{
+    if (GermanUi()) GTEST_SKIP() << "an English interface";
+    ViewerWindowFixture f(1280, 800, 0, L"Search=2\r\n");
+    ASSERT_TRUE(f.created);
+    f.Show(L"x");
+    f.viewer->SearchShown = true;
+    f.viewer->Layout();
+    EXPECT_EQ(f.Item(kItemWrap)->Label, L"Word wrap  (W)");
+    EXPECT_EQ(f.Item(kItemSearchToggle)->Label, L"Search");
+    EXPECT_EQ(f.Item(kItemSearchField)->Label, L"Search text (Enter: next, Shift+Enter: previous)");
+    EXPECT_EQ(f.Item(kItemNext)->Label, L"Next match");
+    EXPECT_EQ(f.Item(kItemRegex)->Label, L"Regular expression");
+    EXPECT_EQ(f.Item(kItemFormat)->Label.rfind(L"Show formatted", 0), 0u);
+}
+
+TEST(Toolbar, OneTooltipPerLabelledItemButTheDropDowns)
+{
+    ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\n");
+    ASSERT_TRUE(f.created);
+    f.Show(L"x");
+    Viewer& v = *f.viewer;
+    ASSERT_NE(v.Tooltip, nullptr);
+    const auto check = [&] {
+        std::vector<Tool> tools = Tools(v.Tooltip);
+        size_t expected = 0;
+        for (const ToolbarItem& item : v.ToolbarItems) {
+            if (item.Label.empty() || item.Id == kItemLang || item.Id == kItemEncoding) continue;
+            ++expected;
+            bool found = false;
+            for (const Tool& tool : tools) {
+                if (tool.Id != static_cast<UINT_PTR>(item.Id)) continue;
+                found = true;
+                EXPECT_EQ(tool.Text, item.Label);
+                EXPECT_EQ(tool.Rect, item.Rect);
+            }
+            EXPECT_TRUE(found) << "item " << item.Id;
+        }
+        EXPECT_EQ(tools.size(), expected);
+    };
+    check();
+    f.Resize(1000, 700);
+    check();
+    v.Buttons = 0;
+    v.Layout();
+    EXPECT_TRUE(Tools(v.Tooltip).empty());
+}
+
+TEST(Toolbar, ItemAtSkipsTheFormatButtonWithoutAFormatter)
+{
+    ViewerWindowFixture f(1280, 800);
+    ASSERT_TRUE(f.created);
+    f.Show(L"plain");
+    Viewer& v = *f.viewer;
+    const RECT r = f.Item(kItemFormat)->Rect;
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    EXPECT_EQ(v.ToolbarItemAt(middle), -1);
+    f.Show(L"{}", test::JsonLang());
+    EXPECT_EQ(v.ToolbarItemAt(middle), f.IndexOf(kItemFormat));
+    const RECT w = f.Item(kItemWrap)->Rect;
+    EXPECT_EQ(v.ToolbarItemAt({w.left, w.top}), f.IndexOf(kItemWrap));
+    EXPECT_EQ(v.ToolbarItemAt({w.right, w.top}), -1);  // right edge is outside
+}
+
+TEST(StatusText, FormatThousands)
+{
+    const wchar_t sep = GermanUi() ? L'.' : L',';
+    const auto with = [&](std::wstring s) {
+        for (wchar_t& c : s)
+            if (c == L',') c = sep;
+        return s;
+    };
+    EXPECT_EQ(FormatThousands(0), L"0");
+    EXPECT_EQ(FormatThousands(999), L"999");
+    EXPECT_EQ(FormatThousands(1000), with(L"1,000"));
+    EXPECT_EQ(FormatThousands(1234567), with(L"1,234,567"));
+    EXPECT_EQ(FormatThousands(18446744073709551615ull), with(L"18,446,744,073,709,551,615"));
+}
+
+// Twelve thousand lines, the caret in line 1,234 at column 5.
+std::wstring TwelveThousandLines()
+{
+    std::wstring text;
+    for (int i = 0; i < 12000; ++i) text += L"0123456789\n";
+    text.pop_back();
+    return text;
+}
+
+TEST(StatusText, RightTextCountsLinesAndColumns)
+{
+    ViewerWindowFixture f(800, 600);
+    ASSERT_TRUE(f.created);
+    f.Show(TwelveThousandLines());
+    Viewer& v = *f.viewer;
+    v.View.Anchor = v.View.Caret = 1233 * 11 + 4;
+    const std::wstring ln = GermanUi() ? L"Zeile 1.234, Spalte 5  \u00b7  Zeilen: 12.000"
+                                       : L"Ln 1,234, Col 5  \u00b7  Lines: 12,000";
+    EXPECT_EQ(v.RightStatusText(), ln);
+    v.View.Anchor = v.View.Caret = 0;
+    EXPECT_EQ(v.RightStatusText().find(L" ("), std::wstring::npos);
+}
+
+TEST(StatusText, TwentyCharactersOfTenCharacterLinesSelected)
+{
+    ViewerWindowFixture f(800, 600);
+    ASSERT_TRUE(f.created);
+    // Lines of ten characters with their breaks.
+    f.Show(L"abcdefghi\nabcdefghi\nabcdefghi\nabcdefghi\nabcdefghi\n");
+    Viewer& v = *f.viewer;
+    v.View.Anchor = 20;  // start of line 3
+    v.View.Caret = 40;   // start of line 5
+    const std::wstring right = v.RightStatusText();
+    EXPECT_NE(right.find(GermanUi() ? L"20 markiert" : L"20 selected"), std::wstring::npos) << right;
+    EXPECT_EQ(right.substr(right.size() - 4), L" (2)");
+}
+
+TEST(StatusText, LeftTextPerButtonsModeWithVimAndFormatted)
+{
+    ViewerWindowFixture f(800, 600);
+    ASSERT_TRUE(f.created);
+    f.Show(L"{}", test::JsonLang());
+    Viewer& v = *f.viewer;
+    const std::wstring sep = kStatusSeparator;
+    v.LineEndName = L"LF";
+    v.Zoom = 110;
+    v.Buttons = 1;
+    EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %");
+    v.SetFormatted(true);
+    EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %" +
+                                      UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted"));
+    v.Buttons = 2;
+    EXPECT_EQ(v.LeftStatusText(), L"LF" + sep + L"110 %");
+    v.VimMode = true;
+    v.Cursor = true;
+    EXPECT_EQ(v.LeftStatusText(), L"NORMAL" + sep + L"LF" + sep + L"110 %");
+    v.ActiveLang = nullptr;
+    EXPECT_EQ(v.LeftStatusText(), L"NORMAL");
+    v.VimMode = false;
+    EXPECT_EQ(v.LeftStatusText(), L"");
+}
+
+TEST(StatusText, ErrorsNoticeNamesTheFurtherErrors)
+{
+    DefinitionRegistry& registry = GetRegistry();
+    const std::vector<std::wstring> saved = registry.Errors;
+    registry.Errors = {L"first error"};
+    ViewerWindowFixture f(800, 600);
+    ASSERT_TRUE(f.created);
+    EXPECT_EQ(f.viewer->ErrorsText(), L"first error");
+    for (int i = 0; i < 10; ++i) registry.Errors.push_back(L"more");
+    EXPECT_EQ(f.viewer->ErrorsText(), L"first error  (+10)");
+    UpdateWindow(f.viewer->MainWindow);
+    RedrawWindow(f.viewer->MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_FALSE(IsRectEmpty(&f.viewer->ErrorsRect));
+    // No room between the status texts: no notice to click.
+    f.Resize(150, 200);
+    RedrawWindow(f.viewer->MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(IsRectEmpty(&f.viewer->ErrorsRect));
+    registry.Errors = saved;
+}
+
+}  // namespace
+}  // namespace orlix
