@@ -2,6 +2,7 @@
 // each phase three times; the median is reported, with MB/s of source text and the time ratio
 // full/half (2.0 is linear).
 #include "BenchLangs.h"
+#include "ViewerBench.h"
 #include "Generators.h"
 #include "RealCode.h"
 #include "ViewBench.h"
@@ -463,6 +464,7 @@ int wmain(int argc, wchar_t** argv)
         return s;
     }, false);
     ViewWorkloads(&Selected);
+    ViewerWorkloads(&Selected);
     SearchWorkloads();
     return 0;
 }

@@ -190,7 +190,6 @@ void Viewer::SetFormatted(bool on)
     SaveSettings();
     if (on && !FormattedBuilt) {
         WaitCursor wait;
-        View.SetDocument(&PlainDocument, false);
         BuildFormatted(*this);
     }
     View.SetDocument(&ShownDocument(), false);

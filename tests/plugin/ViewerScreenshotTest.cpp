@@ -1,0 +1,135 @@
+// Screenshots of a viewer in a TLister parent showing a real C file, light and dark, at 96 and
+// 144 DPI, saved as build/screenshots/viewer-<look>-<dpi>.png for a person to look at. The DPI
+// is read at process start, so each DPI runs in a child process.
+#include "ChildProcess.h"
+#include "Png.h"
+#include "ViewerWindowFixture.h"
+
+#include "defs/DefinitionLoader.h"
+#include "defs/LangChoice.h"
+#include "defs/TextDecoding.h"
+#include "uilang/PluginModule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+constexpr wchar_t kDpiVariable[] = L"ORLIX_SHOT_DPI";
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+
+std::wstring RepositoryRoot()
+{
+    const std::wstring relative = L"" ORLIX_TEST_DATA L"/../../..";
+    wchar_t full[MAX_PATH * 2];
+    const DWORD n = GetFullPathNameW(relative.c_str(), DWORD(std::size(full)), full, nullptr);
+    std::wstring root(full, n > 0 && n < std::size(full) ? n : 0);
+    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+    return root;
+}
+
+// A C source of the system's, else the repository's sample.
+std::wstring SampleFile()
+{
+    const std::wstring zpipe = L"Z:\\usr\\share\\doc\\zlib1g-dev\\examples\\zpipe.c";
+    if (GetFileAttributesW(zpipe.c_str()) != INVALID_FILE_ATTRIBUTES) return zpipe;
+    return RepositoryRoot() + L"\\tools\\samples\\Demo.cpp";
+}
+
+bool SaveWindow(HWND window, const std::wstring& path)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int w = client.right, h = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
+                                      static_cast<const std::uint32_t*>(bits) + static_cast<size_t>(w) * h);
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return host::WritePng(path, w, h, pixels);
+}
+
+// Runs in the child: both looks at the DPI the process started with.
+TEST(ViewerScreenshot, DISABLED_Shoot)
+{
+    const std::wstring dpi = test::EnvValue(kDpiVariable);
+    SetPluginModuleFile(RepositoryRoot() + L"\\Orlix.wlx64");
+    LoadDefinitions();
+    const std::wstring path = SampleFile();
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes, kMaxShownFileBytes));
+    std::wstring text, encoding;
+    DecodeText(bytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark);
+    const LangPtr lang = FindLangForFile(path, text.substr(0, text.find(L'\n')));
+    ASSERT_NE(lang, nullptr);
+    CreateDirectoryW((RepositoryRoot() + L"\\build").c_str(), nullptr);
+    CreateDirectoryW((RepositoryRoot() + L"\\build\\screenshots").c_str(), nullptr);
+    for (const bool dark : {false, true}) {
+        // Near the same size in points at every DPI, within the test display's 1280 x 1024.
+        const int scale = dpi.empty() ? 96 : std::stoi(dpi);
+        test::ViewerWindowFixture f(std::min(MulDiv(1000, scale, 96), 1270), std::min(MulDiv(640, scale, 96), 1000),
+                                    dark ? 0x80 : 0,
+                                    L"Theme=3\r\nSearch=1\r\nFont=" + std::wstring(test::kMonoFont) + L"\r\n");
+        ASSERT_TRUE(f.created);
+        Viewer& v = *f.viewer;
+        if (!dpi.empty()) {
+            EXPECT_EQ(std::to_wstring(v.Ui.Dpi), dpi);
+        }
+        LoadedFile file;
+        file.Text = text;
+        file.Encoding = encoding;
+        file.LineEnd = FindLineEndKind(text);
+        file.Lang = lang;
+        v.SetFile(std::move(file), path);
+        v.View.SetCaret(v.PlainDocument.LineStarts[std::min(12, v.PlainDocument.LineCount() - 1)] + 4, false);
+        f.Pump();
+        RedrawWindow(f.Host().Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const std::wstring png = RepositoryRoot() + L"\\build\\screenshots\\viewer-" + (dark ? L"dark-" : L"light-") +
+                                 (dpi.empty() ? L"96" : dpi) + L".png";
+        EXPECT_TRUE(SaveWindow(f.Host().Window(), png));
+    }
+}
+
+TEST(ViewerScreenshot, LightAndDarkAt96And144Dpi)
+{
+    for (const DWORD dpi : {96u, 144u}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        DWORD saved = 0, size = sizeof(saved);
+        const bool had = RegQueryValueExW(key, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved),
+                                          &size) == ERROR_SUCCESS;
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+        const test::ChildResult child =
+            test::RunChildTest("ViewerScreenshot.DISABLED_Shoot", {{kDpiVariable, std::to_wstring(dpi)}});
+        if (had)
+            RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved), sizeof(saved));
+        else
+            RegDeleteValueW(key, L"LogPixels");
+        RegCloseKey(key);
+        EXPECT_TRUE(child.Passed()) << child.Output;
+    }
+}
+
+}  // namespace
+}  // namespace orlix
