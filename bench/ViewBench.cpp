@@ -4,6 +4,7 @@
 #include "ViewBench.h"
 
 #include "BenchLangs.h"
+#include "BenchTiming.h"
 #include "Generators.h"
 #include "engine/Document.h"
 #include "engine/Tokenizer.h"
@@ -30,19 +31,6 @@ constexpr wchar_t kBenchMainClass[] = L"OrlixBenchMain";
 constexpr int kRepeats = 21;  // timed calls per operation after the first
 constexpr size_t kMiB = 1024 * 1024;
 std::uint64_t g_sink = 0;  // keeps the measured results alive, printed at the end
-
-double Ms(const std::function<void()>& work)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Report(const std::string& workload, const std::string& phase, double first, double median, const char* target)
 {

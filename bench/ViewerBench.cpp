@@ -4,6 +4,7 @@
 #include "ViewerBench.h"
 
 #include "BenchLangs.h"
+#include "BenchTiming.h"
 #include "Generators.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
@@ -29,19 +30,6 @@ namespace {
 constexpr size_t kMiB = 1024 * 1024;
 constexpr wchar_t kHostClass[] = L"TLister";
 constexpr int kRuns = 5;
-
-double Ms(const std::function<void()>& work)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Report(const char* workload, const char* phase, double ms, const std::string& target)
 {

@@ -54,24 +54,30 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
     GetClientRect(window, &Client);
     Dc = target_;
     if (!target_) return;
+    // Only the invalid part is buffered: a caret move that repaints a status bar of a 4K window
+    // needs no bitmap of the whole window. Drawing stays in client coordinates.
+    area_ = paint_.rcPaint;
+    if (IsRectEmpty(&area_)) area_ = Client;
     memory_.Reset(CreateCompatibleDC(target_));
     if (!memory_.Valid()) return;
-    // An empty client still paints, through a bitmap of one pixel.
-    const int width = std::max<LONG>(Client.right - Client.left, 1);
-    const int height = std::max<LONG>(Client.bottom - Client.top, 1);
+    // An empty area still paints, through a bitmap of one pixel.
+    const int width = std::max<LONG>(area_.right - area_.left, 1);
+    const int height = std::max<LONG>(area_.bottom - area_.top, 1);
     bitmap_.Reset(CreateCompatibleBitmap(target_, width, height));
     if (!bitmap_.Valid()) {
         memory_.Reset();
         return;
     }
     previousBitmap_ = SelectObject(memory_.Get(), bitmap_.Get());
+    SetViewportOrgEx(memory_.Get(), -area_.left, -area_.top, nullptr);
     Dc = memory_.Get();
 }
 
 OffscreenPaint::~OffscreenPaint()
 {
     if (target_ && memory_.Valid() && Dc == memory_.Get())
-        BitBlt(target_, 0, 0, Client.right, Client.bottom, memory_.Get(), 0, 0, SRCCOPY);
+        BitBlt(target_, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, memory_.Get(),
+               area_.left, area_.top, SRCCOPY);
     if (memory_.Valid() && previousBitmap_) SelectObject(memory_.Get(), previousBitmap_);
     bitmap_.Reset();
     memory_.Reset();

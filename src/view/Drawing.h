@@ -25,8 +25,9 @@ void DrawTextIn(HDC dc, std::wstring_view text, const RECT& rect, Color color, H
 // One icon-font glyph centred in the rectangle; nothing for the code unit 0.
 void DrawGlyph(HDC dc, wchar_t glyph, const RECT& rect, Color color, HFONT font);
 
-// One WM_PAINT pass drawn into a memory bitmap of the client's size (at least 1 × 1) and copied
-// to the window when the scope ends, also when the painting code throws.
+// One WM_PAINT pass drawn into a memory bitmap of the invalid rectangle (at least 1 × 1), in
+// client coordinates, and copied to the window when the scope ends, also when the painting
+// code throws.
 class OffscreenPaint {
 public:
     explicit OffscreenPaint(HWND window) noexcept;
@@ -42,6 +43,7 @@ public:
 private:
     HWND window_;
     PAINTSTRUCT paint_{};
+    RECT area_{};  // the buffered part of the client
     HDC target_ = nullptr;
     MemoryDc memory_;
     UniqueBitmap bitmap_;

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "ViewerWindowFixture.h"
+#include "WindowCapture.h"
 
 #include "defs/ColorBlend.h"
 #include "defs/DefinitionRegistry.h"
@@ -15,56 +16,28 @@ namespace {
 
 using test::ViewerWindowFixture;
 
-// The main window's pixels as painted: BitBlt from its DC after UpdateWindow.
+// The main window's pixels as painted.
 class Screen {
 public:
-    explicit Screen(HWND window) : window_(window)
+    explicit Screen(HWND window)
     {
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         UpdateWindow(window);
-        RECT client{};
-        GetClientRect(window, &client);
-        width_ = client.right;
-        height_ = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        pixels_.resize(static_cast<size_t>(width_) * height_);
-        HDC dc = GetDC(window);
-        HDC memory = CreateCompatibleDC(dc);
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
-        GdiFlush();
-        memcpy(pixels_.data(), bits, pixels_.size() * 4);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(window, dc);
+        pixels_ = test::CaptureWindow(window);
     }
-    COLORREF At(int x, int y) const
-    {
-        const std::uint32_t bgra = pixels_[static_cast<size_t>(y) * width_ + x];
-        return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
-    }
+    COLORREF At(int x, int y) const { return pixels_.At(x, y); }
     bool Has(const RECT& r, COLORREF color) const { return Count(r, color) > 0; }
     int Count(const RECT& r, COLORREF color) const
     {
         int n = 0;
-        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, height_); ++y)
-            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, width_); ++x) n += At(x, y) == color;
+        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, pixels_.Height); ++y)
+            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, pixels_.Width); ++x)
+                n += At(x, y) == color;
         return n;
     }
 
 private:
-    HWND window_;
-    int width_ = 0, height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    test::WindowPixels pixels_;
 };
 
 void CheckBars(bool dark)

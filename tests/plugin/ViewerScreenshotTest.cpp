@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "Png.h"
 #include "ViewerWindowFixture.h"
+#include "WindowCapture.h"
 
 #include "defs/DefinitionLoader.h"
 #include "defs/LangChoice.h"
@@ -41,31 +42,8 @@ std::wstring SampleFile()
 
 bool SaveWindow(HWND window, const std::wstring& path)
 {
-    RECT client{};
-    GetClientRect(window, &client);
-    const int w = client.right, h = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                      static_cast<const std::uint32_t*>(bits) + static_cast<size_t>(w) * h);
-    for (auto& p : pixels) p &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
-    return host::WritePng(path, w, h, pixels);
+    const test::WindowPixels shot = test::CaptureWindow(window);
+    return host::WritePng(path, shot.Width, shot.Height, shot.Pixels);
 }
 
 // Runs in the child: both looks at the DPI the process started with.
