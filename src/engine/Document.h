@@ -40,6 +40,10 @@ struct Document {
     // told apart by re-tokenizing the visited lines from their stored states.
     bool IsFoldStart(const Lang& lang, int kind, std::int32_t line) const;
     std::int32_t FoldEnd(const Lang& lang, int kind, std::int32_t line) const;
+    // FoldEnd of every line, from one pass over the document: collapsing every fold and the
+    // fold gutter of a whole document need them all, and FoldEnd line by line rescans the same
+    // lines for every start (a brace opened on each of 65,536 lines took minutes).
+    std::vector<std::int32_t> FoldEnds(const Lang& lang, int kind) const;
     std::int64_t MatchBracket(const Lang& lang, std::int64_t offset) const;
     int BracketFoldOpener(const Lang& lang, std::int32_t line) const;
     bool IndentFoldStarts(std::int32_t line) const;

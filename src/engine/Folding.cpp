@@ -274,4 +274,124 @@ std::int64_t Document::MatchBracket(const Lang& lang, std::int64_t offset) const
     return -1;
 }
 
+namespace {
+
+// The last non-blank line at or before each line, -1 where there is none: TrimFoldEnd in O(1).
+std::vector<std::int32_t> LastNonBlankLines(const Document& doc)
+{
+    std::vector<std::int32_t> last(static_cast<size_t>(doc.LineCount()));
+    std::int32_t seen = -1;
+    for (std::int32_t j = 0; j < doc.LineCount(); ++j) {
+        if (!IsBlank(std::wstring_view(doc.LineText(j), static_cast<size_t>(doc.LineLengths[j])))) seen = j;
+        last[j] = seen;
+    }
+    return last;
+}
+
+std::int32_t Trimmed(const std::vector<std::int32_t>& lastNonBlank, std::int32_t start, std::int32_t end)
+{
+    return end > start && lastNonBlank[end] > start ? lastNonBlank[end] : -1;
+}
+
+// Headings (levels 1-6) or, with levels all 1, section lines: each region ends before the
+// nearest following line of the same or a higher level. One pass from the bottom.
+void LevelFoldEnds(const Document& doc, bool headings, std::vector<std::int32_t>& ends)
+{
+    constexpr int kLevels = 6;
+    const std::int32_t count = doc.LineCount();
+    const auto lastNonBlank = LastNonBlankLines(doc);
+    std::int32_t below[kLevels + 1];  // the nearest line below of at most this level
+    std::fill(std::begin(below), std::end(below), count);
+    for (std::int32_t s = count - 1; s >= 0; --s) {
+        const wchar_t* t = doc.LineText(s);
+        const int n = doc.LineLengths[s];
+        const int h = headings ? HeadingLevel(t, n) : IsSectionLine(t, n) ? 1 : 0;
+        if (h == 0) continue;
+        ends[s] = Trimmed(lastNonBlank, s, below[h] - 1);
+        for (int level = h; level <= kLevels; ++level) below[level] = s;
+    }
+}
+
+// The indent rule for every line: a region runs up to the last deeper non-blank line before the
+// next non-blank line that is not deeper. That next line comes from a stack of the non-blank
+// lines below, popped while deeper (one pass from the bottom).
+std::vector<std::int32_t> IndentFoldEnds(const Document& doc)
+{
+    const std::int32_t count = doc.LineCount();
+    const auto lastNonBlank = LastNonBlankLines(doc);
+    std::vector<std::int32_t> ends(static_cast<size_t>(count), -1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> below;  // (line, width), nearest on top
+    for (std::int32_t s = count - 1; s >= 0; --s) {
+        const std::int32_t w = LineIndentWidth(doc.LineText(s), doc.LineLengths[s]);
+        if (w < 0) continue;
+        while (!below.empty() && below.back().second > w) below.pop_back();
+        const std::int32_t next = below.empty() ? count : below.back().first;
+        ends[s] = Trimmed(lastNonBlank, s, next - 1);
+        below.emplace_back(s, w);
+    }
+    return ends;
+}
+
+// The brace rule for every line: a region runs from the line's last unmatched opener to the
+// closer of the same shape that balances it. One pass from the top with a stack per shape, whose
+// entries remember the line they open a region for (-1: an opener that opens none).
+// decided[s] tells whether the rule settled line s (a closer found within the line limit, on a
+// later line or on s itself); ends[s] holds its result then.
+void BraceFoldEnds(const Document& doc, const Lang& lang, std::vector<std::int32_t>& ends, std::vector<char>& decided)
+{
+    LineStyles scanner(doc, lang);
+    std::vector<std::int32_t> open[3];  // '(', '[', '{'
+    std::vector<int> mixed;
+    const auto shape = [](wchar_t c) { return c == L'(' || c == L')' ? 0 : c == L'[' || c == L']' ? 1 : 2; };
+    for (std::int32_t j = 0; j < doc.LineCount(); ++j) {
+        if (doc.LineLengths[j] <= 0 || !scanner.Holds(j, 0, 0)) continue;
+        const std::uint8_t* styles = scanner.Tokenize(j);
+        const wchar_t* t = doc.LineText(j);
+        const int n = scanner.Columns(j);
+        // The line's own last unmatched opener, as BracketFoldOpener finds it.
+        mixed.clear();
+        for (int k = 0; k < n; ++k) {
+            if (!IsBracket(t[k]) || Ignored(styles[k])) continue;
+            if (IsOpener(t[k])) mixed.push_back(k);
+            else if (!mixed.empty() && PartnerOf(t[mixed.back()]) == t[k]) mixed.pop_back();
+        }
+        const int foldColumn = mixed.empty() ? -1 : mixed.back();
+        for (int k = 0; k < n; ++k) {
+            if (!IsBracket(t[k]) || Ignored(styles[k])) continue;
+            auto& stack = open[shape(t[k])];
+            if (IsOpener(t[k])) {
+                stack.push_back(k == foldColumn ? j : -1);
+                continue;
+            }
+            if (stack.empty()) continue;
+            const std::int32_t s = stack.back();
+            stack.pop_back();
+            if (s < 0 || std::int64_t(j) - s >= kMaxBracketLines) continue;
+            ends[s] = j > s ? j : -1;
+            decided[s] = 1;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::int32_t> Document::FoldEnds(const Lang& lang, int kind) const
+{
+    std::vector<std::int32_t> ends(static_cast<size_t>(LineCount()), -1);
+    if (kind == FoldHeadings || kind == FoldSections) {
+        LevelFoldEnds(*this, kind == FoldHeadings, ends);
+    } else if (kind == FoldIndent) {
+        ends = IndentFoldEnds(*this);
+    } else if (kind == FoldBraces || kind == FoldBracesThenIndent) {
+        std::vector<char> decided(ends.size(), 0);
+        BraceFoldEnds(*this, lang, ends, decided);
+        if (kind == FoldBracesThenIndent) {
+            const auto indent = IndentFoldEnds(*this);
+            for (size_t s = 0; s < ends.size(); ++s)
+                if (!decided[s]) ends[s] = indent[s];
+        }
+    }
+    return ends;
+}
+
 } // namespace orlix

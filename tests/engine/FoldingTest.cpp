@@ -2,9 +2,13 @@
 #include "engine/Document.h"
 #include "engine/Folding.h"
 
+#include "ModeTesting.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 
 namespace orlix {
@@ -196,6 +200,82 @@ TEST(MatchBracket, LinesWithoutBracketsAreCheap)
     EXPECT_EQ(doc.MatchBracket(lang, 0), static_cast<std::int64_t>(text.size()) - 1);
     EXPECT_EQ(doc.FoldEnd(lang, FoldBraces, 0), doc.LineCount() - 1);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+}
+
+// Documents drawn from lines that open, close and hide brackets, change indentation, head
+// sections and leave blank lines, so that every rule and its edge cases meet.
+std::wstring GeneratedDocument(unsigned seed, int lines)
+{
+    static const wchar_t* const kPieces[] = {
+        L"{", L"}", L"(", L")", L"[", L"]", L"( [ ) ]", L"f(x) {", L"} else {", L"x = { y }",
+        L"// { comment", L"s = \"{(\";", L"/* { */ (", L"/* open {", L"close */ }", L"x = [1, 2", L"]);",
+        L"# one", L"## two", L"### three", L"###### six", L"#x", L"[section]", L"  [ s ]  ", L"[]",
+        L"text", L"", L"   ", L"\t",
+    };
+    std::mt19937 random(seed);
+    std::wstring text;
+    for (int i = 0; i < lines; ++i) {
+        const unsigned indent = random() % 5;
+        if (indent == 4) text += L'\t';
+        else text.append(indent * 2, L' ');
+        text += kPieces[random() % std::size(kPieces)];
+        text += L'\n';
+    }
+    return text;
+}
+
+void ExpectFoldEndsAsFoldEnd(const Document& doc, const Lang& lang, const char* what)
+{
+    for (const int kind : {FoldNone, FoldBraces, FoldIndent, FoldBracesThenIndent, FoldHeadings, FoldSections}) {
+        const std::vector<std::int32_t> ends = doc.FoldEnds(lang, kind);
+        ASSERT_EQ(ends.size(), static_cast<size_t>(doc.LineCount()));
+        for (std::int32_t line = 0; line < doc.LineCount(); ++line)
+            ASSERT_EQ(ends[line], doc.FoldEnd(lang, kind, line)) << what << ", kind " << kind << ", line " << line;
+    }
+}
+
+TEST(FoldEnds, EqualFoldEndOnEveryLine)
+{
+    const Lang lang = BraceLang();
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const Document doc = Doc(GeneratedDocument(seed, 200), lang);
+        ExpectFoldEndsAsFoldEnd(doc, lang, ("seed " + std::to_string(seed)).c_str());
+    }
+    // The line limit of a brace scan: a closer 99,999 lines below its opener closes it, one
+    // 100,000 lines below does not.
+    for (const int gap : {kMaxBracketLines - 2, kMaxBracketLines - 1}) {
+        std::wstring text = L"{\n";
+        for (int i = 0; i < gap; ++i) text += L"x\n";
+        text += L"}";
+        ExpectFoldEndsAsFoldEnd(Doc(text, lang), lang, "line limit");
+    }
+}
+
+TEST(FoldEnds, LinearWhereFoldEndPerLineIsNot)
+{
+    // Every line opens a brace that never closes: FoldEnd scans to the end from each of them.
+    const Lang lang = BraceLang();
+    Document doc;
+    std::vector<std::int32_t> ends;
+    for (const int kind : {FoldBraces, FoldBracesThenIndent}) {
+        test::ExpectLinearAt("unclosed braces", 16'384, [&](size_t n) {
+            std::wstring text;
+            for (size_t i = 0; i < n; ++i) text += L"{\n";
+            doc = Doc(text, lang);
+            return [&] { ends = doc.FoldEnds(lang, kind); };
+        });
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), -1), doc.LineCount());
+    }
+    // A staircase of indentation in front of a long deeper block: the indent rule of each step
+    // runs over the whole block.
+    test::ExpectLinearAt("indent staircase", 16'384, [&](size_t n) {
+        std::wstring text;
+        for (int i = 0; i < 64; ++i) text += std::wstring(i, L' ') + L"x\n";
+        for (size_t i = 0; i < n; ++i) text += std::wstring(64, L' ') + L"y\n";
+        doc = Doc(text, lang);
+        return [&] { ends = doc.FoldEnds(lang, FoldIndent); };
+    });
+    EXPECT_EQ(ends[0], doc.LineCount() - 2);
 }
 
 } // namespace
