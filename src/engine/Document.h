@@ -1,7 +1,10 @@
 #pragma once
 // One shown text with everything needed to address it by line: line starts and lengths, widths
 // in character cells, the widest line, and the tokenizer state at the start of every line, so
-// that any line can be coloured alone. Built in one go and not changed afterwards.
+// that any line can be coloured alone. Built in one go and not changed afterwards. The widths
+// are measured with the editor font bound to the glyph-width cache when SetText runs, so a new
+// font (zoom, DPI, another face), like a new text, language or tab width, means building the
+// Document again.
 
 #include "defs/Lang.h"
 #include "engine/LineState.h"
