@@ -1,7 +1,10 @@
 #pragma once
-// The one process-wide store of loaded definitions. Made empty on first use; its content is
-// replaced as a whole by the definitions loader and only read everywhere else. Langs and Schemes
-// are shared, so a reload leaves the objects that viewers hold alive.
+// The one process-wide store of loaded definitions. Made empty on first use; the definitions
+// loader builds a fresh content aside and moves it in field by field, on the user-interface
+// thread, and everything else only reads it. Nothing guards a reader against that move, so no
+// reload may run while a print job's worker reads Schemes. Langs and Schemes are shared, so a
+// reload leaves the objects that viewers hold alive and unchanged, link rules included (each
+// Lang holds its own, resolved when it was loaded); GlobalLang, held by value, is replaced.
 
 #include "defs/Lang.h"
 #include "defs/Scheme.h"
