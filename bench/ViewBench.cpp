@@ -1,5 +1,5 @@
 // Text-view workloads on real windows: relayout of huge documents, the row and line mapping,
-// and caret keys, hit tests and links on one line of 10 Mi characters. Each figure is printed
+// and caret keys, vim motions, hit tests and links on one line of 10 Mi characters. Each figure is printed
 // next to its target; they need the display that scripts/bench.sh starts.
 #include "ViewBench.h"
 
@@ -252,13 +252,54 @@ void LongLineWorkloads(ViewWindows& w)
     }
 }
 
+// Vim motions on two lines of 10 Mi characters, each typed as the system delivers it, the
+// scroll to the new cursor included.
+void VimWorkloads(ViewWindows& w)
+{
+    const LangPtr lang = LinkedBraceLang();
+    Document doc;
+    doc.SetText(L"int before;\n" + LongLine(10 * kMiB) + L"\n" + LongLine(10 * kMiB) + L"\nint after;\n", *lang, 4);
+    const std::uint64_t start = doc.LineStarts[1];
+    const std::int32_t length = doc.LineLengths[1];
+    w.Viewer.VimMode = w.Viewer.Cursor = true;
+    const auto type = [&](const wchar_t* keys) {
+        for (const wchar_t* k = keys; *k; ++k) {
+            w.View.VimKeyDown(LOBYTE(VkKeyScanW(*k)));
+            w.View.VimChar(*k);
+        }
+    };
+    for (const bool wrap : {false, true}) {
+        const std::string name = std::string("10 vim, 10 Mi line, wrap ") + (wrap ? "on" : "off");
+        std::mt19937 random(13);
+        for (const wchar_t* keys : {L"l", L"w", L"e", L"$", L"fx", L"j"}) {
+            w.Show(doc, lang, wrap);
+            const auto once = [&] {
+                // Without wrap within what can be scrolled into view.
+                const std::int32_t span = wrap ? length : std::min(length, 900'000);
+                w.View.Anchor = w.View.Caret = start + random() % static_cast<std::uint32_t>(span);
+                w.View.VimReset();
+                const double ms = Ms([&] { type(keys); });
+                g_sink += w.View.Vim.Cursor;
+                return ms;
+            };
+            const double first = once();
+            std::vector<double> runs;
+            for (int i = 0; i < kRepeats; ++i) runs.push_back(once());
+            const std::wstring wide = keys;
+            Report(name, std::string(wide.begin(), wide.end()), first, Median(runs), "<= 16 ms");
+        }
+    }
+    w.Viewer.VimMode = false;
+}
+
 } // namespace
 
 void ViewWorkloads(bool (*selected)(const char*))
 {
     const bool relayout = selected("8 view");
     const bool longLine = selected("9 10 Mi line");
-    if (!relayout && !longLine) return;
+    const bool vim = selected("10 vim");
+    if (!relayout && !longLine && !vim) return;
     ViewWindows windows;
     if (!windows.View.Window()) {
         std::printf("view workloads: no text window (is there a display?)\n");
@@ -266,6 +307,7 @@ void ViewWorkloads(bool (*selected)(const char*))
     }
     if (relayout) RelayoutWorkloads(windows);
     if (longLine) LongLineWorkloads(windows);
+    if (vim) VimWorkloads(windows);
     std::printf("%-28s (checksum %llu)\n", "", static_cast<unsigned long long>(g_sink % 1000));
 }
 

@@ -3,7 +3,7 @@
 
 namespace orlix::bench {
 
-// Runs the view workloads whose names the filter selects ("8 view", "9 10 Mi line").
+// Runs the view workloads whose names the filter selects ("8 view", "9 10 Mi line", "10 vim").
 void ViewWorkloads(bool (*selected)(const char* name));
 
 } // namespace orlix::bench
