@@ -1,0 +1,106 @@
+#include "ViewerWindowFixture.h"
+
+#include "view/WindowClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orlix {
+namespace {
+
+using test::HeldKeys;
+using test::ViewerWindowFixture;
+
+// Types into the Go-to-line box from a thread timer while its loop runs: 5, then Enter.
+int g_goToTicks = 0;
+void CALLBACK AnswerGoToLine(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++g_goToTicks;
+    const HWND box = FindWindowW(kGoToLineWindowClass, nullptr);
+    if (!box) return;
+    const HWND edit = FindWindowExW(box, nullptr, L"EDIT", nullptr);
+    if (g_goToTicks > 50) {
+        DestroyWindow(box);  // never wait on a person
+        return;
+    }
+    PostMessageW(edit, WM_CHAR, L'5', 0);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+struct VimViewer : ViewerWindowFixture {
+    VimViewer() : ViewerWindowFixture(800, 600, 0, L"Cursor=1\r\nVimMode=1\r\nSearch=2\r\n") {}
+};
+
+TEST(ViewerVim, ColonOpensGoToLineAndTheLineIsTaken)
+{
+    VimViewer f;
+    ASSERT_TRUE(f.created);
+    f.Show(L"zero\none\ntwo\nthree\n    four\nfive\n");
+    TextView& view = f.viewer->View;
+    ASSERT_TRUE(view.VimActive());
+    g_goToTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerGoToLine);
+    EXPECT_TRUE(view.VimChar(L':'));
+    KillTimer(nullptr, timer);
+    EXPECT_LE(g_goToTicks, 50);
+    EXPECT_FALSE(FindWindowW(kGoToLineWindowClass, nullptr));
+    EXPECT_EQ(view.Caret, f.viewer->PlainDocument.LineStarts[4]);
+    // The next vim key starts from there.
+    view.VimChar(L'w');
+    EXPECT_EQ(view.Vim.Cursor, f.viewer->PlainDocument.LineStarts[4] + 4);
+    EXPECT_EQ(view.VimStatusText(), L"NORMAL");
+}
+
+TEST(ViewerVim, SlashFocusesTheSearchFieldAndYankCopies)
+{
+    VimViewer f;
+    ASSERT_TRUE(f.created);
+    f.Show(L"alpha beta\ngamma\n");
+    TextView& view = f.viewer->View;
+    SetFocus(view.Window());
+    view.VimChar(L'/');
+    f.Pump();
+    EXPECT_TRUE(f.viewer->SearchBox);
+    EXPECT_EQ(GetFocus(), f.viewer->SearchBox);
+    SetFocus(view.Window());
+
+    for (const wchar_t c : std::wstring(L"wvey")) view.VimChar(c);
+    EXPECT_EQ(ClipboardText(), L"beta");
+    EXPECT_EQ(view.VimStatusText(), L"NORMAL");
+    EXPECT_EQ(view.Vim.Cursor, 6u);
+
+    // n repeats the viewer's last search, here the one `*` made.
+    view.VimChar(L'*');
+    EXPECT_EQ(f.viewer->LastSearchText, L"beta");
+    view.VimChar(L'0');
+    view.VimChar(L'n');
+    EXPECT_EQ(view.Vim.Cursor, 6u);
+}
+
+TEST(ViewerVim, BoundCtrlAltKeysGoToTheirCommands)
+{
+    VimViewer f;
+    ASSERT_TRUE(f.created);
+    f.Show(L"(a)\n");
+    HeldKeys altGr(true, false, true);
+    EXPECT_FALSE(f.viewer->View.VimKeyDown('B'));  // SelectToBracket
+    EXPECT_TRUE(f.viewer->View.VimKeyDown('Q'));
+}
+
+} // namespace
+} // namespace orlix
