@@ -19,12 +19,24 @@ done
 host=("$build_root/x86_64/tools/OrlixHost.exe" --plugin "Z:$dist_dir/Orlix.wlx64")
 
 source "$root/scripts/wine-env.sh"
+# A prefix of its own, dressed like a Windows desktop: Wine lacks the Windows fonts, so the
+# default editor faces are replaced by a monospace font that is installed.
+export WINEPREFIX="$build_root/show-prefix"
+dress_prefix() {
+  local face
+  for face in "Cascadia Mono" Consolas; do
+    "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "DejaVu Sans Mono" /f >/dev/null 2>&1 || true
+  done
+  "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Segoe UI" /d "DejaVu Sans" /f >/dev/null 2>&1 || true
+}
 if [ -n "$user_display" ]; then
   start_wine_env
+  dress_prefix
   export DISPLAY=$user_display
   "$wine64" "${host[@]}" "${win_files[@]}"
 else
   start_wine_env --display
+  dress_prefix
   mkdir -p "$build_root/show"
   png="$build_root/show/$(basename "${files[0]}").png"
   "$wine64" "${host[@]}" --screenshot "Z:$png" "${win_files[@]}"

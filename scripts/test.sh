@@ -8,3 +8,5 @@ cmake --build "$build_root/x86_64" -j "$jobs"
 source "$root/scripts/wine-env.sh"
 start_wine_env --display
 ctest --test-dir "$build_root/x86_64" --output-on-failure --timeout 600 "$@"
+# The README's own command, once on a sample, headless.
+DISPLAY= "$root/scripts/show.sh" "$root/tools/samples/Demo.cpp"

@@ -48,6 +48,10 @@ struct Installation {
         CopyFileW(BuiltPlugin().c_str(), plugin.c_str(), FALSE);
         CopyFolder(SourceFolder() + L"\\Syntaxes", folder + L"\\Syntaxes");
         CopyFolder(SourceFolder() + L"\\Themes", folder + L"\\Themes");
+        // Wine has no Cascadia Mono or Consolas: the settings name a monospace face it has.
+        const std::wstring settings = L"\uFEFF[Orlix]\r\nFont=DejaVu Sans Mono\r\n";
+        root.Write(L"plugins\\Orlix\\Orlix.ini",
+                   std::string_view(reinterpret_cast<const char*>(settings.data()), settings.size() * sizeof(wchar_t)));
     }
     std::wstring Folder() const { return root.Path() + L"\\plugins\\Orlix"; }
     std::wstring Write(const std::wstring& name, std::string_view bytes) const { return root.Write(name, bytes); }
