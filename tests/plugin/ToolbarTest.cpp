@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "ViewerWindowFixture.h"
 
 #include "defs/DefinitionRegistry.h"
@@ -232,6 +233,45 @@ TEST(StatusText, ErrorsNoticeNamesTheFurtherErrors)
     RedrawWindow(f.viewer->MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_TRUE(IsRectEmpty(&f.viewer->ErrorsRect));
     registry.Errors = saved;
+}
+
+TEST(ToolbarTexts, GermanInAChild)
+{
+    if (test::InChildProcess()) GTEST_SKIP();
+    const auto child = test::RunChildTest("ToolbarTexts.DISABLED_German", {});
+    EXPECT_TRUE(child.Passed()) << child.Output;
+}
+
+TEST(ToolbarTexts, DISABLED_German)
+{
+    SetUserUiLanguageOverride(0x0407);
+    EnsureUiLanguage();
+    ASSERT_TRUE(GermanUi());
+    EXPECT_EQ(FormatThousands(1234567), L"1.234.567");
+    ViewerWindowFixture f(1280, 800, 0, L"Search=2\r\n");
+    ASSERT_TRUE(f.created);
+    f.Show(TwelveThousandLines(), test::JsonLang());
+    Viewer& v = *f.viewer;
+    v.FocusSearchBox();
+    EXPECT_EQ(f.Item(kItemWrap)->Label, L"Zeilenumbruch  (W)");
+    EXPECT_EQ(f.Item(kItemFormat)->Label.rfind(L"Formatiert anzeigen  (", 0), 0u);
+    EXPECT_EQ(f.Item(kItemSearchToggle)->Label, L"Suchen");
+    EXPECT_EQ(f.Item(kItemSearchField)->Label, L"Suchbegriff (Eingabe: weiter, Umschalt+Eingabe: zur\u00fcck)");
+    EXPECT_EQ(f.Item(kItemPrevious)->Label, L"Vorheriger Treffer");
+    EXPECT_EQ(f.Item(kItemNext)->Label, L"N\u00e4chster Treffer");
+    EXPECT_EQ(f.Item(kItemRegex)->Label, L"Regul\u00e4rer Ausdruck");
+    EXPECT_EQ(f.Item(kItemMinimap)->Label, L"Minimap");
+    wchar_t cue[64] = {};
+    SendMessageW(v.SearchBox, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    EXPECT_STREQ(cue, L"Suchen");
+    v.View.Anchor = v.View.Caret = 1233 * 11 + 4;
+    EXPECT_EQ(v.RightStatusText(), L"Zeile 1.234, Spalte 5  \u00b7  Zeilen: 12.000");
+    v.View.Anchor = 22;
+    v.View.Caret = 44;
+    EXPECT_EQ(v.RightStatusText(), L"Zeile 5, Spalte 1  \u00b7  22 markiert  \u00b7  Zeilen: 12.000 (2)");
+    f.Show(L"{\"a\":1}", test::JsonLang());
+    v.SetFormatted(true);
+    EXPECT_NE(v.LeftStatusText().find(L"  \u00b7  formatiert"), std::wstring::npos);
 }
 
 }  // namespace

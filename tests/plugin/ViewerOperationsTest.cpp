@@ -1,4 +1,5 @@
 #include "ViewerWindowFixture.h"
+#include "WindowCapture.h"
 
 #include "defs/DefinitionRegistry.h"
 #include "defs/Scheme.h"
@@ -97,6 +98,11 @@ TEST(ViewerOperations, SetFileTakesAnEditedSchemeOfTheSameName)
     registry.Schemes = {edited};
     f.Show(L"y");
     EXPECT_EQ(f.viewer->ActiveScheme, edited);
+    // The text window paints in it: a background pixel far right of the short line.
+    RedrawWindow(f.viewer->TextWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const test::WindowPixels shot = test::CaptureWindow(f.viewer->TextWindow());
+    ASSERT_GT(shot.Width, 400);
+    EXPECT_EQ(shot.At(400, shot.Height / 2), RGB(1, 2, 3));
     registry.Schemes = saved;
 }
 
