@@ -1,4 +1,5 @@
 #include "ViewerWindowFixture.h"
+#include "WindowCapture.h"
 
 #include "view/WindowClasses.h"
 
@@ -90,6 +91,47 @@ TEST(ViewerVim, SlashFocusesTheSearchFieldAndYankCopies)
     view.VimChar(L'0');
     view.VimChar(L'n');
     EXPECT_EQ(view.Vim.Cursor, 6u);
+}
+
+// The block caret sits over the vim cursor, not over the Caret one character further; the
+// selection colour covers both ends of a VISUAL selection, forwards and backwards.
+TEST(ViewerVim, BlockCaretOnTheCursorAndVisualColourOnBothEnds)
+{
+    VimViewer f;
+    ASSERT_TRUE(f.created);
+    f.Show(L"abcdef\nxyz\n");
+    Viewer& v = *f.viewer;
+    TextView& view = v.View;
+    SetForegroundWindow(f.Host().Window());
+    SetFocus(view.Window());
+    f.Pump();
+    const Scheme& scheme = *v.ActiveScheme;
+    const auto shot = [&] {
+        InvalidateRect(view.Window(), nullptr, FALSE);
+        UpdateWindow(view.Window());
+        return test::CaptureWindow(view.Window());
+    };
+    // The top pixel line of a cell of the first row, which no glyph reaches.
+    const auto cell = [&](const test::WindowPixels& p, int column) {
+        return p.At(view.TextLeft() + column * v.Ui.CellWidth + v.Ui.CellWidth / 2, 0);
+    };
+    for (const wchar_t c : std::wstring(L"lvll")) view.VimChar(c);
+    ASSERT_EQ(view.Vim.Cursor, 3u);
+    ASSERT_EQ(view.Caret, 4u);
+    test::WindowPixels forward = shot();
+    EXPECT_EQ(cell(forward, 1), scheme.Selection);
+    EXPECT_EQ(cell(forward, 2), scheme.Selection);
+    EXPECT_EQ(cell(forward, 3), scheme.Foreground);  // the block
+    EXPECT_NE(cell(forward, 4), scheme.Selection);
+    EXPECT_NE(cell(forward, 4), scheme.Foreground);
+
+    for (const wchar_t c : std::wstring(L"ohh")) view.VimChar(c);
+    ASSERT_EQ(view.Vim.Cursor, 0u);
+    test::WindowPixels backward = shot();
+    EXPECT_EQ(cell(backward, 0), scheme.Foreground);
+    EXPECT_EQ(cell(backward, 1), scheme.Selection);
+    EXPECT_EQ(cell(backward, 3), scheme.Selection);
+    EXPECT_NE(cell(backward, 4), scheme.Selection);
 }
 
 TEST(ViewerVim, BoundCtrlAltKeysGoToTheirCommands)
