@@ -13,7 +13,8 @@
 namespace orlix {
 
 
-// Never fails; problems in definition files become the registry's error lines.
+// Never fails; problems in definition files become the registry's error lines. Does nothing
+// while a RegistryPin holds the registry.
 void LoadDefinitions();
 
 // The change signature of a listing: the interface-language code, '|', then one line

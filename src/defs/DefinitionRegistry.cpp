@@ -4,6 +4,7 @@
 #include "uilang/AsciiCase.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace orlix {
 
@@ -23,6 +24,14 @@ DefinitionRegistry& GetRegistry()
     static DefinitionRegistry registry;
     return registry;
 }
+
+namespace {
+std::atomic<int> g_pins{0};
+}
+
+RegistryPin::RegistryPin() noexcept { g_pins.fetch_add(1, std::memory_order_relaxed); }
+RegistryPin::~RegistryPin() { g_pins.fetch_sub(1, std::memory_order_relaxed); }
+bool RegistryPinned() noexcept { return g_pins.load(std::memory_order_relaxed) > 0; }
 
 LangPtr FindLangByName(const std::vector<LangPtr>& langs, std::wstring_view name)
 {

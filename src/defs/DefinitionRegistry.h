@@ -34,6 +34,17 @@ struct DefinitionRegistry {
 
 DefinitionRegistry& GetRegistry();
 
+// Keeps LoadDefinitions from replacing the registry while another thread reads it (a print
+// job's worker). Made and ended on the interface thread, where LoadDefinitions runs.
+class RegistryPin {
+public:
+    RegistryPin() noexcept;
+    ~RegistryPin();
+    RegistryPin(const RegistryPin&) = delete;
+    RegistryPin& operator=(const RegistryPin&) = delete;
+};
+bool RegistryPinned() noexcept;
+
 // The Lang of Langs named name (ASCII case folded): the highest priority, and of equal
 // priorities the later one. Null when there is none.
 LangPtr FindLangByName(std::wstring_view name);

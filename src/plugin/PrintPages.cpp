@@ -1,0 +1,354 @@
+#include "plugin/Printing.h"
+
+#include "engine/GlyphWidthCache.h"
+#include "engine/Tokenizer.h"
+#include "view/WinHandles.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+namespace orlix {
+
+namespace {
+
+// A run is drawn once it holds this many characters, so its buffers stay small on long rows.
+constexpr std::size_t kMaxRunChars = 1024;
+// Thousandths of an inch per inch, and tenths of a point per inch: the units of the margins and
+// of the font sizes.
+constexpr int kMilsPerInch = 1000;
+constexpr int kTenthPointsPerInch = 720;
+// A font face name holds at most this many characters before its terminator.
+constexpr std::size_t kFaceChars = LF_FACESIZE - 1;
+
+struct Area {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width() const { return Right - Left; }
+};
+
+Area TextArea(const PrinterMetrics& m, const PrintJob& job)
+{
+    RECT margins = job.Margins;
+    bool valid = job.MarginsGiven;
+    for (const LONG v : {margins.left, margins.top, margins.right, margins.bottom})
+        if (v < 0 || v > kMaxPrintMargin) valid = false;
+    if (!valid) margins = {kDefaultPrintMargin, kDefaultPrintMargin, kDefaultPrintMargin, kDefaultPrintMargin};
+    Area a;
+    a.Left = MulDiv(margins.left, m.DpiX, kMilsPerInch) - m.OffsetX;
+    if (a.Left < 1) a.Left = 0;
+    a.Top = MulDiv(margins.top, m.DpiY, kMilsPerInch) - m.OffsetY;
+    if (a.Top < 1) a.Top = 0;
+    a.Right = std::min(m.Width + m.OffsetX - MulDiv(margins.right, m.DpiX, kMilsPerInch), m.Width);
+    a.Bottom = std::min(m.Height + m.OffsetY - MulDiv(margins.bottom, m.DpiY, kMilsPerInch), m.Height);
+    if (a.Right - a.Left < m.DpiX || a.Bottom - a.Top < m.DpiY) a = Area{0, 0, m.Width, m.Height};
+    return a;
+}
+
+// The four printer fonts, indexed by a style's font flags (bit 0 bold, bit 1 italic).
+struct PrintFonts {
+    std::array<UniqueFont, 4> Fonts;
+
+    bool Make(const std::wstring& face, int size, int dpiY)
+    {
+        for (int flags = 0; flags < 4; ++flags) {
+            LOGFONTW lf{};
+            lf.lfHeight = -MulDiv(size, dpiY, kTenthPointsPerInch);
+            lf.lfWeight = (flags & kStyleBold) ? FW_BOLD : FW_NORMAL;
+            lf.lfItalic = (flags & kStyleItalic) ? TRUE : FALSE;
+            lf.lfCharSet = DEFAULT_CHARSET;
+            lf.lfQuality = CLEARTYPE_QUALITY;
+            lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+            std::wmemcpy(lf.lfFaceName, face.c_str(), std::min(face.size(), kFaceChars));
+            Fonts[flags].Reset(CreateFontIndirectW(&lf));
+            if (!Fonts[flags].Valid()) return false;
+        }
+        return true;
+    }
+};
+
+// Puts the DC's own font back before the printer fonts go.
+class FontRestore {
+public:
+    explicit FontRestore(HDC dc) noexcept : dc_(dc), font_(GetCurrentObject(dc, OBJ_FONT)) {}
+    ~FontRestore()
+    {
+        if (font_) SelectObject(dc_, font_);
+    }
+    FontRestore(const FontRestore&) = delete;
+    FontRestore& operator=(const FontRestore&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ font_;
+};
+
+struct CharMetrics {
+    int Cell = 0;       // tmAveCharWidth
+    int RowHeight = 0;  // tmHeight + tmHeight / 8
+};
+
+CharMetrics Measure(HDC dc, HFONT normal)
+{
+    SelectObject(dc, normal);
+    TEXTMETRICW tm{};
+    if (!GetTextMetricsW(dc, &tm)) return {};
+    return {tm.tmAveCharWidth, tm.tmHeight + tm.tmHeight / 8};
+}
+
+// Lays rows out on pages and draws runs into them. A failed page call or a stop ends the
+// document: AbortDoc, and no more pages.
+class PageWriter {
+public:
+    PageWriter(PrintJob& job, const PrintFonts& fonts, const Area& area, const CharMetrics& metrics)
+        : job_(job), target_(*job.Printer), dc_(target_.Dc()), fonts_(fonts), scheme_(*job.Colors), area_(area),
+          metrics_(metrics), gutterWidth_(job.GutterCells * metrics.Cell),
+          columns_(std::max(1, (area.Width() - gutterWidth_) / metrics.Cell)), wrap_((job.Flags & kPrintWrap) != 0)
+    {
+    }
+
+    bool Failed() const { return failed_; }
+    // Prints Document line `line` from column from to column to; on the selection's first line
+    // the text starts at the left edge from the cell of `from`.
+    void Line(std::int32_t line, int from, int to, bool startAtFrom);
+    // Ends the last page and the document: false when the system refused.
+    bool Finish();
+
+private:
+    void BeginRow(std::int32_t row, std::int32_t line);
+    void FlushRun();
+    void Select(int fontFlags, Color color);
+    void Fail();
+
+    PrintJob& job_;
+    PrintTarget& target_;
+    HDC dc_;
+    const PrintFonts& fonts_;
+    const Scheme& scheme_;
+    Area area_;
+    CharMetrics metrics_;
+    int gutterWidth_;
+    int columns_;
+    bool wrap_;
+    bool pageOpen_ = false;
+    bool failed_ = false;
+    int y_ = 0;
+    int rowY_ = 0;
+    int fontFlags_ = -1;
+    Color color_ = kNoColor;
+    std::vector<std::uint8_t> styles_;
+    std::vector<wchar_t> run_;
+    std::vector<int> advances_;
+    std::uint8_t runStyle_ = 0;
+    int runCell_ = 0;  // the run's first cell within its row
+};
+
+void PageWriter::Fail()
+{
+    if (!failed_) target_.AbortDocument();
+    failed_ = true;
+}
+
+void PageWriter::Select(int fontFlags, Color color)
+{
+    if (fontFlags != fontFlags_) {
+        SelectObject(dc_, fonts_.Fonts[fontFlags].Get());
+        fontFlags_ = fontFlags;
+    }
+    if (color != color_) {
+        SetTextColor(dc_, color);
+        color_ = color;
+    }
+}
+
+// Rows are never split across pages: one that does not fit starts the next page.
+void PageWriter::BeginRow(std::int32_t row, std::int32_t line)
+{
+    if (failed_) return;
+    if (job_.Stop.load(std::memory_order_relaxed)) return Fail();
+    if (!pageOpen_ || y_ + metrics_.RowHeight > area_.Bottom) {
+        if (pageOpen_ && target_.EndPage() <= 0) return Fail();
+        pageOpen_ = false;
+        if (target_.StartPage() <= 0) return Fail();
+        pageOpen_ = true;
+        SetBkMode(dc_, TRANSPARENT);
+        // A new page may come with the DC's defaults again.
+        fontFlags_ = -1;
+        color_ = kNoColor;
+        y_ = area_.Top;
+    }
+    rowY_ = y_;
+    y_ += metrics_.RowHeight;
+    if (row != 0 || job_.GutterCells == 0) return;
+    wchar_t number[16];
+    const int length = std::swprintf(number, std::size(number), L"%d", line + 1);
+    Select(0, scheme_.LineNumber);
+    const RECT box{area_.Left, rowY_, area_.Left + gutterWidth_ - metrics_.Cell, rowY_ + metrics_.RowHeight};
+    target_.DrawNumber(box, number, length);
+}
+
+void PageWriter::FlushRun()
+{
+    if (run_.empty()) return;
+    if (!failed_) {
+        const std::size_t style = runStyle_ < kStyleCount ? runStyle_ : 0;
+        Select(scheme_.StyleFlags[style] & (kStyleBold | kStyleItalic), scheme_.StyleColors[style]);
+        target_.DrawRun(area_.Left + gutterWidth_ + runCell_ * metrics_.Cell, rowY_, run_.data(),
+                        static_cast<int>(run_.size()), advances_.data());
+    }
+    run_.clear();
+    advances_.clear();
+}
+
+void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
+{
+    const Document& doc = *job_.Text;
+    const wchar_t* text = doc.LineText(line);
+    const int length = doc.LineLengths[line];
+    styles_.assign(static_cast<std::size_t>(length), 0);
+    LineState state = static_cast<std::size_t>(line) < doc.LineStates.size() ? doc.LineStates[line] : LineState{};
+    TokenizeLineWithRules(*job_.Language, text, length, state, styles_.data());
+
+    const int tabWidth = std::max(1, job_.TabWidth);
+    const auto cellsAt = [&](int i, std::int64_t cell) -> int {
+        return text[i] == L'\t' ? static_cast<int>(tabWidth - cell % tabWidth) : GlyphCells(text, i, length);
+    };
+    std::int64_t cell = 0;
+    if (startAtFrom)
+        for (int i = 0; i < from; ++i) cell += cellsAt(i, cell);
+    const std::int64_t firstCell = cell;
+
+    std::int64_t row = -1;
+    for (int i = from; i < to && !failed_; ++i) {
+        const int cells = cellsAt(i, cell);
+        const std::int64_t start = cell - firstCell;
+        cell += cells;
+        // A character belongs to the row it starts in, also when it reaches into the next.
+        const std::int64_t charRow = start / columns_;
+        if (!wrap_ && charRow > 0) break;
+        if (charRow != row) {
+            FlushRun();
+            while (row < charRow && !failed_) BeginRow(static_cast<std::int32_t>(++row), line);
+        }
+        const int inRow = static_cast<int>(start - charRow * columns_);
+        const std::uint8_t style = styles_[static_cast<std::size_t>(i)];
+        const wchar_t c = text[i];
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (!run_.empty() && (style != runStyle_ || (run_.size() >= kMaxRunChars && !low))) FlushRun();
+        if (run_.empty()) {
+            runStyle_ = style;
+            runCell_ = inRow;
+        }
+        if (c == L'\t') {
+            // Spaces for the cells the tab covers, up to the row's end.
+            const int spaces = std::min(cells, columns_ - inRow);
+            for (int k = 0; k < spaces; ++k) {
+                run_.push_back(L' ');
+                advances_.push_back(metrics_.Cell);
+            }
+        } else {
+            run_.push_back(c < L' ' ? L' ' : c);
+            advances_.push_back(cells * metrics_.Cell);
+        }
+    }
+    FlushRun();
+    // Rows with no character starting in them still take their place, and an empty range one row.
+    const std::int64_t span = cell - firstCell;
+    const std::int64_t rows = wrap_ ? std::max<std::int64_t>(1, (span + columns_ - 1) / columns_) : 1;
+    while (row + 1 < rows && !failed_) BeginRow(static_cast<std::int32_t>(++row), line);
+}
+
+bool PageWriter::Finish()
+{
+    if (failed_) return false;
+    if (pageOpen_ && target_.EndPage() <= 0) {
+        Fail();
+        return false;
+    }
+    pageOpen_ = false;
+    if (target_.EndDocument() <= 0) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+int Render(PrintJob& job)
+{
+    if (!job.Printer || !job.Text || !job.Language || !job.Colors) return 1;
+    const Document& doc = *job.Text;
+    PrintTarget& target = *job.Printer;
+    const HDC dc = target.Dc();
+    if (!dc) return 1;
+    const PrinterMetrics m = target.Metrics();
+    const Area area = TextArea(m, job);
+
+    PrintFonts fonts;
+    const FontRestore restore(dc);  // destroyed first, so the fonts are no longer selected
+    int size = kPrintFontSize;
+    if (!fonts.Make(job.FontFace, size, m.DpiY)) return 1;
+    CharMetrics metrics = Measure(dc, fonts.Fonts[0].Get());
+    if ((job.Flags & kPrintShrinkMask) == kPrintShrink && metrics.Cell > 0) {
+        // 64-bit: a line of hundreds of millions of cells overflows 32 bits.
+        const std::int64_t widest = std::max<std::int32_t>(1, doc.WidestLine);
+        const std::int64_t needed = static_cast<std::int64_t>(metrics.Cell) * (widest + job.GutterCells);
+        if (needed > area.Width()) {
+            size = static_cast<int>(std::max<std::int64_t>(kMinPrintFontSize, size * std::int64_t{area.Width()} / needed));
+            if (!fonts.Make(job.FontFace, size, m.DpiY)) return 1;
+            metrics = Measure(dc, fonts.Fonts[0].Get());
+        }
+    }
+    if (metrics.Cell < 1 || metrics.RowHeight < 1) return 1;
+
+    if (target.StartDocument(job.DocumentName.c_str()) <= 0) return 1;
+    SetBkMode(dc, TRANSPARENT);
+
+    std::int32_t first = 0;
+    std::int32_t last = doc.LineCount() - 1;
+    const bool selection = job.SelectionStart < job.SelectionEnd;
+    if (selection) {
+        first = doc.LineFromOffset(job.SelectionStart);
+        last = doc.LineFromOffset(job.SelectionEnd);
+    }
+    PageWriter writer(job, fonts, area, metrics);
+    for (std::int32_t line = first; line <= last && !writer.Failed(); ++line) {
+        const int length = doc.LineLengths[line];
+        int from = 0;
+        int to = length;
+        if (selection) {
+            const auto lineStart = static_cast<std::int64_t>(doc.LineStarts[line]);
+            const auto start = static_cast<std::int64_t>(job.SelectionStart);
+            const auto end = static_cast<std::int64_t>(job.SelectionEnd);
+            from = static_cast<int>(std::clamp<std::int64_t>(start - lineStart, 0, length));
+            if (end - lineStart < length) to = static_cast<int>(std::max<std::int64_t>(0, end - lineStart));
+            if (from >= to && (line == first || line == last)) continue;
+        }
+        writer.Line(line, from, std::max(from, to), selection && line == first);
+    }
+    return writer.Finish() ? 0 : 1;
+}
+
+}  // namespace
+
+int PrintPages(PrintJob& job)
+{
+    int result = 1;
+    try {
+        result = Render(job);
+    } catch (...) {
+        // Out of memory for a row's buffers: the job fails, the host lives on.
+        result = 1;
+    }
+    job.Printer.reset();
+    return result;
+}
+
+DWORD WINAPI PrintThreadProc(void* parameter)
+{
+    auto* job = static_cast<PrintJob*>(parameter);
+    job->Result.store(PrintPages(*job));
+    return 0;
+}
+
+}  // namespace orlix

@@ -1,0 +1,68 @@
+#pragma once
+// Printing the shown text: the print dialog, the job handed to its worker thread, and the page
+// layout. Everything the worker reads is copied or pinned into the job on the interface thread;
+// the worker then reads only the job and its Document, which the viewer keeps unchanged while
+// Viewer::Printing is set.
+
+#include "defs/DefinitionRegistry.h"
+#include "defs/Lang.h"
+#include "defs/Scheme.h"
+#include "engine/Document.h"
+#include "plugin/PrintTarget.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orlix {
+
+// The host's print flags: bit 0 wraps long lines; bits 0-1 equal to 2 shrink the font so the
+// widest line fits.
+inline constexpr int kPrintWrap = 1;
+inline constexpr int kPrintShrinkMask = 3;
+inline constexpr int kPrintShrink = 2;
+
+// Margins in thousandths of an inch: this much when the host gives none or any is out of range.
+inline constexpr int kDefaultPrintMargin = 500;
+inline constexpr int kMaxPrintMargin = 3000;
+
+// Font sizes in tenths of a point: the start, and the floor that shrinking stops at.
+inline constexpr int kPrintFontSize = 90;
+inline constexpr int kMinPrintFontSize = 40;
+
+struct PrintJob {
+    // Taken on the interface thread when the job is made.
+    const Document* Text = nullptr;
+    LangPtr Language;
+    SchemePtr Colors;            // the light variant of the viewer's scheme
+    std::wstring FontFace;       // installed, else the fallback
+    int TabWidth = 4;
+    int GutterCells = 0;         // 0 without line numbers
+    std::wstring DocumentName;   // the shown file's name
+    RegistryPin Definitions;     // the worker's tokenizer reads the registry's link rules
+
+    std::unique_ptr<PrintTarget> Printer;  // released by PrintPages
+    int Flags = 0;
+    RECT Margins{};              // as the host passed them; zero when absent
+    bool MarginsGiven = false;
+    std::uint64_t SelectionStart = 0;  // both 0: the whole text
+    std::uint64_t SelectionEnd = 0;
+
+    std::atomic<bool> Stop{false};  // the viewer's window went: no more pages
+    std::atomic<int> Result{1};     // PrintPages' answer, 1 until the worker sets it
+};
+
+// Renders the job onto its printer: 0 printed (or nothing to print), 1 failed or stopped.
+// The printer is released on every way out.
+int PrintPages(PrintJob& job);
+
+// The worker's body: PrintPages on the job, its result stored in the job.
+DWORD WINAPI PrintThreadProc(void* job);
+
+// The print dialog's hook: leaves every message to the dialog.
+UINT_PTR CALLBACK PrintHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace orlix
