@@ -8,12 +8,14 @@
 #include "engine/Document.h"
 #include "plugin/KeyBindings.h"
 #include "plugin/LoadFile.h"
+#include "plugin/PrintTarget.h"
 #include "view/TextView.h"
 #include "view/ViewerBase.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct ToolbarItem {
     std::wstring Label;       // the text of items 1 and 2, else the tooltip (empty: none)
     RECT Rect{};
 };
+
+struct PrintJob;
 
 struct Viewer : ViewerBase {
     Viewer();
@@ -60,6 +64,12 @@ struct Viewer : ViewerBase {
     bool TrackingMouse = false;
     RECT ToolbarRect{};
     RECT ErrorsRect{};
+    // A print job is under way (from its dialog to the end of its worker). The worker reads the
+    // shown Document and the glyph-width cache, so meanwhile nothing may replace a Document,
+    // rebuild the fonts or reload the definitions: ListLoadNextW answers 1; zoom, font, language,
+    // encoding and format switches are ignored; new parameters (ListSendCommand 2) are kept and
+    // applied once the job has ended; a second Print answers 1.
+    bool Printing = false;
 
     // The Document shown: the formatted one when it is on, applies and is built.
     Document& ShownDocument();
@@ -119,6 +129,17 @@ struct Viewer : ViewerBase {
     bool HasKeyBinding(UINT virtualKey) const override;
     // The Go-to-line box; a chosen line moves the caret to its start.
     void ShowGoToLine() override;
+
+    // The print dialog, then the job on a worker while this thread dispatches messages: 0 printed
+    // or cancelled, 1 failed or the window went meanwhile. margins may be null.
+    int Print(int flags, const RECT* margins);
+    // The job onto a printer (or a stand-in), on a worker thread, dispatching messages until it
+    // ends; the selection range is two text offsets (both 0: the whole text). Same answers.
+    int PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins, std::uint64_t selectionStart,
+                std::uint64_t selectionEnd);
+    // A job of the shown text, with what its worker reads taken now.
+    std::unique_ptr<PrintJob> MakePrintJob(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins,
+                                           std::uint64_t selectionStart, std::uint64_t selectionEnd);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

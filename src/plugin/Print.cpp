@@ -1,0 +1,182 @@
+#include "defs/LangChoice.h"
+#include "plugin/Printing.h"
+#include "plugin/Viewer.h"
+#include "uilang/FilePaths.h"
+#include "view/UiResources.h"
+#include "view/WinHandles.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+namespace orlix {
+
+namespace {
+
+// The printer face when the editor's is not installed.
+constexpr wchar_t kFallbackPrintFace[] = L"Consolas";
+// The tab width when neither the language nor the settings give one.
+constexpr int kDefaultPrintTabWidth = 4;
+// Wake-up flags of pointer and touch input (Windows 8); older systems refuse the wait with them.
+constexpr DWORD kQsPointer = 0x1000;
+constexpr DWORD kQsTouch = 0x0800;
+
+int DecimalDigits(std::int64_t n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+
+// Sets Viewer::Printing for a scope and puts the former value back.
+class PrintingFlag {
+public:
+    explicit PrintingFlag(Viewer& viewer) noexcept : viewer_(viewer), was_(viewer.Printing) { viewer.Printing = true; }
+    ~PrintingFlag() { viewer_.Printing = was_; }
+    PrintingFlag(const PrintingFlag&) = delete;
+    PrintingFlag& operator=(const PrintingFlag&) = delete;
+
+private:
+    Viewer& viewer_;
+    bool was_;
+};
+
+// Locks a global memory block for a scope.
+template <class T>
+class Locked {
+public:
+    explicit Locked(HGLOBAL memory) noexcept : memory_(memory), data_(memory ? static_cast<T*>(GlobalLock(memory)) : nullptr) {}
+    ~Locked()
+    {
+        if (data_) GlobalUnlock(memory_);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    T* Get() const noexcept { return data_; }
+
+private:
+    HGLOBAL memory_;
+    T* data_;
+};
+
+// The DC of the printer that the dialog chose; null when none can be made.
+HDC CreatePrinterDc(HGLOBAL devNames, HGLOBAL devMode)
+{
+    const Locked<DEVNAMES> names(devNames);
+    if (!names.Get()) return nullptr;
+    const auto* device = reinterpret_cast<const wchar_t*>(names.Get()) + names.Get()->wDeviceOffset;
+    const Locked<DEVMODEW> mode(devMode);
+    return CreateDCW(L"WINSPOOL", device, nullptr, mode.Get());
+}
+
+}  // namespace
+
+UINT_PTR CALLBACK PrintHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins,
+                                               std::uint64_t selectionStart, std::uint64_t selectionEnd)
+{
+    auto job = std::make_unique<PrintJob>();
+    const Document& doc = ShownDocument();
+    job->Text = &doc;
+    job->Language = ActiveLang ? ActiveLang : PlainTextLang();
+    job->Colors = FindScheme(LightScheme, false);
+    job->FontFace = FontExists(Ui.FontName) ? Ui.FontName : kFallbackPrintFace;
+    job->TabWidth = job->Language->IndentSize >= 1 ? job->Language->IndentSize
+                    : TabWidth >= 1                ? TabWidth
+                                                   : kDefaultPrintTabWidth;
+    job->GutterCells = PrintLineNumbers ? DecimalDigits(doc.LineCount()) + 1 : 0;
+    job->DocumentName = FileNameOf(FilePath);
+    job->Printer = std::move(printer);
+    job->Flags = flags;
+    job->MarginsGiven = margins != nullptr;
+    if (margins) job->Margins = *margins;
+    // A selection made before the dialog may reach past a text loaded since.
+    const std::uint64_t size = doc.Text.size();
+    job->SelectionStart = std::min(selectionStart, size);
+    job->SelectionEnd = std::min(selectionEnd, size);
+    return job;
+}
+
+int Viewer::PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins, std::uint64_t selectionStart,
+                    std::uint64_t selectionEnd)
+{
+    std::unique_ptr<PrintJob> job;
+    try {
+        job = MakePrintJob(std::move(printer), flags, margins, selectionStart, selectionEnd);
+    } catch (...) {
+        return 1;
+    }
+    BusyScope busy(*this);
+    const PrintingFlag printing(*this);
+    ThreadHandle thread(CreateThread(nullptr, 0, &PrintThreadProc, job.get(), 0, nullptr));
+    if (!thread.Valid()) return 1;  // the job's end deletes the printer's DC
+
+    // Nothing below may throw before the worker is joined: it uses the job.
+    DWORD wakeMask = QS_ALLINPUT | kQsPointer | kQsTouch;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    for (;;) {
+        HANDLE handle = thread.Get();
+        const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, wakeMask);
+        if (woke == WAIT_FAILED && wakeMask != QS_ALLINPUT) {
+            wakeMask = QS_ALLINPUT;
+            continue;
+        }
+        if (woke != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // Kept for the loop that waits on this one: posted again once the job has ended.
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = msg.wParam;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (busy.Gone()) job->Stop.store(true);
+    }
+    WaitForSingleObject(thread.Get(), INFINITE);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    if (busy.Gone()) return 1;
+    return job->Result.load();
+}
+
+int Viewer::Print(int flags, const RECT* margins)
+{
+    if (Printing) return 1;
+    BusyScope busy(*this);
+    const PrintingFlag printing(*this);
+    std::uint64_t selectionStart = std::min(View.Anchor, View.Caret);
+    std::uint64_t selectionEnd = std::max(View.Anchor, View.Caret);
+
+    PRINTDLGW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = MainWindow ? GetAncestor(MainWindow, GA_ROOT) : nullptr;
+    dialog.Flags = PD_NOPAGENUMS | PD_ENABLEPRINTHOOK | PD_USEDEVMODECOPIESANDCOLLATE;
+    if (selectionStart == selectionEnd) dialog.Flags |= PD_NOSELECTION;
+    dialog.nCopies = 1;
+    dialog.lpfnPrintHook = &PrintHook;
+    const BOOL chosen = PrintDlgW(&dialog);
+    const DWORD error = chosen ? 0 : CommDlgExtendedError();
+    const GlobalMemory devMode(dialog.hDevMode);
+    const GlobalMemory devNames(dialog.hDevNames);
+    if (busy.Gone()) return 1;
+    // The user's Cancel prints nothing and is no failure; a dialog that could not be shown (no
+    // printer installed) is one.
+    if (!chosen) return error ? 1 : 0;
+    const HDC dc = CreatePrinterDc(devNames.Get(), devMode.Get());
+    if (!dc) return 1;
+    std::unique_ptr<PrintTarget> target;
+    try {
+        target = MakePrinterTarget(dc);
+    } catch (...) {
+        DeleteDC(dc);
+        return 1;
+    }
+    if (!(dialog.Flags & PD_SELECTION)) selectionStart = selectionEnd = 0;
+    return PrintTo(std::move(target), flags, margins, selectionStart, selectionEnd);
+}
+
+}  // namespace orlix
