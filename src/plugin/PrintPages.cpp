@@ -1,4 +1,5 @@
 #include "plugin/Printing.h"
+#include "plugin/Viewer.h"
 
 #include "engine/GlyphWidthCache.h"
 #include "engine/Tokenizer.h"
@@ -331,7 +332,7 @@ int Render(PrintJob& job)
 
 }  // namespace
 
-int PrintPages(PrintJob& job)
+int Viewer::PrintPages(PrintJob& job)
 {
     int result = 1;
     try {
@@ -347,7 +348,7 @@ int PrintPages(PrintJob& job)
 DWORD WINAPI PrintThreadProc(void* parameter)
 {
     auto* job = static_cast<PrintJob*>(parameter);
-    job->Result.store(PrintPages(*job));
+    job->Result.store(Viewer::PrintPages(*job));
     return 0;
 }
 

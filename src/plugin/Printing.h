@@ -55,11 +55,7 @@ struct PrintJob {
     std::atomic<int> Result{1};     // PrintPages' answer, 1 until the worker sets it
 };
 
-// Renders the job onto its printer: 0 printed (or nothing to print), 1 failed or stopped.
-// The printer is released on every way out.
-int PrintPages(PrintJob& job);
-
-// The worker's body: PrintPages on the job, its result stored in the job.
+// The worker's body: Viewer::PrintPages on the job, its result stored in the job.
 DWORD WINAPI PrintThreadProc(void* job);
 
 // The print dialog's hook: leaves every message to the dialog.

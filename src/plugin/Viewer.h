@@ -137,6 +137,9 @@ struct Viewer : ViewerBase {
     // ends; the selection range is two text offsets (both 0: the whole text). Same answers.
     int PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins, std::uint64_t selectionStart,
                 std::uint64_t selectionEnd);
+    // Renders a job onto its printer: 0 printed (or nothing to print), 1 failed or stopped. Reads
+    // only the job, so it runs on the job's worker; the printer is released on every way out.
+    static int PrintPages(PrintJob& job);
     // A job of the shown text, with what its worker reads taken now.
     std::unique_ptr<PrintJob> MakePrintJob(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins,
                                            std::uint64_t selectionStart, std::uint64_t selectionEnd);

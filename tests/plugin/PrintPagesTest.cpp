@@ -100,7 +100,7 @@ protected:
     {
         auto job = Job(flags, margins, metrics, start, end);
         Printed printed;
-        printed.Result = PrintPages(*job);
+        printed.Result = Viewer::PrintPages(*job);
         printed.Record = record;
         EXPECT_FALSE(job->Printer);  // released on the way out
         return printed;
@@ -196,7 +196,7 @@ TEST_F(PrintPagesTest, FontsFollowTheStyleFlags)
     scheme->StyleFlags[Text] = 0;
     scheme->StyleFlags[Comment] = kStyleBold | kStyleItalic;
     job->Colors = scheme;
-    ASSERT_EQ(PrintPages(*job), 0);
+    ASSERT_EQ(Viewer::PrintPages(*job), 0);
     struct Expect {
         std::wstring Text;
         LONG Weight;
@@ -280,6 +280,22 @@ TEST_F(PrintPagesTest, WrappingMakesRowsOfTheColumns)
     // Without wrapping a row shows what fits and the rest is cut.
     p = Print(0, &none, hundred);
     EXPECT_EQ(p.Rows(), (std::vector<std::wstring>{std::wstring(100, L'w'), L"z"}));
+}
+
+TEST_F(PrintPagesTest, AWideCharacterOnAWrapBoundaryPrintsOnItsFirstRowOnly)
+{
+    const RECT none{0, 0, 0, 0};
+    viewer.Ui.FontName = test::kWideFont;
+    viewer.Ui.Create(nullptr, false);
+    Show(L"x");
+    const int c = Print(0, &none, Paper(600, 0)).Cell();
+    Show(std::wstring(99, L'a') + L"\x4E2D" + L"b");
+    ASSERT_EQ(viewer.PlainDocument.WidestLine, 102);  // the ideograph takes two cells
+    const Printed p = Print(kPrintWrap, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
+    ASSERT_EQ(p.Result, 0);
+    EXPECT_EQ(p.Rows(), (std::vector<std::wstring>{std::wstring(99, L'a') + L"\x4E2D", L"b"}));
+    // Its second half would be the next row's first cell.
+    EXPECT_EQ(p.Runs().back().X, c);
 }
 
 TEST_F(PrintPagesTest, ASelectionPrintsFromTheLeftEdgeWithItsLineNumbers)
@@ -382,14 +398,14 @@ TEST_F(PrintPagesTest, AFailedPageCallAbortsTheDocument)
         auto job = Job(0, nullptr);
         target->FailCall = c.Call;
         target->FailAt = c.At;
-        EXPECT_EQ(PrintPages(*job), 1);
+        EXPECT_EQ(Viewer::PrintPages(*job), 1);
         EXPECT_EQ(record->Calls, c.Calls);
     }
     Show(L"one page");
     auto job = Job(0, nullptr);
     target->FailCall = L"EndDoc";
     target->FailAt = 1;
-    EXPECT_EQ(PrintPages(*job), 1);
+    EXPECT_EQ(Viewer::PrintPages(*job), 1);
     EXPECT_EQ(record->Calls.back(), L"AbortDoc");
 }
 
@@ -399,7 +415,7 @@ TEST_F(PrintPagesTest, PagesAreDrawnIntoThePage)
     auto job = Job(0, nullptr, Paper(150, 0));
     target->Pixels = true;
     const auto pages = target->PagePixels;
-    ASSERT_EQ(PrintPages(*job), 0);
+    ASSERT_EQ(Viewer::PrintPages(*job), 0);
     ASSERT_EQ(pages->size(), 1u);
     // Some pixel of the comment, past "int x ", has the comment's colour.
     const auto comment = record->Texts.back();
