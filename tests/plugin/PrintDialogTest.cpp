@@ -1,0 +1,194 @@
+#include "TestPrinter.h"
+#include "TextWindowFixture.h"
+
+#include "defs/LangChoice.h"
+#include "defs/TextDecoding.h"
+#include "plugin/Viewer.h"
+#include "view/WindowClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+#include <string>
+
+namespace orlix {
+namespace {
+
+using namespace style_values;
+
+// The print dialog's Selection option.
+constexpr int kSelectionButton = 1057;
+
+// More spooled PostScript than any job here writes.
+constexpr std::int64_t kSpoolCap = 64 * 1024 * 1024;
+
+int g_deleted = 0;
+struct CountedViewer : Viewer {
+    ~CountedViewer() override { ++g_deleted; }
+};
+
+std::function<void(HWND dialog)> g_onDialog;
+// A thread timer that finds the print dialog of this thread and answers it once.
+void CALLBACK FindDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            wchar_t name[16];
+            if (GetClassNameW(window, name, 16) && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+                *reinterpret_cast<HWND*>(param) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found && g_onDialog) {
+        auto answer = std::move(g_onDialog);
+        g_onDialog = nullptr;
+        answer(found);
+    }
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes, kSpoolCap)) return {};
+    return {bytes.begin(), bytes.end()};
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class PrintDialogTest : public ::testing::Test {
+protected:
+    PrintDialogTest() : host(400, 300)
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        output = std::wstring(temp) + L"orlix-print.ps";
+        DeleteFileW(output.c_str());
+        RegisterWindowClasses();
+        viewer = new CountedViewer;
+        viewer->Ui.FontName = test::kMonoFont;
+        viewer->Ui.Create(nullptr, false);
+        viewer->FilePath = L"C:\\work\\listing.c";
+        auto lang = std::make_shared<Lang>();
+        lang->Name = L"Slashes";
+        lang->LineComment = {L"//"};
+        viewer->ActiveLang = lang;
+        std::wstring text;
+        for (int i = 0; i < 150; ++i) text += L"x = " + std::to_wstring(i) + L"; // comment\n";
+        viewer->PlainDocument.SetText(text, *lang, 4);
+        viewer->View.Doc = &viewer->PlainDocument;
+        main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.Window());
+        g_deleted = 0;
+    }
+    ~PrintDialogTest() override
+    {
+        g_onDialog = nullptr;
+        if (IsWindow(main)) DestroyWindow(main);
+        test::PumpMessages();
+    }
+
+    // Print with the dialog answered by answer (and cancelled should it stay open).
+    int PrintAnswering(std::function<void(HWND)> answer)
+    {
+        g_onDialog = std::move(answer);
+        ScopedTimer timer(nullptr, 0, 50, &FindDialog);
+        const int result = viewer->Print(0, nullptr);
+        g_onDialog = nullptr;
+        return result;
+    }
+
+    // The spooled output, once the spooler has written it.
+    std::string Spooled()
+    {
+        std::string text;
+        for (int i = 0; i < 50; ++i) {
+            text = ReadAll(output);
+            if (text.find("%%EOF") != std::string::npos) break;
+            Sleep(100);
+        }
+        return text;
+    }
+
+    test::ListerWindow host;
+    std::wstring output;
+    CountedViewer* viewer = nullptr;
+    HWND main = nullptr;
+};
+
+const auto kOk = [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); };
+const auto kCancel = [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); };
+
+TEST_F(PrintDialogTest, OkPrintsPostScriptAndCancelPrintsNothing)
+{
+    ASSERT_TRUE(test::InstallTestPrinter(output));
+    EXPECT_EQ(PrintAnswering(kCancel), 0);
+    EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_EQ(PrintAnswering(kOk), 0);
+    const std::string all = Spooled();
+    EXPECT_NE(all.find("%%Title: listing.c"), std::string::npos);
+    // 150 rows at 9 pt on A4 with half-inch margins: three pages.
+    const int pages = Count(all, "%%Page: ");
+    EXPECT_EQ(pages, 3);
+    const Color comment = FindScheme(viewer->LightScheme, false)->StyleColors[Comment];
+    char colour[64];
+    std::snprintf(colour, sizeof(colour), "%.2f %.2f %.2f setrgbcolor", GetRValue(comment) / 255.0,
+                  GetGValue(comment) / 255.0, GetBValue(comment) / 255.0);
+    EXPECT_NE(all.find(colour), std::string::npos) << colour;
+
+    // The selection of two lines prints on one page.
+    viewer->View.Anchor = viewer->PlainDocument.LineStarts[3];
+    viewer->View.Caret = viewer->PlainDocument.LineStarts[5];
+    DeleteFileW(output.c_str());
+    EXPECT_EQ(PrintAnswering([](HWND dialog) {
+                  SendMessageW(GetDlgItem(dialog, kSelectionButton), BM_CLICK, 0, 0);
+                  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+              }),
+              0);
+    EXPECT_EQ(Count(Spooled(), "%%Page: "), 1);
+}
+
+// A timer in the dialog destroys the host window (the dialog's owner) or just the plugin's.
+TEST_F(PrintDialogTest, AWindowGoneDuringTheDialogAnswersOneAndFreesTheViewerOnce)
+{
+    ASSERT_TRUE(test::InstallTestPrinter(output));
+    for (const bool wholeHost : {false, true}) {
+        SCOPED_TRACE(wholeHost ? "host window" : "plugin window");
+        if (wholeHost) {
+            // A fresh viewer under a host of its own.
+            test::ListerWindow other(400, 300);
+            viewer = new CountedViewer;
+            main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, other.Window());
+            g_deleted = 0;
+            const HWND otherHost = other.Window();
+            EXPECT_EQ(PrintAnswering([otherHost](HWND dialog) {
+                          DestroyWindow(otherHost);
+                          if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                      }),
+                      1);
+        } else {
+            const HWND plugin = main;
+            EXPECT_EQ(PrintAnswering([plugin](HWND dialog) {
+                          DestroyWindow(plugin);
+                          PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                      }),
+                      1);
+        }
+        EXPECT_EQ(g_deleted, 1);
+        test::PumpMessages();
+        EXPECT_EQ(g_deleted, 1);
+    }
+}
+
+}  // namespace
+}  // namespace orlix
