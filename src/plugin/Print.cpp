@@ -69,6 +69,14 @@ HDC CreatePrinterDc(HGLOBAL devNames, HGLOBAL devMode)
     return CreateDCW(L"WINSPOOL", device, nullptr, mode.Get());
 }
 
+// Applies what had to wait for the end of the printing: the host's new mode.
+void ApplyWaiting(Viewer& viewer)
+{
+    if (viewer.Printing || !viewer.PendingTheme) return;
+    viewer.PendingTheme = false;
+    viewer.ApplyTheme(viewer.PendingHostDark);
+}
+
 }  // namespace
 
 UINT_PTR CALLBACK PrintHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -108,8 +116,16 @@ int Viewer::PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT*
         return 1;
     }
     BusyScope busy(*this);
+    const int result = RunJob(*job, busy);
+    if (busy.Gone()) return 1;
+    ApplyWaiting(*this);
+    return result;
+}
+
+int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
+{
     const PrintingFlag printing(*this);
-    ThreadHandle thread(CreateThread(nullptr, 0, &PrintThreadProc, job.get(), 0, nullptr));
+    ThreadHandle thread(CreateThread(nullptr, 0, &PrintThreadProc, &job, 0, nullptr));
     if (!thread.Valid()) return 1;  // the job's end deletes the printer's DC
 
     // Nothing below may throw before the worker is joined: it uses the job.
@@ -135,25 +151,24 @@ int Viewer::PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT*
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (busy.Gone()) job->Stop.store(true);
+        if (busy.Gone()) job.Stop.store(true);
     }
     WaitForSingleObject(thread.Get(), INFINITE);
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
-    if (busy.Gone()) return 1;
-    return job->Result.load();
+    return job.Result.load();
 }
 
-int Viewer::Print(int flags, const RECT* margins)
+namespace {
+
+// The dialog, then the job on the printer it chose.
+int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope& busy)
 {
-    if (Printing) return 1;
-    BusyScope busy(*this);
-    const PrintingFlag printing(*this);
-    std::uint64_t selectionStart = std::min(View.Anchor, View.Caret);
-    std::uint64_t selectionEnd = std::max(View.Anchor, View.Caret);
+    std::uint64_t selectionStart = std::min(viewer.View.Anchor, viewer.View.Caret);
+    std::uint64_t selectionEnd = std::max(viewer.View.Anchor, viewer.View.Caret);
 
     PRINTDLGW dialog{};
     dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = MainWindow ? GetAncestor(MainWindow, GA_ROOT) : nullptr;
+    dialog.hwndOwner = viewer.MainWindow ? GetAncestor(viewer.MainWindow, GA_ROOT) : nullptr;
     dialog.Flags = PD_NOPAGENUMS | PD_ENABLEPRINTHOOK | PD_USEDEVMODECOPIESANDCOLLATE;
     if (selectionStart == selectionEnd) dialog.Flags |= PD_NOSELECTION;
     dialog.nCopies = 1;
@@ -176,7 +191,23 @@ int Viewer::Print(int flags, const RECT* margins)
         return 1;
     }
     if (!(dialog.Flags & PD_SELECTION)) selectionStart = selectionEnd = 0;
-    return PrintTo(std::move(target), flags, margins, selectionStart, selectionEnd);
+    return viewer.PrintTo(std::move(target), flags, margins, selectionStart, selectionEnd);
+}
+
+}  // namespace
+
+int Viewer::Print(int flags, const RECT* margins)
+{
+    if (Printing) return 1;
+    BusyScope busy(*this);
+    int result = 1;
+    {
+        const PrintingFlag printing(*this);
+        result = DialogAndJob(*this, flags, margins, busy);
+    }
+    if (busy.Gone()) return 1;
+    ApplyWaiting(*this);
+    return result;
 }
 
 }  // namespace orlix

@@ -70,6 +70,8 @@ struct Viewer : ViewerBase {
     // encoding and format switches are ignored; new parameters (ListSendCommand 2) are kept and
     // applied once the job has ended; a second Print answers 1.
     bool Printing = false;
+    bool PendingTheme = false;  // ApplyTheme was asked for while printing
+    bool PendingHostDark = false;
 
     // The Document shown: the formatted one when it is on, applies and is built.
     Document& ShownDocument();
@@ -140,6 +142,9 @@ struct Viewer : ViewerBase {
     // Renders a job onto its printer: 0 printed (or nothing to print), 1 failed or stopped. Reads
     // only the job, so it runs on the job's worker; the printer is released on every way out.
     static int PrintPages(PrintJob& job);
+    // The job on its worker, this thread dispatching messages until it ends; stops it once the
+    // window has gone.
+    int RunJob(PrintJob& job, const BusyScope& busy);
     // A job of the shown text, with what its worker reads taken now.
     std::unique_ptr<PrintJob> MakePrintJob(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins,
                                            std::uint64_t selectionStart, std::uint64_t selectionEnd);

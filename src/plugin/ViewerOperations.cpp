@@ -106,6 +106,7 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
 
 void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
 {
+    if (Printing) return;  // the job reads the Documents
     FilePath = path;
     EncodingName = file.Encoding;
     ChosenCodePage = 0;
@@ -145,6 +146,7 @@ static void BuildFormatted(Viewer& viewer)
 
 void Viewer::RebuildDocuments(bool keepTopLine)
 {
+    if (Printing) return;
     WaitCursor wait;
     const bool keep = keepTopLine && View.Doc;
     const std::int32_t topLine = keep ? View.TopLine() : 0;
@@ -161,6 +163,7 @@ void Viewer::RebuildDocuments(bool keepTopLine)
 
 void Viewer::SetLang(LangPtr lang)
 {
+    if (Printing) return;
     if (!lang || lang == ActiveLang) return;
     ActiveLang = std::move(lang);
     RebuildDocuments(true);
@@ -169,6 +172,7 @@ void Viewer::SetLang(LangPtr lang)
 
 void Viewer::ReloadWithCodePage(std::int32_t codePage)
 {
+    if (Printing) return;
     if (FilePath.empty()) return;
     std::vector<std::uint8_t> bytes;
     if (!ReadFileBytes(FilePath, bytes, kReloadCap)) return;
@@ -185,6 +189,7 @@ void Viewer::ReloadWithCodePage(std::int32_t codePage)
 
 void Viewer::SetFormatted(bool on)
 {
+    if (Printing) return;
     if (!FormatterApplies()) return;
     Formatted = on;
     SaveSettings();
@@ -213,6 +218,7 @@ void Viewer::SetMinimap(bool on) { SwitchRows(*this, Minimap, on, Wrap); }
 
 void Viewer::SetZoom(std::int32_t percent)
 {
+    if (Printing) return;
     Zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
     SaveSettings();
@@ -238,6 +244,13 @@ bool Viewer::IsDark() const
 
 void Viewer::ApplyTheme(bool hostDark)
 {
+    // The fonts and the cell widths of the Documents stay while a job reads them: the new mode
+    // is applied once the job has ended.
+    if (Printing) {
+        PendingTheme = true;
+        PendingHostDark = hostDark;
+        return;
+    }
     HostDark = hostDark;
     const bool dark = IsDark();
     Ui.Create(ListerWindow, dark);

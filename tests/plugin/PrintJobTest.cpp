@@ -1,6 +1,7 @@
 #include "RecordingPrintTarget.h"
 #include "TextWindowFixture.h"
 
+#include "defs/DefinitionLoader.h"
 #include "defs/DefinitionRegistry.h"
 #include "plugin/Printing.h"
 #include "plugin/Viewer.h"
@@ -63,6 +64,7 @@ protected:
     int PrintWithTicks(std::function<void(int)> onTick)
     {
         ResetEvent(gate);
+        g_tick = 0;
         g_onTick = std::move(onTick);
         record = std::make_shared<PrintRecord>();
         auto target = std::make_unique<RecordingPrintTarget>(record, PrinterMetrics{300, 300, 2400, 3000, 0, 0});
@@ -134,6 +136,39 @@ TEST_F(PrintJobTest, AQuitTakenByThePumpIsPostedAgain)
     MSG msg{};
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(PrintJobTest, PagesPrintedWhileTheViewerIsAskedToChangeEqualAnUndisturbedJob)
+{
+    const int undisturbed = PrintWithTicks([&](int) { SetEvent(gate); });
+    ASSERT_EQ(undisturbed, 0);
+    const auto expected = record->Texts;
+    const Document* shown = viewer->View.Doc;
+    const bool hostDark = viewer->HostDark;
+    const int result = PrintWithTicks([&](int tick) {
+        if (tick != 1) return;
+        viewer->SetZoom(200);
+        viewer->SetFormatted(!viewer->Formatted);
+        viewer->SetLang(test::FoldingBraceLang());
+        viewer->ApplyTheme(!hostDark);
+        LoadedFile other;
+        other.Text = L"another file";
+        other.Lang = PlainTextLang();
+        viewer->SetFile(std::move(other), L"C:\\work\\other.txt");
+        LoadDefinitions();
+        SetEvent(gate);
+    });
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(record->Texts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(record->Texts[i].Text, expected[i].Text) << i;
+        ASSERT_EQ(record->Texts[i].Y, expected[i].Y) << i;
+    }
+    EXPECT_EQ(viewer->View.Doc, shown);
+    EXPECT_EQ(viewer->Zoom, 100);
+    EXPECT_EQ(viewer->FilePath, L"C:\\work\\job.txt");
+    // The theme the host asked for meanwhile applies once the job has ended.
+    EXPECT_EQ(viewer->HostDark, !hostDark);
 }
 
 // A tick in the pump destroys the host window (and so the plugin's) or just the plugin window.
