@@ -5,7 +5,52 @@
 
 #include "view/Drawing.h"
 
+#include <windowsx.h>
+
 namespace orlix {
+
+namespace {
+
+// The keyboard's context menu opens this far (pixels at 96 DPI) inside the window.
+constexpr int kKeyboardMenuOffset = 40;
+
+#ifndef WM_DPICHANGED_AFTERPARENT
+constexpr UINT WM_DPICHANGED_AFTERPARENT = 0x02E3;
+#endif
+
+bool KeyHeld(int key) { return GetKeyState(key) < 0; }
+
+POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+} // namespace
+
+void Viewer::OpenContextMenuFromKeyboard(HWND window)
+{
+    POINT pt{MulDiv(kKeyboardMenuOffset, Ui.Dpi, 96), MulDiv(kKeyboardMenuOffset, Ui.Dpi, 96)};
+    ClientToScreen(window, &pt);
+    ShowContextMenu(pt.x, pt.y, window);
+}
+
+bool Viewer::OnMainSysKeyDown(WPARAM key)
+{
+    // Alt without Ctrl goes through the bindings; F10 stays the host's menu key.
+    if (key == VK_F10 || !KeyHeld(VK_MENU) || KeyHeld(VK_CONTROL)) return false;
+    const auto code = static_cast<UINT>(key);
+    if (!HandleKey(static_cast<std::int32_t>(code)) && !View.RunFoldKey(code)) return false;
+    SwallowSysChar = true;
+    return true;
+}
+
+void Viewer::OnToolbarRelease(POINT pt)
+{
+    const int under = ToolbarItemAt(pt);
+    const int pressed = PressedItem;
+    PressedItem = -1;
+    if (GetCapture() == Window()) ReleaseCapture();
+    InvalidateRect(Window(), nullptr, FALSE);
+    if (pressed >= 0 && under == pressed && static_cast<size_t>(under) < ToolbarItems.size())
+        OnToolbarItem(ToolbarItems[static_cast<size_t>(under)].Id);
+}
 
 LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -37,6 +82,80 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return 1;  // painting covers everything
+    case WM_SETCURSOR: {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(Window(), &pt);
+        if (!PtInRect(&ErrorsRect, pt)) break;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    case WM_CONTEXTMENU: {
+        if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1) {
+            OpenContextMenuFromKeyboard(Window());
+            return 0;
+        }
+        const POINT pt = PointOf(lParam);
+        ShowContextMenu(pt.x, pt.y, Window());
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_APPS) {
+            OpenContextMenuFromKeyboard(Window());
+            return 0;
+        }
+        if (!HandleKey(static_cast<std::int32_t>(wParam))) PostToHost(message, wParam, lParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F10 && KeyHeld(VK_SHIFT)) {
+            OpenContextMenuFromKeyboard(Window());
+            return 0;
+        }
+        if (!OnMainSysKeyDown(wParam)) PostToHost(message, wParam, lParam);
+        return 0;
+    case WM_SYSKEYUP:
+        PostToHost(message, wParam, lParam);
+        return 0;
+    case WM_SYSCHAR:
+        if (!SwallowSysChar) break;
+        SwallowSysChar = false;
+        return 0;
+    case WM_MOUSEMOVE: {
+        const int hot = ToolbarItemAt(PointOf(lParam));
+        if (hot != HotItem) {
+            HotItem = hot;
+            InvalidateRect(Window(), nullptr, FALSE);
+        }
+        if (!TrackingMouse) {
+            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Window(), 0};
+            TrackingMouse = TrackMouseEvent(&track) != FALSE;
+        }
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        PressedItem = ToolbarItemAt(PointOf(lParam));
+        if (PressedItem >= 0) SetCapture(Window());
+        InvalidateRect(Window(), nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONUP:
+        OnToolbarRelease(PointOf(lParam));
+        return 0;
+    case WM_MOUSELEAVE:
+        TrackingMouse = false;
+        HotItem = -1;
+        InvalidateRect(Window(), nullptr, FALSE);
+        return 0;
+    case WM_CAPTURECHANGED:
+        // A capture taken away (Alt+Tab, a popup) must not leave a button pressed.
+        if (PressedItem >= 0 && reinterpret_cast<HWND>(lParam) != Window()) {
+            PressedItem = -1;
+            InvalidateRect(Window(), nullptr, FALSE);
+        }
+        return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+    case WM_THEMECHANGED:
+        ApplyTheme(HostDark);
+        return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE && SearchBox && reinterpret_cast<HWND>(lParam) == SearchBox && NotFound) {
             NotFound = false;
@@ -70,11 +189,9 @@ void Viewer::OnToolbarItem(std::int32_t id)
     case kItemFormat:
         SetFormatted(!Formatted);
         break;
-    case kItemAbout: {
-        const DialogContext context{MainWindow, TextWindow(), &Ui, this};
-        if (!ShowAboutBox(context)) return;  // the viewer is gone
+    case kItemAbout:
+        if (!ShowAbout()) return;  // the viewer is gone
         break;
-    }
     case kItemSearchToggle:
         SearchShown = !SearchShown;
         Layout();

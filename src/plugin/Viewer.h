@@ -95,7 +95,7 @@ struct Viewer : ViewerBase {
     void SetFormatted(bool on);
     void SetWrap(bool on);
     void SetMinimap(bool on);
-    void SetZoom(std::int32_t percent);
+    void SetZoom(std::int32_t percent) override;
     bool IsDark() const;
     void ApplyTheme(bool hostDark);
     void SaveSettings();
@@ -116,8 +116,19 @@ struct Viewer : ViewerBase {
     void FocusSearchBox();
     void SearchFromBox(bool backward);
 
-    // A clicked toolbar item (MainWindow.cpp).
+    // Key commands and the boxes (ViewerCommands.cpp).
+    bool HandleKey(std::int32_t virtualKey) override;
+    std::int32_t BoundCommand(std::int32_t virtualKey) const override;
+    // The shown file in the external editor, at the caret of its own text.
+    void EditShownFile();
+    // False when the main window went while the box ran: the caller returns at once.
+    bool ShowAbout();
+
+    // A clicked toolbar item and the main window's own input (MainWindow.cpp).
     void OnToolbarItem(std::int32_t id);
+    void OpenContextMenuFromKeyboard(HWND window);
+    bool OnMainSysKeyDown(WPARAM key);
+    void OnToolbarRelease(POINT pt);
 
     // Puts the selection on the clipboard as text with CR LF line ends; nothing without one.
     void CopySelection();

@@ -76,6 +76,8 @@ constexpr std::int32_t kMaxContentCells = 1000000;
 constexpr std::int32_t kMinWrapCells = 8;
 // The text area starts this far (pixels at 96 DPI) right of the gutter.
 constexpr int kTextMargin = 4;
+// Width of the fold chevrons' column at the gutter's right edge, pixels at 96 DPI.
+constexpr int kFoldColumn = 14;
 // Window timers of the text window.
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr UINT_PTR kCaretBlinkTimer = 2;
@@ -201,6 +203,11 @@ struct TextView : WindowBase {
     void SetCaret(std::uint64_t offset, bool extend);
     void MoveRows(std::int32_t n, bool extend);
     bool HandleNavKey(UINT virtualKey);
+    // Fold commands bound to keys, the caret keys, or plain scrolling; false when the key means
+    // nothing to the view.
+    bool OnKeyDown(UINT virtualKey);
+    // The fold command (16 to 21) bound to the key, run while the view folds.
+    bool RunFoldKey(UINT virtualKey);
     void SelectAll();
     void GoToLine(std::int64_t line);
     bool GoToBracket();
@@ -261,6 +268,13 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void OnButtonDown(int x, int y, WPARAM flags, bool doubleClick);
+    void OnDrag();
+    void OnButtonUp();
+    void OnWheel(UINT message, WPARAM wParam);
+    void OnScroll(int bar, int code);
+    void OnContextMenu(LPARAM lParam);
+    bool OnSysKeyDown(WPARAM key);
     std::uint64_t TextLength() const { return Doc ? Doc->Text.size() : 0; }
     std::int32_t HorizontalRange() const;
     const FoldRange* HiddenRangeAt(std::int32_t line) const;

@@ -13,7 +13,6 @@ namespace orlix {
 
 namespace {
 // Gutter sizes at 96 DPI.
-constexpr int kFoldColumn = 14;
 constexpr int kBareGutter = 4;
 constexpr int kNumberPadFolding = 14;
 constexpr int kNumberPad = 20;
@@ -354,35 +353,6 @@ bool TextView::VimInSync() const
 {
     return Doc && Doc == Vim.SyncedDoc && static_cast<std::int64_t>(Anchor) == Vim.SyncedAnchor &&
            static_cast<std::int64_t>(Caret) == Vim.SyncedCaret;
-}
-
-LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (!Owner) return DefaultProcedure(message, wParam, lParam);
-    if (message == WM_SIZE) {
-        const std::int32_t topLine = Doc ? TopLine() : 0;
-        Relayout();
-        if (Owner->Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
-        return 0;
-    }
-    switch (message) {
-    case WM_PAINT: {
-        OffscreenPaint paint(Window());
-        Paint(paint.Dc, paint.Client);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;  // the paint covers every pixel
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        // The caret and the selection colour follow the focus.
-        RestartCaretBlink();
-        InvalidateRect(Window(), nullptr, FALSE);
-        return 0;
-    default:
-        break;
-    }
-    return DefaultProcedure(message, wParam, lParam);
 }
 
 } // namespace orlix

@@ -14,8 +14,7 @@
 namespace orlix {
 
 namespace {
-// Gutter sizes at 96 DPI: the fold column and the gap right of the numbers.
-constexpr int kFoldColumn = 14;
+// The gap right of the numbers at 96 DPI.
 constexpr int kNumberGapFolding = 4;
 constexpr int kNumberGap = 10;
 // A chevron's half size at 96 DPI, and the least.

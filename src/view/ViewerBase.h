@@ -27,6 +27,7 @@ struct ViewerBase : WindowBase, ViewSettings {
     SchemePtr ActiveScheme;
     LangPtr ActiveLang;
     RECT StatusRect{};  // status-bar area of the main window, repainted on every caret move
+    bool SwallowSysChar = false;  // an Alt key ran a command: its WM_SYSCHAR must not beep
 
     // The shell's operations that the view's vim mode calls out to. The viewer provides them;
     // here they do nothing, for a stand-in without a shell.
@@ -40,6 +41,22 @@ struct ViewerBase : WindowBase, ViewSettings {
     virtual void ShowGoToLine() {}
     // A key binding exists for the key with the modifiers now held.
     virtual bool HasKeyBinding(UINT virtualKey) const { (void)virtualKey; return false; }
+
+    // What the text window hands up to the shell.
+    // Runs the command (1 to 15) bound to the key under the held modifiers; false when none is
+    // bound or it declines, and the caller then posts the key to the host.
+    virtual bool HandleKey(std::int32_t virtualKey) { (void)virtualKey; return false; }
+    // The command bound to the key under the held modifiers (a CommandId); 0 when none.
+    virtual std::int32_t BoundCommand(std::int32_t virtualKey) const { (void)virtualKey; return 0; }
+    virtual void SetZoom(std::int32_t percent) { (void)percent; }
+    // The context menu at a point in screen coordinates, owned by owner.
+    virtual void ShowContextMenu(int x, int y, HWND owner) { (void)x; (void)y; (void)owner; }
+
+    // Posts a message unchanged to the host's window; nothing without one.
+    void PostToHost(UINT message, WPARAM wParam, LPARAM lParam) const
+    {
+        if (ListerWindow) PostMessageW(ListerWindow, message, wParam, lParam);
+    }
 };
 
 } // namespace orlix

@@ -1,0 +1,397 @@
+// The text window's messages: focus and caret blink, the mouse (selection by characters, words
+// and lines, fold chevrons, the minimap, links, auto-scrolling), the wheel, the scroll bars and
+// the key chain that ends at the host's window.
+#include "view/TextView.h"
+
+#include "view/Drawing.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace orlix {
+
+namespace {
+
+// The auto-scroll timer's period while a drag holds the pointer outside the text.
+constexpr UINT kAutoScrollMs = 50;
+// One wheel notch, as the system reports it.
+constexpr int kWheelNotch = 120;
+// Scrolling distances: cells for a scroll-bar arrow or an arrow key, cells a drag moves sideways
+// per tick, cells and rows per wheel notch.
+constexpr int kArrowCells = 4;
+constexpr int kDragCells = 2;
+constexpr int kWheelCells = 8;
+constexpr int kWheelRows = 3;
+constexpr int kZoomPerNotch = 10;
+// The keyboard's context menu opens this far (pixels at 96 DPI) inside the window.
+constexpr int kKeyboardMenuOffset = 40;
+// What the window asks of dialog navigation: arrow keys, all keys and characters.
+constexpr LRESULT kWantedDialogCodes = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+// Command numbers of the fold bindings, as the key bindings number them.
+enum FoldCommandId : std::int32_t { kFoldBlock = 16, kUnfoldBlock, kToggleFoldBlock, kFoldAll, kUnfoldAll, kToggleFoldAll };
+
+bool KeyHeld(int key) { return GetKeyState(key) < 0; }
+
+// A system key that the bindings may claim: Alt held without Ctrl, and never F10, which stays
+// the host's menu key.
+bool BindableSysKey(WPARAM key) { return key != VK_F10 && KeyHeld(VK_MENU) && !KeyHeld(VK_CONTROL); }
+
+} // namespace
+
+bool TextView::RunFoldKey(UINT virtualKey)
+{
+    if (CachedFoldKind == 0) return false;
+    switch (Owner->BoundCommand(static_cast<std::int32_t>(virtualKey))) {
+    case kFoldBlock: FoldCommand(0); return true;
+    case kUnfoldBlock: FoldCommand(1); return true;
+    case kToggleFoldBlock: FoldCommand(BlockToggleKind()); return true;
+    case kFoldAll: FoldCommand(2); return true;
+    case kUnfoldAll: FoldCommand(3); return true;
+    case kToggleFoldAll: FoldCommand(AllToggleKind()); return true;
+    default: return false;
+    }
+}
+
+bool TextView::OnKeyDown(UINT virtualKey)
+{
+    if (RunFoldKey(virtualKey)) return true;
+    if (Owner->Cursor && HandleNavKey(virtualKey)) return true;
+    const RECT client = Client();
+    const std::int32_t page = std::max<std::int32_t>(1, (client.bottom - client.top) / std::max(1, Owner->Ui.LineHeight));
+    const std::int32_t step = kArrowCells * Owner->Ui.CellWidth;
+    switch (virtualKey) {
+    case VK_PRIOR: ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} - page + 1)); return true;
+    case VK_NEXT: ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} + page - 1)); return true;
+    case VK_END: ScrollTo(0, RowCount()); return true;
+    case VK_HOME: ScrollTo(0, 0); return true;
+    case VK_LEFT: ScrollTo(Saturate32(std::int64_t{ScrollX} - step), TopRow); return true;
+    case VK_RIGHT: ScrollTo(Saturate32(std::int64_t{ScrollX} + step), TopRow); return true;
+    case VK_UP: ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} - 1)); return true;
+    case VK_DOWN: ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} + 1)); return true;
+    default: return false;
+    }
+}
+
+// Alt keys go through the bindings, the viewer's and then the folds; a key that ran swallows
+// its WM_SYSCHAR. Everything else reaches the host unchanged (Alt+F4 stays the host's).
+bool TextView::OnSysKeyDown(WPARAM key)
+{
+    if (!BindableSysKey(key)) return false;
+    const auto code = static_cast<UINT>(key);
+    if (!Owner->HandleKey(static_cast<std::int32_t>(code)) && !RunFoldKey(code)) return false;
+    Owner->SwallowSysChar = true;
+    return true;
+}
+
+void TextView::OnContextMenu(LPARAM lParam)
+{
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (pt.x == -1 && pt.y == -1) {  // from the keyboard
+        pt = {Px(kKeyboardMenuOffset), Px(kKeyboardMenuOffset)};
+        ClientToScreen(Window(), &pt);
+    }
+    Owner->ShowContextMenu(pt.x, pt.y, Window());
+}
+
+void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
+{
+    SetFocus(Window());
+    if (!Doc) return;
+    if (Owner->Minimap && x >= TextRight()) {
+        MinimapDrag = true;
+        SetCapture(Window());
+        MinimapScrollTo(y);
+        return;
+    }
+    const int gutter = GutterWidth();
+    const int foldColumn = CachedFoldKind != 0 ? Px(kFoldColumn) : 0;
+    if (foldColumn > 0 && x >= gutter - foldColumn && x < gutter && y >= 0) {
+        const std::int64_t row = std::int64_t{y} / std::max(1, Owner->Ui.LineHeight) + TopRow;
+        if (row >= RowCount()) return;
+        const LineAndSub at = LineOfRow(static_cast<std::int32_t>(row));
+        if (at.Sub != 0) return;  // only a line's first row carries its chevron
+        if (IsCollapsedAt(at.Line))
+            Expand(at.Line);
+        else
+            Collapse(at.Line);
+        Repaint();
+        return;
+    }
+    PendingLink.clear();
+    const bool ctrl = (flags & MK_CONTROL) != 0;
+    const bool shift = (flags & MK_SHIFT) != 0;
+    if (doubleClick) {
+        const TextRange word = WordAt(HitTest(x, y));
+        WordStart = word.Start;
+        WordEnd = word.End;
+        Anchor = WordStart;
+        Caret = WordEnd;
+        WordDrag = true;
+    } else {
+        if (ctrl) {
+            const std::wstring link = LinkAt(x, y);
+            if (!link.empty()) {
+                OpenLink(link);
+                return;
+            }
+        } else if (Owner->LinkClick && !shift) {
+            PendingLink = LinkAt(x, y);
+        }
+        const std::uint64_t c = HitTest(x, y);
+        WordDrag = false;
+        if (x < gutter - foldColumn) {  // a line number selects its whole line
+            const std::int32_t line = Doc->LineFromOffset(c);
+            Anchor = Doc->LineStarts[static_cast<size_t>(line)];
+            Caret = line + 1 < LineCount() ? Doc->LineStarts[static_cast<size_t>(line) + 1] : TextLength();
+        } else {
+            Caret = c;
+            if (!shift) Anchor = c;
+        }
+    }
+    Dragging = true;
+    RowEndCaret = -1;
+    DesiredColumn = -1;
+    RestartCaretBlink();
+    SetCapture(Window());
+    Repaint();
+}
+
+void TextView::OnDrag()
+{
+    if (!Dragging || !Doc) return;
+    // The timer has no point of its own: the pointer is read again.
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(Window(), &pt);
+    const RECT client = Client();
+    const bool wrap = Owner->Wrap;
+    if (pt.y < 0)
+        ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} - 1));
+    else if (pt.y >= client.bottom)
+        ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} + 1));
+    const std::int32_t step = kDragCells * Owner->Ui.CellWidth;
+    if (!wrap) {
+        if (pt.x < TextLeft())
+            ScrollTo(Saturate32(std::int64_t{ScrollX} - step), TopRow);
+        else if (pt.x >= TextRight())
+            ScrollTo(Saturate32(std::int64_t{ScrollX} + step), TopRow);
+    }
+    const bool outside = pt.y < 0 || pt.y >= client.bottom ||
+                         (!wrap && (pt.x >= TextRight() || (pt.x < TextLeft() && ScrollX > 0)));
+    if (outside)
+        SetTimer(Window(), kAutoScrollTimer, kAutoScrollMs, nullptr);
+    else
+        KillTimer(Window(), kAutoScrollTimer);
+
+    const std::uint64_t c = HitTest(pt.x, pt.y);
+    if (WordDrag) {
+        const TextRange word = WordAt(c);
+        if (c < WordStart) {  // backwards by words, keeping the first word
+            Anchor = WordEnd;
+            Caret = word.Start;
+        } else {
+            Anchor = WordStart;
+            Caret = std::max(word.End, WordEnd);
+        }
+    } else {
+        Caret = c;
+    }
+    Repaint();
+}
+
+void TextView::OnButtonUp()
+{
+    if (MinimapDrag) {
+        MinimapDrag = false;
+        ReleaseCapture();
+    }
+    if (Dragging) {
+        Dragging = false;
+        KillTimer(Window(), kAutoScrollTimer);
+        ReleaseCapture();
+    }
+    if (PendingLink.empty()) return;
+    std::wstring link;
+    link.swap(PendingLink);
+    if (Anchor == Caret) OpenLink(link);  // a drag from the link selected text instead
+}
+
+void TextView::OnWheel(UINT message, WPARAM wParam)
+{
+    const std::int32_t total = WheelRest + GET_WHEEL_DELTA_WPARAM(wParam);
+    std::int32_t steps = total / kWheelNotch;
+    WheelRest = total % kWheelNotch;
+    const WORD keys = GET_KEYSTATE_WPARAM(wParam);
+    if (message == WM_MOUSEWHEEL && (keys & MK_CONTROL)) {
+        if (steps != 0) Owner->SetZoom(Owner->Zoom + kZoomPerNotch * steps);
+        return;
+    }
+    if (message == WM_MOUSEHWHEEL || (keys & MK_SHIFT)) {
+        if (message == WM_MOUSEHWHEEL) steps = -steps;  // tilting right scrolls right
+        const std::int64_t dx = std::int64_t{steps} * kWheelCells * Owner->Ui.CellWidth;
+        ScrollTo(Saturate32(std::int64_t{ScrollX} - dx), TopRow);
+        return;
+    }
+    ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} - std::int64_t{kWheelRows} * steps));
+}
+
+void TextView::OnScroll(int bar, int code)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(Window(), bar, &info);
+    if (bar == SB_HORZ) {
+        const std::int64_t step = std::int64_t{kArrowCells} * Owner->Ui.CellWidth;
+        const RECT client = Client();
+        std::int64_t x = ScrollX;
+        switch (code) {
+        case SB_LINELEFT: x -= step; break;
+        case SB_LINERIGHT: x += step; break;
+        case SB_PAGELEFT: x -= client.right; break;
+        case SB_PAGERIGHT: x += client.right; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: x = info.nTrackPos; break;  // 32 bits, unlike the message's 16
+        case SB_LEFT: x = 0; break;
+        case SB_RIGHT: x = info.nMax; break;
+        default: break;
+        }
+        ScrollTo(Saturate32(x), TopRow);
+        return;
+    }
+    std::int64_t row = TopRow;
+    switch (code) {
+    case SB_LINEUP: --row; break;
+    case SB_LINEDOWN: ++row; break;
+    case SB_PAGEUP: row -= VisibleRows(); break;
+    case SB_PAGEDOWN: row += VisibleRows(); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: row = info.nTrackPos; break;
+    case SB_TOP: row = 0; break;
+    case SB_BOTTOM: row = RowCount(); break;
+    default: break;
+    }
+    ScrollTo(ScrollX, Saturate32(row));
+}
+
+LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!Owner) return DefaultProcedure(message, wParam, lParam);
+    switch (message) {
+    case WM_SIZE: {
+        const std::int32_t topLine = Doc ? TopLine() : 0;
+        Relayout();
+        if (Owner->Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
+        return 0;
+    }
+    case WM_PAINT: {
+        OffscreenPaint paint(Window());
+        Paint(paint.Dc, paint.Client);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;  // the paint covers every pixel
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The caret and the selection colour follow the focus.
+        RestartCaretBlink();
+        InvalidateRect(Window(), nullptr, FALSE);
+        return 0;
+    case WM_NCDESTROY:
+        Dragging = MinimapDrag = false;
+        break;  // the window handle is cleared once the window is unbound
+    case WM_SETCURSOR: {
+        if (LOWORD(lParam) != HTCLIENT) break;
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(Window(), &pt);
+        const wchar_t* cursor = IDC_IBEAM;
+        if (pt.x < GutterWidth() || (Owner->Minimap && pt.x >= TextRight()))
+            cursor = IDC_ARROW;
+        else if ((Owner->LinkClick || KeyHeld(VK_CONTROL)) && !LinkAt(pt.x, pt.y).empty())
+            cursor = IDC_HAND;
+        SetCursor(LoadCursorW(nullptr, cursor));
+        return 1;
+    }
+    case WM_CONTEXTMENU:
+        OnContextMenu(lParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return kWantedDialogCodes;
+    case WM_KEYDOWN:
+        if (wParam == VK_APPS) {
+            OnContextMenu(MAKELPARAM(-1, -1));
+            return 0;
+        }
+        if (VimKeyDown(static_cast<UINT>(wParam))) return 0;
+        if (Owner->HandleKey(static_cast<std::int32_t>(wParam))) return 0;
+        if (OnKeyDown(static_cast<UINT>(wParam))) return 0;
+        Owner->PostToHost(message, wParam, lParam);
+        return 0;
+    case WM_CHAR:
+        // Characters mean something to the vim mode only.
+        if (wParam >= 0x20 && wParam != 0x7F) VimChar(static_cast<wchar_t>(wParam));
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F10 && KeyHeld(VK_SHIFT)) {
+            OnContextMenu(MAKELPARAM(-1, -1));
+            return 0;
+        }
+        if (!OnSysKeyDown(wParam)) Owner->PostToHost(message, wParam, lParam);
+        return 0;
+    case WM_SYSKEYUP:
+        Owner->PostToHost(message, wParam, lParam);
+        return 0;
+    case WM_SYSCHAR:
+        if (!Owner->SwallowSysChar) break;
+        Owner->SwallowSysChar = false;
+        return 0;
+    case WM_TIMER:
+        if (wParam == kCaretBlinkTimer) {
+            if (Owner->Cursor && GetFocus() == Window()) {
+                CaretVisible = !CaretVisible;
+                InvalidateRect(Window(), nullptr, FALSE);
+            }
+            return 0;
+        }
+        OnDrag();
+        return 0;
+    case WM_MOUSEMOVE:
+        if (MinimapDrag) {
+            MinimapScrollTo(GET_Y_LPARAM(lParam));
+            return 0;
+        }
+        OnDrag();
+        return 0;
+    case WM_HSCROLL:
+        OnScroll(SB_HORZ, LOWORD(wParam));
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        OnButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam, message == WM_LBUTTONDBLCLK);
+        return 0;
+    case WM_LBUTTONUP:
+        OnButtonUp();
+        return 0;
+    case WM_RBUTTONDOWN:
+        SetFocus(Window());
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        OnWheel(message, wParam);
+        return 0;
+    case WM_CAPTURECHANGED:
+        MinimapDrag = Dragging = false;
+        KillTimer(Window(), kAutoScrollTimer);
+        return 0;
+    default:
+        break;
+    }
+    return DefaultProcedure(message, wParam, lParam);
+}
+
+} // namespace orlix
