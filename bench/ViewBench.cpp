@@ -1,6 +1,7 @@
 // Text-view workloads on real windows: relayout of huge documents, the row and line mapping,
-// and caret keys, vim motions, hit tests and links on one line of 10 Mi characters. Each figure is printed
-// next to its target; they need the display that scripts/bench.sh starts.
+// caret keys, vim motions, hit tests and links on one line of 10 Mi characters, and full-screen
+// paints. Each figure is printed next to its target; they need the display that scripts/bench.sh
+// starts.
 #include "ViewBench.h"
 
 #include "BenchLangs.h"
@@ -292,6 +293,104 @@ void VimWorkloads(ViewWindows& w)
     w.Viewer.VimMode = false;
 }
 
+// A 1280 × 1024 client, the 10 pt editor font (the default size).
+constexpr int kPaintWidth = 1280;
+constexpr int kPaintHeight = 1024;
+
+// Paints the text window now, as WM_PAINT does, and returns the milliseconds.
+double PaintOnce(ViewWindows& w)
+{
+    return Ms([&] {
+        InvalidateRect(w.View.Window(), nullptr, FALSE);
+        UpdateWindow(w.View.Window());
+    });
+}
+
+void ReportPaint(const std::string& workload, const std::string& phase, double first, std::vector<double> runs,
+                 const char* target)
+{
+    const double worst = *std::max_element(runs.begin(), runs.end());
+    std::printf("%-28s %-26s first %8.2f ms  median %8.3f ms  max %8.3f ms   target %s\n", workload.c_str(),
+                phase.c_str(), first, Median(runs), worst, target);
+    std::fflush(stdout);
+}
+
+void SizeForPaint(ViewWindows& w)
+{
+    MoveWindow(w.Viewer.Window(), 0, 0, kPaintWidth + 64, kPaintHeight + 64, TRUE);
+    for (int round = 0; round < 3; ++round) {
+        RECT window{}, client{};
+        GetWindowRect(w.View.Window(), &window);
+        GetClientRect(w.View.Window(), &client);
+        MoveWindow(w.View.Window(), 0, 0, (window.right - window.left) + kPaintWidth - client.right,
+                   (window.bottom - window.top) + kPaintHeight - client.bottom, TRUE);
+    }
+    SetFocus(w.View.Window());
+}
+
+void PaintWorkloads(ViewWindows& w)
+{
+    SizeForPaint(w);
+    const LangPtr lang = BraceLang();
+    Document doc;
+    {
+        const std::string source = BraceSource(100 * kMiB, "\n");
+        doc.SetText(std::wstring(source.begin(), source.end()), *lang, 4);
+    }
+    for (const bool minimap : {false, true}) {
+        for (const bool wrap : {false, true}) {
+            w.Viewer.Minimap = minimap;
+            w.Show(doc, lang, wrap);
+            const std::int32_t rows = w.View.RowCount();
+            const struct {
+                const char* name;
+                std::int32_t row;
+            } places[] = {{"top", 0}, {"middle", rows / 2}, {"end", rows}};
+            for (const auto& place : places) {
+                w.View.ScrollTo(0, place.row);
+                const std::uint64_t caret = doc.LineStarts[static_cast<size_t>(w.View.LineOfRow(w.View.TopRow + 3).Line)];
+                w.View.Anchor = w.View.Caret = caret;
+                const double first = PaintOnce(w);
+                std::vector<double> runs;
+                for (int i = 0; i < kRepeats; ++i) {
+                    w.View.CaretVisible = !w.View.CaretVisible;
+                    runs.push_back(PaintOnce(w));
+                }
+                const std::string name = std::string("11 paint 100 MiB C") + (minimap ? ", minimap" : "");
+                ReportPaint(name, std::string(place.name) + (wrap ? ", wrap on" : ", wrap off"), first, runs,
+                            minimap ? "<= 16 ms" : "<= 8 ms median, <= 16 ms max");
+            }
+        }
+    }
+    w.Viewer.Minimap = false;
+
+    // The end of one line of 10 Mi characters, with wrap.
+    Document longDoc;
+    const LangPtr linked = LinkedBraceLang();
+    longDoc.SetText(L"int before;\n" + LongLine(10 * kMiB) + L"\nint after;\n", *linked, 4);
+    for (const bool minimap : {false, true}) {
+        w.Viewer.Minimap = minimap;
+        w.Show(longDoc, linked, true);
+        const std::int32_t lastRow = w.View.RowOfLine(1) + w.View.RowsOfLine(1) - 1;
+        w.View.ScrollTo(0, lastRow - w.View.VisibleRows() / 2);
+        w.View.Anchor = w.View.Caret = longDoc.LineStarts[1] + static_cast<std::uint64_t>(longDoc.LineLengths[1]);
+        const double first = PaintOnce(w);
+        std::vector<double> blink, scroll;
+        for (int i = 0; i < kRepeats; ++i) {
+            w.View.CaretVisible = !w.View.CaretVisible;
+            blink.push_back(PaintOnce(w));
+        }
+        for (int i = 0; i < kRepeats; ++i) {
+            w.View.ScrollTo(0, w.View.TopRow + (i % 2 ? 1 : -1));
+            scroll.push_back(PaintOnce(w));
+        }
+        const std::string name = std::string("11 paint 10 Mi line end") + (minimap ? ", minimap" : "");
+        ReportPaint(name, "blink", first, blink, "first <= 250 ms, <= 16 ms");
+        ReportPaint(name, "one-row scroll", first, scroll, "<= 16 ms");
+    }
+    w.Viewer.Minimap = false;
+}
+
 } // namespace
 
 void ViewWorkloads(bool (*selected)(const char*))
@@ -299,7 +398,8 @@ void ViewWorkloads(bool (*selected)(const char*))
     const bool relayout = selected("8 view");
     const bool longLine = selected("9 10 Mi line");
     const bool vim = selected("10 vim");
-    if (!relayout && !longLine && !vim) return;
+    const bool paint = selected("11 paint");
+    if (!relayout && !longLine && !vim && !paint) return;
     ViewWindows windows;
     if (!windows.View.Window()) {
         std::printf("view workloads: no text window (is there a display?)\n");
@@ -308,6 +408,7 @@ void ViewWorkloads(bool (*selected)(const char*))
     if (relayout) RelayoutWorkloads(windows);
     if (longLine) LongLineWorkloads(windows);
     if (vim) VimWorkloads(windows);
+    if (paint) PaintWorkloads(windows);
     std::printf("%-28s (checksum %llu)\n", "", static_cast<unsigned long long>(g_sink % 1000));
 }
 

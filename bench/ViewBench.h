@@ -3,7 +3,8 @@
 
 namespace orlix::bench {
 
-// Runs the view workloads whose names the filter selects ("8 view", "9 10 Mi line", "10 vim").
+// Runs the view workloads whose names the filter selects ("8 view", "9 10 Mi line", "10 vim",
+// "11 paint").
 void ViewWorkloads(bool (*selected)(const char* name));
 
 } // namespace orlix::bench

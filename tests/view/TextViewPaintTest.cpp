@@ -2,11 +2,13 @@
 // window focused, read back from the window's DC after UpdateWindow. Positions come from the
 // measured cell, line height, text height and gutter width; bands are read on a row's top pixel
 // line, which no glyph reaches.
+#include "ChildProcess.h"
 #include "DibSurface.h"
 #include "TextWindowFixture.h"
 
 #include "defs/Scheme.h"
 #include "defs/Style.h"
+#include "uilang/UiText.h"
 #include "view/Drawing.h"
 
 #include <gtest/gtest.h>
@@ -413,6 +415,26 @@ TEST_F(PaintTest, FoldBoxSaysLineForOne)
     w.View.CollapsedFolds.push_back({0, 1});
     w.View.RebuildHidden();
     EXPECT_EQ(FoldBoxWidth(Capture(), w.Line() / 2, w.XOf(1)), w.View.Px(4) + 12 * w.Cell());  // "... (1 Line)"
+}
+
+TEST(PaintGerman, FoldBoxWordsInAFreshProcess)
+{
+    const auto result = RunChildTest("PaintTest.DISABLED_GermanFoldBox", {{L"ORLIX_TEST_UILANG", L"0407"}});
+    EXPECT_TRUE(result.Passed()) << result.Output;
+}
+
+TEST_F(PaintTest, DISABLED_GermanFoldBox)
+{
+    SetUserUiLanguageOverride(static_cast<std::uint16_t>(std::wcstoul(EnvValue(L"ORLIX_TEST_UILANG").c_str(), nullptr, 16)));
+    ASSERT_TRUE(GermanUi() || (EnsureUiLanguage(), GermanUi()));
+    w.Viewer.FoldCount = true;
+    w.Show(L"{\nx\n}\n", CodeLang());
+    w.View.CollapsedFolds.push_back({0, 1});
+    w.View.RebuildHidden();
+    EXPECT_EQ(FoldBoxWidth(Capture(), w.Line() / 2, w.XOf(1)), w.View.Px(4) + 13 * w.Cell());  // "... (1 Zeile)"
+    w.View.CollapsedFolds = {{0, 2}};
+    w.View.RebuildHidden();
+    EXPECT_EQ(FoldBoxWidth(Capture(), w.Line() / 2, w.XOf(1)), w.View.Px(4) + 14 * w.Cell());  // "... (2 Zeilen)"
 }
 
 TEST_F(PaintTest, CaretBarAndVimBlock)
