@@ -66,7 +66,8 @@ int LoadNextInto(HWND pluginWindow, const std::wstring& path)
 {
     try {
         Viewer* viewer = ViewerFromWindow(pluginWindow);
-        if (!viewer) return 1;
+        // While a print job reads the shown Document, the viewer keeps it.
+        if (!viewer || viewer->Printing) return 1;
         LoadDefinitions();
         LoadedFile file;
         if (!LoadFile(path, file)) return 1;
@@ -93,11 +94,8 @@ int PrintIn(HWND pluginWindow, int flags, const RECT* margins)
 {
     try {
         Viewer* viewer = ViewerFromWindow(pluginWindow);
-        // Printing is not offered yet: every print request fails.
-        (void)viewer;
-        (void)flags;
-        (void)margins;
-        return 1;
+        if (!viewer) return 1;
+        return viewer->Print(flags, margins);
     } catch (...) {
         return 1;
     }
