@@ -5,6 +5,7 @@
 #include "ViewerBench.h"
 #include "Generators.h"
 #include "RealCode.h"
+#include "MenuBench.h"
 #include "ViewBench.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
@@ -465,6 +466,7 @@ int wmain(int argc, wchar_t** argv)
     }, false);
     ViewWorkloads(&Selected);
     ViewerWorkloads(&Selected);
+    MenuWorkloads(&Selected);
     SearchWorkloads();
     return 0;
 }

@@ -33,13 +33,6 @@ constexpr int kRepeats = 21;  // timed calls per operation after the first
 constexpr size_t kMiB = 1024 * 1024;
 std::uint64_t g_sink = 0;  // keeps the measured results alive, printed at the end
 
-void Report(const std::string& workload, const std::string& phase, double first, double median, const char* target)
-{
-    std::printf("%-28s %-26s first %8.2f ms  median %8.3f ms   target %s\n", workload.c_str(), phase.c_str(), first,
-                median, target);
-    std::fflush(stdout);
-}
-
 struct BenchViewer : ViewerBase {
     BenchViewer() : ViewerBase(Lifetime::Borrowed) {}
 };

@@ -130,6 +130,18 @@ struct Viewer : ViewerBase {
     bool OnMainSysKeyDown(WPARAM key);
     void OnToolbarRelease(POINT pt);
 
+    // The context menu (ContextMenu.cpp, ViewerCommands.cpp).
+    // Builds and tracks the menu at a point in screen coordinates for owner (null: the main
+    // window), then runs the chosen id unless the main window went meanwhile.
+    void ShowContextMenu(int x, int y, HWND owner = nullptr);
+    // Runs one menu id; false for the ids below 100 and from 149 to 199, which are not the menu's.
+    bool OnCommand(std::int32_t id);
+    // Fills the encoding popup, ticked on ChosenCodePage; the toolbar's drop-down shares it.
+    void BuildEncodingMenu(HMENU popup) const;
+    // The font dialog; the definition-errors box. Both run nested loops.
+    void ChooseEditorFont();
+    void ShowDefinitionErrors();
+
     // Puts the selection on the clipboard as text with CR LF line ends; nothing without one.
     void CopySelection();
 

@@ -28,6 +28,7 @@ enum class HandleKind {
     Timer,
     GlobalMemory,
     Thread,
+    Menu,
     Count
 };
 
@@ -65,6 +66,9 @@ struct GlobalMemoryTraits : CountedTraits<HGLOBAL, HandleKind::GlobalMemory> {
 struct ThreadTraits : CountedTraits<HANDLE, HandleKind::Thread> {
     static void Close(HANDLE handle) { CloseHandle(handle); }
 };
+struct MenuTraits : CountedTraits<HMENU, HandleKind::Menu> {
+    static void Close(HMENU handle) { DestroyMenu(handle); }
+};
 struct WindowTraits : CountedTraits<HWND, HandleKind::Window> {
     static void Close(HWND handle)
     {
@@ -80,6 +84,8 @@ using MemoryDc = UniqueHandle<MemoryDcTraits>;
 using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 // Closing a thread's handle neither stops nor waits for the thread: its owner joins it first.
 using ThreadHandle = UniqueHandle<ThreadTraits>;
+// A menu with its submenus, destroyed as a whole.
+using UniqueMenu = UniqueHandle<MenuTraits>;
 // A window destroyed with its owner unless something else destroyed it first.
 using UniqueWindow = UniqueHandle<WindowTraits>;
 

@@ -1,0 +1,317 @@
+// The context menu's nested loops on real windows, each answered from a thread timer: the popup
+// itself (with the themed tracking's call order), the font dialog, the definition-errors box
+// and About, and each of them with the host window destroyed while it runs.
+#include "ContextMenuTestSupport.h"
+#include "ViewerWindowFixture.h"
+
+#include "plugin/ContextMenu.h"
+#include "plugin/ThemedMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::RegistryScope;
+using test::ViewerWindowFixture;
+
+constexpr UINT kTickMs = 20;
+// The size combo box of the font dialog.
+constexpr int kFontSizeBox = 0x472;
+// Ticks before a loop counts as hung and is ended by force.
+constexpr int kMaxTicks = 400;
+
+// One step of an answer: it runs on a tick and answers whether it is done; the next step waits.
+using Step = std::function<bool()>;
+
+struct Answer {
+    std::vector<Step> Steps;
+    std::size_t Next = 0;
+    int Ticks = 0;
+    bool Forced = false;
+};
+Answer* g_answer = nullptr;
+
+HWND PopupWindow() { return FindWindowW(L"#32768", nullptr); }
+HWND DialogWindow() { return FindWindowW(L"#32770", nullptr); }
+
+void CALLBACK AnswerTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    Answer& a = *g_answer;
+    if (++a.Ticks > kMaxTicks) {
+        a.Forced = true;
+        EndMenu();
+        if (HWND dialog = DialogWindow()) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    if (a.Next < a.Steps.size() && a.Steps[a.Next]()) ++a.Next;
+}
+
+// Runs the steps from a thread timer while run runs its loop.
+void Answering(std::vector<Step> steps, const std::function<void()>& run)
+{
+    Answer answer{std::move(steps)};
+    g_answer = &answer;
+    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, AnswerTick);
+    run();
+    KillTimer(nullptr, timer);
+    g_answer = nullptr;
+    EXPECT_FALSE(answer.Forced) << "the loop had to be ended by force";
+    EXPECT_EQ(answer.Next, answer.Steps.size()) << "not every step ran";
+}
+
+Step KeyToPopup(UINT key)
+{
+    return [key] {
+        HWND popup = PopupWindow();
+        if (!popup) return false;
+        PostMessageW(popup, WM_KEYDOWN, key, 0);
+        return true;
+    };
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[4096] = {};
+    GetWindowTextW(window, text, 4096);
+    return text;
+}
+
+std::vector<std::wstring> g_calls;
+int WINAPI FakeSetMode(int mode)
+{
+    g_calls.push_back(L"135(" + std::to_wstring(mode) + L")");
+    return 7;
+}
+void WINAPI FakeFlush() { g_calls.push_back(L"136"); }
+
+class MenuFunctionsScope {
+public:
+    explicit MenuFunctionsScope(const MenuThemeFunctions& functions) { SetMenuThemeFunctionsForTesting(&functions); }
+    ~MenuFunctionsScope() { SetMenuThemeFunctionsForTesting(nullptr); }
+};
+
+TEST(ContextMenuLoops, ThemedTrackingSetsTheModeAroundTheMenuAndRestoresIt)
+{
+    ViewerWindowFixture f;
+    ASSERT_TRUE(f.created);
+    for (const bool dark : {true, false}) {
+        const MenuThemeFunctions functions{&FakeSetMode, &FakeFlush};
+        MenuFunctionsScope scope(functions);
+        g_calls.clear();
+        UniqueMenu menu(CreatePopupMenu());
+        AppendMenuW(menu.Get(), MF_STRING, 5, L"five");
+        int result = -1;
+        const Step track = [] {
+            if (!PopupWindow()) return false;
+            g_calls.push_back(L"track");
+            PostMessageW(PopupWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        };
+        Answering({track}, [&] {
+            result = TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, POINT{50, 50},
+                                          f.viewer->MainWindow, dark);
+        });
+        EXPECT_EQ(result, 0);
+        const std::vector<std::wstring> expected = {dark ? L"135(2)" : L"135(3)", L"136", L"track", L"135(7)", L"136"};
+        EXPECT_EQ(g_calls, expected);
+    }
+    // With one ordinal missing the menu is tracked plainly.
+    const MenuThemeFunctions half{&FakeSetMode, nullptr};
+    MenuFunctionsScope scope(half);
+    g_calls.clear();
+    UniqueMenu menu(CreatePopupMenu());
+    AppendMenuW(menu.Get(), MF_STRING, 5, L"five");
+    Answering({KeyToPopup(VK_ESCAPE)}, [&] {
+        TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD, POINT{50, 50}, f.viewer->MainWindow, true);
+    });
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST(ContextMenuLoops, WithoutTheOrdinalsOrBeforeTheirBuildNothingIsLookedUp)
+{
+    // Wine's theming library has no ordinal 135 or 136, and its version is older than their build.
+    const MenuThemeFunctions functions = MenuThemeFunctionsOfSystem();
+    EXPECT_EQ(functions.SetMode, nullptr);
+    EXPECT_EQ(functions.Flush, nullptr);
+}
+
+TEST(ContextMenuLoops, TheRealPopupRunsTheChosenItem)
+{
+    RegistryScope registry;
+    ViewerWindowFixture f;
+    ASSERT_TRUE(f.created);
+    f.Show(L"alpha beta\ngamma\n");
+    Viewer& v = *f.viewer;
+    // Esc: nothing runs.
+    v.View.SetCaret(3, false);
+    Answering({KeyToPopup(VK_ESCAPE)}, [&] { v.ShowContextMenu(40, 40); });
+    EXPECT_EQ(v.View.Anchor, 3u);
+    EXPECT_EQ(v.View.Caret, 3u);
+    // Down, Down, Return: the second item, Select all.
+    v.View.SetCaret(1, false);
+    v.View.SetCaret(2, true);
+    Answering({KeyToPopup(VK_DOWN), KeyToPopup(VK_DOWN), KeyToPopup(VK_RETURN)}, [&] { v.ShowContextMenu(40, 40); });
+    EXPECT_EQ(v.View.Anchor, 0u);
+    EXPECT_EQ(v.View.Caret, v.ShownDocument().Text.size());
+}
+
+TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom)
+{
+    RegistryScope registry;
+    ViewerWindowFixture f(800, 600, 0, L"Zoom=110\r\n");
+    ASSERT_TRUE(f.created);
+    f.Show(L"x");
+    Viewer& v = *f.viewer;
+    const Step cancel = [] {
+        HWND dialog = DialogWindow();
+        if (!dialog) return false;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    };
+    Answering({cancel}, [&] { v.OnCommand(menu_id::Font); });
+    EXPECT_EQ(v.FontSize, 100);
+    EXPECT_EQ(v.Zoom, 110);
+
+    const Step twelve = [] {
+        HWND dialog = DialogWindow();
+        if (!dialog) return false;
+        // The size box: choose 12 as a click in its list does, then OK.
+        HWND sizes = GetDlgItem(dialog, kFontSizeBox);
+        const LRESULT index = SendMessageW(sizes, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"12"));
+        SendMessageW(sizes, CB_SETCURSEL, WPARAM(index), 0);
+        SetWindowTextW(sizes, L"12");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFontSizeBox, CBN_SELCHANGE), LPARAM(sizes));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+    Answering({twelve}, [&] { v.OnCommand(menu_id::Font); });
+    EXPECT_EQ(v.FontSize, 120);
+    EXPECT_EQ(v.Zoom, 100);
+    EXPECT_EQ(v.Ui.EffectiveFontSize, 120);
+    EXPECT_EQ(v.Ui.FontName, test::kMonoFont);
+    wchar_t saved[64] = {};
+    GetPrivateProfileStringW(L"Orlix", L"FontSize", L"", saved, 64, f.Settings().IniPath().c_str());
+    EXPECT_STREQ(saved, L"12");
+    GetPrivateProfileStringW(L"Orlix", L"Zoom", L"", saved, 64, f.Settings().IniPath().c_str());
+    EXPECT_STREQ(saved, L"100");
+}
+
+TEST(ContextMenuLoops, ErrorBoxShowsFortyLinesThenAnEllipsis)
+{
+    std::vector<std::wstring> errors;
+    for (int i = 0; i < 45; ++i) errors.push_back(L"file" + std::to_wstring(i) + L".syntax: bad");
+    RegistryScope registry({}, {}, errors);
+    ViewerWindowFixture f;
+    ASSERT_TRUE(f.created);
+    f.Show(L"x");
+    std::wstring caption, text;
+    const Step read = [&] {
+        HWND box = DialogWindow();
+        if (!box) return false;
+        caption = TextOf(box);
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const std::wstring t = TextOf(child);
+            if (t.find(L"file0") != std::wstring::npos) text = t;
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+    Answering({read}, [&] { f.viewer->OnCommand(menu_id::DefinitionErrors); });
+    EXPECT_EQ(caption, L"Orlix");
+    EXPECT_NE(text.find(L"file39.syntax: bad"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"file40"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\u2026"), std::wstring::npos);
+}
+
+TEST(ContextMenuLoops, AboutOpensTheAboutBox)
+{
+    RegistryScope registry;
+    ViewerWindowFixture f;
+    ASSERT_TRUE(f.created);
+    f.Show(L"x");
+    bool shown = false;
+    const Step close = [&] {
+        HWND box = FindWindowW(L"OrlixAbout", nullptr);
+        if (!box) return false;
+        shown = true;
+        PostMessageW(box, WM_CLOSE, 0, 0);
+        return true;
+    };
+    Answering({close}, [&] { f.viewer->OnCommand(menu_id::About); });
+    EXPECT_TRUE(shown);
+}
+
+// A viewer that counts how often it is freed, in a host window of its own that a test destroys.
+int g_freed = 0;
+struct CountedViewer : Viewer {
+    ~CountedViewer() override { ++g_freed; }
+};
+
+class OwnHost {
+public:
+    OwnHost()
+    {
+        host_ = CreateWindowExW(0, test::kListerClass, L"Lister", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600,
+                                400, nullptr, nullptr, static_cast<HINSTANCE>(PluginModuleHandle()), nullptr);
+        viewer = new CountedViewer;
+        if (!viewer->Create(host_, 0)) {
+            delete viewer;
+            viewer = nullptr;
+            return;
+        }
+        viewer->SetFile(test::MakeLoadedFile(L"some text\n"), L"C:\\x\\a.txt");
+        test::PumpMessages();
+    }
+    ~OwnHost()
+    {
+        if (IsWindow(host_)) DestroyWindow(host_);
+        test::PumpMessages();
+    }
+    HWND Host() const { return host_; }
+    CountedViewer* viewer = nullptr;
+
+private:
+    HWND host_ = nullptr;
+};
+
+TEST(ContextMenuLoops, HostDestroyedInsideEachLoopFreesTheViewerOnce)
+{
+    // Each case: the window that shows the loop is running, and how the loop is started.
+    struct Case {
+        const char* Name;
+        HWND (*LoopWindow)();
+        std::function<void(Viewer&)> Run;
+    };
+    const Case cases[] = {
+        {"popup", &PopupWindow, [](Viewer& v) { v.ShowContextMenu(30, 30); }},
+        {"font dialog", &DialogWindow, [](Viewer& v) { v.OnCommand(menu_id::Font); }},
+        {"error box", &DialogWindow, [](Viewer& v) { v.OnCommand(menu_id::DefinitionErrors); }},
+    };
+    RegistryScope registry({}, {}, {L"an error"});
+    const std::string bytes = test::SettingsScope::Lines(L"Font=" + std::wstring(test::kMonoFont) + L"\r\n");
+    test::SettingsScope settings(&bytes);
+    for (const Case& c : cases) {
+        g_freed = 0;
+        OwnHost own;
+        ASSERT_NE(own.viewer, nullptr) << c.Name;
+        const HWND host = own.Host();
+        const auto loopWindow = c.LoopWindow;
+        const Step destroy = [host, loopWindow] {
+            if (!loopWindow()) return false;
+            DestroyWindow(host);
+            return true;
+        };
+        Answering({destroy}, [&] { c.Run(*own.viewer); });
+        EXPECT_FALSE(IsWindow(host)) << c.Name;
+        test::PumpMessages();
+        EXPECT_EQ(g_freed, 1) << c.Name;
+    }
+}
+
+}  // namespace
+}  // namespace orlix
