@@ -33,14 +33,14 @@ void RegisterWindowClasses()
 {
     if (g_registered.exchange(true)) return;
     const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
-    for (const auto& spec : kWindowClasses) {
+    for (const auto& windowClass : kWindowClasses) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
-        wc.style = spec.Style;
+        wc.style = windowClass.Style;
         wc.lpfnWndProc = &WindowBase::Procedure;
         wc.hInstance = module;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = spec.Name;
+        wc.lpszClassName = windowClass.Name;
         RegisterClassExW(&wc);
     }
 }
@@ -48,7 +48,7 @@ void RegisterWindowClasses()
 void UnregisterWindowClasses()
 {
     const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
-    for (const auto& spec : kWindowClasses) UnregisterClassW(spec.Name, module);
+    for (const auto& windowClass : kWindowClasses) UnregisterClassW(windowClass.Name, module);
     g_registered = false;
 }
 
