@@ -2,6 +2,7 @@
 #include "plugin/Dialogs.h"
 #include "plugin/ToolbarItems.h"
 #include "plugin/Viewer.h"
+#include "view/KeyboardInput.h"
 
 #include "view/Drawing.h"
 
@@ -11,14 +12,9 @@ namespace orlix {
 
 namespace {
 
-// The keyboard's context menu opens this far (pixels at 96 DPI) inside the window.
-constexpr int kKeyboardMenuOffset = 40;
-
 #ifndef WM_DPICHANGED_AFTERPARENT
 constexpr UINT WM_DPICHANGED_AFTERPARENT = 0x02E3;
 #endif
-
-bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 
 POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
@@ -26,15 +22,13 @@ POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam
 
 void Viewer::OpenContextMenuFromKeyboard(HWND window)
 {
-    POINT pt{MulDiv(kKeyboardMenuOffset, Ui.Dpi, 96), MulDiv(kKeyboardMenuOffset, Ui.Dpi, 96)};
-    ClientToScreen(window, &pt);
+    const POINT pt = KeyboardMenuPoint(window, Ui.Dpi);
     ShowContextMenu(pt.x, pt.y, window);
 }
 
 bool Viewer::OnMainSysKeyDown(WPARAM key)
 {
-    // Alt without Ctrl goes through the bindings; F10 stays the host's menu key.
-    if (key == VK_F10 || !KeyHeld(VK_MENU) || KeyHeld(VK_CONTROL)) return false;
+    if (!BindableSysKey(key)) return false;
     const auto code = static_cast<UINT>(key);
     if (!HandleKey(static_cast<std::int32_t>(code)) && !View.RunFoldKey(code)) return false;
     SwallowSysChar = true;

@@ -2,6 +2,7 @@
 // and lines, fold chevrons, the minimap, links, auto-scrolling), the wheel, the scroll bars and
 // the key chain that ends at the host's window.
 #include "view/TextView.h"
+#include "view/KeyboardInput.h"
 
 #include "view/Drawing.h"
 
@@ -24,18 +25,10 @@ constexpr int kDragCells = 2;
 constexpr int kWheelCells = 8;
 constexpr int kWheelRows = 3;
 constexpr int kZoomPerNotch = 10;
-// The keyboard's context menu opens this far (pixels at 96 DPI) inside the window.
-constexpr int kKeyboardMenuOffset = 40;
 // What the window asks of dialog navigation: arrow keys, all keys and characters.
 constexpr LRESULT kWantedDialogCodes = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
 // Command numbers of the fold bindings, as the key bindings number them.
 enum FoldCommandId : std::int32_t { kFoldBlock = 16, kUnfoldBlock, kToggleFoldBlock, kFoldAll, kUnfoldAll, kToggleFoldAll };
-
-bool KeyHeld(int key) { return GetKeyState(key) < 0; }
-
-// A system key that the bindings may claim: Alt held without Ctrl, and never F10, which stays
-// the host's menu key.
-bool BindableSysKey(WPARAM key) { return key != VK_F10 && KeyHeld(VK_MENU) && !KeyHeld(VK_CONTROL); }
 
 } // namespace
 
@@ -87,10 +80,7 @@ bool TextView::OnSysKeyDown(WPARAM key)
 void TextView::OnContextMenu(LPARAM lParam)
 {
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (pt.x == -1 && pt.y == -1) {  // from the keyboard
-        pt = {Px(kKeyboardMenuOffset), Px(kKeyboardMenuOffset)};
-        ClientToScreen(Window(), &pt);
-    }
+    if (pt.x == -1 && pt.y == -1) pt = KeyboardMenuPoint(Window(), Owner->Ui.Dpi);  // from the keyboard
     Owner->ShowContextMenu(pt.x, pt.y, Window());
 }
 
