@@ -78,6 +78,9 @@ constexpr std::int32_t kMinWrapCells = 8;
 constexpr int kTextMargin = 4;
 // Width of the fold chevrons' column at the gutter's right edge, pixels at 96 DPI.
 constexpr int kFoldColumn = 14;
+// The minimap's strip at the right edge and the height of one of its rows, pixels at 96 DPI.
+constexpr int kMinimapWidth = 110;
+constexpr int kMinimapRow = 3;
 // Window timers of the text window.
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr UINT_PTR kCaretBlinkTimer = 2;

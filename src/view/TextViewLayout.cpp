@@ -17,9 +17,6 @@ constexpr int kBareGutter = 4;
 constexpr int kNumberPadFolding = 14;
 constexpr int kNumberPad = 20;
 constexpr int kMinNumberDigits = 3;
-// The strip of the minimap at the right edge, and one of its rows.
-constexpr int kMinimapWidth = 110;
-constexpr int kMinimapRow = 3;
 // Margins of the text area.
 constexpr int kWrapMargin = 8;
 constexpr int kContentMargin = 24;

@@ -20,9 +20,7 @@ constexpr int kNumberGap = 10;
 // A chevron's half size at 96 DPI, and the least.
 constexpr int kChevron = 3;
 constexpr int kChevronMin = 2;
-// The minimap: its strip, a row's height and the inset of its text, at 96 DPI.
-constexpr int kMinimapWidth = 110;
-constexpr int kMinimapRow = 3;
+// The minimap's text inset and right padding, at 96 DPI.
 constexpr int kMinimapInset = 8;
 constexpr int kMinimapRightPad = 4;
 // Rows past a wrapped line's first minimap row that its colouring covers.
