@@ -60,6 +60,7 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         default: break;
         }
     } catch (...) {
+        return 0;  // a failed handler answers 0, as in every window of the plugin
     }
     return CallWindowProcW(old, window, message, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 #include "plugin/HostIntegration.h"
 #include "plugin/Settings.h"
 #include "plugin/Viewer.h"
+#include "view/FaultHook.h"
 
 #include <algorithm>
 
@@ -46,7 +47,9 @@ static bool RepeatSearch(Viewer& viewer, bool backward)
 
 bool Viewer::HandleKey(std::int32_t virtualKey)
 {
-    switch (static_cast<CommandId>(BoundCommand(virtualKey))) {
+    const auto command = static_cast<CommandId>(BoundCommand(virtualKey));
+    if (command != CommandId::None) FaultPoint(FaultSite::KeyCommand);
+    switch (command) {
     case CommandId::Edit: EditShownFile(); return true;
     case CommandId::Copy: CopySelection(); return true;
     case CommandId::SelectAll: View.SelectAll(); return true;

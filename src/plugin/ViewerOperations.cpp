@@ -4,6 +4,7 @@
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
 #include "plugin/Settings.h"
+#include "view/FaultHook.h"
 #include "view/WindowClasses.h"
 
 #include <uxtheme.h>
@@ -55,10 +56,14 @@ void FailNextMainWindowCreateForTesting() { g_failNextCreate = true; }
 
 bool Viewer::FormatterApplies() const { return ActiveLang && ActiveLang->BeautifyStyle != BeautifyNone; }
 
-int Viewer::IndentWidth() const
+static int IndentWidthFor(const Lang* lang, int tabWidth)
 {
-    return std::max(1, ActiveLang && ActiveLang->IndentSize > 0 ? ActiveLang->IndentSize : TabWidth);
+    return std::max(1, lang && lang->IndentSize > 0 ? lang->IndentSize : tabWidth);
 }
+
+int Viewer::IndentWidth() const { return IndentWidthFor(ActiveLang.get(), TabWidth); }
+
+static void BuildFormatted(Viewer& viewer);
 
 bool TakeMainWindowCreateFailure()
 {
@@ -90,15 +95,21 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
     // the caller.
     if (!CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
                      client.bottom, host) ||
-        !MainWindow)
+        !MainWindow) {
+        MainWindow = nullptr;
         return false;
-    View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL, 0,
-                     0, 0, 0, MainWindow);
-    if (HWND text = TextWindow()) {
-        if (!Cursor) KillTimer(text, kCaretBlinkTimer);
-        View.RestartCaretBlink();
-        InvalidateRect(text, nullptr, FALSE);
     }
+    // A viewer without its text window shows nothing: the whole creation fails.
+    if (!View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
+                          0, 0, 0, 0, MainWindow)) {
+        DestroyKeepingObject();
+        MainWindow = nullptr;
+        return false;
+    }
+    const HWND text = TextWindow();
+    if (!Cursor) KillTimer(text, kCaretBlinkTimer);
+    View.RestartCaretBlink();
+    InvalidateRect(text, nullptr, FALSE);
     GiveScrollBarTheme(TextWindow(), Ui.Dark);
     Layout();
     return true;
@@ -107,23 +118,34 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
 void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
 {
     if (Printing) return;  // the job reads the Documents
-    FilePath = path;
-    EncodingName = file.Encoding;
-    ChosenCodePage = 0;
-    LineEndName = orlix::LineEndName(file.LineEnd);
-    ActiveLang = file.Lang;
+    WaitCursor wait;
+    // Everything that can fail is made aside first: when memory runs out, the shown file stays.
+    std::wstring newPath = path;
+    std::wstring encoding = std::move(file.Encoding);
+    std::wstring lineEnd = orlix::LineEndName(file.LineEnd);
     // An edited theme shows with the next file.
-    ActiveScheme = FindScheme(Ui.Dark ? DarkScheme : LightScheme, Ui.Dark);
+    SchemePtr scheme = FindScheme(Ui.Dark ? DarkScheme : LightScheme, Ui.Dark);
+    const bool tight = AutoTight && ExtensionInList(path, L"TightExtensions", L"nfo diz ans");
+    Document plain;
+    const LangPtr shownLang = file.Lang ? file.Lang : PlainTextLang();
+    plain.SetText(std::move(file.Text), *shownLang, IndentWidthFor(shownLang.get(), TabWidth));
+    FaultPoint(FaultSite::SetFile);
 
     View.SetDocument(nullptr, false);
+    PlainDocument = std::move(plain);
     FormattedDocument = Document{};
     FormattedBuilt = false;
-    PlainDocument = Document{};
-    PlainDocument.Text = std::move(file.Text);
-
-    Ui.Tight = AutoTight && ExtensionInList(path, L"TightExtensions", L"nfo diz ans");
+    FilePath.swap(newPath);
+    EncodingName.swap(encoding);
+    LineEndName.swap(lineEnd);
+    ChosenCodePage = 0;
+    ActiveLang = std::move(file.Lang);
+    ActiveScheme = std::move(scheme);
+    Ui.Tight = tight;
     Ui.UpdateLineHeight();
-    RebuildDocuments(false);
+    if (Formatted) BuildFormatted(*this);
+    View.SetDocument(&ShownDocument(), false);
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
     Layout();
 }
 

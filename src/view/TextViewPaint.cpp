@@ -8,6 +8,7 @@
 #include "engine/Tokenizer.h"
 #include "uilang/UiText.h"
 #include "view/Drawing.h"
+#include "view/FaultHook.h"
 
 #include <algorithm>
 #include <limits>
@@ -168,6 +169,7 @@ void TextView::Paint(HDC dc, const RECT& client)
     const SchemePtr schemeHold = Owner->ActiveScheme ? Owner->ActiveScheme : BuiltinScheme(Owner->Ui.Dark);
     const Scheme& sc = *schemeHold;
     FillRectColor(dc, client, sc.Background);
+    FaultPoint(FaultSite::Paint);
     if (!Doc) return;
 
     PaintFrame f;

@@ -1,8 +1,26 @@
 #include "view/WindowBase.h"
 
 #include "uilang/PluginModule.h"
+#include "view/FaultHook.h"
 
 namespace orlix {
+
+namespace {
+
+// The answer to a message whose handler threw. A failed creation message makes the creation
+// fail, so that its caller hears of it; a failed paint validates its region, or the system
+// would send it again forever; everything else answers 0.
+LRESULT FailedAnswer(HWND window, UINT message) noexcept
+{
+    switch (message) {
+    case WM_NCCREATE: return FALSE;
+    case WM_CREATE: return -1;
+    case WM_PAINT: ValidateRect(window, nullptr); return 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
 
 WindowBase::~WindowBase()
 {
@@ -20,8 +38,21 @@ HWND WindowBase::CreateBound(DWORD exStyle, const wchar_t* className, const wcha
     const HWND window = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
                                         static_cast<HINSTANCE>(PluginModuleHandle()), static_cast<WindowBase*>(this));
     --busy_;
-    if (!window) deletePending_ = pendingBefore;
+    if (!window) {
+        deletePending_ = pendingBefore;
+        window_ = nullptr;
+    }
     return window;
+}
+
+void WindowBase::DestroyKeepingObject() noexcept
+{
+    if (!window_) return;
+    const bool pendingBefore = deletePending_;
+    ++busy_;
+    DestroyWindow(window_);
+    --busy_;
+    deletePending_ = pendingBefore;
 }
 
 WindowBase* WindowBase::FromWindow(HWND window) noexcept
@@ -51,9 +82,10 @@ LRESULT CALLBACK WindowBase::Procedure(HWND window, UINT message, WPARAM wParam,
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) return self->FinalDestroy(window, wParam, lParam);
     try {
+        if (message == WM_NCCREATE || message == WM_CREATE) FaultPoint(FaultSite::WindowCreate);
         return self->HandleMessage(message, wParam, lParam);
     } catch (...) {
-        return DefWindowProcW(window, message, wParam, lParam);
+        return FailedAnswer(window, message);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The base of every Orlix window object. One static window procedure serves all classes: it
 // binds the object at WM_NCCREATE from the creation parameter, keeps it in GWLP_USERDATA and
-// hands each message to the object. No exception leaves it: a handler that throws gets the
-// default procedure's answer.
+// hands each message to the object. No exception leaves it: a handler that throws answers 0,
+// except that a throw at WM_NCCREATE or WM_CREATE makes the creation fail and a throw at
+// WM_PAINT validates the region first.
 //
 // An object that its window owns is freed after WM_NCDESTROY. When a nested loop still runs on
 // it (a dialog, a popup menu, a print pump), a BusyScope holds the delete back: the object is
@@ -38,6 +39,10 @@ public:
     // The object bound to a window made with Procedure; the caller has checked the window's
     // class, since other windows keep their own data in GWLP_USERDATA.
     static WindowBase* FromWindow(HWND window) noexcept;
+
+    // Destroys the bound window and keeps the object, even one its window owns: for a creation
+    // that fails once its window exists. The object is then its caller's to free.
+    void DestroyKeepingObject() noexcept;
 
     // The window is gone and the delete waits for the last BusyScope.
     bool DeletePending() const noexcept { return deletePending_; }

@@ -1,13 +1,32 @@
-// Loads the built plugin as the host does and resolves every export the .def file lists.
+// Loads the built plugin as the host does and resolves every export the .def file lists; then
+// drives the exports linked into this program, with faults thrown where a file is shown and
+// where the windows are made.
+#include "FaultScope.h"
+#include "SettingsTestSupport.h"
+#include "TextWindowFixture.h"
+
+#include "plugin/ListerApi.h"
+#include "plugin/Viewer.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern "C" {
+HWND WINAPI ListLoadW(HWND parent, WCHAR* file, int showFlags);
+HWND WINAPI ListLoad(HWND parent, char* file, int showFlags);
+int WINAPI ListLoadNextW(HWND parent, HWND pluginWindow, WCHAR* file, int showFlags);
+void WINAPI ListCloseWindow(HWND pluginWindow);
+int WINAPI ListSearchTextW(HWND pluginWindow, WCHAR* text, int flags);
+void WINAPI ListSetDefaultParams(orlix::ListDefaultParams* params);
+}
 
 namespace {
 
@@ -47,6 +66,152 @@ TEST(PluginExports, LoadsAndResolvesEveryDefExport)
     for (const auto& name : DefExports(def))
         EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(module, name.c_str())), nullptr) << name;
     EXPECT_TRUE(FreeLibrary(module));
+}
+
+
+using orlix::FaultSite;
+using orlix::test::FaultScope;
+
+int ChildWindows(HWND parent)
+{
+    int n = 0;
+    EnumChildWindows(
+        parent,
+        [](HWND, LPARAM count) -> BOOL {
+            ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+std::wstring ManyLines()
+{
+    std::wstring text;
+    for (int i = 0; i < 100; ++i) text += L"line " + std::to_wstring(i) + L"\n";
+    return text;
+}
+
+// A settings folder of its own, two plain-text files in it and a host window.
+class ExportsInProgram : public ::testing::Test {
+protected:
+    ExportsInProgram()
+        : first(scope.Folder().Write(L"FIRST", "first file\nsecond line\n")),
+          second(scope.Folder().Write(L"SECOND", "another text\n"))
+    {
+    }
+    ~ExportsInProgram() override { orlix::test::PumpMessages(); }
+
+    static orlix::Viewer& ViewerOf(HWND window) { return *orlix::ViewerFromWindow(window); }
+
+    orlix::test::SettingsScope scope;
+    std::wstring first, second;
+    orlix::test::ListerWindow host{500, 300};
+};
+
+TEST_F(ExportsInProgram, AFaultWhileLoadingAnswersNullAndLeavesNoWindow)
+{
+    struct Case {
+        FaultSite Site;
+        int Nth;
+    };
+    // The main window's creation messages, the text window's, and the showing of the file.
+    for (const Case& c : {Case{FaultSite::WindowCreate, 1}, Case{FaultSite::WindowCreate, 2},
+                          Case{FaultSite::WindowCreate, 3}, Case{FaultSite::WindowCreate, 4},
+                          Case{FaultSite::SetFile, 1}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.Site) << " #" << c.Nth);
+        {
+            FaultScope fault(c.Site, c.Nth);
+            EXPECT_EQ(ListLoadW(host.Window(), first.data(), 0), nullptr);
+            EXPECT_TRUE(fault.Hit());
+        }
+        EXPECT_EQ(ChildWindows(host.Window()), 0);
+        std::string narrow(first.begin(), first.end());
+        {
+            FaultScope fault(c.Site, c.Nth);
+            EXPECT_EQ(ListLoad(host.Window(), narrow.data(), 0), nullptr);
+        }
+        EXPECT_EQ(ChildWindows(host.Window()), 0);
+    }
+    // Without the fault the same file is shown.
+    const HWND window = ListLoadW(host.Window(), first.data(), 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ViewerOf(window).PlainDocument.Text, L"first file\nsecond line\n");
+    ListCloseWindow(window);
+    EXPECT_EQ(ChildWindows(host.Window()), 0);
+}
+
+TEST_F(ExportsInProgram, AFaultWhileShowingTheNextFileAnswersOneAndKeepsTheShownFile)
+{
+    const HWND window = ListLoadW(host.Window(), first.data(), 0);
+    ASSERT_NE(window, nullptr);
+    orlix::Viewer& viewer = ViewerOf(window);
+    // Long enough to scroll.
+    const std::wstring many = ManyLines();
+    std::wstring longFile = scope.Folder().Write(L"LONG", std::string(many.begin(), many.end()));
+    ASSERT_EQ(ListLoadNextW(host.Window(), window, longFile.data(), 0), 0);
+    viewer.View.SetCaret(5, false);
+    viewer.View.ScrollTo(0, 7);
+    {
+        FaultScope fault(FaultSite::SetFile);
+        EXPECT_EQ(ListLoadNextW(host.Window(), window, second.data(), 0), 1);
+        EXPECT_TRUE(fault.Hit());
+    }
+    EXPECT_EQ(orlix::ViewerFromWindow(window), &viewer);
+    EXPECT_EQ(viewer.FilePath, longFile);
+    EXPECT_EQ(viewer.View.Doc, &viewer.PlainDocument);
+    EXPECT_EQ(viewer.PlainDocument.Text, many);
+    EXPECT_EQ(viewer.PlainDocument.LineCount(), 101);
+    EXPECT_EQ(viewer.View.Caret, 5u);
+    EXPECT_EQ(viewer.View.TopRow, 7);
+    // The viewer goes on working: the next file is shown.
+    EXPECT_EQ(ListLoadNextW(host.Window(), window, second.data(), 0), 0);
+    EXPECT_EQ(viewer.FilePath, second);
+    EXPECT_EQ(viewer.PlainDocument.Text, L"another text\n");
+    EXPECT_EQ(viewer.PlainDocument.LineCount(), 2);
+    ListCloseWindow(window);
+}
+
+TEST_F(ExportsInProgram, TheHostsSearchFlagsAreTheOnlyOnesPassedOn)
+{
+    const HWND window = ListLoadW(host.Window(), first.data(), 0);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const wchar_t* Text;
+        int Flags;
+        int Answer;
+    };
+    // The bit that chooses regular expressions is not the host's: "f.rst" stays plain text.
+    for (const Case& c : {Case{L"first", 1, 0}, Case{L"f.rst", 1 | 16, 1}, Case{L"f.rst", 1 | 16 | 32 | 0x100, 1},
+                          Case{L"FIRST", 1 | 2, 1}, Case{L"FIRST", 1 | 0x40000000, 0}}) {
+        std::wstring text = c.Text;
+        EXPECT_EQ(ListSearchTextW(window, text.data(), c.Flags), c.Answer) << c.Text << " " << c.Flags;
+    }
+    ListCloseWindow(window);
+}
+
+TEST(ExportsDefaultParams, TheNameIsReadFromNoMoreThanAPathsLength)
+{
+    // The block ends at an inaccessible page, its name unterminated within MAX_PATH bytes: a read
+    // past them faults.
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    const std::size_t page = info.dwPageSize;
+    auto* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    char* name = pages + page - MAX_PATH;
+    std::memset(name, 'n', MAX_PATH);
+    auto* block = reinterpret_cast<orlix::ListDefaultParams*>(name - offsetof(orlix::ListDefaultParams, DefaultIniName));
+    // No full path in the name, nor in none: the settings go beside the plugin.
+    orlix::test::SettingsScope scope;
+    for (orlix::ListDefaultParams* params : {block, static_cast<orlix::ListDefaultParams*>(nullptr)}) {
+        orlix::ResetSettingsPathForTesting();
+        ListSetDefaultParams(params);
+        EXPECT_EQ(orlix::SettingsPath(), scope.IniPath());
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "view/WindowBase.h"
 #include "view/WindowClasses.h"
 
+#include "FaultScope.h"
 #include "TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -76,17 +78,29 @@ TEST_F(WindowBaseTest, BindsAtCreationAndUnbindsAtTheEnd)
     EXPECT_EQ(tracker.Destroyed, 0);  // borrowed: its owner frees it
 }
 
-TEST_F(WindowBaseTest, AThrowingHandlerGetsTheDefaultAnswer)
+TEST_F(WindowBaseTest, AThrowingHandlerAnswersZero)
 {
     Tracker tracker;
-    // Even a failed WM_NCCREATE handler leaves a working window (the default answers TRUE).
-    for (UINT throwOn : {UINT(WM_NCCREATE), UINT(WM_CREATE), UINT(WM_GETTEXTLENGTH), kThrowMessage}) {
-        TestWindow object(tracker, WindowBase::Lifetime::Borrowed, throwOn);
-        const HWND window = object.Make();
-        ASSERT_TRUE(window) << throwOn;
-        EXPECT_EQ(SendMessageW(window, kThrowMessage, 0, 0), 0);
-        EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 0);
+    struct Case {
+        UINT ThrowOn;
+        WPARAM WParam;
+        LPARAM LParam;
+    };
+    // Messages whose default answer is not 0: the hit test inside the window, a text length.
+    const LPARAM inside = MAKELPARAM(10, 10);
+    for (const Case& c : {Case{WM_NCHITTEST, 0, inside}, Case{WM_GETTEXTLENGTH, 0, 0}, Case{kThrowMessage, 0, 0}}) {
+        TestWindow object(tracker, WindowBase::Lifetime::Borrowed, c.ThrowOn);
+        const HWND window = CreateWindowExW(0, kTestClass, L"title", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr,
+                                            static_cast<HINSTANCE>(PluginModuleHandle()),
+                                            static_cast<WindowBase*>(&object));
+        ASSERT_TRUE(window) << c.ThrowOn;
+        ShowWindow(window, SW_SHOWNA);
+        if (c.ThrowOn == WM_NCHITTEST) {
+            ASSERT_NE(DefWindowProcW(window, WM_NCHITTEST, 0, inside), 0);
+        }
+        EXPECT_EQ(SendMessageW(window, c.ThrowOn, c.WParam, c.LParam), 0) << c.ThrowOn;
         EXPECT_TRUE(IsWindow(window));
+        EXPECT_EQ(WindowBase::FromWindow(window), &object);
         DestroyWindow(window);
     }
     // A throwing final message still unbinds and frees an owned object.
@@ -94,6 +108,67 @@ TEST_F(WindowBaseTest, AThrowingHandlerGetsTheDefaultAnswer)
     const int before = tracker.Destroyed;
     DestroyWindow(owned->Make());
     EXPECT_EQ(tracker.Destroyed, before + 1);
+}
+
+TEST_F(WindowBaseTest, AThrowingCreationMessageFailsTheCreationAndLeavesTheObjectToItsCaller)
+{
+    for (UINT throwOn : {UINT(WM_NCCREATE), UINT(WM_CREATE)}) {
+        Tracker tracker;
+        auto* object = TestWindow::NewOwned(tracker, throwOn);
+        EXPECT_EQ(object->Make(), nullptr) << throwOn;
+        EXPECT_EQ(object->Window(), nullptr);
+        EXPECT_EQ(tracker.Destroyed, 0);
+        EXPECT_FALSE(object->DeletePending());
+        delete object;
+        EXPECT_EQ(tracker.Destroyed, 1);
+    }
+    // The same through the fault seam, which every Orlix window passes at its creation.
+    Tracker tracker;
+    for (int nth : {1, 2}) {
+        test::FaultScope fault(FaultSite::WindowCreate, nth);
+        TestWindow object(tracker, WindowBase::Lifetime::Borrowed);
+        EXPECT_EQ(object.Make(), nullptr) << nth;
+        EXPECT_TRUE(fault.Hit());
+    }
+    TestWindow object(tracker, WindowBase::Lifetime::Borrowed);
+    const HWND window = object.Make();
+    EXPECT_TRUE(window);
+    DestroyWindow(window);
+}
+
+TEST_F(WindowBaseTest, AThrowingPaintIsValidatedAndNotSentAgain)
+{
+    Tracker tracker;
+    TestWindow object(tracker, WindowBase::Lifetime::Borrowed, WM_PAINT);
+    const HWND window = object.Make();
+    ASSERT_TRUE(window);
+    ShowWindow(window, SW_SHOWNA);
+    InvalidateRect(window, nullptr, FALSE);
+    tracker.Seen.clear();
+    // The handler throws before BeginPaint: without the validation the queue would never be idle.
+    MSG msg;
+    for (int i = 0; i < 20 && PeekMessageW(&msg, window, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&msg);
+    EXPECT_EQ(std::count(tracker.Seen.begin(), tracker.Seen.end(), UINT(WM_PAINT)), 1);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_TRUE(IsWindow(window));
+    DestroyWindow(window);
+}
+
+TEST_F(WindowBaseTest, DestroyKeepingObjectLeavesAnOwnedObjectToItsCaller)
+{
+    Tracker tracker;
+    auto* object = TestWindow::NewOwned(tracker);
+    const HWND window = object->Make();
+    ASSERT_TRUE(window);
+    object->DestroyKeepingObject();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(object->Window(), nullptr);
+    EXPECT_EQ(tracker.Gone, 1);
+    EXPECT_EQ(tracker.Destroyed, 0);
+    EXPECT_FALSE(object->DeletePending());
+    object->DestroyKeepingObject();  // no window: nothing
+    delete object;
+    EXPECT_EQ(tracker.Destroyed, 1);
 }
 
 TEST_F(WindowBaseTest, AnOwnedObjectIsFreedWithItsWindow)

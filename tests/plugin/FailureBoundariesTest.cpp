@@ -1,0 +1,165 @@
+// A viewer's windows survive a handler that throws: a failed paint, a failed key command, a
+// failed creation of the text window; and no key is posted anywhere without a host window.
+#include "FaultScope.h"
+#include "ViewerWindowFixture.h"
+#include "WindowCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orlix::test {
+namespace {
+
+std::wstring Lines(int count)
+{
+    std::wstring text;
+    for (int i = 0; i < count; ++i) text += L"MMMMMMMM line " + std::to_wstring(i) + L"\n";
+    return text;
+}
+
+// Pixels of the text window's text area (right of the gutter) that differ from the background.
+int InkPixels(const Viewer& viewer)
+{
+    const HWND text = viewer.TextWindow();
+    RedrawWindow(text, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const WindowPixels shot = CaptureWindow(text);
+    const COLORREF background = static_cast<COLORREF>(viewer.ActiveScheme->Background);
+    const int left = viewer.View.TextLeft();
+    int ink = 0;
+    for (int y = 0; y < shot.Height; ++y)
+        for (int x = left; x < shot.Width; ++x) ink += shot.At(x, y) != background;
+    return ink;
+}
+
+TEST(FailureBoundaries, AThrowingPaintLeavesTheWindowAliveAndTheNextPaintDraws)
+{
+    ViewerWindowFixture f(500, 300);
+    ASSERT_TRUE(f.created);
+    f.Show(Lines(40));
+    Viewer& v = *f.viewer;
+    ASSERT_GT(InkPixels(v), 0);
+    {
+        FaultScope fault(FaultSite::Paint);
+        EXPECT_EQ(InkPixels(v), 0);  // the background was filled before the throw, and shows
+        EXPECT_TRUE(fault.Hit());
+        EXPECT_FALSE(GetUpdateRect(v.TextWindow(), nullptr, FALSE));
+        f.Pump();
+    }
+    EXPECT_TRUE(IsWindow(v.TextWindow()));
+    EXPECT_GT(InkPixels(v), 0);
+}
+
+TEST(FailureBoundaries, AThrowingKeyCommandAnswersZeroAndTheViewerWorksAfterwards)
+{
+    ViewerWindowFixture f(500, 300);
+    ASSERT_TRUE(f.created);
+    f.Show(Lines(5));
+    Viewer& v = *f.viewer;
+    const std::uint64_t size = v.PlainDocument.Text.size();
+    // Ctrl+A selects all, through the text window and through the main window.
+    for (HWND target : {v.TextWindow(), v.MainWindow}) {
+        v.View.SetCaret(0, false);
+        HeldKeys ctrl(true);
+        {
+            FaultScope fault(FaultSite::KeyCommand);
+            EXPECT_EQ(SendMessageW(target, WM_KEYDOWN, 'A', 0), 0);
+            EXPECT_TRUE(fault.Hit());
+        }
+        EXPECT_EQ(v.View.Caret, 0u);
+        EXPECT_TRUE(IsWindow(target));
+        // Nothing of the failed key reached the host.
+        MSG msg;
+        EXPECT_FALSE(PeekMessageW(&msg, f.Host().Window(), WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+        EXPECT_EQ(SendMessageW(target, WM_KEYDOWN, 'A', 0), 0);
+        EXPECT_EQ(std::min(v.View.Anchor, v.View.Caret), 0u);
+        EXPECT_EQ(std::max(v.View.Anchor, v.View.Caret), size);
+    }
+    // An unbound key passes no fault site.
+    FaultScope fault(FaultSite::KeyCommand);
+    SendMessageW(v.TextWindow(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_FALSE(fault.Hit());
+}
+
+TEST(FailureBoundaries, ATextWindowThatCannotBeMadeFailsTheWholeCreation)
+{
+    SettingsScope scope;
+    auto& host = SharedHost(400, 300);
+    const auto children = [&] {
+        int n = 0;
+        EnumChildWindows(
+            host.Window(),
+            [](HWND, LPARAM count) -> BOOL {
+                ++*reinterpret_cast<int*>(count);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&n));
+        return n;
+    };
+    const int before = children();
+    // The main window's WM_NCCREATE and WM_CREATE pass the site, then the text window's.
+    for (int nth : {1, 2, 3, 4}) {
+        auto* viewer = new Viewer;
+        {
+            FaultScope fault(FaultSite::WindowCreate, nth);
+            EXPECT_FALSE(viewer->Create(host.Window(), 0)) << nth;
+            EXPECT_TRUE(fault.Hit());
+        }
+        EXPECT_EQ(viewer->MainWindow, nullptr);
+        EXPECT_EQ(viewer->TextWindow(), nullptr);
+        EXPECT_FALSE(viewer->DeletePending());
+        EXPECT_EQ(children(), before) << nth;
+        delete viewer;  // still the caller's
+        host.Pump();
+    }
+}
+
+TEST(FailureBoundaries, ADestroyedTextWindowIsForgotten)
+{
+    ViewerWindowFixture f(500, 300);
+    ASSERT_TRUE(f.created);
+    f.Show(Lines(40));
+    Viewer& v = *f.viewer;
+    const HWND text = v.TextWindow();
+    ASSERT_TRUE(text);
+    DestroyWindow(text);
+    EXPECT_EQ(v.View.Window(), nullptr);
+    EXPECT_EQ(v.TextWindow(), nullptr);
+    // What would reach the gone window finds no handle now.
+    f.Show(Lines(3));
+    v.View.ScrollTo(0, 2);
+    f.Resize(450, 280);
+    EXPECT_TRUE(IsWindow(v.MainWindow));
+}
+
+TEST(FailureBoundaries, NothingIsPostedWithoutAHostWindow)
+{
+    ViewerWindowFixture f(500, 300);
+    ASSERT_TRUE(f.created);
+    f.Show(Lines(40));
+    Viewer& v = *f.viewer;
+    v.ListerWindow = nullptr;
+    f.Pump();
+    struct Case {
+        UINT Message;
+        WPARAM Key;
+    };
+    // Keys the viewer leaves to the host, and a scroll that would post the new percentage.
+    for (HWND target : {v.TextWindow(), v.MainWindow}) {
+        for (const Case& c : {Case{WM_KEYDOWN, VK_F2}, Case{WM_SYSKEYDOWN, VK_F2}, Case{WM_SYSKEYUP, VK_F2}}) {
+            SendMessageW(target, c.Message, c.Key, 0);
+            MSG msg;
+            // A post to no window lands in the thread's own queue, with a null window.
+            const bool posted = PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE);
+            EXPECT_FALSE(posted) << c.Message << " to " << (target == v.MainWindow ? "main" : "text") << ": "
+                                 << (posted ? msg.message : 0);
+        }
+    }
+    v.View.ScrollTo(0, 20);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
+}
+
+}  // namespace
+}  // namespace orlix::test
