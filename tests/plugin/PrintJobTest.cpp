@@ -3,8 +3,11 @@
 
 #include "defs/DefinitionLoader.h"
 #include "defs/DefinitionRegistry.h"
+#include "plugin/ContextMenu.h"
 #include "plugin/Printing.h"
 #include "plugin/Viewer.h"
+#include "uilang/UiLanguageMenu.h"
+#include "uilang/UiText.h"
 #include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +172,82 @@ TEST_F(PrintJobTest, PagesPrintedWhileTheViewerIsAskedToChangeEqualAnUndisturbed
     EXPECT_EQ(viewer->FilePath, L"C:\\work\\job.txt");
     // The theme the host asked for meanwhile applies once the job has ended.
     EXPECT_EQ(viewer->HostDark, !hostDark);
+}
+
+// Closes the dialogs of this thread (a font dialog the viewer should not have opened).
+void CancelThreadDialogs()
+{
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) == L"#32770") PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+        },
+        0);
+}
+
+TEST_F(PrintJobTest, PagesPrintedWhileTheMenuAsksForOtherFontsTextsOrColoursEqualAnUndisturbedJob)
+{
+    const int undisturbed = PrintWithTicks([&](int) { SetEvent(gate); });
+    ASSERT_EQ(undisturbed, 0);
+    const auto expected = record->Texts;
+    const Document* shown = viewer->View.Doc;
+    const std::wstring text = viewer->PlainDocument.Text;
+    const HFONT font = viewer->Ui.EditorFonts[0].Get();
+    const int tabWidth = viewer->TabWidth, spacing = viewer->Ui.LineSpacing, theme = viewer->Theme;
+    const int zoom = viewer->Zoom, fontSize = viewer->FontSize;
+    const std::wstring faceName = viewer->Ui.FontName, light = viewer->LightScheme, dark = viewer->DarkScheme;
+    const std::wstring uiLanguage = UiLanguageSetting();
+    const bool formatted = viewer->Formatted;
+    const auto lang = viewer->ActiveLang;
+    // Every id that would rebuild a Document or the fonts, or reload the text.
+    const std::vector<UINT> ids = {
+        menu_id::TabWidth2, menu_id::TabWidth8, menu_id::SpacingFirst + 3, menu_id::SpacingLast,
+        menu_id::ThemeDark, menu_id::ThemeLight, menu_id::ThemeAuto, menu_id::ThemeLikeHost,
+        menu_id::SchemeFirst, menu_id::SchemeFirst + 1, menu_id::ZoomIn, menu_id::ZoomOut,
+        menu_id::ZoomReset, menu_id::Formatted, menu_id::EncodingUtf16Le, menu_id::EncodingDetect,
+        menu_id::PlainText, menu_id::LangFirst, kUiLanguageLikeHost, kUiLanguageAuto,
+        menu_id::Font,
+    };
+    std::vector<UINT> answered;
+    const int result = PrintWithTicks([&](int tick) {
+        CancelThreadDialogs();
+        if (tick != 1) return;
+        for (const UINT id : ids)
+            if (viewer->OnCommand(static_cast<std::int32_t>(id))) answered.push_back(id);
+        SetEvent(gate);
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(answered, ids);  // taken as the menu's, and let go
+    ASSERT_EQ(record->Texts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(record->Texts[i].Text, expected[i].Text) << i;
+        ASSERT_EQ(record->Texts[i].Y, expected[i].Y) << i;
+    }
+    // Nothing of it waits to apply afterwards either.
+    test::PumpMessages();
+    EXPECT_EQ(viewer->View.Doc, shown);
+    EXPECT_EQ(viewer->PlainDocument.Text, text);
+    EXPECT_EQ(viewer->Ui.EditorFonts[0].Get(), font);
+    EXPECT_EQ(viewer->TabWidth, tabWidth);
+    EXPECT_EQ(viewer->Ui.LineSpacing, spacing);
+    EXPECT_EQ(viewer->Theme, theme);
+    EXPECT_EQ(viewer->Zoom, zoom);
+    EXPECT_EQ(viewer->FontSize, fontSize);
+    EXPECT_EQ(viewer->Ui.FontName, faceName);
+    EXPECT_EQ(viewer->LightScheme, light);
+    EXPECT_EQ(viewer->DarkScheme, dark);
+    EXPECT_EQ(viewer->Formatted, formatted);
+    EXPECT_EQ(viewer->ActiveLang, lang);
+    EXPECT_EQ(UiLanguageSetting(), uiLanguage);
+    EXPECT_FALSE(viewer->PendingTheme);
+    // Once the job has ended the same commands apply.
+    ASSERT_TRUE(viewer->OnCommand(static_cast<std::int32_t>(menu_id::TabWidth8)));
+    EXPECT_EQ(viewer->TabWidth, 8);
+    ASSERT_TRUE(viewer->OnCommand(static_cast<std::int32_t>(menu_id::SpacingLast)));
+    EXPECT_NE(viewer->Ui.LineSpacing, spacing);
 }
 
 // A tick in the pump destroys the host window (and so the plugin's) or just the plugin window.
