@@ -3,7 +3,12 @@
 // and checks facts at measured places, never whole pictures.
 #include "EndToEndSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orlix::test {
@@ -13,18 +18,10 @@ using host::HostOptions;
 using host::PluginLibrary;
 using host::StandInHost;
 
-std::wstring InstallFile(const wchar_t* name) { return EnvValue(L"ORLIX_TEST_INSTALL") + L"\\" + name; }
+void ExpectBars(HWND main, HWND text, bool dark);
 
-// Settings of the installation's Orlix.ini, in UTF-16 as the plugin writes it.
-void WriteSettings(const Installation& install, const std::wstring& lines)
-{
-    const std::wstring text = L"\uFEFF[Orlix]\r\nFont=DejaVu Sans Mono\r\n" + lines;
-    install.Write(L"plugins\\Orlix\\Orlix.ini",
-                  std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
-}
-
-// Shows the file in a host window, lets it paint and saves the picture; returns the host's
-// status-bar text colour count check material: the window rectangle on the screen.
+// Shows the file in a host window, lets it paint, saves the picture and checks that the text and
+// both bars show.
 void ShowAndShoot(const wchar_t* file, const wchar_t* shot, int width = 900, int height = 640)
 {
     PluginLibrary plugin;
@@ -59,6 +56,7 @@ void ShowAndShoot(const wchar_t* file, const wchar_t* shot, int width = 900, int
             if (!known) seen[colours++] = c;
         }
     EXPECT_GE(colours, 3) << "the text looks blank";
+    ExpectBars(h.PluginWindow(), text, false);
 }
 
 std::string LongLines()
@@ -141,6 +139,372 @@ TEST(EndToEndLooks, HighDpi)
 }
 
 TEST(EndToEndLooksScenario, DISABLED_HighDpi) { ShowAndShoot(L"main.c", L"dpi144", 1100, 760); }
+
+// ---- Facts at measured places -------------------------------------------------------------
+
+// The pixels of a screen rectangle, as the display shows them.
+struct ScreenArea {
+    RECT Rect{};
+    std::vector<COLORREF> Pixels;
+    int Width() const { return Rect.right - Rect.left; }
+    int Height() const { return Rect.bottom - Rect.top; }
+    COLORREF At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width() + x]; }
+};
+
+ScreenArea Capture(const RECT& r)
+{
+    ScreenArea area;
+    area.Rect = r;
+    const int w = area.Width(), h = area.Height();
+    if (w <= 0 || h <= 0) return area;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        area.Pixels.resize(static_cast<std::size_t>(w) * h);
+        for (std::size_t i = 0; i < area.Pixels.size(); ++i)
+            area.Pixels[i] = RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF);
+        SelectObject(memory, old);
+    }
+    if (dib) DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return area;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 3)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+int Luma(COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; }
+
+std::string Hex(COLORREF c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+// A scheme's colours as the theme file gives them, translucent ones laid over its background.
+struct SchemeColours {
+    COLORREF Background = 0, CurrentLine = 0, Selection = 0, Comment = 0;
+};
+
+COLORREF ParseColour(const std::wstring& value, COLORREF background)
+{
+    const std::size_t hash = value.find(L'#');
+    if (hash == std::wstring::npos) return background;
+    const std::wstring digits = value.substr(hash + 1, 8);
+    const unsigned long v = std::wcstoul(digits.c_str(), nullptr, 16);
+    const bool alpha = digits.size() == 8 && iswxdigit(digits[7]);
+    const unsigned long rgb = alpha ? v >> 8 : v;
+    const COLORREF plain = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    if (!alpha) return plain;
+    const double t = static_cast<double>(v & 0xFF) / 255.0;
+    const auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t); };
+    return RGB(mix(GetRValue(background), GetRValue(plain)), mix(GetGValue(background), GetGValue(plain)),
+               mix(GetBValue(background), GetBValue(plain)));
+}
+
+SchemeColours ReadScheme(const std::wstring& name)
+{
+    const std::wstring text = ReadUtf8File(SourceFolder() + L"\\Themes\\" + name + L".theme");
+    std::vector<std::pair<std::wstring, std::wstring>> entries;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(L'\n', at);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t eq = line.find(L'=');
+        if (eq == std::wstring::npos || line[0] == L';') continue;
+        std::wstring key = line.substr(0, eq);
+        while (!key.empty() && key.back() == L' ') key.pop_back();
+        entries.push_back({key, line.substr(eq + 1)});
+    }
+    const auto value = [&](const wchar_t* key) {
+        for (const auto& e : entries)
+            if (e.first == key) return e.second;
+        return std::wstring();
+    };
+    SchemeColours c;
+    c.Background = ParseColour(value(L"Background"), RGB(255, 255, 255));
+    c.CurrentLine = ParseColour(value(L"CurrentLine"), c.Background);
+    // On a light background a current line too faint to see is darkened toward the text until
+    // one channel stands 14 apart.
+    const COLORREF foreground = ParseColour(value(L"Foreground"), c.Background);
+    const auto apart = [&](COLORREF x) {
+        return std::abs(GetRValue(x) - GetRValue(c.Background)) > 13 || std::abs(GetGValue(x) - GetGValue(c.Background)) > 13 ||
+               std::abs(GetBValue(x) - GetBValue(c.Background)) > 13;
+    };
+    if (value(L"Type").find(L"dark") == std::wstring::npos && !apart(c.CurrentLine)) {
+        for (double t = 0.04; t < 0.195; t += 0.01) {
+            const auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t); };
+            c.CurrentLine = RGB(mix(GetRValue(c.Background), GetRValue(foreground)),
+                                mix(GetGValue(c.Background), GetGValue(foreground)),
+                                mix(GetBValue(c.Background), GetBValue(foreground)));
+            if (apart(c.CurrentLine)) break;
+        }
+    }
+    c.Selection = ParseColour(value(L"Selection"), c.Background);
+    c.Comment = ParseColour(value(L"Comment"), c.Background);
+    return c;
+}
+
+int CountNear(const ScreenArea& area, int top, int bottom, int left, int right, COLORREF colour, int tolerance = 3)
+{
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, area.Height()); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, area.Width()); ++x) n += Near(area.At(x, y), colour, tolerance);
+    return n;
+}
+
+// The most frequent colour of a band.
+COLORREF Dominant(const ScreenArea& area, int top, int bottom)
+{
+    std::vector<std::pair<COLORREF, int>> counts;
+    for (int y = std::max(top, 0); y < std::min(bottom, area.Height()); ++y)
+        for (int x = 0; x < area.Width(); x += 2) {
+            const COLORREF c = area.At(x, y);
+            auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
+            if (it == counts.end()) counts.push_back({c, 1});
+            else ++it->second;
+        }
+    auto best = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return best == counts.end() ? 0 : best->first;
+}
+
+// Pixels of a band that stand out from its own colour, as text and icons do.
+int Marks(const ScreenArea& area, int top, int bottom)
+{
+    const COLORREF ground = Dominant(area, top, bottom);
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, area.Height()); ++y)
+        for (int x = 0; x < area.Width(); ++x) n += std::abs(Luma(area.At(x, y)) - Luma(ground)) > 60;
+    return n;
+}
+
+// The toolbar above the text and the status bar below it: bands of a chrome colour that suits
+// the mode, with marks on them.
+void ExpectBars(HWND main, HWND text, bool dark)
+{
+    RECT m, t;
+    GetWindowRect(main, &m);
+    GetWindowRect(text, &t);
+    const ScreenArea area = Capture(m);
+    const int toolbarBottom = t.top - m.top, statusTop = t.bottom - m.top;
+    ASSERT_GE(toolbarBottom, 16) << "no toolbar band";
+    ASSERT_GE(area.Height() - statusTop, 12) << "no status band";
+    const COLORREF toolbar = Dominant(area, 0, toolbarBottom), status = Dominant(area, statusTop, area.Height());
+    if (dark) {
+        EXPECT_LT(Luma(toolbar), 90) << Hex(toolbar);
+        EXPECT_LT(Luma(status), 90) << Hex(status);
+    } else {
+        EXPECT_GT(Luma(toolbar), 170) << Hex(toolbar);
+        EXPECT_GT(Luma(status), 170) << Hex(status);
+    }
+    EXPECT_GT(Marks(area, 0, toolbarBottom), 40) << "an empty toolbar";
+    EXPECT_GT(Marks(area, statusTop, area.Height()), 20) << "no status text";
+}
+
+// The caret's line band in a column right of the text: its top and bottom rows.
+std::pair<int, int> CurrentLineBand(const ScreenArea& text, int x, COLORREF currentLine)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < text.Height(); ++y) {
+        const bool in = Near(text.At(x, y), currentLine, 2);
+        if (in && top < 0) top = y;
+        if (!in && top >= 0) {
+            bottom = y;
+            break;
+        }
+    }
+    return {top, bottom};
+}
+
+void ShotOf(const StandInHost& h, const wchar_t* name)
+{
+    const std::wstring folder = ShotsFolder();
+    if (folder.empty()) return;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_TRUE(h.Screenshot(folder + L"\\" + name + L".png")) << "screenshot";
+}
+
+std::string FactsSource()
+{
+    std::string text = "/* A comment line, long enough to measure its colour on. */\r\n";
+    text += "int main(void)\r\n{\r\n    return 0;\r\n}\r\n";
+    for (int i = 0; i < 10; ++i) text += "int a" + std::to_string(i) + ";\r\n";
+    return text;
+}
+
+TEST(EndToEndLooks, SchemeColoursInLightAndDark)
+{
+    Installation install;
+    install.Write(L"facts.c", FactsSource());
+    RunScenario("EndToEndLooksScenario.DISABLED_SchemeColoursInLightAndDark", install);
+}
+
+TEST(EndToEndLooksScenario, DISABLED_SchemeColoursInLightAndDark)
+{
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+    HostOptions options;
+    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
+    options.Files = {InstallFile(L"facts.c")};
+    options.Width = 900;
+    options.Height = 640;
+    StandInHost h(plugin, options);
+    ASSERT_TRUE(h.Open());
+    h.Pump(300);
+    const HWND text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+
+    const struct {
+        bool dark;
+        const wchar_t* scheme;
+        const wchar_t* shot;
+    } modes[] = {{false, L"Ayu Light", L"facts-light"}, {true, L"Ayu Dark", L"facts-dark"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.dark ? "dark" : "light");
+        if (mode.dark) {
+            EXPECT_EQ(h.SendCommand(2, 0x80), 0);
+            h.Pump(300);
+        }
+        const SchemeColours scheme = ReadScheme(mode.scheme);
+        // The caret on the first line, nothing selected.
+        PressKey(h, text, VK_HOME, {VK_CONTROL});
+        RedrawWindow(h.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        h.Pump(100);
+        ShotOf(h, mode.shot);
+        RECT r;
+        GetWindowRect(text, &r);
+        ScreenArea shown = Capture(r);
+        const int right = shown.Width() - 40;  // right of every line, left of the scroll bar
+        const auto [top, bottom] = CurrentLineBand(shown, right, scheme.CurrentLine);
+        ASSERT_GE(top, 0) << "no current-line band of " << Hex(scheme.CurrentLine) << " at x " << right << ", found " << Hex(shown.At(right, 2));
+        ASSERT_GT(bottom, top + 8) << "the band is no line high";
+        const int line = bottom - top;
+        // The line below the caret's shows the background; the comment line, the comment colour.
+        EXPECT_TRUE(Near(shown.At(right, bottom + line / 2), scheme.Background)) << Hex(shown.At(right, bottom + line / 2));
+        EXPECT_TRUE(Near(shown.At(right, bottom + 5 * line + line / 2), scheme.Background));
+        EXPECT_GT(CountNear(shown, top, bottom, 0, right, scheme.Comment, 8), 8) << "no comment colour " << Hex(scheme.Comment);
+        EXPECT_EQ(CountNear(shown, bottom + line, bottom + 2 * line, 0, right, scheme.Comment, 2), 0)
+            << "comment colour outside the comment";
+
+        // Everything selected: the selection colour on the lines, the caret at the end.
+        EXPECT_EQ(h.SendCommand(3, 0), 0);
+        h.Pump(100);
+        shown = Capture(r);
+        EXPECT_GT(CountNear(shown, bottom + line, bottom + 2 * line, 0, right, scheme.Selection, 2), 40)
+            << "no selection colour " << Hex(scheme.Selection);
+        ExpectBars(h.PluginWindow(), text, mode.dark);
+    }
+}
+
+TEST(EndToEndLooks, VimVisual)
+{
+    Installation install;
+    WriteSettings(install, L"VimMode=1\r\n");
+    install.Write(L"facts.c", FactsSource());
+    RunScenario("EndToEndLooksScenario.DISABLED_VimVisual", install);
+}
+
+TEST(EndToEndLooksScenario, DISABLED_VimVisual)
+{
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+    HostOptions options;
+    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
+    options.Files = {InstallFile(L"facts.c")};
+    options.Width = 900;
+    options.Height = 640;
+    StandInHost h(plugin, options);
+    ASSERT_TRUE(h.Open());
+    h.Pump(300);
+    const HWND text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+    const SchemeColours scheme = ReadScheme(L"Ayu Light");
+    // Visual mode from the second line: two lines down and to the end of the line.
+    PressKey(h, text, 'J');
+    PressKey(h, text, 'V');
+    PressKey(h, text, 'J');
+    PressKey(h, text, 'J');
+    PressKey(h, text, '4', {VK_SHIFT});  // $
+    h.Pump(100);
+    ShotOf(h, L"vim-visual");
+    EXPECT_TRUE(h.Keys.empty()) << "vim keys reached the host";
+    RECT r;
+    GetWindowRect(text, &r);
+    const ScreenArea shown = Capture(r);
+    EXPECT_GT(CountNear(shown, 0, shown.Height() / 3, 0, shown.Width() - 40, scheme.Selection, 2), 100)
+        << "no visual selection";
+    // y copies the selection, lines two to four from the start of the second.
+    PressKey(h, text, 'Y');
+    EXPECT_EQ(ClipboardText(), L"int main(void)\r\n{\r\n    return 0;");
+    ExpectBars(h.PluginWindow(), text, false);
+}
+
+TEST(EndToEndLooks, ContextMenuOpen)
+{
+    Installation install;
+    install.Write(L"facts.c", FactsSource());
+    RunScenario("EndToEndLooksScenario.DISABLED_ContextMenuOpen", install);
+}
+
+TEST(EndToEndLooksScenario, DISABLED_ContextMenuOpen)
+{
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+    HostOptions options;
+    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
+    options.Files = {InstallFile(L"facts.c")};
+    options.Width = 900;
+    options.Height = 700;
+    StandInHost h(plugin, options);
+    ASSERT_TRUE(h.Open());
+    h.Pump(300);
+    const HWND text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+    const std::wstring folder = ShotsFolder();
+    if (!folder.empty()) CreateDirectoryW(folder.c_str(), nullptr);
+    RECT menu{};
+    int items = 0, marks = 0;
+    {
+        host::MenuAnswer answer(0, &h, folder.empty() ? L"" : folder + L"\\context-menu.png", [&](HWND popup) {
+            GetWindowRect(popup, &menu);
+            const HMENU m = reinterpret_cast<HMENU>(SendMessageW(popup, 0x01E1, 0, 0));
+            items = m ? GetMenuItemCount(m) : 0;
+            const ScreenArea area = Capture(menu);
+            marks = Marks(area, 0, area.Height());
+        });
+        PressKey(h, text, VK_APPS);
+        EXPECT_TRUE(answer.Opened());
+        EXPECT_FALSE(answer.Forced());
+        EXPECT_TRUE(folder.empty() || answer.ShotSaved());
+    }
+    // A long menu with text on it, opened over the viewer.
+    EXPECT_GT(items, 20);
+    EXPECT_GT(menu.bottom - menu.top, 200);
+    EXPECT_GT(marks, 500) << "a menu without text";
+    RECT host, both;
+    GetWindowRect(h.Window(), &host);
+    EXPECT_TRUE(IntersectRect(&both, &host, &menu));
+    EXPECT_TRUE(h.Keys.empty());
+    EXPECT_TRUE(IsWindow(h.PluginWindow()));
+}
 
 }  // namespace
 }  // namespace orlix::test

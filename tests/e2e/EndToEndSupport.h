@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,137 @@ inline std::wstring ClassOf(HWND window)
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     return name;
+}
+
+// The programs beside the test program, set by the build.
+inline std::wstring HostProgram() { return EnvValue(L"ORLIX_HOST_EXE"); }
+inline std::wstring StubEditorProgram() { return EnvValue(L"ORLIX_EDITOR_EXE"); }
+
+inline std::wstring InstallFile(const std::wstring& name) { return EnvValue(L"ORLIX_TEST_INSTALL") + L"\\" + name; }
+
+// The host's settings file with an Editor line, for COMMANDER_INI.
+inline std::wstring WriteHostSettings(const Installation& install, const std::wstring& editor)
+{
+    const std::wstring text = L"\uFEFF[Configuration]\r\nEditor=" + editor + L"\r\n";
+    return install.Write(L"wincmd.ini",
+                         std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+}
+
+// Settings of the installation's Orlix.ini, in UTF-16 as the plugin writes it.
+inline void WriteSettings(const Installation& install, const std::wstring& lines)
+{
+    const std::wstring text = L"\uFEFF[Orlix]\r\nFont=DejaVu Sans Mono\r\n" + lines;
+    install.Write(L"plugins\\Orlix\\Orlix.ini",
+                  std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+}
+
+// Modifier keys held for the scope, in this thread's keyboard state (what GetKeyState reads).
+class HeldKeys {
+public:
+    explicit HeldKeys(std::initializer_list<UINT> keys)
+    {
+        GetKeyboardState(saved_);
+        BYTE state[256];
+        std::copy(std::begin(saved_), std::end(saved_), state);
+        for (const UINT k : keys) state[k] = 0x80;
+        SetKeyboardState(state);
+    }
+    ~HeldKeys() { SetKeyboardState(saved_); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    BYTE saved_[256] = {};
+};
+
+// The plugin's text window, which has the keyboard focus in normal use.
+inline HWND TextWindowOf(const host::StandInHost& h)
+{
+    return h.PluginWindow() ? FindWindowExW(h.PluginWindow(), nullptr, L"OrlixText", nullptr) : nullptr;
+}
+
+// A key pressed and released on a window, as the keyboard delivers it, with modifiers held;
+// the host's queue is pumped until idle after each message.
+inline void PressKey(host::StandInHost& h, HWND target, UINT key, std::initializer_list<UINT> held = {})
+{
+    HeldKeys keys(held);
+    bool alt = false;
+    for (const UINT k : held) alt = alt || k == VK_MENU;
+    const UINT scan = MapVirtualKeyW(key, 0);
+    const LPARAM down = 1 | (LPARAM(scan) << 16) | (alt ? LPARAM(1) << 29 : 0);
+    const LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
+    h.Pump();
+    PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, key, up);
+    h.Pump();
+}
+
+inline SCROLLINFO VerticalScroll(HWND window)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window, SB_VERT, &info);
+    return info;
+}
+
+// The scroll percentage a host is told for the text window's vertical position.
+inline int PercentOf(const SCROLLINFO& v)
+{
+    const long long span = static_cast<long long>(v.nMax) + 1 - static_cast<long long>(v.nPage);
+    return span > 0 ? static_cast<int>(static_cast<long long>(v.nPos) * 100 / span) : 100;
+}
+
+// A file's bytes as UTF-8 text; empty when it cannot be read.
+inline std::wstring ReadUtf8File(const std::wstring& path)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    std::string bytes(static_cast<std::size_t>(GetFileSize(f, nullptr)), '\0');
+    DWORD got = 0;
+    ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(f);
+    bytes.resize(got);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    return text;
+}
+
+// Waits for a log that a started program writes one line into; empty after the timeout.
+inline std::wstring WaitForLogLine(const std::wstring& path, DWORD timeoutMs = 20000)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::wstring text = ReadUtf8File(path);
+        if (!text.empty() && text.back() == L'\n') return text;
+        if (GetTickCount() - start > timeoutMs) return text;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(50);
+    }
+}
+
+// Runs a program with the environment overrides and waits for it; its exit code, or ~0u when it
+// did not start or had to be ended after the timeout.
+inline DWORD RunProgram(const std::wstring& program, const std::wstring& arguments, const EnvOverrides& extra,
+                        DWORD timeoutMs = 60000)
+{
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    std::wstring environment = BuildEnvironmentBlock(extra);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), nullptr, &startup, &process))
+        return ~DWORD{0};
+    DWORD code = ~DWORD{0};
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    else TerminateProcess(process.hProcess, code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
 }
 
 }  // namespace orlix::test

@@ -1,7 +1,9 @@
 // OrlixHost.exe [--plugin DLL] [--ansi] [--class NAME] [--dark] [--size WxH] [--search TEXT]
-//               [--screenshot PNG] FILE...
+//               [--screenshot PNG] [--menu ID] FILE...
 // Shows the FILEs in the plugin as the host's Lister would. With --screenshot it saves the
-// window as a PNG once the first file is painted, then closes. Started with /O (as the plugin
+// window as a PNG once the first file is painted, then closes. With --menu it opens the context
+// menu of the window that has the focus once the first file is painted, chooses the item ID
+// (taking the screenshot while the menu is open), lets the plugin act on it, then closes. Started with /O (as the plugin
 // starts the host program on a folder) it only logs its command line to %ORLIX_HOST_LOG%.
 #include <windows.h>
 
@@ -37,7 +39,7 @@ std::wstring ExeFolder()
 int Usage()
 {
     std::fputs("usage: OrlixHost [--plugin DLL] [--ansi] [--class NAME] [--dark] [--size WxH] "
-               "[--search TEXT] [--screenshot PNG] FILE...\n", stderr);
+               "[--search TEXT] [--screenshot PNG] [--menu ID] FILE...\n", stderr);
     return 3;
 }
 
@@ -55,6 +57,8 @@ int wmain(int argc, wchar_t** argv)
     HostOptions options;
     options.Plugin = ExeFolder() + L"\\Orlix.wlx64";
     std::wstring screenshot;
+    UINT menuItem = 0;
+    bool menu = false;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -64,6 +68,10 @@ int wmain(int argc, wchar_t** argv)
         else if (arg == L"--dark") options.ShowFlags |= orlix::kShowFlagDarkMode;
         else if (arg == L"--search" && hasValue) options.SearchText = argv[++i];
         else if (arg == L"--screenshot" && hasValue) screenshot = argv[++i];
+        else if (arg == L"--menu" && hasValue) {
+            menu = true;
+            menuItem = static_cast<UINT>(std::wcstoul(argv[++i], nullptr, 10));
+        }
         else if (arg == L"--size" && hasValue) {
             if (std::swscanf(argv[++i], L"%dx%d", &options.Width, &options.Height) != 2) return Usage();
         } else if (arg.rfind(L"--", 0) == 0) return Usage();
@@ -88,7 +96,23 @@ int wmain(int argc, wchar_t** argv)
             std::fwprintf(stderr, L"OrlixHost: the plugin declined %ls\n", options.Files[0].c_str());
             code = 2;
         }
-        if (!screenshot.empty()) {
+        if (menu) {
+            host.Pump(kScreenshotDelayMs, 5000);
+            const HWND focus = GetFocus();
+            {
+                MenuAnswer answer(menuItem, &host, screenshot);
+                // The keyboard's context menu, at the place the plugin picks.
+                if (focus) SendMessageW(focus, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(focus), MAKELPARAM(-1, -1));
+                if (!answer.Chosen() && menuItem != 0) {
+                    std::fprintf(stderr, "OrlixHost: menu item %u not chosen\n", menuItem);
+                    code = 1;
+                }
+                if (!screenshot.empty() && !answer.ShotSaved()) code = 1;
+            }
+            host.Pump(kScreenshotDelayMs, 5000);
+            host.Close();
+            host.Pump(0, 1000);
+        } else if (!screenshot.empty()) {
             host.Pump(kScreenshotDelayMs, 5000);
             if (!host.Screenshot(screenshot)) {
                 std::fwprintf(stderr, L"OrlixHost: cannot write %ls\n", screenshot.c_str());

@@ -337,6 +337,88 @@ LRESULT StandInHost::Handle(UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+namespace {
+
+// Ticks of the menu answer: often enough to be quick, rarely enough to let the menu paint.
+constexpr UINT kMenuTickMs = 20;
+// Ticks between the menu showing and its picture, so that it has painted.
+constexpr int kMenuPaintTicks = 8;
+// Ticks before an unanswered menu counts as hung (a few seconds).
+constexpr int kMenuMaxTicks = 300;
+// The menu message that answers the menu a pop-up window shows.
+constexpr UINT kGetMenuOfPopup = 0x01E1;
+
+thread_local MenuAnswer* t_menuAnswer = nullptr;
+
+HWND PopupOfThisThread()
+{
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+        if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+MenuAnswer::MenuAnswer(UINT id, const StandInHost* shotOf, std::wstring shotPath, std::function<void(HWND)> whileOpen)
+    : id_(id), shotOf_(shotOf), shotPath_(std::move(shotPath)), whileOpen_(std::move(whileOpen))
+{
+    t_menuAnswer = this;
+    timer_ = SetTimer(nullptr, 0, kMenuTickMs, Tick);
+}
+
+MenuAnswer::~MenuAnswer()
+{
+    if (timer_) KillTimer(nullptr, timer_);
+    if (t_menuAnswer == this) t_menuAnswer = nullptr;
+}
+
+void CALLBACK MenuAnswer::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (t_menuAnswer) t_menuAnswer->Step();
+}
+
+void MenuAnswer::Step()
+{
+    if (done_) return;
+    if (++ticks_ > kMenuMaxTicks) {
+        forced_ = done_ = true;
+        EndMenu();
+        return;
+    }
+    const HWND popup = PopupOfThisThread();
+    if (!popup) return;
+    if (!opened_) {
+        opened_ = true;
+        seenAt_ = ticks_;
+    }
+    if (!shotPath_.empty() || whileOpen_) {
+        if (ticks_ - seenAt_ < kMenuPaintTicks) return;
+        if (whileOpen_) whileOpen_(popup);
+        whileOpen_ = nullptr;
+        if (!shotPath_.empty()) shotSaved_ = shotOf_ && shotOf_->Screenshot(shotPath_);
+        shotPath_.clear();
+    }
+    if (id_ == 0) {
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        done_ = true;
+        return;
+    }
+    // One key a tick: the highlight moves down until it is on the item, then Return chooses it.
+    const HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, kGetMenuOfPopup, 0, 0));
+    const int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE | MIIM_ID;
+        if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) && (info.fState & MFS_HILITE) && info.wID == id_) {
+            PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+            chosen_ = done_ = true;
+            return;
+        }
+    }
+    PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+}
+
 void AppendLine(const std::wstring& path, const std::wstring& line)
 {
     if (path.empty()) return;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,37 @@ private:
     std::size_t fileIndex_ = 0;
     std::wstring lastSearch_;
     int lastFlags_ = 0;
+};
+
+// Answers the next pop-up menu that this thread opens, from a thread timer while the menu's own
+// loop runs, so that no menu can wait on a person: first a picture of the screen under the host
+// window when a path is given, then the item of the id is chosen with the arrow keys and Return
+// (id 0: the menu is dismissed with Esc). A menu that cannot be answered in time is ended.
+class MenuAnswer {
+public:
+    // whileOpen, when given, runs once with the menu's window after it has painted.
+    MenuAnswer(UINT id, const StandInHost* shotOf = nullptr, std::wstring shotPath = {},
+               std::function<void(HWND)> whileOpen = {});
+    MenuAnswer(const MenuAnswer&) = delete;
+    MenuAnswer& operator=(const MenuAnswer&) = delete;
+    ~MenuAnswer();
+
+    bool Opened() const { return opened_; }
+    bool Chosen() const { return chosen_; }      // the item was highlighted and Return sent
+    bool ShotSaved() const { return shotSaved_; }
+    bool Forced() const { return forced_; }      // it had to be ended by force
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    void Step();
+
+    UINT id_;
+    const StandInHost* shotOf_;
+    std::wstring shotPath_;
+    std::function<void(HWND)> whileOpen_;
+    UINT_PTR timer_ = 0;
+    int ticks_ = 0, seenAt_ = -1;
+    bool opened_ = false, chosen_ = false, shotSaved_ = false, forced_ = false, done_ = false;
 };
 
 // The command line of a process as one string (for /O and the stub editor's logs).
