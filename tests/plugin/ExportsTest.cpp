@@ -2,11 +2,13 @@
 // drives the exports linked into this program, with faults thrown where a file is shown and
 // where the windows are made.
 #include "FaultScope.h"
+#include "RecordingPrintTarget.h"
 #include "SettingsTestSupport.h"
 #include "TextWindowFixture.h"
 
 #include "plugin/ListerApi.h"
 #include "plugin/Viewer.h"
+#include "view/WinHandles.h"
 
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ HWND WINAPI ListLoad(HWND parent, char* file, int showFlags);
 int WINAPI ListLoadNextW(HWND parent, HWND pluginWindow, WCHAR* file, int showFlags);
 void WINAPI ListCloseWindow(HWND pluginWindow);
 int WINAPI ListSearchTextW(HWND pluginWindow, WCHAR* text, int flags);
+int WINAPI ListSendCommand(HWND pluginWindow, int command, int parameter);
 void WINAPI ListSetDefaultParams(orlix::ListDefaultParams* params);
 }
 
@@ -169,6 +173,50 @@ TEST_F(ExportsInProgram, AFaultWhileShowingTheNextFileAnswersOneAndKeepsTheShown
     EXPECT_EQ(viewer.FilePath, second);
     EXPECT_EQ(viewer.PlainDocument.Text, L"another text\n");
     EXPECT_EQ(viewer.PlainDocument.LineCount(), 2);
+    ListCloseWindow(window);
+}
+
+std::function<void()> g_onPrintTick;
+void CALLBACK OnPrintTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_onPrintTick) g_onPrintTick();
+}
+
+TEST_F(ExportsInProgram, WhileAJobPrintsTheNextFileIsRefusedAndNewParametersWait)
+{
+    const HWND window = ListLoadW(host.Window(), first.data(), 0);
+    ASSERT_NE(window, nullptr);
+    orlix::Viewer& viewer = ViewerOf(window);
+    const bool dark = viewer.Ui.Dark;
+    auto record = std::make_shared<orlix::test::PrintRecord>();
+    auto target = std::make_unique<orlix::test::RecordingPrintTarget>(record,
+                                                                     orlix::PrinterMetrics{300, 300, 2400, 3000, 0, 0});
+    const HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    target->Gate = gate;
+    int next = -1, parameters = -1;
+    bool pending = false;
+    g_onPrintTick = [&] {
+        if (next < 0) {
+            next = ListLoadNextW(host.Window(), window, second.data(), 0);
+            parameters = ListSendCommand(window, 2, dark ? 0 : 0x80);
+            pending = viewer.PendingTheme && viewer.Ui.Dark == dark;
+        }
+        SetEvent(gate);
+    };
+    orlix::ScopedTimer timer(nullptr, 0, 10, &OnPrintTick);
+    EXPECT_EQ(viewer.PrintTo(std::move(target), 0, nullptr, 0, 0), 0);
+    timer.Stop();
+    g_onPrintTick = nullptr;
+    CloseHandle(gate);
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(parameters, 0);
+    EXPECT_TRUE(pending);
+    EXPECT_EQ(viewer.FilePath, first);
+    // The host's new mode applied once the job had ended; the next file is shown now.
+    EXPECT_FALSE(viewer.PendingTheme);
+    EXPECT_EQ(viewer.HostDark, !dark);
+    EXPECT_EQ(ListLoadNextW(host.Window(), window, second.data(), 0), 0);
+    EXPECT_EQ(viewer.FilePath, second);
     ListCloseWindow(window);
 }
 
