@@ -1,6 +1,7 @@
 // A viewer's windows survive a handler that throws: a failed paint, a failed key command, a
 // failed creation of the text window; and no key is posted anywhere without a host window.
 #include "FaultScope.h"
+#include "Png.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
 
@@ -33,6 +34,15 @@ int InkPixels(const Viewer& viewer)
     return ink;
 }
 
+// The main window as it shows, into build/screenshots for a person to look at.
+void SaveShot(const Viewer& viewer, const wchar_t* name)
+{
+    const std::wstring folder = L"" ORLIX_TEST_DATA L"/../../../build/screenshots";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const WindowPixels shot = CaptureWindow(viewer.MainWindow);
+    EXPECT_TRUE(host::WritePng(folder + L"/" + name + L".png", shot.Width, shot.Height, shot.Pixels)) << name;
+}
+
 TEST(FailureBoundaries, AThrowingPaintLeavesTheWindowAliveAndTheNextPaintDraws)
 {
     ViewerWindowFixture f(500, 300);
@@ -46,9 +56,11 @@ TEST(FailureBoundaries, AThrowingPaintLeavesTheWindowAliveAndTheNextPaintDraws)
         EXPECT_TRUE(fault.Hit());
         EXPECT_FALSE(GetUpdateRect(v.TextWindow(), nullptr, FALSE));
         f.Pump();
+        SaveShot(v, L"fault-paint-failed");
     }
     EXPECT_TRUE(IsWindow(v.TextWindow()));
     EXPECT_GT(InkPixels(v), 0);
+    SaveShot(v, L"fault-paint-next");
 }
 
 TEST(FailureBoundaries, AThrowingKeyCommandAnswersZeroAndTheViewerWorksAfterwards)
