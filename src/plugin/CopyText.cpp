@@ -11,6 +11,22 @@ ClipboardAllocator& Allocator()
     return allocator;
 }
 
+ClipboardWriter& Writer()
+{
+    static ClipboardWriter writer;
+    return writer;
+}
+
+bool WriteClipboard(HWND owner, HGLOBAL block)
+{
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    // The clipboard owns the block once it is set; otherwise it is still the caller's.
+    const bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    CloseClipboard();
+    return set;
+}
+
 }  // namespace
 
 std::wstring ClipboardText(std::wstring_view selected, bool startsAtLineStart, int tabWidth)
@@ -49,6 +65,8 @@ std::wstring ClipboardText(std::wstring_view selected, bool startsAtLineStart, i
 
 void SetClipboardAllocator(ClipboardAllocator allocator) { Allocator() = std::move(allocator); }
 
+void SetClipboardWriter(ClipboardWriter writer) { Writer() = std::move(writer); }
+
 bool SetClipboardText(HWND owner, std::wstring_view text)
 {
     if (text.empty()) return false;
@@ -63,15 +81,8 @@ bool SetClipboardText(HWND owner, std::wstring_view text)
     std::memcpy(p, text.data(), text.size() * sizeof(wchar_t));
     static_cast<wchar_t*>(p)[text.size()] = 0;
     GlobalUnlock(block);
-    if (!OpenClipboard(owner)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    // The clipboard owns the block once it is set; otherwise it is still ours to free.
-    const bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    const bool set = Writer() ? Writer()(owner, block) : WriteClipboard(owner, block);
     if (!set) GlobalFree(block);
-    CloseClipboard();
     return set;
 }
 

@@ -24,4 +24,11 @@ bool SetClipboardText(HWND owner, std::wstring_view text);
 using ClipboardAllocator = std::function<HGLOBAL(UINT flags, SIZE_T bytes)>;
 void SetClipboardAllocator(ClipboardAllocator allocator);
 
+// Hands the filled block to the clipboard for owner: open, empty, set CF_UNICODETEXT, close.
+// True when the clipboard took the block; on false SetClipboardText frees it. Replaceable like
+// the allocator (the benchmark times a copy without the system's own store of a large block);
+// empty restores the clipboard.
+using ClipboardWriter = std::function<bool(HWND owner, HGLOBAL block)>;
+void SetClipboardWriter(ClipboardWriter writer);
+
 }  // namespace orlix

@@ -5,8 +5,6 @@
 #include "view/UiResources.h"
 #include "view/WinHandles.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 
 namespace orlix {
@@ -69,6 +67,20 @@ HDC CreatePrinterDc(HGLOBAL devNames, HGLOBAL devMode)
     return CreateDCW(L"WINSPOOL", device, nullptr, mode.Get());
 }
 
+PrintDialogProc& Dialog()
+{
+    static PrintDialogProc dialog;
+    return dialog;
+}
+
+bool ShowPrintDialog(PRINTDLGW& dialog, DWORD& error)
+{
+    if (Dialog()) return Dialog()(dialog, error);
+    const bool chosen = PrintDlgW(&dialog) != FALSE;
+    error = chosen ? 0 : CommDlgExtendedError();
+    return chosen;
+}
+
 // Applies what had to wait for the end of the printing: the host's new mode.
 void ApplyWaiting(Viewer& viewer)
 {
@@ -80,6 +92,8 @@ void ApplyWaiting(Viewer& viewer)
 }  // namespace
 
 UINT_PTR CALLBACK PrintHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+void SetPrintDialog(PrintDialogProc dialog) { Dialog() = std::move(dialog); }
 
 std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins,
                                                std::uint64_t selectionStart, std::uint64_t selectionEnd)
@@ -173,8 +187,8 @@ int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope
     if (selectionStart == selectionEnd) dialog.Flags |= PD_NOSELECTION;
     dialog.nCopies = 1;
     dialog.lpfnPrintHook = &PrintHook;
-    const BOOL chosen = PrintDlgW(&dialog);
-    const DWORD error = chosen ? 0 : CommDlgExtendedError();
+    DWORD error = 0;
+    const bool chosen = ShowPrintDialog(dialog, error);
     const GlobalMemory devMode(dialog.hDevMode);
     const GlobalMemory devNames(dialog.hDevNames);
     if (busy.Gone()) return 1;

@@ -11,9 +11,11 @@
 #include "plugin/PrintTarget.h"
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,5 +62,11 @@ DWORD WINAPI PrintThreadProc(void* job);
 
 // The print dialog's hook: leaves every message to the dialog.
 UINT_PTR CALLBACK PrintHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Shows the print dialog: true when a printer was chosen, else false with the dialog's extended
+// error in error (0 when the user cancelled). PrintDlgW unless replaced (tests make it fail as
+// it does without a printer); empty restores it.
+using PrintDialogProc = std::function<bool(PRINTDLGW& dialog, DWORD& error)>;
+void SetPrintDialog(PrintDialogProc dialog);
 
 }  // namespace orlix

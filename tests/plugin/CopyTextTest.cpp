@@ -153,6 +153,39 @@ TEST(CopySelection, TabsOnlyWhileTheFormattedTextIsShown)
     EXPECT_EQ(plain.CopyRange(0, 15), L"{\r\n    \"a\": 1\r\n}");
 }
 
+// The block the clipboard is given: the whole converted text with its terminator; one the
+// clipboard refuses leaves its content.
+TEST(CopySelection, HandsTheClipboardOneTerminatedBlock)
+{
+    CopyingViewer v(L"{\n\"a\": 1\r}", false);
+    std::wstring handed;
+    SIZE_T bytes = 0;
+    int writes = 0;
+    SetClipboardWriter([&](HWND, HGLOBAL block) {
+        ++writes;
+        bytes = GlobalSize(block);
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(block))) {
+            handed = p;
+            GlobalUnlock(block);
+        }
+        GlobalFree(block);
+        return true;
+    });
+    v.viewer.View.Anchor = 0;
+    v.viewer.View.Caret = v.viewer.PlainDocument.Text.size();
+    v.viewer.CopySelection();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(handed, L"{\r\n\"a\": 1\r\n}");
+    EXPECT_GE(bytes, (handed.size() + 1) * sizeof(wchar_t));
+
+    SetClipboardWriter({});
+    SetClipboardText(nullptr, L"kept");
+    SetClipboardWriter([](HWND, HGLOBAL) { return false; });
+    EXPECT_FALSE(SetClipboardText(nullptr, L"refused"));
+    SetClipboardWriter({});
+    EXPECT_EQ(ClipboardContent(), L"kept");
+}
+
 TEST(CopySelection, NoSelectionKeepsTheClipboard)
 {
     CopyingViewer v(L"abc", false);

@@ -3,8 +3,11 @@
 
 #include "defs/LangChoice.h"
 #include "defs/TextDecoding.h"
+#include "plugin/Printing.h"
 #include "plugin/Viewer.h"
 #include "view/WindowClasses.h"
+
+#include <cderr.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,8 @@
 #include <functional>
 #include <vector>
 #include <string>
+
+extern "C" int WINAPI ListPrintW(HWND pluginWindow, WCHAR* file, WCHAR* printer, int flags, RECT* margins);
 
 namespace orlix {
 namespace {
@@ -188,6 +193,49 @@ TEST_F(PrintDialogTest, AWindowGoneDuringTheDialogAnswersOneAndFreesTheViewerOnc
         test::PumpMessages();
         EXPECT_EQ(g_deleted, 1);
     }
+}
+
+// The dialog's own answers, through the host's export: only the user's Cancel is no failure.
+TEST_F(PrintDialogTest, AFailedDialogAnswersOneAndTheUsersCancelZero)
+{
+    const struct {
+        const char* name;
+        bool chosen;
+        DWORD error;
+        int expected;
+    } cases[] = {
+        {"cancelled", false, 0, 0},
+        {"no default printer", false, PDERR_NODEFAULTPRN, 1},
+        {"no printer drivers", false, PDERR_NODEVICES, 1},
+        {"not initialised", false, CDERR_INITIALIZATION, 1},
+        {"chosen without device names", true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int shown = 0;
+        DWORD flags = 0;
+        HWND owner = nullptr;
+        bool printing = false;
+        SetPrintDialog([&](PRINTDLGW& dialog, DWORD& error) {
+            ++shown;
+            flags = dialog.Flags;
+            owner = dialog.hwndOwner;
+            printing = viewer->Printing;
+            error = c.error;
+            return c.chosen;
+        });
+        EXPECT_EQ(ListPrintW(main, nullptr, nullptr, 0, nullptr), c.expected);
+        SetPrintDialog({});
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(owner, host.Window());
+        EXPECT_TRUE(printing);
+        EXPECT_FALSE(viewer->Printing);
+        // No selection: the dialog offers none.
+        EXPECT_TRUE(flags & PD_NOSELECTION);
+        EXPECT_TRUE(flags & PD_ENABLEPRINTHOOK);
+        EXPECT_FALSE(flags & PD_RETURNDC);
+    }
+    EXPECT_EQ(g_deleted, 0);
 }
 
 }  // namespace
