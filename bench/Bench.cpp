@@ -6,6 +6,7 @@
 #include "Generators.h"
 #include "RealCode.h"
 #include "MenuBench.h"
+#include "PrintBench.h"
 #include "ViewBench.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
@@ -467,6 +468,7 @@ int wmain(int argc, wchar_t** argv)
     ViewWorkloads(&Selected);
     ViewerWorkloads(&Selected);
     MenuWorkloads(&Selected);
+    PrintWorkloads(&Selected, g_scale);
     SearchWorkloads();
     return 0;
 }
