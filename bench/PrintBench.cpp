@@ -207,7 +207,7 @@ void PrintSourceWorkload(PrintingHost& h, double scale)
     PrintCounts counts;
     for (const bool pixels : {false, true}) {
         // Text drawn into a DIB costs far more under Wine than the layout: smaller inputs.
-        const size_t full = static_cast<size_t>((pixels ? 20 : 100) * kMiB * scale);
+        const size_t full = static_cast<size_t>((pixels ? 2 : 100) * kMiB * scale);
         double ms[2] = {0, 0};
         for (int s = 0; s < 2; ++s) {
             h.Show(BraceSourceWide(s == 0 ? full / 2 : full, "\n"), lang, L"C:\\bench\\print.c");
@@ -267,11 +267,9 @@ LRESULT CALLBACK ProbedMainWindow(HWND window, UINT message, WPARAM wParam, LPAR
     return CallWindowProcW(g_mainProc, window, message, wParam, lParam);
 }
 
-void PumpLatencyWorkload(PrintingHost& h, double scale)
+// Runs during with the probes posted; the waits, sorted.
+std::vector<double> Probed(PrintingHost& h, const std::function<void()>& during)
 {
-    const char* name = "13 print, pump";
-    const size_t size = static_cast<size_t>(100 * kMiB * scale);
-    h.Show(BraceSourceWide(size, "\n"), BraceLang(), L"C:\\bench\\print.c");
     const HWND main = h.viewer->MainWindow;
     const HWND text = h.viewer->TextWindow();
     std::vector<double> waits;
@@ -279,31 +277,55 @@ void PumpLatencyWorkload(PrintingHost& h, double scale)
     g_waits = &waits;
     g_mainProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProbedMainWindow)));
-    std::atomic<bool> printing{true};
+    std::atomic<bool> running{true};
     std::thread poster([&] {
-        for (int tick = 0; printing.load(); ++tick) {
+        for (int tick = 0; running.load(); ++tick) {
             PostMessageW(main, kProbe, 0, static_cast<LPARAM>(NowMs() * 1000));
             if (tick % 12 == 0) PostMessageW(text, WM_KEYDOWN, VK_NEXT, 0);
             Sleep(4);
         }
     });
-    PrintCounts counts;
-    const double ms = Ms([&] { h.Print(kA4, false, 0, nullptr, counts); });
-    printing.store(false);
+    during();
+    running.store(false);
     poster.join();
     Pump();
     SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
     g_waits = nullptr;
+    std::sort(waits.begin(), waits.end());
+    return waits;
+}
+
+void ReportWaits(const char* name, const char* what, double ms, const std::vector<double>& waits, const char* target)
+{
     if (waits.empty()) {
-        std::printf("%-28s no posted message was handled during the job\n", name);
+        std::printf("%-28s no posted message was handled %s\n", name, what);
         return;
     }
-    std::sort(waits.begin(), waits.end());
     char phase[96];
-    std::snprintf(phase, sizeof(phase), "posted message, %zu in %.0f ms", waits.size(), ms);
-    std::printf("%-28s %-30s median %6.2f ms  p99 %6.2f ms  max %6.2f ms   target <= 16 ms\n", name, phase,
-                waits[waits.size() / 2], waits[waits.size() * 99 / 100], waits.back());
+    std::snprintf(phase, sizeof(phase), "%zu posted %s, %.0f ms", waits.size(), what, ms);
+    std::printf("%-28s %-30s median %6.2f ms  p99 %6.2f ms  max %6.2f ms   target %s\n", name, phase,
+                waits[waits.size() / 2], waits[waits.size() * 99 / 100], waits.back(), target);
     std::fflush(stdout);
+}
+
+void PumpLatencyWorkload(PrintingHost& h, double scale)
+{
+    const char* name = "13 print, pump";
+    const size_t size = static_cast<size_t>(100 * kMiB * scale);
+    h.Show(BraceSourceWide(size, "\n"), BraceLang(), L"C:\\bench\\print.c");
+    PrintCounts counts;
+    double ms = 0;
+    const std::vector<double> printing = Probed(h, [&] { ms = Ms([&] { h.Print(kA4, false, 0, nullptr, counts); }); });
+    ReportWaits(name, "in a job", ms, printing, "<= 16 ms");
+    // The same messages and page downs without a job, for comparison.
+    const std::vector<double> idle = Probed(h, [&] {
+        const double until = NowMs() + ms;
+        while (NowMs() < until) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
+    });
+    ReportWaits(name, "without one", ms, idle, "(for comparison)");
 }
 
 void CopyWorkload(PrintingHost& h, double scale)
@@ -364,7 +386,7 @@ void FormattedCaretWorkload(PrintingHost& h, double scale)
     const double copy = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     SetClipboardWriter({});
     Line("13 copy, formatted JSON", "CopySelection, indent as tabs", formattedSize / 1e6, copy, 0,
-         "<= 250 ms for 50 MiB");
+         "(no target: 2.5 x the 50 MiB)");
     h.viewer->SetFormatted(false);
 }
 

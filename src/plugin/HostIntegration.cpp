@@ -94,6 +94,25 @@ ProgramCommand SplitCommand(const std::wstring& command)
 
 bool IsFormatterSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
+// Characters the formatters keep, counted in blocks short enough for a 32-bit sum, which the
+// compiler turns into vector code: the caret's mapping walks texts of hundreds of megabytes.
+constexpr std::size_t kCountBlock = 1 << 16;
+
+std::uint32_t NonBlanksInBlock(const wchar_t* text, std::size_t n)
+{
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += !IsFormatterSpace(text[i]);
+    return count;
+}
+
+std::size_t NonBlanks(std::wstring_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at += kCountBlock)
+        count += NonBlanksInBlock(text.data() + at, std::min(kCountBlock, text.size() - at));
+    return count;
+}
+
 }  // namespace
 
 void SetProgramStarter(ProgramStarter starter) { Starter() = std::move(starter); }
@@ -191,9 +210,15 @@ void OpenInHost(const std::wstring& folder)
 std::size_t PlainOffsetOfFormatted(std::wstring_view plain, std::wstring_view formatted, std::size_t formattedOffset)
 {
     formattedOffset = std::min(formattedOffset, formatted.size());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < formattedOffset; ++i) count += !IsFormatterSpace(formatted[i]);
+    std::size_t count = NonBlanks(formatted.substr(0, formattedOffset));
     std::size_t at = 0;
+    // Whole blocks while they hold fewer such characters than remain, then one by one.
+    while (count > 0 && plain.size() - at >= kCountBlock) {
+        const std::size_t inBlock = NonBlanksInBlock(plain.data() + at, kCountBlock);
+        if (inBlock >= count) break;
+        count -= inBlock;
+        at += kCountBlock;
+    }
     for (; at < plain.size() && count > 0; ++at) count -= !IsFormatterSpace(plain[at]);
     // Onto the caret's own character, as in the formatted text, unless the caret stood on white space.
     if (formattedOffset < formatted.size() && !IsFormatterSpace(formatted[formattedOffset]))

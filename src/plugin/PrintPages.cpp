@@ -182,8 +182,12 @@ void PageWriter::BeginRow(std::int32_t row, std::int32_t line)
     rowY_ = y_;
     y_ += metrics_.RowHeight;
     if (row != 0 || job_.GutterCells == 0) return;
+    // By hand: swprintf for each of millions of lines is a good part of a long job.
     wchar_t number[16];
-    const int length = std::swprintf(number, std::size(number), L"%d", line + 1);
+    int length = 0;
+    for (std::uint32_t n = static_cast<std::uint32_t>(line) + 1; n != 0 || length == 0; n /= 10)
+        number[length++] = static_cast<wchar_t>(L'0' + n % 10);
+    std::reverse(number, number + length);
     Select(0, scheme_.LineNumber);
     const RECT box{area_.Left, rowY_, area_.Left + gutterWidth_ - metrics_.Cell, rowY_ + metrics_.RowHeight};
     target_.DrawNumber(box, number, length);

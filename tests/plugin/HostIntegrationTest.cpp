@@ -187,6 +187,41 @@ TEST(PlainOffsetOfFormatted, SameCharacterInThePlainText)
     EXPECT_EQ(PlainOffsetOfFormatted(L"a   \n  b", L"a\nb", 1), 1u);
 }
 
+// Texts of a few hundred thousand characters, blanks laid out differently in each: every
+// character lands on its own place, also next to the ends of the blocks the walk counts in.
+TEST(PlainOffsetOfFormatted, LongTextsAcrossBlocks)
+{
+    std::wstring plain, formatted;
+    std::vector<std::size_t> inPlain, inFormatted;
+    constexpr std::size_t kCharacters = 150000;
+    for (std::size_t i = 0; i < kCharacters; ++i) {
+        if (i % 7 == 0) plain += L" \n  ";
+        if (i % 5 == 0) formatted += L"\r\n\t  ";
+        inPlain.push_back(plain.size());
+        inFormatted.push_back(formatted.size());
+        const wchar_t c = static_cast<wchar_t>(L'a' + i % 26);
+        plain += c;
+        formatted += c;
+    }
+    ASSERT_GT(plain.size(), 3u * 65536);
+    std::vector<std::size_t> picks = {0, 1, 2, kCharacters - 2, kCharacters - 1};
+    for (std::size_t k = 1; k < kCharacters; k += 997) picks.push_back(k);
+    // Characters standing at or near a multiple of 4096 in either text.
+    for (std::size_t k = 1; k < kCharacters; ++k)
+        for (const std::size_t at : {inPlain[k], inFormatted[k]})
+            if (at % 4096 <= 1 || at % 4096 >= 4095) picks.push_back(k);
+    for (const std::size_t k : picks) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(PlainOffsetOfFormatted(plain, formatted, inFormatted[k]), inPlain[k]);
+        // On the blanks before it: just after the character before.
+        if (k > 0 && inFormatted[k] > inFormatted[k - 1] + 1) {
+            ASSERT_EQ(PlainOffsetOfFormatted(plain, formatted, inFormatted[k] - 1), inPlain[k - 1] + 1);
+        }
+    }
+    EXPECT_EQ(PlainOffsetOfFormatted(plain, formatted, formatted.size()), plain.size());
+    EXPECT_EQ(PlainOffsetOfFormatted(plain, formatted, formatted.size() + 10), plain.size());
+}
+
 // A viewer without windows showing formatted JSON, with EditorArgs in its settings file.
 TEST(OpenInEditor, TheViewersFileAtThePlainCaret)
 {
