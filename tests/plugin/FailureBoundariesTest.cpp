@@ -151,26 +151,30 @@ TEST(FailureBoundaries, NothingIsPostedWithoutAHostWindow)
     ASSERT_TRUE(f.created);
     f.Show(Lines(40));
     Viewer& v = *f.viewer;
-    v.ListerWindow = nullptr;
+    const HWND host = v.ListerWindow;
     f.Pump();
     struct Case {
         UINT Message;
         WPARAM Key;
     };
-    // Keys the viewer leaves to the host, and a scroll that would post the new percentage.
+    MSG msg;
+    // Keys the viewer leaves to the host: with a host they reach it, without one they go nowhere
+    // (a post to no window would land in the thread's own queue).
     for (HWND target : {v.TextWindow(), v.MainWindow}) {
         for (const Case& c : {Case{WM_KEYDOWN, VK_F2}, Case{WM_SYSKEYDOWN, VK_F2}, Case{WM_SYSKEYUP, VK_F2}}) {
+            SCOPED_TRACE(testing::Message() << c.Message << " to " << (target == v.MainWindow ? "main" : "text"));
+            v.ListerWindow = host;
             SendMessageW(target, c.Message, c.Key, 0);
-            MSG msg;
-            // A post to no window lands in the thread's own queue, with a null window.
-            const bool posted = PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE);
-            EXPECT_FALSE(posted) << c.Message << " to " << (target == v.MainWindow ? "main" : "text") << ": "
-                                 << (posted ? msg.message : 0);
+            ASSERT_TRUE(PeekMessageW(&msg, host, c.Message, c.Message, PM_REMOVE));
+            v.ListerWindow = nullptr;
+            SendMessageW(target, c.Message, c.Key, 0);
+            EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) << msg.message;
         }
     }
+    // Nor the scroll percentage.
     v.View.ScrollTo(0, 20);
-    MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
+    v.ListerWindow = host;
 }
 
 }  // namespace
