@@ -8,6 +8,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 export LANG=en_US.UTF-8
 unset LC_ALL DISPLAY
+# File names are Unix names in the locale's character set: without an installed UTF-8 locale
+# Wine could make no file whose name has a character outside ASCII. The ANSI code page stays 1252.
+export LC_CTYPE=C.UTF-8
 
 xvfb_pid=
 stop_wine_env() {

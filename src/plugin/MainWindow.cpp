@@ -54,8 +54,15 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CREATE:
         return TakeMainWindowCreateFailure() ? -1 : 0;
+    case WM_DESTROY:
+        // The system makes the host's top-level window the owner of a popup whose parent is a
+        // child window, so the tooltip (and its fonts) would outlive this window until the host
+        // window goes: a Lister window that shows file after file would gather them.
+        if (Tooltip && IsWindow(Tooltip)) DestroyWindow(Tooltip);
+        Tooltip = nullptr;
+        break;
     case WM_NCDESTROY:
-        // The field and the tooltip went with the window; the viewer is freed after this.
+        // The field went with the window; the viewer is freed after this.
         if (SearchBoxBrush) {
             DeleteObject(SearchBoxBrush);
             SearchBoxBrush = nullptr;
