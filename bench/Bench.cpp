@@ -2,6 +2,7 @@
 // each phase three times; the median is reported, with MB/s of source text and the time ratio
 // full/half (2.0 is linear).
 #include "BenchLangs.h"
+#include "HostBench.h"
 #include "ViewerBench.h"
 #include "Generators.h"
 #include "RealCode.h"
@@ -430,7 +431,9 @@ void RealCodeWorkload(const char* name)
 
 int wmain(int argc, wchar_t** argv)
 {
+    bool host = false;  // the host workloads' own process
     for (int i = 1; i < argc; ++i) {
+        if (!wcscmp(argv[i], L"--host")) host = true;
         if (!wcscmp(argv[i], L"--peak") && i + 1 < argc) return PeakOfOpening(argv[i + 1]);
         if (!wcscmp(argv[i], L"--scale") && i + 1 < argc) g_scale = _wtof(argv[++i]);
         if (!wcscmp(argv[i], L"--only") && i + 1 < argc) {
@@ -438,6 +441,7 @@ int wmain(int argc, wchar_t** argv)
             g_only.assign(only.begin(), only.end());
         }
     }
+    if (host) return RunHostWorkloads(&Selected, g_scale);
     std::printf("%-28s %-26s %11s %12s %14s  %s\n", "workload", "phase", "size", "median", "throughput",
                 "full/half");
     SourceWorkload("1 C source, LF", "\n");
@@ -470,5 +474,6 @@ int wmain(int argc, wchar_t** argv)
     MenuWorkloads(&Selected);
     PrintWorkloads(&Selected, g_scale);
     SearchWorkloads();
+    HostWorkloads(&Selected);
     return 0;
 }

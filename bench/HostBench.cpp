@@ -1,0 +1,354 @@
+// The plugin as the host runs it: a fresh installation of the built plugin file with the shipped
+// definitions, loaded by the stand-in host, its exports called and its windows given keys and
+// wheel notches as the host's Lister window gives them. Every step ends when everything it
+// invalidated is painted. The first load of the process is a cold one; later rounds repeat it.
+#include "HostBench.h"
+
+#include "BenchLangs.h"
+#include "BenchTiming.h"
+#include "Generators.h"
+#include "StandInHost.h"
+#include "defs/TextDecoding.h"
+#include "engine/Document.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orlix::bench {
+
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+constexpr int kRounds = 5;    // loads of each file, the first of them cold
+constexpr int kRepeats = 21;  // timed steps per operation on a shown file
+constexpr int kWidth = 1280, kHeight = 1000;
+constexpr int kNotch = 120;
+constexpr const char* kLargeName = "14 host, 100 MiB C";
+constexpr const char* kLineNames[] = {"14 host, 10 MiB, wrap off", "14 host, 10 MiB, wrap on"};
+
+std::wstring WinePath(const char* unixPath)
+{
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    return path;
+}
+
+std::wstring TempFolder()
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"orlix-bench-host";
+}
+
+bool WriteBytes(const std::wstring& path, const void* bytes, size_t size)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
+    CloseHandle(file);
+    return ok;
+}
+
+void CopyFiles(const std::wstring& from, const std::wstring& to)
+{
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            CopyFileW((from + L"\\" + data.cFileName).c_str(), (to + L"\\" + data.cFileName).c_str(), FALSE);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+// The plugin file with its Syntaxes and Themes, and settings that name a face Wine has.
+struct Installation {
+    std::wstring folder = TempFolder();
+    std::wstring plugin = folder + L"\\Orlix.wlx64";
+    std::wstring settings = folder + L"\\Orlix.ini";
+
+    bool Make()
+    {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        if (!CopyFileW(WinePath(ORLIX_PLUGIN_FILE).c_str(), plugin.c_str(), FALSE)) return false;
+        const std::wstring source = WinePath(ORLIX_SOURCE_DIR);
+        CopyFiles(source + L"\\Syntaxes", folder + L"\\Syntaxes");
+        CopyFiles(source + L"\\Themes", folder + L"\\Themes");
+        const std::wstring ini = L"\uFEFF[Orlix]\r\nFont=DejaVu Sans Mono\r\n";
+        return WriteBytes(settings, ini.data(), ini.size() * sizeof(wchar_t));
+    }
+    void Set(const wchar_t* key, const wchar_t* value) const
+    {
+        WritePrivateProfileStringW(L"Orlix", key, value, settings.c_str());
+    }
+    std::wstring Data(const wchar_t* name, const std::string& bytes) const
+    {
+        const std::wstring path = folder + L"\\" + name;
+        return WriteBytes(path, bytes.data(), bytes.size()) ? path : std::wstring();
+    }
+    void Remove(const std::vector<std::wstring>& files) const
+    {
+        for (const auto& f : files) DeleteFileW(f.c_str());
+    }
+};
+
+// One host window with the plugin in it, and the host's ways of driving it.
+class Lister {
+public:
+    Lister(host::PluginLibrary& plugin, std::vector<std::wstring> files) : host_(plugin, Options(std::move(files))) {}
+
+    bool Open()
+    {
+        if (!host_.Open() || !host_.PluginWindow()) return false;
+        Frame();
+        return true;
+    }
+    host::StandInHost& Host() { return host_; }
+    HWND Text() const { return FindWindowExW(host_.PluginWindow(), nullptr, L"OrlixText", nullptr); }
+
+    // Everything queued is handled and everything invalid painted, as the message loop would.
+    void Frame()
+    {
+        host_.Pump(0, 5000);
+        if (host_.Window()) RedrawWindow(host_.Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        GdiFlush();
+    }
+    // A paint of the whole plugin window, nothing else changed.
+    void Repaint()
+    {
+        RedrawWindow(host_.PluginWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        GdiFlush();
+    }
+    // A key pressed and released at the focused text window, with the modifiers held.
+    void Key(UINT vk, bool ctrl = false, bool shift = false)
+    {
+        Modifiers(ctrl, shift);
+        const HWND text = Text();
+        PostMessageW(text, WM_KEYDOWN, vk, 1);
+        PostMessageW(text, WM_KEYUP, vk, LPARAM(0xC0000001));
+        Frame();
+        Modifiers(false, false);
+    }
+    void Wheel(int delta, bool horizontal)
+    {
+        const HWND text = Text();
+        RECT r{};
+        GetWindowRect(text, &r);
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PostMessageW(text, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(0, delta), at);
+        Frame();
+    }
+    void Percent(int percent)
+    {
+        host_.SendCommand(kListCommandSetPercent, percent);
+        Frame();
+    }
+
+private:
+    static host::HostOptions Options(std::vector<std::wstring> files)
+    {
+        host::HostOptions options;
+        options.Files = std::move(files);
+        options.Width = kWidth;
+        options.Height = kHeight;
+        return options;
+    }
+    static void Modifiers(bool ctrl, bool shift)
+    {
+        BYTE state[256];
+        GetKeyboardState(state);
+        state[VK_CONTROL] = state[VK_LCONTROL] = ctrl ? 0x80 : 0;
+        state[VK_SHIFT] = state[VK_LSHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(state);
+    }
+
+    host::StandInHost host_;
+};
+
+// runs[0] is the first (cold) figure; the median and the worst are over all of them.
+void ReportRuns(const std::string& workload, const std::string& phase, const std::vector<double>& runs,
+                const char* target)
+{
+    if (runs.empty()) return;
+    std::printf("%-28s %-26s first %8.2f ms  median %8.3f ms  max %8.3f ms   target %s\n", workload.c_str(),
+                phase.c_str(), runs[0], Median(runs), *std::max_element(runs.begin(), runs.end()), target);
+    std::fflush(stdout);
+}
+
+// A C file of one line: code, strings, block comments and links, with no line break at all.
+std::string OneLineOfCode(size_t bytes)
+{
+    static const char* const kPieces[] = {"call(value, 12); ", "s = \"see https://example.org/path?q=1\"; ",
+                                          "index[offset] = 0x7f;\t", "/* www.example.com/docs */ ",
+                                          "result = left + right * 2.5; ", "if (a < b) { a = b; } "};
+    std::string line;
+    line.reserve(bytes + 64);
+    for (size_t i = 0; line.size() < bytes; ++i) line += kPieces[(i * 7 + i / 5) % 6];
+    line.resize(bytes);
+    return line;
+}
+
+double EngineBaseline(const std::wstring& path)
+{
+    const LangPtr lang = BraceLang();
+    std::wstring text, encoding;
+    Document doc;
+    return Ms([&] {
+        ReadAndDecodeFile(path, kMaxShownFileBytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark);
+        doc.SetText(std::move(text), *lang, 4);
+    });
+}
+
+void LargeFileWorkload(host::PluginLibrary& plugin, const Installation& install, double scale)
+{
+    const char* name = kLargeName;
+    const std::wstring big = install.Data(L"big.c", BraceSource(static_cast<size_t>(100 * kMiB * scale), "\n"));
+    const std::wstring small = install.Data(L"small.c", BraceSource(64 * 1024, "\n"));
+    if (big.empty() || small.empty()) return;
+    std::vector<double> open, nextSmall, nextBig, close, jump, repaint, pageDown, wheel;
+    for (int round = 0; round < kRounds; ++round) {
+        Lister l(plugin, {big, small});
+        bool opened = false;
+        open.push_back(Ms([&] { opened = l.Open(); }));
+        if (!opened) {
+            std::printf("%-28s the plugin declined the file or made no window\n", name);
+            return;
+        }
+        if (round == 0) {
+            // Jumps through the file, each paint there repeated.
+            for (const int percent : {50, 0, 100, 25, 75, 10, 90, 33, 66, 5, 95}) {
+                jump.push_back(Ms([&] { l.Percent(percent); }));
+                for (int i = 0; i < 3; ++i) repaint.push_back(Ms([&] { l.Repaint(); }));
+            }
+            l.Percent(40);
+            for (int i = 0; i < kRepeats; ++i) pageDown.push_back(Ms([&] { l.Key(VK_NEXT); }));
+            for (int i = 0; i < kRepeats; ++i) wheel.push_back(Ms([&] { l.Wheel(-kNotch, false); }));
+        }
+        nextSmall.push_back(Ms([&] {
+            l.Host().LoadNext(1);
+            l.Frame();
+        }));
+        nextBig.push_back(Ms([&] {
+            l.Host().LoadNext(-1);
+            l.Frame();
+        }));
+        close.push_back(Ms([&] { l.Host().Close(); }));
+        l.Host().Pump(0, 1000);
+    }
+    char baseline[128];
+    std::snprintf(baseline, sizeof baseline, "<= 1500 ms, aim 1000 (engine read + decode + SetText: %.0f ms)",
+                  EngineBaseline(big));
+    ReportRuns(name, "ListLoadW to first frame", open, baseline);
+    ReportRuns(name, "jump (0xFFFE percent)", jump, "<= 16 ms");
+    ReportRuns(name, "paint anywhere", repaint, "<= 16 ms");
+    ReportRuns(name, "PageDown", pageDown, "<= 16 ms");
+    ReportRuns(name, "wheel notch", wheel, "<= 16 ms");
+    ReportRuns(name, "ListLoadNextW after it", nextSmall, "<= 300 ms");
+    ReportRuns(name, "ListLoadNextW of it", nextBig, "<= 1500 ms");
+    ReportRuns(name, "ListCloseWindow", close, "<= 300 ms");
+    install.Remove({big, small});
+}
+
+void LongLineWorkload(host::PluginLibrary& plugin, const Installation& install, double scale,
+                      bool (*selected)(const char* name))
+{
+    const std::wstring file = install.Data(L"line.c", OneLineOfCode(static_cast<size_t>(10 * kMiB * scale)));
+    if (file.empty()) return;
+    struct Step {
+        const char* name;
+        std::function<void(Lister&, int)> run;  // the int counts the repeats: steps alternate
+    };
+    const Step steps[] = {
+        {"repaint", [](Lister& l, int) { l.Repaint(); }},
+        {"wheel notch", [](Lister& l, int i) { l.Wheel(i % 2 ? -kNotch : kNotch, false); }},
+        {"horizontal notch", [](Lister& l, int i) { l.Wheel(i % 2 ? kNotch : -kNotch, true); }},
+        {"Left, Right", [](Lister& l, int i) { l.Key(i % 2 ? VK_RIGHT : VK_LEFT); }},
+        {"Ctrl+Left, Ctrl+Right", [](Lister& l, int i) { l.Key(i % 2 ? VK_RIGHT : VK_LEFT, true); }},
+        {"Shift+Left", [](Lister& l, int) { l.Key(VK_LEFT, false, true); }},
+        {"Up, Down", [](Lister& l, int i) { l.Key(i % 2 ? VK_DOWN : VK_UP); }},
+        {"PageUp, PageDown", [](Lister& l, int i) { l.Key(i % 2 ? VK_NEXT : VK_PRIOR); }},
+        {"Ctrl+End", [](Lister& l, int) { l.Key(VK_END, true); }},
+    };
+    for (const bool wrap : {false, true}) {
+        const std::string name = kLineNames[wrap];
+        if (!selected(name.c_str())) continue;
+        install.Set(L"Wrap", wrap ? L"1" : L"0");
+        std::vector<double> open, end;
+        std::vector<std::vector<double>> later(std::size(steps));
+        for (int round = 0; round < kRounds; ++round) {
+            Lister l(plugin, {file});
+            bool opened = false;
+            open.push_back(Ms([&] { opened = l.Open(); }));
+            if (!opened) {
+                std::printf("%-28s the plugin declined the file or made no window\n", name.c_str());
+                return;
+            }
+            end.push_back(Ms([&] { l.Key(VK_END, true); }));
+            if (round == 0) {
+                for (size_t s = 0; s < std::size(steps); ++s) {
+                    for (int i = 0; i < kRepeats; ++i) later[s].push_back(Ms([&] { steps[s].run(l, i); }));
+                    l.Key(VK_END, true);
+                }
+            }
+            l.Host().Close();
+            l.Host().Pump(0, 1000);
+        }
+        ReportRuns(name, "ListLoadW to first frame", open, "for scale");
+        ReportRuns(name, "Ctrl+End, first paint", end, "<= 250 ms");
+        for (size_t s = 0; s < std::size(steps); ++s) ReportRuns(name, steps[s].name, later[s], "<= 16 ms");
+    }
+    install.Set(L"Wrap", L"0");
+    install.Remove({file});
+}
+
+bool AnySelected(bool (*selected)(const char* name))
+{
+    return selected(kLargeName) || selected(kLineNames[0]) || selected(kLineNames[1]);
+}
+
+}  // namespace
+
+void HostWorkloads(bool (*selected)(const char* name))
+{
+    if (!AnySelected(selected)) return;
+    std::fflush(stdout);
+    std::wstring command = GetCommandLineW();
+    command += L" --host";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        std::printf("host workloads: the benchmark could not start again (error %lu)\n", GetLastError());
+        return;
+    }
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+int RunHostWorkloads(bool (*selected)(const char* name), double scale)
+{
+    if (!AnySelected(selected)) return 0;
+    Installation install;
+    if (!install.Make()) {
+        std::printf("host workloads: the built plugin could not be installed\n");
+        return 1;
+    }
+    host::PluginLibrary plugin;
+    if (!plugin.Load(install.plugin)) {
+        std::printf("host workloads: %ls\n", plugin.Error().c_str());
+        return 1;
+    }
+    if (selected(kLargeName)) LargeFileWorkload(plugin, install, scale);
+    LongLineWorkload(plugin, install, scale, selected);
+    return 0;
+}
+
+}  // namespace orlix::bench

@@ -1,0 +1,15 @@
+#pragma once
+// Workloads through the stand-in host: the built plugin, installed in a folder of its own, loaded
+// and driven through its exports, keys and wheel as the host's Lister window drives it. They
+// need the display of scripts/bench.sh.
+
+namespace orlix::bench {
+
+// Runs the selected workloads in a process of its own (the benchmark started again with
+// --host), so that the first load is a cold one.
+void HostWorkloads(bool (*selected)(const char* name));
+
+// The workloads themselves, in this process.
+int RunHostWorkloads(bool (*selected)(const char* name), double scale);
+
+}  // namespace orlix::bench
