@@ -296,6 +296,21 @@ void TextView::UpdateScrollBars()
     ShowScrollBar(Window(), SB_HORZ, !Owner->Wrap && range > client.right);
 }
 
+// Sets a bar's position without drawing it; true when its thumb moved, or when the bar cannot
+// say where its thumb is.
+static bool MoveScrollPos(HWND window, int bar, std::int32_t position)
+{
+    const LONG object = bar == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL;
+    SCROLLBARINFO before{};
+    before.cbSize = sizeof(before);
+    const bool known = GetScrollBarInfo(window, object, &before) != FALSE;
+    SetScrollPos(window, bar, position, FALSE);
+    SCROLLBARINFO after{};
+    after.cbSize = sizeof(after);
+    if (!known || !GetScrollBarInfo(window, object, &after)) return true;
+    return after.xyThumbTop != before.xyThumbTop || after.xyThumbBottom != before.xyThumbBottom;
+}
+
 void TextView::ScrollTo(std::int32_t x, std::int32_t row)
 {
     const std::int32_t maxX = HorizontalRange() - static_cast<std::int32_t>(Client().right);
@@ -305,11 +320,12 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
     ScrollX = newX;
     TopRow = newRow;
     if (Window()) {
-        // The bars are drawn with the next paint, not here: drawing them at once costs a key
-        // press on a long line more than all the rest of its work.
-        SetScrollPos(Window(), SB_HORZ, ScrollX, FALSE);
-        SetScrollPos(Window(), SB_VERT, TopRow, FALSE);
-        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+        // The bars are drawn with the next paint, not here, and only when a thumb moves: in a
+        // long document most scrolls move it by less than a pixel, and drawing the frame costs
+        // more than drawing the text.
+        const bool horizontal = MoveScrollPos(Window(), SB_HORZ, ScrollX);
+        const bool vertical = MoveScrollPos(Window(), SB_VERT, TopRow);
+        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | (horizontal || vertical ? RDW_FRAME : 0));
     }
     NotifyPercent();
 }

@@ -235,6 +235,121 @@ TEST(TextViewLayout, ScrollBars)
     EXPECT_EQ(f.View.ScrollX, 0);
 }
 
+// Counts the frame paints (WM_NCPAINT) one window receives from this thread.
+class FramePaints {
+public:
+    explicit FramePaints(HWND window)
+    {
+        s_window = window;
+        s_count = 0;
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~FramePaints()
+    {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        s_window = nullptr;
+    }
+    FramePaints(const FramePaints&) = delete;
+    FramePaints& operator=(const FramePaints&) = delete;
+    bool Hooked() const { return hook_ != nullptr; }
+    int Count() const { return s_count; }
+    void Reset() { s_count = 0; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && message->hwnd == s_window && message->message == WM_NCPAINT) ++s_count;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND s_window = nullptr;
+    static inline int s_count = 0;
+    HHOOK hook_ = nullptr;
+};
+
+SCROLLBARINFO BarInfo(HWND window, LONG object)
+{
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    GetScrollBarInfo(window, object, &bar);
+    return bar;
+}
+
+TEST(TextViewLayout, AScrollDrawsTheBarsAgainOnlyWhenAThumbMoves)
+{
+    TextWindowFixture f;
+    const HWND window = f.View.Window();
+    const int cell = f.Viewer.Ui.CellWidth;
+    const struct {
+        const char* name;
+        bool wide;  // a first line wide enough for the horizontal bar
+        std::int32_t fromX, fromRow, toX, toRow;
+        bool framePainted;
+    } cases[] = {
+        {"one row in 200000", false, 0, 100000, 0, 100001, false},
+        {"half the rows", false, 0, 100000, 0, 0, true},
+        {"to the last row", false, 0, 0, 0, 1 << 30, true},
+        {"one pixel across 20000 cells", true, 5000, 0, 5001, 0, false},
+        {"half the width", true, 5000, 0, 5000 + 5000 * cell, 0, true},
+        {"one row and half the width", true, 5000, 1000, 5000 + 5000 * cell, 1001, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Show(c.wide ? std::wstring(20000, L'w') + L"\n" + Lines(199999) : Lines(200000));
+        f.View.ScrollTo(c.fromX, c.fromRow);
+        UpdateWindow(window);
+        const SCROLLBARINFO vertical = BarInfo(window, OBJID_VSCROLL), horizontal = BarInfo(window, OBJID_HSCROLL);
+        FramePaints paints(window);
+        ASSERT_TRUE(paints.Hooked());
+        f.View.ScrollTo(c.toX, c.toRow);
+        UpdateWindow(window);
+        EXPECT_EQ(paints.Count() > 0, c.framePainted);
+        // The bars hold the new position either way; a thumb drawn where it was is where it is.
+        SCROLLINFO v{};
+        v.cbSize = sizeof(v);
+        v.fMask = SIF_POS;
+        ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &v));
+        EXPECT_EQ(v.nPos, f.View.TopRow);
+        if (c.wide) {
+            SCROLLINFO h{};
+            h.cbSize = sizeof(h);
+            h.fMask = SIF_POS;
+            ASSERT_TRUE(GetScrollInfo(window, SB_HORZ, &h));
+            EXPECT_EQ(h.nPos, f.View.ScrollX);
+        }
+        const bool moved = BarInfo(window, OBJID_VSCROLL).xyThumbTop != vertical.xyThumbTop ||
+                           BarInfo(window, OBJID_HSCROLL).xyThumbTop != horizontal.xyThumbTop;
+        EXPECT_EQ(moved, c.framePainted);
+    }
+}
+
+// Row by row through a long document: the frame is drawn each time the thumb reaches another
+// pixel, never more often, and the last thumb drawn is the thumb the bar reports.
+TEST(TextViewLayout, SmallScrollsThatAddUpToAPixelDrawTheBar)
+{
+    TextWindowFixture f;
+    const HWND window = f.View.Window();
+    f.Show(Lines(50000));
+    f.View.ScrollTo(0, 0);
+    UpdateWindow(window);
+    FramePaints paints(window);
+    ASSERT_TRUE(paints.Hooked());
+    int thumbMoves = 0;
+    LONG drawnTop = BarInfo(window, OBJID_VSCROLL).xyThumbTop;
+    constexpr std::int32_t kRows = 600;
+    for (std::int32_t row = 1; row <= kRows; ++row) {
+        paints.Reset();
+        f.View.ScrollTo(0, row);
+        UpdateWindow(window);
+        const LONG top = BarInfo(window, OBJID_VSCROLL).xyThumbTop;
+        if (top != drawnTop) ++thumbMoves;
+        ASSERT_EQ(paints.Count() > 0, top != drawnTop) << "row " << row;
+        drawnTop = top;
+    }
+    EXPECT_GT(thumbMoves, 0);
+    EXPECT_LT(thumbMoves, kRows / 10);
+}
+
 TEST(TextViewLayout, TheMinimapScrollsInProportionToTheView)
 {
     TextWindowFixture f;
