@@ -2,6 +2,7 @@
 // starts on the shown file at the caret, and the host program it starts on a definition folder.
 #include "EndToEndSupport.h"
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -140,20 +141,26 @@ TEST(EndToEndHost, DefinitionFoldersOpenInTheHostProgram)
     const struct {
         const wchar_t* id;
         const wchar_t* folder;
-    } items[] = {{L"116", L"Syntaxes"}, {L"117", L"Themes"}};
+        bool missing;  // removed first: the plugin makes it before the host opens it
+    } items[] = {{L"116", L"Syntaxes", false}, {L"117", L"Themes", false}, {L"117", L"Themes", true}};
     for (const auto& item : items) {
+        SCOPED_TRACE(std::string(item.folder, item.folder + wcslen(item.folder)) + (item.missing ? " (missing)" : ""));
         Installation install;
         install.Write(L"main.c", Lines(20));
+        const std::wstring folder = install.Folder() + L"\\" + item.folder;
+        if (item.missing) RemoveTree(folder);
         const std::wstring log = install.root.Path() + L"\\host.log";
         const DWORD code = RunProgram(HostProgram(), L"--plugin \"" + install.plugin + L"\" --menu " + item.id + L" \"" +
                                                           install.root.Path() + L"\\main.c\"",
                                       {{L"ORLIX_HOST_LOG", log}});
-        EXPECT_EQ(code, 0u) << item.folder;
+        EXPECT_EQ(code, 0u);
         const std::wstring line = WaitForLogLine(log);
-        const std::wstring expected = L" /O /T \"" + install.Folder() + L"\\" + item.folder + L"\"\n";
-        ASSERT_GE(line.size(), expected.size()) << item.folder << ": [" << std::string(line.begin(), line.end()) << "]";
+        const std::wstring expected = L" /O /T \"" + folder + L"\"\n";
+        ASSERT_GE(line.size(), expected.size()) << "[" << std::string(line.begin(), line.end()) << "]";
         EXPECT_EQ(line.substr(line.size() - expected.size()), expected);
         EXPECT_NE(line.find(L"OrlixHost.exe"), std::wstring::npos);
+        EXPECT_NE(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+        EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
     }
 }
 

@@ -404,6 +404,13 @@ TEST(EndToEndLooksScenario, DISABLED_SchemeColoursInLightAndDark)
         EXPECT_EQ(CountNear(shown, bottom + line, bottom + 2 * line, 0, right, scheme.Comment, 2), 0)
             << "comment colour outside the comment";
 
+        // A search hit on the comment line: selected, on that line alone.
+        EXPECT_EQ(h.Search(L"measure", kListSearchFindFirst), 0);
+        h.Pump(100);
+        shown = Capture(r);
+        EXPECT_GT(CountNear(shown, top, bottom, 0, right, scheme.Selection, 2), 20) << "the hit is not marked";
+        EXPECT_EQ(CountNear(shown, bottom, bottom + 3 * line, 0, right, scheme.Selection, 2), 0);
+
         // Everything selected: the selection colour on the lines, the caret at the end.
         EXPECT_EQ(h.SendCommand(3, 0), 0);
         h.Pump(100);

@@ -17,8 +17,11 @@ using namespace orlix::host;
 
 namespace {
 
-// Waits before the screenshot so that the first paint and its posted messages have settled.
-constexpr UINT kScreenshotDelayMs = 700;
+// The first paint and its posted messages have settled once the queue has been idle this long
+// (shorter than the caret's blink, whose timer never lets the queue rest longer) ...
+constexpr DWORD kSettledIdleMs = 150;
+// ... or, at the latest, after this long.
+constexpr DWORD kSettleMaxMs = 3000;
 
 std::wstring EnvVar(const wchar_t* name)
 {
@@ -97,7 +100,7 @@ int wmain(int argc, wchar_t** argv)
             code = 2;
         }
         if (menu) {
-            host.Pump(kScreenshotDelayMs, 5000);
+            host.Pump(kSettledIdleMs, kSettleMaxMs);
             const HWND focus = GetFocus();
             {
                 MenuAnswer answer(menuItem, &host, screenshot);
@@ -109,11 +112,11 @@ int wmain(int argc, wchar_t** argv)
                 }
                 if (!screenshot.empty() && !answer.ShotSaved()) code = 1;
             }
-            host.Pump(kScreenshotDelayMs, 5000);
+            host.Pump(kSettledIdleMs, kSettleMaxMs);
             host.Close();
             host.Pump(0, 1000);
         } else if (!screenshot.empty()) {
-            host.Pump(kScreenshotDelayMs, 5000);
+            host.Pump(kSettledIdleMs, kSettleMaxMs);
             if (!host.Screenshot(screenshot)) {
                 std::fwprintf(stderr, L"OrlixHost: cannot write %ls\n", screenshot.c_str());
                 code = 1;

@@ -7,7 +7,7 @@
 namespace demo {
 
 /* Counts how often each word occurs and prints the most frequent ones.
-   Try: Ctrl+F to search, F4 for the formatted view, the chevrons to fold. */
+   Try: Ctrl+F to search, Ctrl+Shift+B for the formatted view, the chevrons to fold. */
 struct WordCount {
     std::string Word;
     int Count = 0;
