@@ -7,6 +7,7 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "Generators.h"
+#include "engine/Tokenizer.h"
 #include "plugin/CopyText.h"
 #include "plugin/HostIntegration.h"
 #include "plugin/LoadFile.h"
@@ -215,6 +216,18 @@ void PrintSourceWorkload(PrintingHost& h, double scale)
         }
         Line(name, pixels ? "pages drawn into a DIB" : "pages recorded", full / 1e6, ms[1], ms[1] / std::max(ms[0], 1e-9),
              pixels ? "(drawing under Wine, no target)" : ">= 40 MB/s");
+        if (pixels) continue;
+        // The job's share that is the tokenizer's: every line styled, as the worker styles it.
+        const Document& doc = h.viewer->PlainDocument;
+        std::vector<std::uint8_t> styles;
+        const double styled = MedianOf(kRuns, [] {}, [&] {
+            for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
+                styles.assign(static_cast<size_t>(doc.LineLengths[line]), 0);
+                LineState state = doc.LineStates[line];
+                TokenizeLineWithRules(*lang, doc.LineText(line), doc.LineLengths[line], state, styles.data());
+            }
+        });
+        std::printf("%-28s styled pass alone %.0f ms: %.0f%% of the job\n", "", styled, 100 * styled / std::max(ms[1], 1e-9));
     }
     std::printf("%-28s %llu pages, %llu runs of %llu characters\n", "",
                 static_cast<unsigned long long>(counts.Pages), static_cast<unsigned long long>(counts.Runs),
@@ -267,8 +280,8 @@ LRESULT CALLBACK ProbedMainWindow(HWND window, UINT message, WPARAM wParam, LPAR
     return CallWindowProcW(g_mainProc, window, message, wParam, lParam);
 }
 
-// Runs during with the probes posted; the waits, sorted.
-std::vector<double> Probed(PrintingHost& h, const std::function<void()>& during)
+// Runs during with the probes posted, and with pageDowns the page downs; the waits, sorted.
+std::vector<double> Probed(PrintingHost& h, bool pageDowns, const std::function<void()>& during)
 {
     const HWND main = h.viewer->MainWindow;
     const HWND text = h.viewer->TextWindow();
@@ -281,7 +294,7 @@ std::vector<double> Probed(PrintingHost& h, const std::function<void()>& during)
     std::thread poster([&] {
         for (int tick = 0; running.load(); ++tick) {
             PostMessageW(main, kProbe, 0, static_cast<LPARAM>(NowMs() * 1000));
-            if (tick % 12 == 0) PostMessageW(text, WM_KEYDOWN, VK_NEXT, 0);
+            if (pageDowns && tick % 12 == 0) PostMessageW(text, WM_KEYDOWN, VK_NEXT, 0);
             Sleep(4);
         }
     });
@@ -315,17 +328,20 @@ void PumpLatencyWorkload(PrintingHost& h, double scale)
     h.Show(BraceSourceWide(size, "\n"), BraceLang(), L"C:\\bench\\print.c");
     PrintCounts counts;
     double ms = 0;
-    const std::vector<double> printing = Probed(h, [&] { ms = Ms([&] { h.Print(kA4, false, 0, nullptr, counts); }); });
-    ReportWaits(name, "in a job", ms, printing, "<= 16 ms");
+    const auto job = [&] { ms = Ms([&] { h.Print(kA4, false, 0, nullptr, counts); }); };
+    ReportWaits(name, "in a job", ms, Probed(h, false, job), "<= 16 ms");
+    // With the text window painting a page down now and then, a message may wait for a paint.
+    const std::vector<double> painting = Probed(h, true, job);
+    ReportWaits(name, "in a job, paints", ms, painting, "<= 16 ms");
     // The same messages and page downs without a job, for comparison.
-    const std::vector<double> idle = Probed(h, [&] {
+    const std::vector<double> idle = Probed(h, true, [&] {
         const double until = NowMs() + ms;
         while (NowMs() < until) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             Pump();
         }
     });
-    ReportWaits(name, "without one", ms, idle, "(for comparison)");
+    ReportWaits(name, "no job, paints", ms, idle, "(for comparison)");
 }
 
 void CopyWorkload(PrintingHost& h, double scale)
@@ -401,7 +417,7 @@ std::wstring TempPath(const wchar_t* name)
 
 void PrintWorkloads(bool (*selected)(const char* name), double scale)
 {
-    if (!selected("13")) return;
+    if (!selected("13 print") && !selected("13 copy") && !selected("13 F4")) return;
     // The settings the viewer saves go into a folder of the benchmark's own.
     SetPluginModuleFile(TempPath(L"Orlix.wlx64"));
     {

@@ -225,18 +225,22 @@ void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
     const std::int64_t firstCell = cell;
 
     std::int64_t row = -1;
+    std::int64_t rowStart = 0;  // the row's first cell, counted from firstCell
+    std::int64_t rowEnd = 0;    // past its last; no division per character
     for (int i = from; i < to && !failed_; ++i) {
         const int cells = cellsAt(i, cell);
         const std::int64_t start = cell - firstCell;
         cell += cells;
         // A character belongs to the row it starts in, also when it reaches into the next.
-        const std::int64_t charRow = start / columns_;
-        if (!wrap_ && charRow > 0) break;
-        if (charRow != row) {
+        if (start >= rowEnd) {
+            const std::int64_t charRow = start / columns_;
+            if (!wrap_ && charRow > 0) break;
             FlushRun();
             while (row < charRow && !failed_) BeginRow(static_cast<std::int32_t>(++row), line);
+            rowStart = charRow * columns_;
+            rowEnd = rowStart + columns_;
         }
-        const int inRow = static_cast<int>(start - charRow * columns_);
+        const int inRow = static_cast<int>(start - rowStart);
         const std::uint8_t style = styles_[static_cast<std::size_t>(i)];
         const wchar_t c = text[i];
         const bool low = c >= 0xDC00 && c <= 0xDFFF;
