@@ -1,5 +1,7 @@
 // The main window (class OrlixMain): its messages and the actions of its toolbar items.
+#include "plugin/ContextMenu.h"
 #include "plugin/Dialogs.h"
+#include "plugin/ThemedMenu.h"
 #include "plugin/ToolbarItems.h"
 #include "plugin/Viewer.h"
 #include "view/KeyboardInput.h"
@@ -7,6 +9,8 @@
 #include "view/Drawing.h"
 
 #include <windowsx.h>
+
+#include <algorithm>
 
 namespace orlix {
 
@@ -18,7 +22,46 @@ constexpr UINT WM_DPICHANGED_AFTERPARENT = 0x02E3;
 
 POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
-} // namespace
+// The drop-downs open this far (pixels at 96 DPI) below a toolbar button, or above a button of
+// the status bar.
+constexpr int kDropDownGap = 2;
+
+// Where a drop-down opens for its button's rectangle in screen coordinates: at its left edge,
+// below it in the toolbar, above it in the status bar (the menu then opens upward).
+POINT DropDownAnchor(const RECT& screenRect, std::int32_t buttons, int dpi)
+{
+    const int gap = ScaleForDpi(kDropDownGap, dpi);
+    return {screenRect.left, buttons == 1 ? screenRect.bottom + gap : screenRect.top - gap};
+}
+
+UINT DropDownFlags(std::int32_t buttons) { return TPM_RETURNCMD | (buttons == 1 ? 0u : UINT(TPM_BOTTOMALIGN)); }
+
+}  // namespace
+
+bool Viewer::ShowToolbarDropDown(std::int32_t id)
+{
+    const auto item = std::find_if(ToolbarItems.begin(), ToolbarItems.end(),
+                                   [id](const ToolbarItem& candidate) { return candidate.Id == id; });
+    if (item == ToolbarItems.end() || !MainWindow) return true;
+    RECT screen = item->Rect;
+    MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    BusyScope busy(*this);
+    std::int32_t chosen = 0;
+    {
+        UniqueMenu menu(CreatePopupMenu());
+        if (!menu.Valid()) return true;
+        if (id == kItemLang)
+            BuildLangMenu(*this, menu.Get());
+        else
+            BuildEncodingMenu(menu.Get());
+        chosen = TrackThemedPopupMenu(menu.Get(), DropDownFlags(Buttons), DropDownAnchor(screen, Buttons, Ui.Dpi),
+                                      MainWindow, Ui.Dark);
+    }
+    // The popup ran a loop of its own: the host may have closed the window meanwhile.
+    if (busy.Gone() || !MainWindow || !IsWindow(MainWindow)) return false;
+    if (chosen != 0) OnCommand(chosen);
+    return !busy.Gone();
+}
 
 void Viewer::OpenContextMenuFromKeyboard(HWND window)
 {
@@ -44,6 +87,8 @@ void Viewer::OnToolbarRelease(POINT pt)
     InvalidateRect(Window(), nullptr, FALSE);
     if (pressed >= 0 && under == pressed && static_cast<size_t>(under) < ToolbarItems.size())
         OnToolbarItem(ToolbarItems[static_cast<size_t>(under)].Id);
+    else if (pressed < 0 && PtInRect(&ErrorsRect, pt))
+        OnCommand(static_cast<std::int32_t>(menu_id::DefinitionErrors));
 }
 
 LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -193,6 +238,10 @@ void Viewer::OnToolbarItem(std::int32_t id)
     case kItemAbout:
         if (!ShowAbout()) return;  // the viewer is gone
         break;
+    case kItemLang:
+    case kItemEncoding:
+        if (!ShowToolbarDropDown(id)) return;  // the viewer is gone
+        break;
     case kItemSearchToggle:
         SearchShown = !SearchShown;
         Layout();
@@ -219,7 +268,7 @@ void Viewer::OnToolbarItem(std::int32_t id)
     case kItemNext:
         SearchFromBox(id == kItemPrevious);
         break;
-    default:  // the drop-downs open their menus elsewhere
+    default:
         break;
     }
     if (TextWindow()) SetFocus(TextWindow());

@@ -126,6 +126,9 @@ struct Viewer : ViewerBase {
 
     // A clicked toolbar item and the main window's own input (MainWindow.cpp).
     void OnToolbarItem(std::int32_t id);
+    // The language or encoding drop-down of item 1 or 2 under (or, in the status bar, above)
+    // its button; the chosen id goes to OnCommand. False when the main window went meanwhile.
+    bool ShowToolbarDropDown(std::int32_t id);
     void OpenContextMenuFromKeyboard(HWND window);
     bool OnMainSysKeyDown(WPARAM key);
     void OnToolbarRelease(POINT pt);

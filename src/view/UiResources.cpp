@@ -107,8 +107,15 @@ HFONT CreateUiFont(const std::wstring& face, int tenths, int weight, int dpi, bo
     return CreateFontIndirectW(&font);
 }
 
+namespace {
+int g_dpiForTesting = 0;
+}  // namespace
+
+void SetWindowDpiForTesting(int dpi) { g_dpiForTesting = dpi > 0 ? dpi : 0; }
+
 int WindowDpi(HWND window)
 {
+    if (g_dpiForTesting) return g_dpiForTesting;
     if (window) {
         if (const auto function = DpiForWindowFunction()) {
             if (const UINT dpi = function(window)) return static_cast<int>(dpi);
