@@ -513,5 +513,58 @@ TEST(EndToEndLooksScenario, DISABLED_ContextMenuOpen)
     EXPECT_TRUE(IsWindow(h.PluginWindow()));
 }
 
+TEST(EndToEndLooks, HostsDarkFlag)
+{
+    Installation install;
+    install.Write(L"facts.c", FactsSource());
+    install.Write(L"other.c", FactsSource());
+    RunScenario("EndToEndLooksScenario.DISABLED_HostsDarkFlag", install);
+}
+
+// The empty text area below the last line.
+COLORREF TextGround(HWND text)
+{
+    RECT r;
+    GetWindowRect(text, &r);
+    return ScreenPixel(r.right - 40, r.bottom - 30);
+}
+
+TEST(EndToEndLooksScenario, DISABLED_HostsDarkFlag)
+{
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+    const SchemeColours light = ReadScheme(L"Ayu Light"), dark = ReadScheme(L"Ayu Dark");
+    // Dark from the first file on when the host asks for it at load.
+    HostOptions options;
+    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
+    options.Files = {InstallFile(L"facts.c")};
+    options.Width = 900;
+    options.Height = 640;
+    options.ShowFlags = kShowFlagDarkMode;
+    {
+        StandInHost h(plugin, options);
+        ASSERT_TRUE(h.Open());
+        h.Pump(300);
+        const HWND text = TextWindowOf(h);
+        ASSERT_NE(text, nullptr);
+        ShotOf(h, L"dark-at-load");
+        EXPECT_TRUE(Near(TextGround(text), dark.Background)) << Hex(TextGround(text));
+        ExpectBars(h.PluginWindow(), text, true);
+    }
+    // A next file does not look at the flags: a light viewer stays light.
+    options.ShowFlags = 0;
+    StandInHost h(plugin, options);
+    ASSERT_TRUE(h.Open());
+    h.Pump(300);
+    const HWND text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(Near(TextGround(text), light.Background)) << Hex(TextGround(text));
+    std::wstring next = InstallFile(L"other.c");
+    EXPECT_EQ(plugin.ListLoadNextW(h.Window(), h.PluginWindow(), next.data(), kShowFlagDarkMode), 0);
+    h.Pump(300);
+    EXPECT_TRUE(Near(TextGround(text), light.Background)) << Hex(TextGround(text));
+    ExpectBars(h.PluginWindow(), text, false);
+}
+
 }  // namespace
 }  // namespace orlix::test
