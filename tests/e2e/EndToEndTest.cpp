@@ -334,6 +334,56 @@ TEST(EndToEndScenario, DISABLED_FindNextRepeatedByTheHostOrThePlugin)
     }
 }
 
+TEST(EndToEnd, FindNextFromTheSearchField)
+{
+    Installation install;
+    const std::wstring settings = L"\uFEFF[Orlix]\r\nFont=DejaVu Sans Mono\r\nSearch=1\r\n";
+    install.Write(L"plugins\\Orlix\\Orlix.ini",
+                  std::string_view(reinterpret_cast<const char*>(settings.data()), settings.size() * sizeof(wchar_t)));
+    install.Write(L"needles.c", NeedleSource(600, {5, 250, 500}));
+    RunScenario("EndToEndScenario.DISABLED_FindNextFromTheSearchField", install);
+}
+
+TEST(EndToEndScenario, DISABLED_FindNextFromTheSearchField)
+{
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+    StandInHost h(plugin, OptionsFor({InstallFile(L"needles.c")}));
+    ASSERT_TRUE(h.Open());
+    h.Pump(200);
+    const HWND text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+
+    // The Find key puts the focus in the toolbar's field; typed text and Return find it.
+    PressKey(h, text, 'F', {VK_CONTROL, VK_SHIFT});
+    const HWND field = GetFocus();
+    ASSERT_NE(field, text);
+    ASSERT_EQ(GetParent(field), h.PluginWindow());
+    EXPECT_EQ(ClassOf(field), L"Edit");
+    for (const wchar_t c : std::wstring(L"needle")) PostMessageW(field, WM_CHAR, c, 1);
+    h.Pump();
+    PressKey(h, field, VK_RETURN);
+    EXPECT_TRUE(LineShown(text, 5));
+    Shot(h, L"search-field");
+    PressKey(h, field, VK_ESCAPE);
+    EXPECT_EQ(GetFocus(), text);
+
+    // With text in the field, F3 searches from it even where the host repeats its own searches.
+    const struct {
+        bool backwards;
+        int line;
+    } steps[] = {{false, 250}, {false, 500}, {true, 250}};
+    for (const auto& step : steps) {
+        h.Keys.clear();
+        if (step.backwards) PressKey(h, text, VK_F3, {VK_SHIFT});
+        else PressKey(h, text, VK_F3);
+        EXPECT_TRUE(LineShown(text, step.line)) << "line " << step.line << " at " << VerticalScroll(text).nPos;
+        EXPECT_FALSE(HostGotKey(h, WM_KEYDOWN, VK_F3));
+        EXPECT_EQ(h.SendCommand(1, 0), 0);
+        EXPECT_EQ(ClipboardText(), L"needle");
+    }
+}
+
 TEST(EndToEnd, CopiesWithCrLfAndTogglesTheFormattedView)
 {
     Installation install;
