@@ -138,8 +138,48 @@ struct StandInViewer : ViewerBase {
     void ShowGoToLine() override { ++GoToLineShown; }
     bool HasKeyBinding(UINT virtualKey) const override
     {
-        return std::find(BoundKeys.begin(), BoundKeys.end(), virtualKey) != BoundKeys.end();
+        return std::find(BoundKeys.begin(), BoundKeys.end(), virtualKey) != BoundKeys.end() ||
+               BoundCommand(static_cast<std::int32_t>(virtualKey)) != 0;
     }
+
+    // Bindings as the shell holds them, matched against the modifiers held now: commands 1 to 15
+    // run in HandleKey (recorded in Ran); the fold commands 16 to 21 are the view's.
+    struct Binding {
+        UINT Key;
+        bool Ctrl, Shift, Alt;
+        std::int32_t Command;
+    };
+    std::vector<Binding> Bindings;
+    std::vector<std::int32_t> Ran;
+    std::vector<std::int32_t> Zooms;  // every SetZoom
+    struct MenuRequest {
+        POINT Point;
+        HWND Owner;
+    };
+    std::vector<MenuRequest> Menus;  // every ShowContextMenu
+
+    std::int32_t BoundCommand(std::int32_t virtualKey) const override
+    {
+        const auto held = [](int key) { return GetKeyState(key) < 0; };
+        for (const Binding& b : Bindings)
+            if (static_cast<std::int32_t>(b.Key) == virtualKey && b.Ctrl == held(VK_CONTROL) &&
+                b.Shift == held(VK_SHIFT) && b.Alt == held(VK_MENU))
+                return b.Command;
+        return 0;
+    }
+    bool HandleKey(std::int32_t virtualKey) override
+    {
+        const std::int32_t command = BoundCommand(virtualKey);
+        if (command < 1 || command > 15) return false;
+        Ran.push_back(command);
+        return true;
+    }
+    void SetZoom(std::int32_t percent) override
+    {
+        Zooms.push_back(percent);
+        Zoom = percent;
+    }
+    void ShowContextMenu(int x, int y, HWND owner) override { Menus.push_back({{x, y}, owner}); }
 };
 
 // "line 0" to "line {count - 1}", each with its line break.

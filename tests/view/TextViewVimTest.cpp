@@ -10,6 +10,7 @@ namespace {
 
 using test::HeldKeys;
 using test::NumberedLines;
+using test::PostedMessage;
 using test::TextWindowFixture;
 
 // Keys that make no character or a control character, written <Name> in a key string.
@@ -216,6 +217,198 @@ TEST(TextViewVim, KeysMoveTheCursorAndSelect)
         EXPECT_EQ(f.View.VimStatusText(), row.Status);
         EXPECT_EQ(f.Viewer.Copied, row.Clipboard);
     }
+}
+
+// Key strokes through the system's input queue, as a keyboard makes them: SendInput onto the
+// focused text window, translated into characters by the message loop.
+class Keyboard {
+public:
+    explicit Keyboard(TextWindowFixture& f) : f_(f)
+    {
+        SetForegroundWindow(f.Lister().Window());
+        SetFocus(f.View.Window());
+        Pump();
+    }
+    // The window the keys go to is the one that has the focus.
+    bool Ready() const { return GetForegroundWindow() == f_.Lister().Window() && GetFocus() == f_.View.Window(); }
+
+    // Types a key string of the table (named keys in <>), then pumps until the queue is idle.
+    void Type(const std::wstring& keys)
+    {
+        std::vector<INPUT> in;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == L'<') {
+                const size_t close = keys.find(L'>', i);
+                const std::wstring name = keys.substr(i + 1, close - i - 1);
+                i = close;
+                for (const NamedKey& k : kNamedKeys)
+                    if (name == k.Name) Stroke(in, k.VirtualKey, k.Ctrl, false, false);
+                continue;
+            }
+            const SHORT scan = VkKeyScanW(keys[i]);
+            ASSERT_NE(scan, -1) << int(keys[i]);
+            Stroke(in, LOBYTE(scan), (HIBYTE(scan) & 2) != 0, (HIBYTE(scan) & 1) != 0, false);
+        }
+        Send(in);
+    }
+    void Stroke(UINT key, bool ctrl, bool shift, bool alt)
+    {
+        std::vector<INPUT> in;
+        Stroke(in, key, ctrl, shift, alt);
+        Send(in);
+    }
+
+    // Key messages posted to the host's window, kept undispatched (the host's default handling
+    // would act on Alt+F4 or F10).
+    std::vector<PostedMessage> Host;
+
+    // The host's keys other than the modifiers' own.
+    std::vector<PostedMessage> HostKeysBesidesModifiers() const
+    {
+        std::vector<PostedMessage> out;
+        for (const PostedMessage& m : Host)
+            if (m.WParam != VK_SHIFT && m.WParam != VK_CONTROL && m.WParam != VK_MENU) out.push_back(m);
+        return out;
+    }
+
+private:
+    static void Add(std::vector<INPUT>& in, UINT key, bool up)
+    {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = static_cast<WORD>(key);
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        const bool extended = key >= VK_PRIOR && key <= VK_DOWN;
+        i.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+        in.push_back(i);
+    }
+    static void Stroke(std::vector<INPUT>& in, UINT key, bool ctrl, bool shift, bool alt)
+    {
+        if (ctrl) Add(in, VK_CONTROL, false);
+        if (shift) Add(in, VK_SHIFT, false);
+        if (alt) Add(in, VK_MENU, false);
+        Add(in, key, false);
+        Add(in, key, true);
+        if (alt) Add(in, VK_MENU, true);
+        if (shift) Add(in, VK_SHIFT, true);
+        if (ctrl) Add(in, VK_CONTROL, true);
+    }
+    void Send(const std::vector<INPUT>& in)
+    {
+        ASSERT_EQ(SendInput(static_cast<UINT>(in.size()), const_cast<INPUT*>(in.data()), sizeof(INPUT)), in.size());
+        Pump();
+    }
+    // Until nothing arrives for a while, at most two seconds.
+    void Pump()
+    {
+        const ULONGLONG end = GetTickCount64() + 2000;
+        int idle = 0;
+        while (idle < 3 && GetTickCount64() < end) {
+            MSG msg;
+            bool any = false;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                any = true;
+                if (msg.hwnd == f_.Lister().Window() && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+                    Host.push_back({msg.message, msg.wParam, msg.lParam});
+                    continue;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            idle = any ? 0 : idle + 1;
+            if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+
+    TextWindowFixture& f_;
+};
+
+// The whole table again, typed on the keyboard: the keys reach vim through WM_KEYDOWN and the
+// characters the message loop makes of them, and none of them reaches the host.
+TEST(TextViewVim, TheTableTypedOnTheKeyboard)
+{
+    TextWindowFixture f;
+    Keyboard keyboard(f);
+    ASSERT_TRUE(keyboard.Ready());
+    for (const VimRow& row : kRows) {
+        SCOPED_TRACE(testing::Message() << "text \"" << testing::PrintToString(std::wstring(row.Text)) << "\" from "
+                                        << row.From << ", keys " << testing::PrintToString(std::wstring(row.Keys)));
+        Start(f, row.Text, row.From);
+        keyboard.Host.clear();
+        keyboard.Type(row.Keys);
+        EXPECT_EQ(f.View.Vim.Cursor, row.Cursor);
+        const std::uint64_t anchor = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Anchor);
+        const std::uint64_t caret = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Caret);
+        EXPECT_EQ(f.View.Anchor, anchor);
+        EXPECT_EQ(f.View.Caret, caret);
+        EXPECT_EQ(f.View.VimStatusText(), row.Status);
+        EXPECT_EQ(f.Viewer.Copied, row.Clipboard);
+        EXPECT_TRUE(keyboard.HostKeysBesidesModifiers().empty());
+    }
+}
+
+// Esc in NORMAL, F3 and Alt+X are the host's: posted to its window as the keyboard made them,
+// with the view left alone. Ctrl+Alt+X arrives as a plain key down, which vim takes.
+TEST(TextViewVim, KeysTheKeyboardSendsToTheHost)
+{
+    TextWindowFixture f;
+    Keyboard keyboard(f);
+    ASSERT_TRUE(keyboard.Ready());
+    Start(f, L"abc def\nghi\n", 4);
+    struct Case {
+        const char* Name;
+        UINT Key;
+        bool Ctrl, Alt;
+        UINT Message;  // what the host receives; 0 = nothing
+    };
+    const Case cases[] = {
+        {"Esc", VK_ESCAPE, false, false, WM_KEYDOWN},
+        {"F3", VK_F3, false, false, WM_KEYDOWN},
+        {"Alt+X", 'X', false, true, WM_SYSKEYDOWN},
+        {"F10", VK_F10, false, false, WM_SYSKEYDOWN},
+        {"Ctrl+Alt+X", 'X', true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        keyboard.Host.clear();
+        keyboard.Stroke(c.Key, c.Ctrl, false, c.Alt);
+        std::vector<PostedMessage> downs;
+        for (const PostedMessage& m : keyboard.HostKeysBesidesModifiers())
+            if (m.Message == WM_KEYDOWN || m.Message == WM_SYSKEYDOWN) downs.push_back(m);
+        if (c.Message) {
+            ASSERT_EQ(downs.size(), 1u);
+            EXPECT_EQ(downs[0].Message, c.Message);
+            EXPECT_EQ(downs[0].WParam, WPARAM(c.Key));
+            EXPECT_EQ(HIWORD(downs[0].LParam) & 0xFF, MapVirtualKeyW(c.Key, MAPVK_VK_TO_VSC));  // the scan code
+        } else {
+            EXPECT_TRUE(downs.empty());
+        }
+        // Key releases stay; only the system key's release goes with it.
+        for (const PostedMessage& m : keyboard.Host) EXPECT_NE(m.Message, UINT(WM_KEYUP));
+        EXPECT_EQ(f.View.Vim.Cursor, 4u);
+        EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
+    }
+    // The menu key and Shift+F10 open the context menu once each, and only there.
+    keyboard.Host.clear();
+    keyboard.Stroke(VK_APPS, false, false, false);
+    EXPECT_EQ(f.Viewer.Menus.size(), 1u);
+    keyboard.Stroke(VK_F10, false, true, false);
+    EXPECT_EQ(f.Viewer.Menus.size(), 2u);
+    POINT corner{40, 40};
+    ClientToScreen(f.View.Window(), &corner);
+    for (const auto& menu : f.Viewer.Menus) {
+        EXPECT_EQ(menu.Point.x, corner.x);
+        EXPECT_EQ(menu.Point.y, corner.y);
+    }
+    for (const PostedMessage& m : keyboard.HostKeysBesidesModifiers()) {
+        EXPECT_EQ(m.Message, UINT(WM_SYSKEYUP));  // system key releases always go
+        EXPECT_EQ(m.WParam, WPARAM(VK_F10));
+    }
+    // Keys vim takes reach nobody else.
+    keyboard.Host.clear();
+    keyboard.Type(L"w<C-e>");
+    EXPECT_EQ(f.View.Vim.Cursor, 8u);
+    EXPECT_TRUE(keyboard.HostKeysBesidesModifiers().empty());
 }
 
 TEST(TextViewVim, CountsAreCappedAndKeptAcrossKeys)
