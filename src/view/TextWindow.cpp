@@ -310,8 +310,10 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return kWantedDialogCodes;
     case WM_KEYDOWN:
-        // The menu key's release brings WM_CONTEXTMENU from the keyboard; its press is nobody's.
-        if (wParam == VK_APPS) return 0;
+        if (wParam == VK_APPS) {
+            OnContextMenu(MAKELPARAM(-1, -1));
+            return 0;
+        }
         if (VimKeyDown(static_cast<UINT>(wParam))) return 0;
         if (Owner->HandleKey(static_cast<std::int32_t>(wParam))) return 0;
         if (OnKeyDown(static_cast<UINT>(wParam))) return 0;

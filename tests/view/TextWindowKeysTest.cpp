@@ -283,16 +283,15 @@ TEST(TextWindowKeys, TheContextMenuPointFromTheMouseAndTheKeyboard)
     HostKeys(f);
     Send(f, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.View.Window()), MAKELPARAM(300, 200));
     Send(f, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.View.Window()), MAKELPARAM(-1, -1));
-    // The menu key's press is nobody's: its release makes the WM_CONTEXTMENU above.
     Send(f, WM_KEYDOWN, VK_APPS, kKeyData);
     {
         HeldKeys shift(false, true);
         Send(f, WM_SYSKEYDOWN, VK_F10, kKeyData);
     }
-    ASSERT_EQ(f.Viewer.Menus.size(), 3u);
+    ASSERT_EQ(f.Viewer.Menus.size(), 4u);
     EXPECT_EQ(f.Viewer.Menus[0].Point.x, 300);
     EXPECT_EQ(f.Viewer.Menus[0].Point.y, 200);
-    for (size_t i = 1; i < 3; ++i) {
+    for (size_t i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(f.Viewer.Menus[i].Point.x, keyboard.x);
         EXPECT_EQ(f.Viewer.Menus[i].Point.y, keyboard.y);

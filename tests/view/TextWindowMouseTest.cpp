@@ -44,6 +44,18 @@ void Release(const TextWindowFixture& f, int x, int y)
     Send(f, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+// The pointer belongs to the display, which the test programs after this one share: it goes
+// back where it was when this program ends.
+class PointerBack : public ::testing::Environment {
+public:
+    void SetUp() override { GetCursorPos(&saved_); }
+    void TearDown() override { SetCursorPos(saved_.x, saved_.y); }
+
+private:
+    POINT saved_{};
+};
+[[maybe_unused]] const auto* const g_pointerBack = ::testing::AddGlobalTestEnvironment(new PointerBack);
+
 // Links opened through the shell's seam, for the scope.
 std::vector<std::wstring> g_opened;
 class RecordedLinks {
@@ -581,6 +593,87 @@ TEST(TextWindowMouse, DraggingTheThumbOfAHundredThousandRows)
     GetScrollInfo(f.View.Window(), SB_VERT, &info);
     EXPECT_GT(f.View.TopRow, 80000);
     EXPECT_EQ(f.View.TopRow, info.nPos);
+}
+
+// The mouse itself, through the system's input queue: the class gets double clicks, a right
+// click ends in the context menu at the pointer, and a held button drags a selection.
+class RealMouse {
+public:
+    explicit RealMouse(TextWindowFixture& f) : f_(f)
+    {
+        SetForegroundWindow(f.Lister().Window());
+        SetFocus(nullptr);
+        PumpFor(20);
+    }
+    void MoveTo(int x, int y) { Send(x, y, 0); }
+    void Down(int x, int y, bool right = false) { Send(x, y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN); }
+    void Up(int x, int y, bool right = false) { Send(x, y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP); }
+    void Click(int x, int y, bool right = false)
+    {
+        Down(x, y, right);
+        Up(x, y, right);
+    }
+
+private:
+    void Send(int x, int y, DWORD flags)
+    {
+        POINT pt{x, y};
+        ClientToScreen(f_.View.Window(), &pt);
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = MulDiv(pt.x, 65535, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+        in.mi.dy = MulDiv(pt.y, 65535, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+        in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        ASSERT_EQ(SendInput(1, &in, sizeof(in)), 1u);
+        PumpFor(30);
+    }
+    const TextWindowFixture& f_;
+};
+
+TEST(TextWindowMouse, TheRealMouseClicksDoubleClicksAndDrags)
+{
+    TextWindowFixture f;
+    f.Show(L"alpha beta gamma\nsecond line\n");
+    RealMouse mouse(f);
+    const int y = f.YOf(0);
+    mouse.Click(f.XOf(2) + 1, y);
+    EXPECT_EQ(GetFocus(), f.View.Window());
+    EXPECT_EQ(f.View.Caret, 2u);
+    EXPECT_EQ(f.View.Anchor, 2u);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // A second click in the double-click time on the same spot is a double click: the word.
+    mouse.Click(f.XOf(7) + 1, y);
+    mouse.Click(f.XOf(7) + 1, y);
+    EXPECT_EQ(f.View.Anchor, 6u);
+    EXPECT_EQ(f.View.Caret, 10u);
+
+    // Pressed, moved, released: a selection by characters.
+    Sleep(GetDoubleClickTime() + 50);
+    mouse.Down(f.XOf(1) + 1, y);
+    mouse.MoveTo(f.XOf(4) + 1, f.YOf(1));
+    EXPECT_TRUE(f.View.Dragging);
+    mouse.MoveTo(f.XOf(6) + 1, f.YOf(1));
+    mouse.Up(f.XOf(6) + 1, f.YOf(1));
+    EXPECT_FALSE(f.View.Dragging);
+    EXPECT_EQ(f.View.Anchor, 1u);
+    EXPECT_EQ(f.View.Caret, 17u + 6);
+
+    // The right button: the focus at the press, the menu at the pointer after the release.
+    SetFocus(nullptr);
+    mouse.Down(f.XOf(3), f.YOf(1), true);
+    EXPECT_EQ(GetFocus(), f.View.Window());
+    EXPECT_TRUE(f.Viewer.Menus.empty());
+    mouse.Up(f.XOf(3), f.YOf(1), true);
+    ASSERT_EQ(f.Viewer.Menus.size(), 1u);
+    POINT screen{f.XOf(3), f.YOf(1)};
+    ClientToScreen(f.View.Window(), &screen);
+    EXPECT_NEAR(f.Viewer.Menus[0].Point.x, screen.x, 1);
+    EXPECT_NEAR(f.Viewer.Menus[0].Point.y, screen.y, 1);
+    EXPECT_EQ(f.Viewer.Menus[0].Owner, f.View.Window());
+    // The right click leaves the selection as it was.
+    EXPECT_EQ(f.View.Anchor, 1u);
+    EXPECT_EQ(f.View.Caret, 23u);
 }
 
 } // namespace
