@@ -2,6 +2,7 @@
 // the mouse's selections are saved as build/screenshots/textwindow-*.png for a person to look
 // at: a selection grown by words, the same without the focus, a line taken in the line numbers
 // with a fold collapsed from its chevron, and a vim V-LINE selection.
+#include "PointerBack.h"
 #include "Png.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
@@ -13,18 +14,6 @@
 
 namespace orlix {
 namespace {
-
-// The pointer belongs to the display, which the test programs after this one share: it goes
-// back where it was when this program ends.
-class PointerBack : public ::testing::Environment {
-public:
-    void SetUp() override { GetCursorPos(&saved_); }
-    void TearDown() override { SetCursorPos(saved_.x, saved_.y); }
-
-private:
-    POINT saved_{};
-};
-[[maybe_unused]] const auto* const g_pointerBack = ::testing::AddGlobalTestEnvironment(new PointerBack);
 
 // Popups seen open by a thread timer, each closed as soon as it is seen.
 int g_popups = 0;

@@ -1,6 +1,7 @@
 // The text window's mouse on real windows: presses by place (text, gutter, fold column,
 // minimap, links), drags that read the pointer back, the auto-scroll timer, the wheel, the scroll
 // bars and the cursor shapes. The pointer is moved with SetCursorPos, as a drag re-reads it.
+#include "PointerBack.h"
 #include "TextWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +44,6 @@ void Release(const TextWindowFixture& f, int x, int y)
     PointAt(f, x, y);
     Send(f, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
-
-// The pointer belongs to the display, which the test programs after this one share: it goes
-// back where it was when this program ends.
-class PointerBack : public ::testing::Environment {
-public:
-    void SetUp() override { GetCursorPos(&saved_); }
-    void TearDown() override { SetCursorPos(saved_.x, saved_.y); }
-
-private:
-    POINT saved_{};
-};
-[[maybe_unused]] const auto* const g_pointerBack = ::testing::AddGlobalTestEnvironment(new PointerBack);
 
 // Links opened through the shell's seam, for the scope.
 std::vector<std::wstring> g_opened;
@@ -208,10 +197,13 @@ TEST(TextWindowMouse, HoldingThePointerOutsideScrollsOnTimerOne)
     Press(f, f.XOf(2), f.YOf(3));
     MoveTo(f, f.XOf(2), 10 * f.Line() + 8);
     EXPECT_EQ(f.View.TopRow, 1);
+    const ULONGLONG start = GetTickCount64();
     PumpFor(500);
+    const auto ticks = static_cast<std::int32_t>((GetTickCount64() - start) / 50);
     const std::int32_t afterHalfASecond = f.View.TopRow;
-    EXPECT_GE(afterHalfASecond, 6);  // ten ticks, a few lost to a loaded machine
-    EXPECT_LE(afterHalfASecond, 13);
+    // About ten ticks: never more than the time allows, a few lost to a loaded machine.
+    EXPECT_GE(afterHalfASecond, 1 + ticks / 2);
+    EXPECT_LE(afterHalfASecond, 2 + ticks);
     EXPECT_EQ(f.View.Anchor, f.Doc.LineStarts[3] + 2);
     EXPECT_GE(f.Doc.LineFromOffset(f.View.Caret), f.View.TopRow + 9);
 
