@@ -91,7 +91,9 @@ LRESULT ModalBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 HWND CreateDialogWindow(ModalBox& box, const wchar_t* className, const std::wstring& title, HWND owner, int width,
                         int height, bool dark)
 {
-    constexpr DWORD style = WS_POPUPWINDOW | WS_DLGFRAME;
+    // Clipping its children: the box paints its whole client area, and would otherwise paint over
+    // the Go-to-line field, which is not told to paint again.
+    constexpr DWORD style = WS_POPUPWINDOW | WS_DLGFRAME | WS_CLIPCHILDREN;
     constexpr DWORD exStyle = WS_EX_DLGMODALFRAME;
     RECT outer{0, 0, width, height};
     AdjustWindowRectEx(&outer, style, FALSE, exStyle);

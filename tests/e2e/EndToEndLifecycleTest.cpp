@@ -8,7 +8,12 @@
 #include <tlhelp32.h>
 #include <winternl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -410,7 +415,8 @@ Step ChooseFromPopup(const std::wstring& prefix, bool* found)
         const std::vector<UINT> keys = menu ? KeysToMenuItem(menu, prefix) : std::vector<UINT>{};
         *found = !keys.empty();
         if (keys.empty()) {
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) std::printf("  menu item %d: %ls\n", i, MenuText(menu, i).c_str());
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                std::printf("  menu item %d: %ls\n", i, MenuText(menu, i).c_str());
             EndMenu();
             return true;
         }
@@ -423,26 +429,44 @@ Step ChooseFromPopup(const std::wstring& prefix, bool* found)
 // or an item of it), or by the host's print command.
 struct LoopCase {
     const char* Name;
-    const wchar_t* MenuItem;  // the beginning of the item's text; null: the menu's own loop
-    HWND (*LoopWindow)();     // the window of the loop inside which the host window goes
+    const wchar_t* MenuItem;        // the beginning of the item's text; null: the menu's own loop
+    HWND (*LoopWindow)();           // the window of the loop inside which the host window goes
     bool Print;
+    void (*CheckShown)(HWND loop);  // what the loop's window shows on the screen (optional)
 };
 
 HWND AboutBox() { return VisibleWindowOfThread(L"OrlixAbout"); }
 HWND GoToLineBox() { return VisibleWindowOfThread(L"OrlixGoto"); }
 
+// The field of the Go-to-line box shows the caret's line number selected: the box, painting
+// all of its client area, must not cover the field.
+void FieldShowsItsSelection(HWND box)
+{
+    const HWND field = FindWindowExW(box, nullptr, L"Edit", nullptr);
+    ASSERT_NE(field, nullptr);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT r{};
+    GetWindowRect(field, &r);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    int selected = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) selected += ScreenPixel(x, y) == highlight;
+    EXPECT_GT(selected, 0) << "the box painted over its field";
+}
+
 const LoopCase kLoopCases[] = {
-    {"context menu", nullptr, &PopupMenuWindow, false},
-    {"About", L"About Orlix", &AboutBox, false},
-    {"Go to line", L"Go to line", &GoToLineBox, false},
-    {"font dialog", L"Font", &DialogOfThread, false},
-    {"error box", L"Errors in definition files", &DialogOfThread, false},
-    {"print dialog", nullptr, &DialogOfThread, true},
+    {"context menu", nullptr, &PopupMenuWindow, false, nullptr},
+    {"About", L"About Orlix", &AboutBox, false, nullptr},
+    {"Go to line", L"Go to line", &GoToLineBox, false, &FieldShowsItsSelection},
+    {"font dialog", L"Font", &DialogOfThread, false, nullptr},
+    {"error box", L"Errors in definition files", &DialogOfThread, false, nullptr},
+    {"print dialog", nullptr, &DialogOfThread, true, nullptr},
 };
 
 // Opens a Lister window on file, starts the case's loop in it and destroys the host window
-// from inside that loop. Returns how long the loop took to end after that, in ms.
-DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std::wstring& file)
+// from inside that loop (with a screenshot of the loop's window first, when shot names one).
+// Returns how long the loop took to end after that, in ms.
+DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std::wstring& file, const std::wstring& shot)
 {
     StandInHost h(plugin, OptionsFor({file}));
     EXPECT_TRUE(h.Open());
@@ -458,9 +482,15 @@ DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std:
     Script script;
     script.Started = GetTickCount();
     if (c.MenuItem) script.Steps.push_back(ChooseFromPopup(c.MenuItem, &itemFound));
-    script.Steps.push_back([host, loopWindow, &destroyedAt] {
+    const auto checkShown = c.CheckShown;
+    script.Steps.push_back([&h, &shot, host, loopWindow, checkShown, &destroyedAt] {
         const HWND loop = loopWindow();
         if (!loop || !IsWindow(loop)) return false;
+        if (checkShown) checkShown(loop);
+        if (!shot.empty()) {
+            RedrawWindow(loop, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            EXPECT_TRUE(h.Screenshot(shot)) << "screenshot";
+        }
         DestroyWindow(host);
         DropQuitMessage();
         destroyedAt = GetTickCount();
@@ -539,7 +569,14 @@ TEST(EndToEndLifecycleScenario, DISABLED_HostWindowDestroyedInsideEachNestedLoop
         // dialog fonts, the printer driver); the second must then leave no GDI object behind.
         for (int round = 0; round < 2; ++round) {
             const int gdiBefore = LiveGdiObjects();
-            const DWORD endedAfter = DestroyHostInsideLoop(plugin, c, InstallFile(L"a.c"));
+            std::wstring shot;
+            if (round == 0 && !ShotsFolder().empty()) {
+                CreateDirectoryW(ShotsFolder().c_str(), nullptr);
+                std::wstring name(c.Name, c.Name + std::strlen(c.Name));
+                std::replace(name.begin(), name.end(), L' ', L'-');
+                shot = ShotsFolder() + L"\\loop-" + name + L".png";
+            }
+            const DWORD endedAfter = DestroyHostInsideLoop(plugin, c, InstallFile(L"a.c"), shot);
             std::printf("%s: the loop ended %lu ms after the host window went\n", c.Name, endedAfter);
             // Whatever the loops posted meanwhile is dispatched: nothing may touch the freed viewer.
             PumpCountingCallsInto({}, 100);
@@ -580,20 +617,27 @@ std::string AnsiName(const std::wstring& name)
     return out;
 }
 
+std::string ReadWhole(const std::wstring& path)
+{
+    std::string text;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// The spooled PostScript, once the spooler has written all of it (at most 5 s).
 std::string SpooledText(const std::wstring& path)
 {
     std::string text;
-    for (int i = 0; i < 50 && text.find("%%EOF") == std::string::npos; ++i) {
-        text.clear();
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            char buffer[65536];
-            DWORD got = 0;
-            while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-            CloseHandle(file);
-        }
-        if (text.find("%%EOF") == std::string::npos) Sleep(100);
+    for (int i = 0; i < 50; ++i) {
+        text = ReadWhole(path);
+        if (text.find("%%EOF") != std::string::npos) break;
+        Sleep(100);
     }
     return text;
 }
