@@ -196,6 +196,23 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
     DestroyWindow(other);
 }
 
+TEST(MainWindow, ClosingTheViewerReleasesTheFieldsBrush)
+{
+    HBRUSH brush = nullptr;
+    {
+        ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\n");
+        ASSERT_TRUE(f.created);
+        f.Show(L"x");
+        Viewer& v = *f.viewer;
+        HDC dc = GetDC(v.SearchBox);
+        brush = reinterpret_cast<HBRUSH>(
+            Send(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox)));
+        ReleaseDC(v.SearchBox, dc);
+        ASSERT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH));
+    }
+    EXPECT_EQ(GetObjectType(brush), 0u);
+}
+
 TEST(MainWindow, MouseMovesAndPressesFollowTheItems)
 {
     ViewerWindowFixture f(1280, 800);

@@ -118,29 +118,36 @@ TEST(ToolbarDropDown, OpensUnderItsToolbarButtonOrAboveItsStatusBarButtonAndList
     ASSERT_TRUE(f.created);
     f.Show(L"some text\n", GetRegistry().Langs[1]);
     Viewer& v = *f.viewer;
-    const int gap = ScaleForDpi(2, v.Ui.Dpi);
-    for (const std::int32_t buttons : {1, 2}) {
-        v.Buttons = buttons;
-        v.Layout();
-        for (const std::int32_t id : {kItemLang, kItemEncoding}) {
-            SCOPED_TRACE(testing::Message() << "buttons " << buttons << " item " << id);
-            const ToolbarItem* item = f.Item(id);
-            ASSERT_NE(item, nullptr);
-            RECT button = item->Rect;
-            MapWindowPoints(v.MainWindow, nullptr, reinterpret_cast<POINT*>(&button), 2);
-            FocusText(f);
-            std::vector<std::wstring> lines;
-            RECT popup{};
-            Answering({ReadPopup(lines, popup)}, [&] { Click(v, id); });
-            EXPECT_EQ(lines, ExpectedLines(v, id));
-            EXPECT_EQ(popup.left, button.left);
-            if (buttons == 1) {
-                EXPECT_EQ(popup.top, button.bottom + gap);
-            } else {
-                EXPECT_EQ(popup.bottom, button.top - gap);  // opens upward from the status bar
+    // The gap below or above the button scales with the DPI: 2 pixels at 96, 3 at 144.
+    for (const int dpi : {96, 144}) {
+        for (const std::int32_t buttons : {1, 2}) {
+            SetWindowDpiForTesting(dpi);
+            SendMessageW(v.MainWindow, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+            SetWindowDpiForTesting(0);
+            ASSERT_EQ(v.Ui.Dpi, dpi);
+            const int gap = dpi == 96 ? 2 : 3;
+            v.Buttons = buttons;
+            v.Layout();
+            for (const std::int32_t id : {kItemLang, kItemEncoding}) {
+                SCOPED_TRACE(testing::Message() << "dpi " << dpi << " buttons " << buttons << " item " << id);
+                const ToolbarItem* item = f.Item(id);
+                ASSERT_NE(item, nullptr);
+                RECT button = item->Rect;
+                MapWindowPoints(v.MainWindow, nullptr, reinterpret_cast<POINT*>(&button), 2);
+                FocusText(f);
+                std::vector<std::wstring> lines;
+                RECT popup{};
+                Answering({ReadPopup(lines, popup)}, [&] { Click(v, id); });
+                EXPECT_EQ(lines, ExpectedLines(v, id));
+                EXPECT_EQ(popup.left, button.left);
+                if (buttons == 1) {
+                    EXPECT_EQ(popup.top, button.bottom + gap);
+                } else {
+                    EXPECT_EQ(popup.bottom, button.top - gap);  // opens upward from the status bar
+                }
+                EXPECT_EQ(v.PressedItem, -1);
+                EXPECT_EQ(GetFocus(), v.TextWindow());
             }
-            EXPECT_EQ(v.PressedItem, -1);
-            EXPECT_EQ(GetFocus(), v.TextWindow());
         }
     }
     // The language menu ticks the language in use.
