@@ -5,6 +5,9 @@
 #include "view/UiResources.h"
 #include "view/WinHandles.h"
 
+#include <cderr.h>
+#include <winspool.h>
+
 #include <algorithm>
 
 namespace orlix {
@@ -73,11 +76,26 @@ PrintDialogProc& Dialog()
     return dialog;
 }
 
+// Any printer, local or connected, that the dialog could offer.
+bool PrinterInstalled()
+{
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+    return needed > 0;
+}
+
 bool ShowPrintDialog(PRINTDLGW& dialog, DWORD& error)
 {
-    if (Dialog()) return Dialog()(dialog, error);
-    const bool chosen = PrintDlgW(&dialog) != FALSE;
-    error = chosen ? 0 : CommDlgExtendedError();
+    bool chosen = false;
+    if (Dialog()) {
+        chosen = Dialog()(dialog, error);
+    } else {
+        chosen = PrintDlgW(&dialog) != FALSE;
+        error = chosen ? 0 : CommDlgExtendedError();
+    }
+    // Without a printer Wine tells the user so and then answers as a Cancel does.
+    if (!chosen && error == 0 && !PrinterInstalled()) error = PDERR_NODEFAULTPRN;
     return chosen;
 }
 
@@ -164,8 +182,9 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
             }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            // At once, not after the queue is drained: the worker would print on meanwhile.
+            if (busy.Gone()) job.Stop.store(true);
         }
-        if (busy.Gone()) job.Stop.store(true);
     }
     WaitForSingleObject(thread.Get(), INFINITE);
     if (quit) PostQuitMessage(static_cast<int>(quitCode));

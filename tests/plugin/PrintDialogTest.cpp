@@ -198,6 +198,8 @@ TEST_F(PrintDialogTest, AWindowGoneDuringTheDialogAnswersOneAndFreesTheViewerOnc
 // The dialog's own answers, through the host's export: only the user's Cancel is no failure.
 TEST_F(PrintDialogTest, AFailedDialogAnswersOneAndTheUsersCancelZero)
 {
+    // A Cancel is told from a failure only where a printer exists.
+    ASSERT_TRUE(test::InstallTestPrinter(output));
     const struct {
         const char* name;
         bool chosen;
@@ -236,6 +238,35 @@ TEST_F(PrintDialogTest, AFailedDialogAnswersOneAndTheUsersCancelZero)
         EXPECT_FALSE(flags & PD_RETURNDC);
     }
     EXPECT_EQ(g_deleted, 0);
+}
+
+// Without any printer a dialog that answers as a Cancel does (Wine shows a notice, then answers
+// so) failed: 1. The test printer is installed again afterwards.
+TEST_F(PrintDialogTest, ADialogWithoutAnyPrinterAnswersOne)
+{
+    ASSERT_TRUE(test::InstallTestPrinter(output));
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+    std::vector<BYTE> list(needed);
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, list.data(), needed, &needed,
+                              &count));
+    std::vector<std::wstring> names;
+    for (DWORD i = 0; i < count; ++i) names.push_back(reinterpret_cast<const PRINTER_INFO_4W*>(list.data())[i].pPrinterName);
+    if (names != std::vector<std::wstring>{test::kTestPrinter}) GTEST_SKIP() << "printers besides the test's own";
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(test::kTestPrinter), &printer, &access));
+    const bool deleted = DeletePrinter(printer) != FALSE;
+    ClosePrinter(printer);
+    ASSERT_TRUE(deleted);
+    SetPrintDialog([](PRINTDLGW&, DWORD& error) {
+        error = 0;
+        return false;
+    });
+    const int result = ListPrintW(main, nullptr, nullptr, 0, nullptr);
+    SetPrintDialog({});
+    EXPECT_TRUE(test::InstallTestPrinter(output));
+    EXPECT_EQ(result, 1);
 }
 
 }  // namespace

@@ -71,7 +71,10 @@ inline bool InstallTestPrinter(const std::wstring& output)
     driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
     driver.pDataFile = const_cast<wchar_t*>(L"generic.ppd");
     driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) return false;
+    // The driver stays when a test deletes the printer.
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED)
+        return false;
 
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<wchar_t*>(kTestPrinter);
