@@ -34,6 +34,41 @@ int DecimalDigits(std::int64_t n)
     }
     return digits;
 }
+
+// Gives a bar the range, page and position of info without drawing it; false when it had them.
+// The bar keeps its page within the range and its position within what the page leaves.
+bool SetScrollInfoQuietly(HWND window, int bar, const SCROLLINFO& info)
+{
+    const std::int64_t span = std::int64_t{info.nMax} - info.nMin + 1;
+    const std::int64_t page = std::clamp<std::int64_t>(info.nPage, 0, std::max<std::int64_t>(span, 0));
+    const std::int64_t last = std::max<std::int64_t>(info.nMin, info.nMax - std::max<std::int64_t>(page - 1, 0));
+    const std::int64_t position = std::clamp<std::int64_t>(info.nPos, info.nMin, last);
+    SCROLLINFO now{};
+    now.cbSize = sizeof(now);
+    now.fMask = SIF_ALL;
+    if (GetScrollInfo(window, bar, &now) && now.nMin == info.nMin && now.nMax == info.nMax && now.nPage == page &&
+        now.nPos == position)
+        return false;
+    SCROLLINFO copy = info;
+    SetScrollInfo(window, bar, &copy, FALSE);
+    return true;
+}
+
+// Sets a bar's position without drawing it; true when its thumb moved, or when the bar cannot
+// say where its thumb is.
+bool MoveScrollPos(HWND window, int bar, std::int32_t position)
+{
+    const LONG object = bar == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL;
+    SCROLLBARINFO before{};
+    before.cbSize = sizeof(before);
+    const bool known = GetScrollBarInfo(window, object, &before) != FALSE;
+    SetScrollPos(window, bar, position, FALSE);
+    SCROLLBARINFO after{};
+    after.cbSize = sizeof(after);
+    if (!known || !GetScrollBarInfo(window, object, &after)) return true;
+    return after.xyThumbTop != before.xyThumbTop || after.xyThumbBottom != before.xyThumbBottom;
+}
+
 } // namespace
 
 void FailNextLayoutAllocationForTesting() { g_failLayoutAllocation = true; }
@@ -278,7 +313,7 @@ void TextView::UpdateScrollBars()
     v.nMax = std::max(rows - 1, 0);
     v.nPage = static_cast<UINT>(visible);
     v.nPos = TopRow;
-    SetScrollInfo(Window(), SB_VERT, &v, TRUE);
+    bool changed = SetScrollInfoQuietly(Window(), SB_VERT, v);
 
     SCROLLINFO h{};
     h.cbSize = sizeof(h);
@@ -292,23 +327,11 @@ void TextView::UpdateScrollBars()
         h.nPage = static_cast<UINT>(std::max<LONG>(client.right, 0));
     }
     h.nPos = ScrollX;
-    SetScrollInfo(Window(), SB_HORZ, &h, TRUE);
+    changed = SetScrollInfoQuietly(Window(), SB_HORZ, h) || changed;
     ShowScrollBar(Window(), SB_HORZ, !Owner->Wrap && range > client.right);
-}
-
-// Sets a bar's position without drawing it; true when its thumb moved, or when the bar cannot
-// say where its thumb is.
-static bool MoveScrollPos(HWND window, int bar, std::int32_t position)
-{
-    const LONG object = bar == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL;
-    SCROLLBARINFO before{};
-    before.cbSize = sizeof(before);
-    const bool known = GetScrollBarInfo(window, object, &before) != FALSE;
-    SetScrollPos(window, bar, position, FALSE);
-    SCROLLBARINFO after{};
-    after.cbSize = sizeof(after);
-    if (!known || !GetScrollBarInfo(window, object, &after)) return true;
-    return after.xyThumbTop != before.xyThumbTop || after.xyThumbBottom != before.xyThumbBottom;
+    // Drawn once, with the next paint: a bar drawn at once costs more than the text, and a
+    // file's load sets them several times.
+    if (changed) RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
 }
 
 void TextView::ScrollTo(std::int32_t x, std::int32_t row)
@@ -325,7 +348,8 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
         // more than drawing the text.
         const bool horizontal = MoveScrollPos(Window(), SB_HORZ, ScrollX);
         const bool vertical = MoveScrollPos(Window(), SB_VERT, TopRow);
-        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | (horizontal || vertical ? RDW_FRAME : 0));
+        const UINT frame = horizontal || vertical ? RDW_FRAME : 0;
+        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | frame);
     }
     NotifyPercent();
 }

@@ -323,6 +323,47 @@ TEST(TextViewLayout, AScrollDrawsTheBarsAgainOnlyWhenAThumbMoves)
     }
 }
 
+// A new layout sets the bars without drawing them: the frame is drawn once, with the next paint,
+// and not at all when nothing changed.
+TEST(TextViewLayout, ALayoutDrawsTheBarsOnceWithTheNextPaint)
+{
+    TextWindowFixture f;
+    const HWND window = f.View.Window();
+    const struct {
+        const char* name;
+        int lines;
+        bool scrolls;  // more lines than the window shows
+    } cases[] = {
+        {"a long document", 200000, true},
+        {"the same again", 200000, true},
+        {"all fits", 3, false},
+        {"long again", 5000, true},
+    };
+    int previousLines = 0;
+    f.Show(Lines(1));
+    UpdateWindow(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePaints paints(window);
+        ASSERT_TRUE(paints.Hooked());
+        f.Show(Lines(c.lines));
+        f.View.Relayout();
+        EXPECT_EQ(paints.Count(), 0);
+        UpdateWindow(window);
+        EXPECT_EQ(paints.Count(), c.lines == previousLines ? 0 : 1);
+        previousLines = c.lines;
+        SCROLLINFO v{};
+        v.cbSize = sizeof(v);
+        v.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &v));
+        EXPECT_EQ(v.nMax, c.lines - 1);
+        EXPECT_EQ(int(v.nPage), std::min(f.View.VisibleRows(), c.lines));
+        const SCROLLBARINFO bar = BarInfo(window, OBJID_VSCROLL);
+        EXPECT_FALSE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+        EXPECT_EQ((bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0, !c.scrolls);
+    }
+}
+
 // Row by row through a long document: the frame is drawn each time the thumb reaches another
 // pixel, never more often, and the last thumb drawn is the thumb the bar reports.
 TEST(TextViewLayout, SmallScrollsThatAddUpToAPixelDrawTheBar)
