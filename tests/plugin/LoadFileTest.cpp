@@ -282,6 +282,45 @@ TEST(LoadFile, EightBitTextOpensAlmostAsFastAsUtf8)
     }
 }
 
+// Line ends far into a text, just before, on and after the edges of the blocks it is counted in.
+TEST(LoadFile, LineEndKindOfLongTexts)
+{
+    const std::wstring filler(4096 * 3, L'x');
+    const struct {
+        const wchar_t* name;
+        std::wstring first, second;  // the one break early on, the other late
+        LineEndKind kind;
+    } cases[] = {
+        {L"CR LF, then CR LF", L"\r\n", L"\r\n", LineEndKind::Crlf},
+        {L"LF, then LF", L"\n", L"\n", LineEndKind::Lf},
+        {L"CR, then CR", L"\r", L"\r", LineEndKind::Cr},
+        {L"CR LF, then LF", L"\r\n", L"\n", LineEndKind::Mixed},
+        {L"CR LF, then CR", L"\r\n", L"\r", LineEndKind::Mixed},
+        {L"LF, then CR", L"\n", L"\r", LineEndKind::Mixed},
+        {L"CR, then LF CR", L"\r", L"\n\r", LineEndKind::Mixed},
+    };
+    for (const auto& c : cases) {
+        for (const size_t at : {size_t{0}, size_t{4094}, size_t{4095}, size_t{4096}, size_t{6000}}) {
+            for (const size_t late : {size_t{8190}, size_t{8191}, size_t{12286}, size_t{12287}}) {
+                std::wstring text = filler;
+                text.replace(late, c.second.size(), c.second);
+                text.replace(at, c.first.size(), c.first);
+                EXPECT_EQ(FindLineEndKind(text), c.kind)
+                    << std::wstring(c.name).c_str() << " at " << at << " and " << late;
+            }
+        }
+    }
+    // Only one kind, a pair across every block edge: never Mixed.
+    std::wstring pairs;
+    while (pairs.size() < 5 * 4096) pairs += L"abc\r\n";
+    EXPECT_EQ(FindLineEndKind(pairs), LineEndKind::Crlf);
+    EXPECT_EQ(FindLineEndKind(pairs + L"\r"), LineEndKind::Mixed);
+    EXPECT_EQ(FindLineEndKind(L"\r\n\r\r\n"), LineEndKind::Mixed);
+    EXPECT_EQ(FindLineEndKind(L"\n"), LineEndKind::Lf);
+    EXPECT_EQ(FindLineEndKind(L"\r"), LineEndKind::Cr);
+    EXPECT_EQ(FindLineEndKind(L""), LineEndKind::Crlf);
+}
+
 TEST(LoadFile, LineEndNames)
 {
     EXPECT_STREQ(LineEndName(LineEndKind::Crlf), L"CRLF");
