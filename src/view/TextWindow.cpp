@@ -324,6 +324,9 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam >= 0x20 && wParam != 0x7F) VimChar(static_cast<wchar_t>(wParam));
         return 0;
     case WM_SYSKEYDOWN:
+        // Only the character of this key may be swallowed: a bound key that makes none must not
+        // take the next one's.
+        Owner->SwallowSysChar = false;
         if (wParam == VK_F10 && KeyHeld(VK_SHIFT)) {
             OnContextMenu(MAKELPARAM(-1, -1));
             return 0;

@@ -264,6 +264,21 @@ TEST(TextWindowKeys, SystemKeys)
         }
     }
     EXPECT_TRUE(f.Viewer.Menus.empty());
+
+    // A bound key that makes no character leaves nothing to swallow: the next Alt key's
+    // character, unbound, goes on as usual.
+    f.Viewer.Bindings.push_back({VK_F5, false, false, true, kSelectAll});
+    {
+        HeldKeys alt(false, false, true);
+        Send(f, WM_SYSKEYDOWN, VK_F5, kKeyData | 0x20000000);
+        EXPECT_TRUE(f.Viewer.SwallowSysChar);
+        Send(f, WM_SYSKEYDOWN, 'X', kKeyData | 0x20000000);
+        EXPECT_FALSE(f.Viewer.SwallowSysChar);
+        Send(f, WM_SYSKEYDOWN, VK_F5, kKeyData | 0x20000000);
+        Send(f, WM_SYSKEYDOWN, VK_F10, kKeyData | 0x20000000);
+        EXPECT_FALSE(f.Viewer.SwallowSysChar);
+    }
+    HostKeys(f);
 }
 
 TEST(TextWindowKeys, TheContextMenuPointFromTheMouseAndTheKeyboard)

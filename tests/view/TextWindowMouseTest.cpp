@@ -546,6 +546,20 @@ TEST(TextWindowMouse, TheThumbTakesTheThirtyTwoBitPosition)
             EXPECT_EQ(f.View.TopRow, row);
         }
     }
+    // Sideways the same: a line of 20,000 cells is far more than 65,535 pixels wide.
+    f.Show(std::wstring(20000, L'x') + L"\n");
+    ASSERT_GT(20000 * f.Cell(), 100000);
+    for (const int code : {SB_THUMBTRACK, SB_THUMBPOSITION}) {
+        for (const int x : {70000, 100000, 300}) {
+            SCOPED_TRACE(testing::Message() << code << " to x " << x);
+            SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, 0, 0};
+            info.nPos = x;
+            SetScrollInfo(f.View.Window(), SB_HORZ, &info, FALSE);
+            f.View.ScrollX = 5;
+            Send(f, WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(x & 0xFFFF)));
+            EXPECT_EQ(f.View.ScrollX, x);
+        }
+    }
 }
 
 // The same through the bar itself: the pointer drags the thumb near the bottom of a 100,000-row
