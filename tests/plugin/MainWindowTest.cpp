@@ -5,6 +5,7 @@
 #include "ContextMenuTestSupport.h"
 #include "DibSurface.h"
 #include "NestedLoopAnswers.h"
+#include "PointerBack.h"
 #include "ViewerWindowFixture.h"
 
 #include "plugin/ContextMenu.h"
@@ -355,32 +356,40 @@ TEST(MainWindow, TheContextMenuOpensAtThePointOrFromTheKeyboardInsideTheWindow)
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
     const HWND main = v.MainWindow;
-    const int inset = ScaleForDpi(40, v.Ui.Dpi);
-    const POINT keyboard = ToScreen(main, {inset, inset});
-    const POINT mouse = ToScreen(main, {300, 200});
-    struct Case {
-        const char* Name;
-        std::function<void()> Open;
-        POINT Expected;
-    };
-    const Case cases[] = {
-        {"a right click", [&] { Send(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main), At(mouse)); }, mouse},
-        {"the keyboard's -1, -1", [&] { Send(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main), MAKELPARAM(-1, -1)); },
-         keyboard},
-        {"the menu key", [&] { Send(main, WM_KEYDOWN, VK_APPS, 0x015D0001); }, keyboard},
-        {"Shift+F10",
-         [&] {
-             HeldKeys keys(false, true, false);
-             Send(main, WM_SYSKEYDOWN, VK_F10, 0x00440001);
-         },
-         keyboard},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        RECT popup{};
-        Answering({test::ReadPopupAndDismiss(popup)}, c.Open);
-        EXPECT_EQ(popup.left, c.Expected.x);
-        EXPECT_EQ(popup.top, c.Expected.y);
+    // 40 pixels inside the window at 96 DPI, 60 at 144.
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        SetWindowDpiForTesting(dpi);
+        Send(main, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */);
+        SetWindowDpiForTesting(0);
+        ASSERT_EQ(v.Ui.Dpi, dpi);
+        const int inset = dpi == 96 ? 40 : 60;
+        const POINT keyboard = ToScreen(main, {inset, inset});
+        const POINT mouse = ToScreen(main, {300, 200});
+        struct Case {
+            const char* Name;
+            std::function<void()> Open;
+            POINT Expected;
+        };
+        const Case cases[] = {
+            {"a right click", [&] { Send(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main), At(mouse)); }, mouse},
+            {"the keyboard's -1, -1", [&] { Send(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main), MAKELPARAM(-1, -1)); },
+             keyboard},
+            {"the menu key", [&] { Send(main, WM_KEYDOWN, VK_APPS, 0x015D0001); }, keyboard},
+            {"Shift+F10",
+             [&] {
+                 HeldKeys keys(false, true, false);
+                 Send(main, WM_SYSKEYDOWN, VK_F10, 0x00440001);
+             },
+             keyboard},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            RECT popup{};
+            Answering({test::ReadPopupAndDismiss(popup)}, c.Open);
+            EXPECT_EQ(popup.left, c.Expected.x);
+            EXPECT_EQ(popup.top, c.Expected.y);
+        }
     }
     EXPECT_TRUE(PostedKeys(f.Host().Window()).empty());  // none of them reached the host
 }
