@@ -73,6 +73,8 @@ void GlyphWidthCache::Bind(FontHandle font, int cellWidth)
     std::lock_guard<std::mutex> lock(mutex_);
     Clear();
     if (!font) return;
+    std::erase_if(bound_, [font](const BoundFont& b) { return b.Font == font; });
+    bound_.push_back({font, cellWidth});
     if (!dc_) {
         dc_ = CreateCompatibleDC(nullptr);
         if (!dc_) return;
@@ -89,14 +91,26 @@ void GlyphWidthCache::Unbind(FontHandle font)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Clear();
-    if (dc_ && font_ == font) {
-        measuring_.store(false, std::memory_order_release);
-        SelectObject(static_cast<HDC>(dc_), static_cast<HGDIOBJ>(previousFont_));
-        DeleteDC(static_cast<HDC>(dc_));
-        dc_ = nullptr;
-        font_ = nullptr;
-        previousFont_ = nullptr;
+    std::erase_if(bound_, [font](const BoundFont& b) { return b.Font == font; });
+    if (!dc_ || font_ != font) return;
+    // The font bound last of the others takes over; one that can no longer be selected (deleted
+    // without being unbound) is passed over.
+    while (!bound_.empty()) {
+        const BoundFont next = bound_.back();
+        if (SelectObject(static_cast<HDC>(dc_), static_cast<HFONT>(next.Font))) {
+            font_ = next.Font;
+            cellWidth_ = next.CellWidth;
+            measuring_.store(cellWidth_ > 0, std::memory_order_release);
+            return;
+        }
+        bound_.pop_back();
     }
+    measuring_.store(false, std::memory_order_release);
+    SelectObject(static_cast<HDC>(dc_), static_cast<HGDIOBJ>(previousFont_));
+    DeleteDC(static_cast<HDC>(dc_));
+    dc_ = nullptr;
+    font_ = nullptr;
+    previousFont_ = nullptr;
 }
 
 } // namespace orlix

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace orlix {
 
@@ -17,7 +18,9 @@ public:
     int Cells(const wchar_t* text, int index, int length);
     // The editor font of the UiResources built last, with its cell width (at least 1).
     void Bind(FontHandle font, int cellWidth);
-    // A UiResources is about to delete its editor font.
+    // A UiResources is about to delete its editor font. When it is the font measured with, the
+    // cache goes on with the font bound last of those still bound (another viewer's), so that
+    // closing one viewer does not make every wide character of the others one cell.
     void Unbind(FontHandle font);
 
     static GlyphWidthCache& Instance();
@@ -40,6 +43,12 @@ private:
     FontHandle font_ = nullptr;
     void* previousFont_ = nullptr;
     int cellWidth_ = 0;
+    // The fonts bound and not yet unbound, the one bound last at the end (one per live viewer).
+    struct BoundFont {
+        FontHandle Font;
+        int CellWidth;
+    };
+    std::vector<BoundFont> bound_;
 };
 
 // Cells for a glyph w pixels wide: up to 1.15 cells count 1, and so on up to 4.

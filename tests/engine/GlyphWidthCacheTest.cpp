@@ -85,6 +85,45 @@ TEST(GlyphCells, MeasuredWithTheBoundFont)
     EXPECT_EQ(GlyphCells(text, 0, 6), 1);
 }
 
+// Several viewers, each with its editor font: releasing the one measured with goes on with the one
+// bound last of the others, passing over a font deleted without being unbound.
+TEST(GlyphCells, ReleasingTheMeasuredFontHandsOverToTheOneBoundBefore)
+{
+    auto& cache = GlyphWidthCache::Instance();
+    const Font cjk(kCjkFont), mono(kMonoFont);
+    ASSERT_GT(cjk.cell, 0);
+    const wchar_t ideograph[] = L"\x4E2D";
+    auto cells = [&] { return GlyphCells(ideograph, 0, 1); };
+    const int measured = CellsForWidth(cjk.Extent(ideograph), cjk.cell);
+    ASSERT_EQ(measured, 2);
+    // The cell widths tell the binds apart: one pixel makes every ideograph four cells.
+    cache.Bind(mono.handle, 1);
+    cache.Bind(cjk.handle, cjk.cell);
+    EXPECT_EQ(cells(), measured);
+    cache.Unbind(cjk.handle);
+    EXPECT_EQ(cells(), 4) << "measured with the font bound before";
+    cache.Bind(cjk.handle, cjk.cell);
+    cache.Unbind(mono.handle);  // not the one measured with
+    EXPECT_EQ(cells(), measured);
+    // A font bound again moves to the end: it is the one handed over to.
+    cache.Bind(mono.handle, 1);
+    cache.Bind(cjk.handle, cjk.cell);
+    cache.Bind(mono.handle, 1);
+    cache.Bind(cjk.handle, 3);
+    cache.Unbind(cjk.handle);
+    EXPECT_EQ(cells(), 4);
+    cache.Unbind(mono.handle);
+    EXPECT_EQ(cells(), 1) << "nothing bound any more";
+
+    HFONT gone = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, kMonoFont);
+    cache.Bind(gone, 1);
+    cache.Bind(cjk.handle, cjk.cell);
+    DeleteObject(gone);
+    cache.Unbind(cjk.handle);
+    EXPECT_EQ(cells(), 1);
+}
+
 TEST(GlyphCells, SafeWhileAnotherThreadRebinds)
 {
     auto& cache = GlyphWidthCache::Instance();

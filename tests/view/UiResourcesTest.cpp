@@ -320,7 +320,11 @@ TEST(UiResourcesTest, TheGlyphCacheMeasuresWithTheResourcesBuiltLast)
         EXPECT_EQ(cells(ideograph), withCjk);
         mono.Create(nullptr, false);
         EXPECT_EQ(cells(ideograph), withMono);
-        mono.Release();  // the bound one
+        // Releasing the one measured with hands over to the other, still alive (another viewer).
+        mono.Release();
+        EXPECT_EQ(cells(ideograph), withCjk);
+        EXPECT_EQ(cells(wide), CellsMeasuredWith(kCjk, 100, wide));
+        cjk.Release();  // the last one
         EXPECT_EQ(cells(ideograph), 1);
         EXPECT_EQ(cells(wide), 1);
     }
