@@ -1,5 +1,6 @@
 #include "plugin/CopyText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orlix {
@@ -29,37 +30,101 @@ bool WriteClipboard(HWND owner, HGLOBAL block)
 
 }  // namespace
 
-std::wstring ClipboardText(std::wstring_view selected, bool startsAtLineStart, int tabWidth)
+namespace {
+
+// The clipboard form of a selection, handed to out in pieces: out.Append(text, count) and
+// out.Repeat(c, count). Measured once and then written, so that a large copy is built in its
+// final place without a second buffer.
+template <class Out>
+void ConvertSelection(std::wstring_view selected, bool startsAtLineStart, int tabWidth, Out& out)
 {
-    std::wstring out;
-    out.reserve(selected.size() + selected.size() / 16);
     const bool convert = tabWidth > 0;
     bool lineStart = startsAtLineStart;
     const std::size_t n = selected.size();
+    const wchar_t* text = selected.data();
     for (std::size_t i = 0; i < n;) {
-        const wchar_t c = selected[i];
+        const wchar_t c = text[i];
         if (convert && lineStart && c == L' ') {
             std::size_t run = 0;
-            while (i + run < n && selected[i + run] == L' ') ++run;
-            out.append(run / static_cast<std::size_t>(tabWidth), L'\t');
-            out.append(run % static_cast<std::size_t>(tabWidth), L' ');
+            while (i + run < n && text[i + run] == L' ') ++run;
+            out.Repeat(L'\t', run / static_cast<std::size_t>(tabWidth));
+            out.Repeat(L' ', run % static_cast<std::size_t>(tabWidth));
             i += run;
             lineStart = false;
             continue;
         }
         if (c == L'\n' || c == L'\r') {
-            out += L"\r\n";
-            i += (c == L'\r' && i + 1 < n && selected[i + 1] == L'\n') ? 2 : 1;
+            out.Append(L"\r\n", 2);
+            i += (c == L'\r' && i + 1 < n && text[i + 1] == L'\n') ? 2 : 1;
             lineStart = true;
             continue;
         }
         // Runs of ordinary characters are copied in one piece.
         std::size_t end = i + 1;
-        while (end < n && selected[end] != L'\n' && selected[end] != L'\r') ++end;
-        out.append(selected.substr(i, end - i));
+        while (end < n && text[end] != L'\n' && text[end] != L'\r') ++end;
+        out.Append(text + i, end - i);
         i = end;
         lineStart = false;
     }
+}
+
+struct Measure {
+    std::size_t Size = 0;
+    void Append(const wchar_t*, std::size_t count) { Size += count; }
+    void Repeat(wchar_t, std::size_t count) { Size += count; }
+};
+
+struct Write {
+    wchar_t* At;
+    void Append(const wchar_t* text, std::size_t count)
+    {
+        std::memcpy(At, text, count * sizeof(wchar_t));
+        At += count;
+    }
+    void Repeat(wchar_t c, std::size_t count) { At = std::fill_n(At, count, c); }
+};
+
+std::size_t ConvertedSize(std::wstring_view selected, bool startsAtLineStart, int tabWidth)
+{
+    Measure measure;
+    ConvertSelection(selected, startsAtLineStart, tabWidth, measure);
+    return measure.Size;
+}
+
+// A movable block holding size characters and a terminating zero, filled by fill(first
+// character); null when it cannot be had.
+template <class Fill>
+HGLOBAL FilledBlock(std::size_t size, const Fill& fill)
+{
+    const SIZE_T bytes = (size + 1) * sizeof(wchar_t);
+    HGLOBAL block = Allocator() ? Allocator()(GMEM_MOVEABLE, bytes) : GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!block) return nullptr;
+    auto* p = static_cast<wchar_t*>(GlobalLock(block));
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    fill(p);
+    p[size] = 0;
+    GlobalUnlock(block);
+    return block;
+}
+
+bool HandOver(HWND owner, HGLOBAL block)
+{
+    if (!block) return false;
+    const bool set = Writer() ? Writer()(owner, block) : WriteClipboard(owner, block);
+    if (!set) GlobalFree(block);
+    return set;
+}
+
+}  // namespace
+
+std::wstring ClipboardText(std::wstring_view selected, bool startsAtLineStart, int tabWidth)
+{
+    std::wstring out(ConvertedSize(selected, startsAtLineStart, tabWidth), L'\0');
+    Write write{out.data()};
+    ConvertSelection(selected, startsAtLineStart, tabWidth, write);
     return out;
 }
 
@@ -70,20 +135,19 @@ void SetClipboardWriter(ClipboardWriter writer) { Writer() = std::move(writer); 
 bool SetClipboardText(HWND owner, std::wstring_view text)
 {
     if (text.empty()) return false;
-    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL block = Allocator() ? Allocator()(GMEM_MOVEABLE, bytes) : GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!block) return false;
-    void* p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return false;
-    }
-    std::memcpy(p, text.data(), text.size() * sizeof(wchar_t));
-    static_cast<wchar_t*>(p)[text.size()] = 0;
-    GlobalUnlock(block);
-    const bool set = Writer() ? Writer()(owner, block) : WriteClipboard(owner, block);
-    if (!set) GlobalFree(block);
-    return set;
+    return HandOver(owner, FilledBlock(text.size(), [&](wchar_t* p) {
+        std::memcpy(p, text.data(), text.size() * sizeof(wchar_t));
+    }));
+}
+
+bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth)
+{
+    if (selected.empty()) return false;
+    const std::size_t size = ConvertedSize(selected, startsAtLineStart, tabWidth);
+    return HandOver(owner, FilledBlock(size, [&](wchar_t* p) {
+        Write write{p};
+        ConvertSelection(selected, startsAtLineStart, tabWidth, write);
+    }));
 }
 
 }  // namespace orlix

@@ -20,6 +20,10 @@ std::wstring ClipboardText(std::wstring_view selected, bool startsAtLineStart, i
 // empty text leaves it too. False when nothing was set.
 bool SetClipboardText(HWND owner, std::wstring_view text);
 
+// SetClipboardText of ClipboardText (selected, startsAtLineStart, tabWidth), converted straight
+// into the clipboard's block.
+bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth);
+
 // Replaces GlobalAlloc for the clipboard block (tests make it fail); empty restores it.
 using ClipboardAllocator = std::function<HGLOBAL(UINT flags, SIZE_T bytes)>;
 void SetClipboardAllocator(ClipboardAllocator allocator);

@@ -29,8 +29,7 @@ void Viewer::CopySelection()
         const auto after = std::upper_bound(starts.begin(), starts.end(), start);
         lineStart = after != starts.begin() && *(after - 1) == start;
     }
-    const std::wstring text = ClipboardText(std::wstring_view(doc->Text).substr(start, count), lineStart, tabWidth);
-    SetClipboardText(MainWindow, text);
+    CopyToClipboard(MainWindow, std::wstring_view(doc->Text).substr(start, count), lineStart, tabWidth);
 }
 
 }  // namespace orlix
