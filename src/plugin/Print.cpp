@@ -159,6 +159,8 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
     const PrintingFlag printing(*this);
     ThreadHandle thread(CreateThread(nullptr, 0, &PrintThreadProc, &job, 0, nullptr));
     if (!thread.Valid()) return 1;  // the job's end deletes the printer's DC
+    // The interface thread paints and answers while the job prints: it goes first.
+    SetThreadPriority(thread.Get(), THREAD_PRIORITY_BELOW_NORMAL);
 
     // Nothing below may throw before the worker is joined: it uses the job.
     DWORD wakeMask = QS_ALLINPUT | kQsPointer | kQsTouch;
