@@ -343,13 +343,12 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
     ScrollX = newX;
     TopRow = newRow;
     if (Window()) {
-        // The bars are drawn with the next paint, not here, and only when a thumb moves: in a
-        // long document most scrolls move it by less than a pixel, and drawing the frame costs
-        // more than drawing the text.
-        const bool horizontal = MoveScrollPos(Window(), SB_HORZ, ScrollX);
-        const bool vertical = MoveScrollPos(Window(), SB_VERT, TopRow);
-        const UINT frame = horizontal || vertical ? RDW_FRAME : 0;
-        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | frame);
+        // A bar is drawn only when its thumb moves, and then that bar alone: in a long document
+        // most scrolls move it by less than a pixel, and each bar drawn costs about as much as
+        // the text.
+        if (MoveScrollPos(Window(), SB_HORZ, ScrollX)) SetScrollPos(Window(), SB_HORZ, ScrollX, TRUE);
+        if (MoveScrollPos(Window(), SB_VERT, TopRow)) SetScrollPos(Window(), SB_VERT, TopRow, TRUE);
+        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
     }
     NotifyPercent();
 }

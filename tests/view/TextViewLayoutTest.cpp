@@ -275,7 +275,38 @@ SCROLLBARINFO BarInfo(HWND window, LONG object)
     return bar;
 }
 
-TEST(TextViewLayout, AScrollDrawsTheBarsAgainOnlyWhenAThumbMoves)
+// The pixels along the middle of a bar, as it is drawn now.
+std::vector<COLORREF> BarPixels(HWND window, LONG object)
+{
+    const SCROLLBARINFO bar = BarInfo(window, object);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const RECT r{bar.rcScrollBar.left - frame.left, bar.rcScrollBar.top - frame.top,
+                 bar.rcScrollBar.right - frame.left, bar.rcScrollBar.bottom - frame.top};
+    std::vector<COLORREF> pixels;
+    HDC dc = GetWindowDC(window);
+    if (object == OBJID_VSCROLL) {
+        for (LONG y = r.top; y < r.bottom; ++y) pixels.push_back(GetPixel(dc, (r.left + r.right) / 2, y));
+    } else {
+        for (LONG x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(dc, x, (r.top + r.bottom) / 2));
+    }
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+// What a bar shows is what drawing the whole frame afresh shows: no thumb is left behind.
+void ExpectBarsUpToDate(HWND window, bool horizontal)
+{
+    const std::vector<COLORREF> vertical = BarPixels(window, OBJID_VSCROLL);
+    const std::vector<COLORREF> across = horizontal ? BarPixels(window, OBJID_HSCROLL) : std::vector<COLORREF>();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_NOERASE);
+    EXPECT_EQ(vertical, BarPixels(window, OBJID_VSCROLL));
+    if (horizontal) {
+        EXPECT_EQ(across, BarPixels(window, OBJID_HSCROLL));
+    }
+}
+
+TEST(TextViewLayout, AScrollDrawsABarOnlyWhenItsThumbMoves)
 {
     TextWindowFixture f;
     const HWND window = f.View.Window();
@@ -284,27 +315,40 @@ TEST(TextViewLayout, AScrollDrawsTheBarsAgainOnlyWhenAThumbMoves)
         const char* name;
         bool wide;  // a first line wide enough for the horizontal bar
         std::int32_t fromX, fromRow, toX, toRow;
-        bool framePainted;
+        bool verticalMoves, horizontalMoves;
     } cases[] = {
-        {"one row in 200000", false, 0, 100000, 0, 100001, false},
-        {"half the rows", false, 0, 100000, 0, 0, true},
-        {"to the last row", false, 0, 0, 0, 1 << 30, true},
-        {"one pixel across 20000 cells", true, 5000, 0, 5001, 0, false},
-        {"half the width", true, 5000, 0, 5000 + 5000 * cell, 0, true},
-        {"one row and half the width", true, 5000, 1000, 5000 + 5000 * cell, 1001, true},
+        {"one row in 200000", false, 0, 100000, 0, 100001, false, false},
+        {"half the rows", false, 0, 100000, 0, 0, true, false},
+        {"to the last row", false, 0, 0, 0, 1 << 30, true, false},
+        {"one pixel across 20000 cells", true, 5000, 0, 5001, 0, false, false},
+        {"half the width", true, 5000, 0, 5000 + 5000 * cell, 0, false, true},
+        {"one row and half the width", true, 5000, 1000, 5000 + 5000 * cell, 1001, false, true},
+        {"half the rows, one pixel across", true, 5000, 100000, 5001, 0, true, false},
+        {"both far", true, 0, 0, 5000 * cell, 100000, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.Show(c.wide ? std::wstring(20000, L'w') + L"\n" + Lines(199999) : Lines(200000));
         f.View.ScrollTo(c.fromX, c.fromRow);
         UpdateWindow(window);
-        const SCROLLBARINFO vertical = BarInfo(window, OBJID_VSCROLL), horizontal = BarInfo(window, OBJID_HSCROLL);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_NOERASE);
+        const std::vector<COLORREF> vertical = BarPixels(window, OBJID_VSCROLL);
+        const std::vector<COLORREF> horizontal = c.wide ? BarPixels(window, OBJID_HSCROLL) : std::vector<COLORREF>();
+        const LONG verticalThumb = BarInfo(window, OBJID_VSCROLL).xyThumbTop;
+        const LONG horizontalThumb = BarInfo(window, OBJID_HSCROLL).xyThumbTop;
         FramePaints paints(window);
         ASSERT_TRUE(paints.Hooked());
         f.View.ScrollTo(c.toX, c.toRow);
         UpdateWindow(window);
-        EXPECT_EQ(paints.Count() > 0, c.framePainted);
-        // The bars hold the new position either way; a thumb drawn where it was is where it is.
+        // Never the whole frame; a bar whose thumb stays is not drawn at all.
+        EXPECT_EQ(paints.Count(), 0);
+        EXPECT_EQ(BarInfo(window, OBJID_VSCROLL).xyThumbTop != verticalThumb, c.verticalMoves);
+        EXPECT_EQ(BarPixels(window, OBJID_VSCROLL) != vertical, c.verticalMoves);
+        if (c.wide) {
+            EXPECT_EQ(BarInfo(window, OBJID_HSCROLL).xyThumbTop != horizontalThumb, c.horizontalMoves);
+            EXPECT_EQ(BarPixels(window, OBJID_HSCROLL) != horizontal, c.horizontalMoves);
+        }
+        // The bars hold the new position either way.
         SCROLLINFO v{};
         v.cbSize = sizeof(v);
         v.fMask = SIF_POS;
@@ -317,9 +361,7 @@ TEST(TextViewLayout, AScrollDrawsTheBarsAgainOnlyWhenAThumbMoves)
             ASSERT_TRUE(GetScrollInfo(window, SB_HORZ, &h));
             EXPECT_EQ(h.nPos, f.View.ScrollX);
         }
-        const bool moved = BarInfo(window, OBJID_VSCROLL).xyThumbTop != vertical.xyThumbTop ||
-                           BarInfo(window, OBJID_HSCROLL).xyThumbTop != horizontal.xyThumbTop;
-        EXPECT_EQ(moved, c.framePainted);
+        ExpectBarsUpToDate(window, c.wide);
     }
 }
 
@@ -364,8 +406,8 @@ TEST(TextViewLayout, ALayoutDrawsTheBarsOnceWithTheNextPaint)
     }
 }
 
-// Row by row through a long document: the frame is drawn each time the thumb reaches another
-// pixel, never more often, and the last thumb drawn is the thumb the bar reports.
+// Row by row through a long document: the bar is drawn each time the thumb reaches another
+// pixel, and what it shows is always where the thumb is.
 TEST(TextViewLayout, SmallScrollsThatAddUpToAPixelDrawTheBar)
 {
     TextWindowFixture f;
@@ -373,19 +415,18 @@ TEST(TextViewLayout, SmallScrollsThatAddUpToAPixelDrawTheBar)
     f.Show(Lines(50000));
     f.View.ScrollTo(0, 0);
     UpdateWindow(window);
-    FramePaints paints(window);
-    ASSERT_TRUE(paints.Hooked());
     int thumbMoves = 0;
     LONG drawnTop = BarInfo(window, OBJID_VSCROLL).xyThumbTop;
     constexpr std::int32_t kRows = 600;
     for (std::int32_t row = 1; row <= kRows; ++row) {
-        paints.Reset();
         f.View.ScrollTo(0, row);
         UpdateWindow(window);
         const LONG top = BarInfo(window, OBJID_VSCROLL).xyThumbTop;
-        if (top != drawnTop) ++thumbMoves;
-        ASSERT_EQ(paints.Count() > 0, top != drawnTop) << "row " << row;
+        if (top == drawnTop) continue;
+        ++thumbMoves;
         drawnTop = top;
+        SCOPED_TRACE(row);
+        ExpectBarsUpToDate(window, false);
     }
     EXPECT_GT(thumbMoves, 0);
     EXPECT_LT(thumbMoves, kRows / 10);
