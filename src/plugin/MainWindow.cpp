@@ -153,6 +153,9 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (!HandleKey(static_cast<std::int32_t>(wParam))) PostToHost(message, wParam, lParam);
         return 0;
     case WM_SYSKEYDOWN:
+        // Only the character of this key may be swallowed: a bound key that makes none must not
+        // take the next one's.
+        SwallowSysChar = false;
         if (wParam == VK_F10 && KeyHeld(VK_SHIFT)) {
             OpenContextMenuFromKeyboard(Window());
             return 0;

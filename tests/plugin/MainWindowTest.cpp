@@ -448,6 +448,18 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
             EXPECT_EQ(posted[0].LParam, lParam);
         }
     }
+
+    // A bound key that makes no character leaves nothing to swallow: the next, unbound Alt
+    // key's character goes on to the system as usual.
+    v.KeyBindings.push_back({kModAlt, VK_F5, CommandId::ToggleWrap});
+    {
+        HeldKeys alt(false, false, true);
+        Send(main, WM_SYSKEYDOWN, VK_F5, 0x20000001);
+        EXPECT_TRUE(v.SwallowSysChar);
+        Send(main, WM_SYSKEYDOWN, 'Q', 0x20000001);
+        EXPECT_FALSE(v.SwallowSysChar);
+    }
+    PostedKeys(f.Host().Window());
 }
 
 TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
