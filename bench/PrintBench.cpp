@@ -370,7 +370,7 @@ void CopyWorkload(PrintingHost& h, double scale)
 
 void FormattedCaretWorkload(PrintingHost& h, double scale)
 {
-    const char* name = "13 F4, 50 MiB JSON";
+    const char* name = "13 F4, minified JSON";
     const size_t full = static_cast<size_t>(50 * kMiB * scale);
     double ms[2] = {0, 0};
     std::size_t mapped = 0, formattedSize = 0;
@@ -402,7 +402,7 @@ void FormattedCaretWorkload(PrintingHost& h, double scale)
     const double copy = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     SetClipboardWriter({});
     Line("13 copy, formatted JSON", "CopySelection, indent as tabs", formattedSize / 1e6, copy, 0,
-         "(no target: 2.5 x the 50 MiB)");
+         "(no target: the formatted text)");
     h.viewer->SetFormatted(false);
 }
 
