@@ -212,7 +212,7 @@ void LargeFileWorkload(host::PluginLibrary& plugin, const Installation& install,
     const std::wstring big = install.Data(L"big.c", BraceSource(static_cast<size_t>(100 * kMiB * scale), "\n"));
     const std::wstring small = install.Data(L"small.c", BraceSource(64 * 1024, "\n"));
     if (big.empty() || small.empty()) return;
-    std::vector<double> open, nextSmall, nextBig, close, jump, repaint, pageDown, wheel;
+    std::vector<double> open, nextSmall, nextBig, close, jump, repaint, pageDown, pageUp, wheel;
     for (int round = 0; round < kRounds; ++round) {
         Lister l(plugin, {big, small});
         bool opened = false;
@@ -227,8 +227,12 @@ void LargeFileWorkload(host::PluginLibrary& plugin, const Installation& install,
                 jump.push_back(Ms([&] { l.Percent(percent); }));
                 for (int i = 0; i < 3; ++i) repaint.push_back(Ms([&] { l.Repaint(); }));
             }
-            l.Percent(40);
+            // The page keys move the caret, from wherever it is; the wheel moves the view alone.
+            l.Key(VK_HOME, true);
             for (int i = 0; i < kRepeats; ++i) pageDown.push_back(Ms([&] { l.Key(VK_NEXT); }));
+            l.Key(VK_END, true);
+            for (int i = 0; i < kRepeats; ++i) pageUp.push_back(Ms([&] { l.Key(VK_PRIOR); }));
+            l.Percent(60);
             for (int i = 0; i < kRepeats; ++i) wheel.push_back(Ms([&] { l.Wheel(-kNotch, false); }));
         }
         nextSmall.push_back(Ms([&] {
@@ -248,7 +252,8 @@ void LargeFileWorkload(host::PluginLibrary& plugin, const Installation& install,
     ReportRuns(name, "ListLoadW to first frame", open, baseline);
     ReportRuns(name, "jump (0xFFFE percent)", jump, "<= 16 ms");
     ReportRuns(name, "paint anywhere", repaint, "<= 16 ms");
-    ReportRuns(name, "PageDown", pageDown, "<= 16 ms");
+    ReportRuns(name, "PageDown from the top", pageDown, "<= 16 ms");
+    ReportRuns(name, "PageUp from the end", pageUp, "<= 16 ms");
     ReportRuns(name, "wheel notch", wheel, "<= 16 ms");
     ReportRuns(name, "ListLoadNextW after it", nextSmall, "<= 300 ms");
     ReportRuns(name, "ListLoadNextW of it", nextBig, "<= 1500 ms");
