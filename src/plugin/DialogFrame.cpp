@@ -5,7 +5,6 @@
 #include <windowsx.h>
 
 #include <atomic>
-#include <mutex>
 
 namespace orlix {
 namespace {
@@ -18,31 +17,51 @@ constexpr int kButtonRadius = 4;
 
 std::atomic<DwmSetWindowAttributeFunction> g_dwmOverride{nullptr};
 
-DwmSetWindowAttributeFunction SystemDwmFunction()
-{
-    static DwmSetWindowAttributeFunction function = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
+// A box opens rarely: the system's dwmapi.dll is loaded for the call and freed after it, so
+// that unloading the plugin leaves no reference of its own behind.
+class SystemDwm {
+public:
+    SystemDwm()
+    {
         // Only the system's copy: a dwmapi.dll beside the host must not be loaded.
         wchar_t path[MAX_PATH];
         const UINT n = GetSystemDirectoryW(path, MAX_PATH);
         if (n == 0 || n >= MAX_PATH - 12) return;
         wcscpy_s(path + n, MAX_PATH - n, L"\\dwmapi.dll");
-        if (const HMODULE dwm = LoadLibraryW(path))
-            function = reinterpret_cast<DwmSetWindowAttributeFunction>(
-                reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
-    });
-    return function;
-}
+        module_ = LoadLibraryW(path);
+        if (module_)
+            function_ = reinterpret_cast<DwmSetWindowAttributeFunction>(
+                reinterpret_cast<void*>(GetProcAddress(module_, "DwmSetWindowAttribute")));
+    }
+    ~SystemDwm()
+    {
+        if (module_) FreeLibrary(module_);
+    }
+    SystemDwm(const SystemDwm&) = delete;
+    SystemDwm& operator=(const SystemDwm&) = delete;
+    DwmSetWindowAttributeFunction Function() const { return function_; }
 
-void SetDarkTitle(HWND window, bool dark)
+private:
+    HMODULE module_ = nullptr;
+    DwmSetWindowAttributeFunction function_ = nullptr;
+};
+
+void SetDarkTitleWith(DwmSetWindowAttributeFunction function, HWND window, bool dark)
 {
-    DwmSetWindowAttributeFunction function = g_dwmOverride.load();
-    if (!function) function = SystemDwmFunction();
     if (!function) return;
     const BOOL value = dark ? TRUE : FALSE;
     if (FAILED(function(window, kDarkModeAttribute, &value, sizeof(value))))
         function(window, kDarkModeAttributeBefore20H1, &value, sizeof(value));
+}
+
+void SetDarkTitle(HWND window, bool dark)
+{
+    if (const DwmSetWindowAttributeFunction function = g_dwmOverride.load()) {
+        SetDarkTitleWith(function, window, dark);
+        return;
+    }
+    const SystemDwm dwm;
+    SetDarkTitleWith(dwm.Function(), window, dark);
 }
 
 bool IsBoxOrChild(HWND box, HWND window) { return box && window && (window == box || IsChild(box, window)); }
