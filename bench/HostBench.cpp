@@ -7,6 +7,7 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "Generators.h"
+#include "FolderCopy.h"
 #include "StandInHost.h"
 #include "defs/TextDecoding.h"
 #include "engine/Document.h"
@@ -55,19 +56,6 @@ bool WriteBytes(const std::wstring& path, const void* bytes, size_t size)
     return ok;
 }
 
-void CopyFiles(const std::wstring& from, const std::wstring& to)
-{
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            CopyFileW((from + L"\\" + data.cFileName).c_str(), (to + L"\\" + data.cFileName).c_str(), FALSE);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
 // The plugin file with its Syntaxes and Themes, and settings that name a face Wine has.
 struct Installation {
     std::wstring folder = TempFolder();
@@ -79,8 +67,8 @@ struct Installation {
         CreateDirectoryW(folder.c_str(), nullptr);
         if (!CopyFileW(WinePath(ORLIX_PLUGIN_FILE).c_str(), plugin.c_str(), FALSE)) return false;
         const std::wstring source = WinePath(ORLIX_SOURCE_DIR);
-        CopyFiles(source + L"\\Syntaxes", folder + L"\\Syntaxes");
-        CopyFiles(source + L"\\Themes", folder + L"\\Themes");
+        host::CopyFolderFiles(source + L"\\Syntaxes", folder + L"\\Syntaxes");
+        host::CopyFolderFiles(source + L"\\Themes", folder + L"\\Themes");
         const std::wstring ini = L"\uFEFF[Orlix]\r\nFont=DejaVu Sans Mono\r\n";
         return WriteBytes(settings, ini.data(), ini.size() * sizeof(wchar_t));
     }

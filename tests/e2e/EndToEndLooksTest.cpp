@@ -2,6 +2,7 @@
 // the formatted view, a German interface and a 144 DPI screen. Each scenario saves a screenshot
 // and checks facts at measured places, never whole pictures.
 #include "EndToEndSupport.h"
+#include "ScreenCapture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -155,31 +156,9 @@ ScreenArea Capture(const RECT& r)
 {
     ScreenArea area;
     area.Rect = r;
-    const int w = area.Width(), h = area.Height();
-    if (w <= 0 || h <= 0) return area;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib && bits) {
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        const auto* px = static_cast<const std::uint32_t*>(bits);
-        area.Pixels.resize(static_cast<std::size_t>(w) * h);
-        for (std::size_t i = 0; i < area.Pixels.size(); ++i)
-            area.Pixels[i] = RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF);
-        SelectObject(memory, old);
-    }
-    if (dib) DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    const std::vector<std::uint32_t> pixels = host::CaptureScreen(r);
+    area.Pixels.reserve(pixels.size());
+    for (const std::uint32_t p : pixels) area.Pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     return area;
 }
 

@@ -4,6 +4,7 @@
 // would drive it. Each scenario runs in a child process, so that loading, class registration and
 // unloading happen once per scenario.
 
+#include "FolderCopy.h"
 #include "StandInHost.h"
 
 #include "ChildProcess.h"
@@ -26,19 +27,6 @@ inline std::wstring BuiltPlugin() { return EnvValue(L"ORLIX_PLUGIN"); }
 inline std::wstring SourceFolder() { return EnvValue(L"ORLIX_SOURCE"); }
 inline std::wstring ShotsFolder() { return EnvValue(L"ORLIX_SHOTS"); }
 
-inline void CopyFolder(const std::wstring& from, const std::wstring& to)
-{
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            CopyFileW((from + L"\\" + data.cFileName).c_str(), (to + L"\\" + data.cFileName).c_str(), FALSE);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
 // The plugin as a user installs it: the plugin file with its definition folders.
 struct Installation {
     TempFolder root;
@@ -49,8 +37,8 @@ struct Installation {
         const std::wstring folder = root.Folder(L"plugins\\Orlix");
         plugin = folder + L"\\Orlix.wlx64";
         CopyFileW(BuiltPlugin().c_str(), plugin.c_str(), FALSE);
-        CopyFolder(SourceFolder() + L"\\Syntaxes", folder + L"\\Syntaxes");
-        CopyFolder(SourceFolder() + L"\\Themes", folder + L"\\Themes");
+        host::CopyFolderFiles(SourceFolder() + L"\\Syntaxes", folder + L"\\Syntaxes");
+        host::CopyFolderFiles(SourceFolder() + L"\\Themes", folder + L"\\Themes");
         // Wine has no Cascadia Mono or Consolas: the settings name a monospace face it has.
         const std::wstring settings = L"\uFEFF[Orlix]\r\nFont=DejaVu Sans Mono\r\n";
         root.Write(L"plugins\\Orlix\\Orlix.ini",

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Png.h"
+#include "ScreenCapture.h"
 
 namespace orlix::host {
 namespace {
@@ -228,33 +229,8 @@ bool StandInHost::Screenshot(const std::wstring& pngPath) const
     if (!window_) return false;
     RECT r;
     GetWindowRect(window_, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    // From the screen, so that pop-up menus over the window are in the picture too.
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = false;
-    if (dib && bits) {
-        HGDIOBJ old = SelectObject(mem, dib);
-        BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        const auto* px = static_cast<const std::uint32_t*>(bits);
-        std::vector<std::uint32_t> pixels(px, px + static_cast<std::size_t>(w) * h);
-        SelectObject(mem, old);
-        ok = WritePng(pngPath, w, h, pixels);
-    }
-    if (dib) DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok;
+    const std::vector<std::uint32_t> pixels = CaptureScreen(r);
+    return !pixels.empty() && WritePng(pngPath, r.right - r.left, r.bottom - r.top, pixels);
 }
 
 void StandInHost::FitPlugin()
