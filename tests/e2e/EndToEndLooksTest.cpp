@@ -2,6 +2,7 @@
 // the formatted view, a German interface and a 144 DPI screen. Each scenario saves a screenshot
 // and checks facts at measured places, never whole pictures.
 #include "EndToEndSupport.h"
+#include "ScopedLogPixels.h"
 #include "ScreenCapture.h"
 
 #include <algorithm>
@@ -106,30 +107,6 @@ TEST(EndToEndLooks, German)
 }
 
 TEST(EndToEndLooksScenario, DISABLED_German) { ShowAndShoot(L"main.c", L"german"); }
-
-// Wine reads the screen's DPI at process start: the scenario's child sees 144.
-class ScopedLogPixels {
-public:
-    explicit ScopedLogPixels(DWORD dpi)
-    {
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
-                        &key_, nullptr);
-        DWORD size = sizeof old_;
-        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) == ERROR_SUCCESS;
-        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
-    }
-    ~ScopedLogPixels()
-    {
-        if (had_) RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof old_);
-        else RegDeleteValueW(key_, L"LogPixels");
-        RegCloseKey(key_);
-    }
-
-private:
-    HKEY key_ = nullptr;
-    DWORD old_ = 96;
-    bool had_ = false;
-};
 
 TEST(EndToEndLooks, HighDpi)
 {

@@ -2,6 +2,7 @@
 // of the buttons (with the definition-errors notice), the keyboard's context menu, the Alt
 // bindings, every toolbar item's action, the look and DPI messages and the bars as they render.
 #include "ChildProcess.h"
+#include "ScopedLogPixels.h"
 #include "ContextMenuTestSupport.h"
 #include "DibSurface.h"
 #include "NestedLoopAnswers.h"
@@ -674,26 +675,13 @@ TEST(MainWindow, ADpiChangeRebuildsTheLookAtTheNewSize)
     EXPECT_EQ(HeightsOf(v, f).Line, at96.Line);
 }
 
-constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 
 TEST(MainWindow, AtAScreenOf144DpiTheBarsAndLinesAreOneAndAHalfTimesAsHigh)
 {
     if (test::InChildProcess()) GTEST_SKIP();
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    DWORD saved = 0, size = sizeof(saved);
-    const bool had =
-        RegQueryValueExW(key, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved), &size) == ERROR_SUCCESS;
-    const DWORD dpi = 144;
-    RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+    const test::ScopedLogPixels screen(144);
+    ASSERT_TRUE(screen.Set());
     const test::ChildResult child = test::RunChildTest("MainWindow.DISABLED_At144Dpi", {});
-    if (had)
-        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved), sizeof(saved));
-    else
-        RegDeleteValueW(key, L"LogPixels");
-    RegCloseKey(key);
     EXPECT_TRUE(child.Passed()) << child.Output;
 }
 

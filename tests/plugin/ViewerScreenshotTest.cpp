@@ -2,6 +2,7 @@
 // 144 DPI, saved as build/screenshots/viewer-<look>-<dpi>.png for a person to look at. The DPI
 // is read at process start, so each DPI runs in a child process.
 #include "ChildProcess.h"
+#include "ScopedLogPixels.h"
 #include "Png.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
@@ -20,7 +21,6 @@ namespace orlix {
 namespace {
 
 constexpr wchar_t kDpiVariable[] = L"ORLIX_SHOT_DPI";
-constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 
 std::wstring RepositoryRoot()
 {
@@ -90,21 +90,10 @@ TEST(ViewerScreenshot, DISABLED_Shoot)
 TEST(ViewerScreenshot, LightAndDarkAt96And144Dpi)
 {
     for (const DWORD dpi : {96u, 144u}) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        DWORD saved = 0, size = sizeof(saved);
-        const bool had = RegQueryValueExW(key, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved),
-                                          &size) == ERROR_SUCCESS;
-        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+        const test::ScopedLogPixels screen(dpi);
+        ASSERT_TRUE(screen.Set());
         const test::ChildResult child =
             test::RunChildTest("ViewerScreenshot.DISABLED_Shoot", {{kDpiVariable, std::to_wstring(dpi)}});
-        if (had)
-            RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved), sizeof(saved));
-        else
-            RegDeleteValueW(key, L"LogPixels");
-        RegCloseKey(key);
         EXPECT_TRUE(child.Passed()) << child.Output;
     }
 }

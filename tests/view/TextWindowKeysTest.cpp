@@ -2,6 +2,7 @@
 // windows: what vim, the bindings and the view take, what reaches the host's window unchanged,
 // the focused and unfocused selection colours, and the same window at 144 DPI.
 #include "ChildProcess.h"
+#include "ScopedLogPixels.h"
 #include "DibSurface.h"
 #include "TextWindowFixture.h"
 
@@ -460,7 +461,6 @@ TEST_F(FocusAndCaret, TheCaretBlinksOnTimerTwo)
 
 // The user's screen at 144 DPI: rows are half as tall again, and every place the mouse and the
 // keyboard's menu use scales with them.
-constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 constexpr wchar_t kLineAt96[] = L"ORLIX_LINE_AT_96";
 
 TEST(TextWindowDpi, At144DpiRowsAndPlacesScale)
@@ -472,20 +472,9 @@ TEST(TextWindowDpi, At144DpiRowsAndPlacesScale)
         ASSERT_EQ(f.Viewer.Ui.Dpi, 96);
         line96 = f.Line();
     }
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    DWORD saved = 0, size = sizeof(saved);
-    const bool had = RegQueryValueExW(key, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved), &size) ==
-                     ERROR_SUCCESS;
-    const DWORD dpi = 144;
-    RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+    const ScopedLogPixels screen(144);
+    ASSERT_TRUE(screen.Set());
     const auto child = RunChildTest("TextWindowDpi.DISABLED_Child144", {{kLineAt96, std::to_wstring(line96)}});
-    if (had)
-        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved), sizeof(saved));
-    else
-        RegDeleteValueW(key, L"LogPixels");
-    RegCloseKey(key);
     EXPECT_TRUE(child.Passed()) << child.Output;
 }
 
