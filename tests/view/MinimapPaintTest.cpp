@@ -4,6 +4,7 @@
 // scaled row height and inset; colours from a scheme of distinct colours.
 #include "ChildProcess.h"
 #include "DibSurface.h"
+#include "PaintCapture.h"
 #include "ScopedLogPixels.h"
 #include "TextWindowFixture.h"
 
@@ -90,25 +91,15 @@ protected:
         PumpMessages();
     }
 
-    DibSurface& Capture()
+    DibSurface& Capture() { return capture_.Capture(w.View.Window(), kMarker); }
+
+    int Left() const { return w.View.TextRight(); }
+    int Right() const
     {
         RECT client{};
         GetClientRect(w.View.Window(), &client);
-        if (!dib_ || dib_->Width() != client.right || dib_->Height() != client.bottom)
-            dib_ = std::make_unique<DibSurface>(client.right, client.bottom);
-        {
-            HDC dc = GetDC(w.View.Window());
-            FillRectColor(dc, client, kMarker);
-            ReleaseDC(w.View.Window(), dc);
-        }
-        InvalidateRect(w.View.Window(), nullptr, FALSE);
-        UpdateWindow(w.View.Window());
-        dib_->CopyFromWindow(w.View.Window());
-        return *dib_;
+        return client.right;
     }
-
-    int Left() const { return w.View.TextRight(); }
-    int Right() const { return dib_ ? dib_->Width() : 0; }
     int RowHeight() const { return std::max(3, w.View.Px(3)); }
     // The x of a minimap cell column, and the y of a strip row's first pixel line.
     int XOf(int column) const { return Left() + w.View.Px(8) + column; }
@@ -117,7 +108,7 @@ protected:
     int FreeX() const { return Right() - 2; }
 
     TextWindowFixture w;
-    std::unique_ptr<DibSurface> dib_;
+    PaintCapture capture_;
 };
 
 TEST_F(MinimapPaintTest, StripSitsAtTheRightEdgeWithAnEdgeLine)

@@ -4,6 +4,7 @@
 // line, which no glyph reaches.
 #include "ChildProcess.h"
 #include "DibSurface.h"
+#include "PaintCapture.h"
 #include "TextWindowFixture.h"
 
 #include "defs/Scheme.h"
@@ -84,22 +85,7 @@ protected:
     }
 
     // The client area as shown, after a paint over a marker colour.
-    DibSurface& Capture()
-    {
-        RECT client{};
-        GetClientRect(w.View.Window(), &client);
-        if (!dib_ || dib_->Width() != client.right || dib_->Height() != client.bottom)
-            dib_ = std::make_unique<DibSurface>(client.right, client.bottom);
-        {
-            HDC dc = GetDC(w.View.Window());
-            FillRectColor(dc, client, kMarker);
-            ReleaseDC(w.View.Window(), dc);
-        }
-        InvalidateRect(w.View.Window(), nullptr, FALSE);
-        UpdateWindow(w.View.Window());
-        dib_->CopyFromWindow(w.View.Window());
-        return *dib_;
-    }
+    DibSurface& Capture() { return capture_.Capture(w.View.Window(), kMarker); }
 
     // Whether some pixel of the cells [c0, c1) of a visible row has exactly the colour.
     bool CellsHave(const DibSurface& d, int row, int c0, int c1, Color color) const
@@ -126,7 +112,7 @@ protected:
 
     TextWindowFixture w;
     std::shared_ptr<Scheme> scheme_;
-    std::unique_ptr<DibSurface> dib_;
+    PaintCapture capture_;
 };
 
 TEST_F(PaintTest, EveryPixelIsWrittenWithAndWithoutDocument)
