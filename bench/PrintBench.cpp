@@ -7,6 +7,7 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "Generators.h"
+#include "HostedViewer.h"
 #include "engine/Tokenizer.h"
 #include "plugin/CopyText.h"
 #include "plugin/HostIntegration.h"
@@ -33,19 +34,9 @@ namespace orlix::bench {
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
-constexpr wchar_t kHostClass[] = L"TLister";
 constexpr int kRuns = 3;
 // A 300 dpi A4 printer: its printable area and the offset of that area from the paper's edge.
 constexpr PrinterMetrics kA4{300, 300, 2480, 3508, 50, 50};
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 struct PrintCounts {
     std::uint64_t Pages = 0;
@@ -119,59 +110,13 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
-// A host window with one viewer in it, made as the exports make it.
-class PrintingHost {
-public:
-    PrintingHost()
-    {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &DefWindowProcW;
-        wc.hInstance = static_cast<HINSTANCE>(PluginModuleHandle());
-        wc.lpszClassName = kHostClass;
-        RegisterClassExW(&wc);
-        host_ = CreateWindowExW(0, kHostClass, L"Lister", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 800,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        viewer = new Viewer;
-        if (!viewer->Create(host_, 0)) {
-            delete viewer;
-            viewer = nullptr;
-        }
-        Pump();
-    }
-    ~PrintingHost()
-    {
-        if (viewer) DestroyWindow(viewer->MainWindow);
-        DestroyWindow(host_);
-        Pump();
-    }
-    PrintingHost(const PrintingHost&) = delete;
-    PrintingHost& operator=(const PrintingHost&) = delete;
-
-    void Show(std::wstring text, const LangPtr& lang, const wchar_t* path)
-    {
-        LoadedFile file;
-        file.Text = std::move(text);
-        file.Encoding = L"UTF-8";
-        file.LineEnd = LineEndKind::Lf;
-        file.Lang = lang;
-        viewer->SetFile(std::move(file), path);
-        UpdateWindow(viewer->MainWindow);
-        Pump();
-    }
-    // The whole shown text onto a stand-in; the job's answer.
-    int Print(PrinterMetrics metrics, bool pixels, int flags, const RECT* margins, PrintCounts& counts,
-              std::uint64_t from = 0, std::uint64_t to = 0)
-    {
-        counts = PrintCounts{};
-        return viewer->PrintTo(std::make_unique<BenchPrinter>(metrics, pixels, counts), flags, margins, from, to);
-    }
-
-    Viewer* viewer = nullptr;
-
-private:
-    HWND host_ = nullptr;
-};
+// The whole shown text onto a stand-in; the job's answer.
+int Print(HostedViewer& h, PrinterMetrics metrics, bool pixels, int flags, const RECT* margins, PrintCounts& counts,
+          std::uint64_t from = 0, std::uint64_t to = 0)
+{
+    counts = PrintCounts{};
+    return h.viewer->PrintTo(std::make_unique<BenchPrinter>(metrics, pixels, counts), flags, margins, from, to);
+}
 
 void Line(const char* workload, const std::string& phase, double mb, double ms, double ratio, const std::string& target)
 {
@@ -193,15 +138,15 @@ double MedianOf(int runs, const std::function<void()>& setup, const std::functio
 }
 
 // Prints the shown text kRuns times; the median in ms.
-double TimePrint(PrintingHost& h, PrinterMetrics metrics, bool pixels, int flags, const RECT* margins, PrintCounts& counts)
+double TimePrint(HostedViewer& h, PrinterMetrics metrics, bool pixels, int flags, const RECT* margins, PrintCounts& counts)
 {
     int failed = 0;
-    const double ms = MedianOf(kRuns, [] {}, [&] { failed += h.Print(metrics, pixels, flags, margins, counts) != 0; });
+    const double ms = MedianOf(kRuns, [] {}, [&] { failed += Print(h, metrics, pixels, flags, margins, counts) != 0; });
     if (failed) std::printf("%-28s %d of %d jobs failed\n", "", failed, kRuns);
     return ms;
 }
 
-void PrintSourceWorkload(PrintingHost& h, double scale)
+void PrintSourceWorkload(HostedViewer& h, double scale)
 {
     const char* name = "13 print, C source";
     const LangPtr lang = BraceLang();
@@ -234,7 +179,7 @@ void PrintSourceWorkload(PrintingHost& h, double scale)
                 static_cast<unsigned long long>(counts.Characters));
 }
 
-void PrintLongLineWorkload(PrintingHost& h, double scale)
+void PrintLongLineWorkload(HostedViewer& h, double scale)
 {
     const char* name = "13 print, one JSON line";
     const LangPtr lang = JsonLang();
@@ -242,7 +187,7 @@ void PrintLongLineWorkload(PrintingHost& h, double scale)
     // The cell width of the printer font, from one character printed: a page 100 cells wide.
     h.Show(L"x", lang, L"C:\\bench\\line.json");
     PrintCounts counts;
-    h.Print(kA4, false, 0, nullptr, counts);
+    Print(h, kA4, false, 0, nullptr, counts);
     const int cell = std::max(1, counts.FirstAdvance);
     PrinterMetrics narrow = kA4;
     narrow.Width = 100 * cell + cell / 2;
@@ -281,7 +226,7 @@ LRESULT CALLBACK ProbedMainWindow(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 // Runs during with the probes posted, and with pageDowns the page downs; the waits, sorted.
-std::vector<double> Probed(PrintingHost& h, bool pageDowns, const std::function<void()>& during)
+std::vector<double> Probed(HostedViewer& h, bool pageDowns, const std::function<void()>& during)
 {
     const HWND main = h.viewer->MainWindow;
     const HWND text = h.viewer->TextWindow();
@@ -321,14 +266,14 @@ void ReportWaits(const char* name, const char* what, double ms, const std::vecto
     std::fflush(stdout);
 }
 
-void PumpLatencyWorkload(PrintingHost& h, double scale)
+void PumpLatencyWorkload(HostedViewer& h, double scale)
 {
     const char* name = "13 print, pump";
     const size_t size = static_cast<size_t>(100 * kMiB * scale);
     h.Show(BraceSourceWide(size, "\n"), BraceLang(), L"C:\\bench\\print.c");
     PrintCounts counts;
     double ms = 0;
-    const auto job = [&] { ms = Ms([&] { h.Print(kA4, false, 0, nullptr, counts); }); };
+    const auto job = [&] { ms = Ms([&] { Print(h, kA4, false, 0, nullptr, counts); }); };
     ReportWaits(name, "in a job", ms, Probed(h, false, job), "<= 16 ms");
     // With the text window painting a page down now and then, a message may wait for a paint.
     const std::vector<double> painting = Probed(h, true, job);
@@ -344,7 +289,7 @@ void PumpLatencyWorkload(PrintingHost& h, double scale)
     ReportWaits(name, "no job, paints", ms, idle, "(for comparison)");
 }
 
-void CopyWorkload(PrintingHost& h, double scale)
+void CopyWorkload(HostedViewer& h, double scale)
 {
     const char* name = "13 copy, C source";
     // The block is built and filled as for the clipboard; the system's own store of it is left
@@ -368,7 +313,7 @@ void CopyWorkload(PrintingHost& h, double scale)
     std::printf("%-28s block of %.1f MB, without SetClipboardData\n", "", handed / 1e6);
 }
 
-void FormattedCaretWorkload(PrintingHost& h, double scale)
+void FormattedCaretWorkload(HostedViewer& h, double scale)
 {
     const char* name = "13 F4, minified JSON";
     const size_t full = static_cast<size_t>(50 * kMiB * scale);
@@ -421,7 +366,7 @@ void PrintWorkloads(bool (*selected)(const char* name), double scale)
     // The settings the viewer saves go into a folder of the benchmark's own.
     SetPluginModuleFile(TempPath(L"Orlix.wlx64"));
     {
-        PrintingHost h;
+        HostedViewer h(1280, 800);
         if (!h.viewer) {
             std::printf("print workloads: no main window (is there a display?)\n");
             return;

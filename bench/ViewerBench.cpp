@@ -6,6 +6,7 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "Generators.h"
+#include "HostedViewer.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
 #include "engine/Document.h"
@@ -28,19 +29,12 @@ namespace orlix::bench {
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
-constexpr wchar_t kHostClass[] = L"TLister";
 constexpr int kRuns = 5;
 
 void Report(const char* workload, const char* phase, double ms, const std::string& target)
 {
     std::printf("%-28s %-30s %9.2f ms   target %s\n", workload, phase, ms, target.c_str());
     std::fflush(stdout);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 size_t WorkingSet()
@@ -57,56 +51,6 @@ std::wstring TempPath(const wchar_t* name)
     GetTempPathW(MAX_PATH, folder);
     return std::wstring(folder) + name;
 }
-
-// A host window with one viewer in it, made as the exports make it.
-class HostedViewer {
-public:
-    HostedViewer(int width, int height)
-    {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &DefWindowProcW;
-        wc.hInstance = static_cast<HINSTANCE>(PluginModuleHandle());
-        wc.lpszClassName = kHostClass;
-        RegisterClassExW(&wc);
-        host_ = CreateWindowExW(0, kHostClass, L"Lister", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        viewer = new Viewer;
-        if (!viewer->Create(host_, 0)) {
-            delete viewer;
-            viewer = nullptr;
-        }
-        Pump();
-    }
-    ~HostedViewer()
-    {
-        if (viewer) DestroyWindow(viewer->MainWindow);
-        DestroyWindow(host_);
-        Pump();
-    }
-    // Ends a measured step: everything invalidated is painted.
-    void Update()
-    {
-        UpdateWindow(viewer->MainWindow);
-        UpdateWindow(viewer->TextWindow());
-    }
-    void Show(std::wstring text, const LangPtr& lang, const wchar_t* path = L"C:\\bench\\file.c")
-    {
-        LoadedFile file;
-        file.Text = std::move(text);
-        file.Encoding = L"UTF-8";
-        file.LineEnd = LineEndKind::Lf;
-        file.Lang = lang;
-        viewer->SetFile(std::move(file), path);
-        Update();
-        Pump();
-    }
-
-    Viewer* viewer = nullptr;
-
-private:
-    HWND host_ = nullptr;
-};
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
