@@ -119,7 +119,7 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
     auto job = std::make_unique<PrintJob>();
     const Document& doc = ShownDocument();
     job->Text = &doc;
-    job->Language = ActiveLang ? ActiveLang : PlainTextLang();
+    job->Language = ShownLang();
     job->Colors = FindScheme(LightScheme, false);
     job->FontFace = FontExists(Ui.FontName) ? Ui.FontName : kFallbackPrintFace;
     job->TabWidth = job->Language->IndentSize >= 1 ? job->Language->IndentSize

@@ -173,7 +173,7 @@ void Viewer::RebuildDocuments(bool keepTopLine)
     const bool keep = keepTopLine && View.Doc;
     const std::int32_t topLine = keep ? View.TopLine() : 0;
     std::wstring text = std::move(PlainDocument.Text);
-    const LangPtr lang = ActiveLang ? ActiveLang : PlainTextLang();
+    const LangPtr lang = ShownLang();
     PlainDocument.SetText(std::move(text), *lang, IndentWidth());
     FormattedDocument = Document{};
     FormattedBuilt = false;

@@ -157,7 +157,7 @@ const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
     // colours the whole line once, so that pointing along a long line costs no more.
     const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
     const std::int32_t n = sameLine && length <= kWholeLineStyles ? length : count;
-    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const LangPtr lang = Owner->ShownLang();
     LinkStylesLine = -1;
     LinkStyles.assign(static_cast<size_t>(n), 0);  // keeps its capacity from line to line
     LineState state = Doc->LineStates[static_cast<size_t>(line)];

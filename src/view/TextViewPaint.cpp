@@ -123,7 +123,7 @@ void TextView::UpdateBracketPair()
     BracketCaret = Caret;
     BracketTextLength = length;
     BracketStart = BracketMatch = -1;
-    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const LangPtr lang = Owner->ShownLang();
     const std::int64_t m = Doc->MatchBracket(*lang, static_cast<std::int64_t>(Caret));
     if (m == -1) return;
     BracketMatch = m;
@@ -137,7 +137,7 @@ void TextView::PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub
     line.Start = Doc->LineStarts[static_cast<size_t>(index)];
     line.Length = Doc->LineLengths[static_cast<size_t>(index)];
     line.Text = Doc->LineText(index);
-    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const LangPtr lang = Owner->ShownLang();
     // Long lines use the view's caches, so that the next paint (a blink, a scroll by a row)
     // neither measures nor colours the line again.
     const bool longLine = line.Length > kPaintLongLine;
@@ -203,7 +203,7 @@ void TextView::Paint(HDC dc, const RECT& client)
         f.BracketB = BracketMatch;
     }
 
-    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const LangPtr lang = Owner->ShownLang();
     const std::uint64_t n = f.SelEnd - f.SelStart;
     if (Owner->Occurrences && n >= kMinOccurrence && n <= kMaxOccurrence &&
         Doc->LineFromOffset(f.SelStart) == Doc->LineFromOffset(f.SelEnd - 1)) {
@@ -312,7 +312,7 @@ void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32
     // Occurrences, within the characters that can show here.
     if (!f.Pattern.empty()) {
         const auto pn = static_cast<std::int32_t>(f.Pattern.size());
-        const LangPtr& lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+        const LangPtr lang = Owner->ShownLang();
         const std::int32_t from = std::max(0, first - pn + 1);
         const std::int32_t to = std::min(line.Tokenized, last + pn);
         const std::wstring_view hay(line.Text, static_cast<size_t>(line.Length));

@@ -70,7 +70,7 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
     const std::int32_t current = Doc->LineFromOffset(vim ? VimCursor() : Caret);
     const std::int32_t currentRow = RowOfLine(current);
     const int numberRight = f.Gutter - fold - (fold > 0 ? Px(kNumberGapFolding) : Px(kNumberGap));
-    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const LangPtr lang = Owner->ShownLang();
     const int k = std::max(kChevronMin, Px(kChevron));
     const int half = k / 2;
     const int penWidth = std::max(1, Px(1));
@@ -164,7 +164,7 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
     const std::int64_t wm = std::max<std::int64_t>(1, std::int64_t{client.right} - Px(kMinimapRightPad) - inset - left);
     const bool wrap = Owner->Wrap && WrapCells > 0;
     const int tab = TabWidth();
-    const LangPtr lang = Owner->ActiveLang ? Owner->ActiveLang : PlainTextLang();
+    const LangPtr lang = Owner->ShownLang();
     const int gap = h > 2 ? 1 : 0;
     std::int32_t tokenizedLine = -1;
     std::int32_t count = 0;

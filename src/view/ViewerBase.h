@@ -29,6 +29,9 @@ struct ViewerBase : WindowBase, ViewSettings {
     RECT StatusRect{};  // status-bar area of the main window, repainted on every caret move
     bool SwallowSysChar = false;  // an Alt key ran a command: its WM_SYSCHAR must not beep
 
+    // The language the text is coloured, folded and printed by: the chosen one, else plain text.
+    LangPtr ShownLang() const { return ActiveLang ? ActiveLang : PlainTextLang(); }
+
     // The shell's operations that the view's vim mode calls out to. The viewer provides them;
     // here they do nothing, for a stand-in without a shell.
     // A search from the selection, over again from the start (the end backwards) with
