@@ -15,10 +15,6 @@
 namespace orlix {
 namespace {
 
-// The zoom limits at which the zoom items grey out, as Viewer::SetZoom clamps.
-constexpr std::int32_t kZoomMax = 400;
-constexpr std::int32_t kZoomMin = 30;
-
 UINT Checked(bool on) { return on ? MF_CHECKED : MF_UNCHECKED; }
 UINT Greyed(bool grey) { return grey ? MF_GRAYED : MF_ENABLED; }
 
@@ -161,9 +157,9 @@ void AppendLookMenus(Viewer& v, HMENU menu)
 
     const std::wstring zoomTitle = L"Zoom (" + std::to_wstring(v.Zoom) + L" %)";
     if (HMENU zoom = AppendPopup(menu, zoomTitle.c_str())) {
-        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom >= kZoomMax), menu_id::ZoomIn, L"Vergrößern", L"Zoom in",
+        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom >= kMaxZoomPercent), menu_id::ZoomIn, L"Vergrößern", L"Zoom in",
                           CommandId::ZoomIn);
-        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom <= kZoomMin), menu_id::ZoomOut, L"Verkleinern",
+        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom <= kMinZoomPercent), menu_id::ZoomOut, L"Verkleinern",
                           L"Zoom out", CommandId::ZoomOut);
         AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom == v.ZoomDefault), menu_id::ZoomReset, L"Zurücksetzen",
                           L"Reset", CommandId::ZoomReset);

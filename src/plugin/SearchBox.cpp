@@ -125,8 +125,8 @@ void Viewer::SearchFromBox(bool backward)
     // Match case and whole words are never asked from the field.
     std::uint32_t flags = backward ? std::uint32_t{SearchBackwards} : 0u;
     if (SearchRegex) flags |= orlix::SearchRegex;
-    bool found = RunSearch(text, flags);
-    if (!found) found = RunSearch(text, flags | SearchFindFirst);
+    // One call: from the caret, then only what that pass left out, never after a stop.
+    const bool found = RunSearch(text, flags | SearchFindFirst);
     NotFound = !found || (SearchRegex && RegexError);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }

@@ -21,6 +21,12 @@
 
 namespace orlix {
 
+// The zoom range, in percent of the font size: SetZoom clamps to it, the menu greys at its ends.
+inline constexpr std::int32_t kMinZoomPercent = 30;
+inline constexpr std::int32_t kMaxZoomPercent = 400;
+// One zoom step of the menu and the keys.
+inline constexpr std::int32_t kZoomStepPercent = 10;
+
 // One toolbar button or field, in the main window's client coordinates.
 struct ToolbarItem {
     std::int32_t Id = 0;

@@ -54,8 +54,8 @@ bool Viewer::HandleKey(std::int32_t virtualKey)
     case CommandId::Copy: CopySelection(); return true;
     case CommandId::SelectAll: View.SelectAll(); return true;
     case CommandId::GoToLine: ShowGoToLine(); return true;
-    case CommandId::ZoomIn: SetZoom(Zoom + 10); return true;
-    case CommandId::ZoomOut: SetZoom(Zoom - 10); return true;
+    case CommandId::ZoomIn: SetZoom(Zoom + kZoomStepPercent); return true;
+    case CommandId::ZoomOut: SetZoom(Zoom - kZoomStepPercent); return true;
     case CommandId::ZoomReset: SetZoom(ZoomDefault); return true;
     case CommandId::Find:
         if (Search == 0 || Buttons == 0) return false;  // the host's own find then

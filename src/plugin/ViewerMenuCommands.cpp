@@ -28,8 +28,6 @@ constexpr std::int32_t kMinFontTenths = 60;
 constexpr std::int32_t kMaxFontTenths = 400;
 // A font chosen in the dialog is shown at this zoom.
 constexpr std::int32_t kZoomAfterFontChoice = 100;
-// One zoom step of the menu and the keys.
-constexpr std::int32_t kZoomStep = 10;
 
 std::int32_t CodePageOfMenuId(UINT id)
 {
@@ -219,8 +217,8 @@ bool Viewer::OnCommand(std::int32_t id)
         SaveSettings();
         ApplyTheme(HostDark);
         break;
-    case menu_id::ZoomIn: SetZoom(Zoom + kZoomStep); break;
-    case menu_id::ZoomOut: SetZoom(Zoom - kZoomStep); break;
+    case menu_id::ZoomIn: SetZoom(Zoom + kZoomStepPercent); break;
+    case menu_id::ZoomOut: SetZoom(Zoom - kZoomStepPercent); break;
     case menu_id::ZoomReset: SetZoom(ZoomDefault); break;
     case menu_id::Font: ChooseEditorFont(); break;
     case menu_id::SyntaxesFolder: OpenDefinitionFolder(L"Syntaxes"); break;
@@ -232,11 +230,7 @@ bool Viewer::OnCommand(std::int32_t id)
         break;
     }
     case menu_id::DefinitionErrors: ShowDefinitionErrors(); break;
-    case menu_id::About: {
-        const DialogContext context{MainWindow, TextWindow(), &Ui, this};
-        ShowAboutBox(context);
-        break;
-    }
+    case menu_id::About: ShowAbout(); break;
     default:
         if (command >= menu_id::SpacingFirst && command <= menu_id::SpacingLast) {
             Ui.LineSpacing = kLineSpacings[command - menu_id::SpacingFirst];

@@ -3,6 +3,7 @@
 #include "defs/LangChoice.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
+#include "plugin/ListerApi.h"
 #include "plugin/Settings.h"
 #include "view/FaultHook.h"
 #include "view/WindowClasses.h"
@@ -16,13 +17,9 @@ namespace orlix {
 
 namespace {
 
-// The host's show flag that asks for the dark look.
-constexpr std::int32_t kShowFlagDark = 0x80;
 // Drawn font sizes in tenths of a point, after zoom.
 constexpr std::int32_t kMinDrawnSize = 60;
 constexpr std::int32_t kMaxDrawnSize = 400;
-constexpr std::int32_t kMinZoom = 30;
-constexpr std::int32_t kMaxZoom = 400;
 // A file read again in another code page is read at most this far, as when it was loaded.
 constexpr std::int64_t kReloadCap = std::int64_t{512} * 1024 * 1024;
 
@@ -75,7 +72,7 @@ bool TakeMainWindowCreateFailure()
 bool Viewer::Create(HWND host, std::int32_t showFlags)
 {
     ListerWindow = host;
-    HostDark = (showFlags & kShowFlagDark) != 0;
+    HostDark = (showFlags & kShowFlagDarkMode) != 0;
     EnsureIniFile(L"");
     static_cast<ViewSettings&>(*this) = ReadViewSettings();
     Ui.FontName = FontName;
@@ -241,7 +238,7 @@ void Viewer::SetMinimap(bool on) { SwitchRows(*this, Minimap, on, Wrap); }
 void Viewer::SetZoom(std::int32_t percent)
 {
     if (Printing) return;
-    Zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+    Zoom = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent);
     Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
     SaveSettings();
     ApplyTheme(HostDark);

@@ -87,6 +87,11 @@ constexpr UINT_PTR kCaretBlinkTimer = 2;
 
 inline bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The characters bracket matching pairs and highlights.
+inline bool IsBracketChar(wchar_t c)
+{
+    return c == L'{' || c == L'[' || c == L'(' || c == L')' || c == L']' || c == L'}';
+}
 
 // A 64-bit pixel or row sum brought into the 32 bits that windows and the record hold.
 inline std::int32_t Saturate32(std::int64_t v)

@@ -3,6 +3,8 @@
 // the halves of a surrogate pair.
 #include "view/TextView.h"
 
+#include "view/KeyboardInput.h"
+
 #include <algorithm>
 
 namespace orlix {
@@ -12,8 +14,6 @@ namespace {
 constexpr UINT kDefaultBlinkMs = 530;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-bool IsBracketChar(wchar_t c) { return c == L'{' || c == L'[' || c == L'(' || c == L')' || c == L']' || c == L'}'; }
-bool KeyHeld(int virtualKey) { return GetKeyState(virtualKey) < 0; }
 } // namespace
 
 int TextView::CharLenAt(std::uint64_t offset) const

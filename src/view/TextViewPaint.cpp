@@ -40,11 +40,6 @@ std::int32_t ColumnClamp(std::int64_t c)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(c, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool IsBracketChar(wchar_t c)
-{
-    return c == L'{' || c == L'[' || c == L'(' || c == L')' || c == L']' || c == L'}';
-}
-
 // Fills [x0, x1) of a row, with the ends held inside a band around the client so that far
 // columns of a long line stay within GDI's coordinates.
 void FillSpan(HDC dc, std::int64_t x0, std::int64_t x1, int top, int bottom, Color color, const RECT& client)

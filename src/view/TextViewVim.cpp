@@ -227,7 +227,7 @@ bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
     const std::int32_t mode = Vim.Mode;
     const std::uint64_t visualAnchor = Vim.VisualAnchor;
     const std::uint32_t once = flags & ~std::uint32_t{SearchFindFirst};
-    if (!Owner->RunSearch(text.c_str(), once) && !Owner->RunSearch(text.c_str(), once | SearchFindFirst)) {
+    if (!Owner->RunSearch(text.c_str(), once | SearchFindFirst)) {
         ApplyVimSelection();
         return false;
     }

@@ -321,8 +321,6 @@ constexpr UINT kMenuTickMs = 20;
 constexpr int kMenuPaintTicks = 8;
 // Ticks before an unanswered menu counts as hung (a few seconds).
 constexpr int kMenuMaxTicks = 300;
-// The menu message that answers the menu a pop-up window shows.
-constexpr UINT kGetMenuOfPopup = 0x01E1;
 
 thread_local MenuAnswer* t_menuAnswer = nullptr;
 
@@ -380,7 +378,7 @@ void MenuAnswer::Step()
         return;
     }
     // One key a tick: the highlight moves down until it is on the item, then Return chooses it.
-    const HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, kGetMenuOfPopup, 0, 0));
+    const HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
     const int count = menu ? GetMenuItemCount(menu) : 0;
     for (int i = 0; i < count; ++i) {
         MENUITEMINFOW info{};
