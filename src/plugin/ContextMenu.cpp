@@ -75,12 +75,6 @@ void BuildEncodingItems(const Viewer& viewer, HMENU popup)
                     menu_id::EncodingTableFirst + UINT(i), CodePageTable[i].Name);
 }
 
-// The width that the Documents use: the language's indent size when it has one.
-std::int32_t TabWidthInForce(const Viewer& viewer)
-{
-    return viewer.ActiveLang && viewer.ActiveLang->IndentSize > 0 ? viewer.ActiveLang->IndentSize : viewer.TabWidth;
-}
-
 void AppendViewElements(Viewer& v, HMENU popup)
 {
     AppendMenuW(popup, MF_STRING | Checked(v.Minimap), menu_id::Minimap, UiText(L"Minimap", L"Minimap"));
@@ -121,7 +115,7 @@ void AppendLayoutMenus(Viewer& v, HMENU menu)
         AppendMenuW(tabs, MF_STRING, menu_id::TabWidth2, L"2");
         AppendMenuW(tabs, MF_STRING, menu_id::TabWidth4, L"4");
         AppendMenuW(tabs, MF_STRING, menu_id::TabWidth8, L"8");
-        const std::int32_t width = TabWidthInForce(v);
+        const std::int32_t width = v.IndentWidth();
         const UINT marked = width == 2 ? menu_id::TabWidth2 : width == 4 ? menu_id::TabWidth4 : width == 8 ? menu_id::TabWidth8 : 0;
         if (marked) CheckMenuRadioItem(tabs, menu_id::TabWidth2, menu_id::TabWidth8, marked, MF_BYCOMMAND);
     }

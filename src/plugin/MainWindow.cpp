@@ -108,10 +108,7 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_NCDESTROY:
         // The field went with the window; the viewer is freed after this.
-        if (SearchBoxBrush) {
-            DeleteObject(SearchBoxBrush);
-            SearchBoxBrush = nullptr;
-        }
+        SearchBoxBrush.Reset();
         SearchBox = nullptr;
         Tooltip = nullptr;
         break;
@@ -216,8 +213,8 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             const auto dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, Ui.TextColor);
             SetBkColor(dc, Ui.ControlBackground);
-            if (!SearchBoxBrush) SearchBoxBrush = CreateSolidBrush(Ui.ControlBackground);
-            return reinterpret_cast<LRESULT>(SearchBoxBrush);
+            if (!SearchBoxBrush.Valid()) SearchBoxBrush.Reset(CreateSolidBrush(Ui.ControlBackground));
+            return reinterpret_cast<LRESULT>(SearchBoxBrush.Get());
         }
         break;
     default:

@@ -65,7 +65,7 @@ struct Viewer : ViewerBase {
     HWND Tooltip = nullptr;
     HWND SearchBox = nullptr;
     WNDPROC SearchBoxOldProc = nullptr;
-    HBRUSH SearchBoxBrush = nullptr;  // released with the main window
+    UniqueBrush SearchBoxBrush;  // released with the main window
     bool NotFound = false;
     bool TrackingMouse = false;
     RECT ToolbarRect{};

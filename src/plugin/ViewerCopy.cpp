@@ -20,9 +20,7 @@ void Viewer::CopySelection()
     int tabWidth = 0;
     const bool tabs = ActiveLang && ActiveLang->IndentStyle != IndentUnset ? ActiveLang->IndentStyle == IndentTabs
                                                                            : CopyIndentTab;
-    if (tabs && Formatted && doc == &FormattedDocument) {
-        tabWidth = ActiveLang && ActiveLang->IndentSize > 0 ? ActiveLang->IndentSize : TabWidth;
-    }
+    if (tabs && Formatted && doc == &FormattedDocument) tabWidth = IndentWidth();
     bool lineStart = false;
     if (tabWidth > 0) {
         const auto& starts = doc->LineStarts;

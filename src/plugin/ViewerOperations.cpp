@@ -275,10 +275,7 @@ void Viewer::ApplyTheme(bool hostDark)
     Ui.Create(ListerWindow, dark);
     ActiveScheme = FindScheme(dark ? DarkScheme : LightScheme, dark);
     GiveScrollBarTheme(TextWindow(), Ui.Dark);
-    if (SearchBoxBrush) {
-        DeleteObject(SearchBoxBrush);
-        SearchBoxBrush = nullptr;
-    }
+    SearchBoxBrush.Reset();
     if (SearchBox) {
         SendMessageW(SearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), TRUE);
         InvalidateRect(SearchBox, nullptr, TRUE);

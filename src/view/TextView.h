@@ -181,6 +181,7 @@ struct TextView : WindowBase {
     std::int32_t NextVisibleLine(std::int32_t line) const;
     std::int32_t PrevVisibleLine(std::int32_t line) const;
     bool IsCollapsedAt(std::int32_t line) const;
+    const FoldRange* CollapsedFoldAt(std::int32_t line) const;  // the collapsed fold headed by line
     void RebuildHidden();
     void MoveSelectionOutOfHidden();
     void Collapse(std::int32_t line);

@@ -47,11 +47,13 @@ std::int32_t TextView::PrevVisibleLine(std::int32_t line) const
     return r ? r->First - 1 : line - 1;
 }
 
-bool TextView::IsCollapsedAt(std::int32_t line) const
+const FoldRange* TextView::CollapsedFoldAt(std::int32_t line) const
 {
     const auto it = std::lower_bound(CollapsedFolds.begin(), CollapsedFolds.end(), line, HeaderLess);
-    return it != CollapsedFolds.end() && it->First == line;
+    return it != CollapsedFolds.end() && it->First == line ? &*it : nullptr;
 }
+
+bool TextView::IsCollapsedAt(std::int32_t line) const { return CollapsedFoldAt(line) != nullptr; }
 
 void TextView::RebuildHidden()
 {

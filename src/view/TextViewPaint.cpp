@@ -358,13 +358,11 @@ void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32
     PaintRowText(dc, f, line, span, y);
 
     // Collapsed-fold box after the text of the line's last row.
-    if (span.LastRow && IsCollapsedAt(line.Index)) {
+    const FoldRange* collapsed = span.LastRow ? CollapsedFoldAt(line.Index) : nullptr;
+    if (collapsed) {
         std::wstring label = L"...";
         if (Owner->FoldCount) {
-            std::int32_t last = line.Index;
-            for (const FoldRange& fold : CollapsedFolds)
-                if (fold.First == line.Index) last = fold.Last;
-            const std::int32_t hidden = last - line.Index;
+            const std::int32_t hidden = collapsed->Last - line.Index;
             label += L" (" + std::to_wstring(hidden) + L" " +
                      (hidden == 1 ? UiText(L"Zeile", L"Line") : UiText(L"Zeilen", L"Lines")) + L")";
         }

@@ -175,10 +175,10 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
         v.HostDark = dark;
         Send(v.MainWindow, WM_THEMECHANGED);
         ASSERT_EQ(v.Ui.Dark, dark);
-        EXPECT_EQ(v.SearchBoxBrush, nullptr);  // made again on the next request
+        EXPECT_EQ(v.SearchBoxBrush.Get(), nullptr);  // made again on the next request
         const Answer first = ask(v.SearchBox);
         EXPECT_NE(first.Brush, nullptr);
-        EXPECT_EQ(first.Brush, v.SearchBoxBrush);
+        EXPECT_EQ(first.Brush, v.SearchBoxBrush.Get());
         EXPECT_EQ(first.BrushColour, v.Ui.ControlBackground);
         EXPECT_EQ(first.Text, v.Ui.TextColor);
         EXPECT_EQ(first.Back, v.Ui.ControlBackground);
@@ -192,7 +192,7 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
         DefWindowProcW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(other)));
     const COLORREF standardText = GetTextColor(dc);
     ReleaseDC(other, dc);
-    EXPECT_NE(foreign.Brush, v.SearchBoxBrush);
+    EXPECT_NE(foreign.Brush, v.SearchBoxBrush.Get());
     EXPECT_EQ(foreign.Brush, standard);
     EXPECT_EQ(foreign.Text, standardText);
     DestroyWindow(other);

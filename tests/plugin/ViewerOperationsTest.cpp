@@ -312,7 +312,7 @@ TEST(ViewerOperations, ApplyThemeRemakesTheFieldsBrushAndAColourSwitchKeepsTheFo
     v.ApplyTheme(true);
     EXPECT_TRUE(v.Ui.Dark);
     EXPECT_FALSE(v.Ui.FontChanged);
-    EXPECT_EQ(v.SearchBoxBrush, nullptr);
+    EXPECT_EQ(v.SearchBoxBrush.Get(), nullptr);
     EXPECT_NE(v.Ui.ControlBackground, light);
     EXPECT_EQ(brushColor(), v.Ui.ControlBackground);
     EXPECT_TRUE(v.ActiveScheme && v.ActiveScheme->Dark);
