@@ -2,6 +2,7 @@
 // each phase three times; the median is reported, with MB/s of source text and the time ratio
 // full/half (2.0 is linear).
 #include "BenchLangs.h"
+#include "BenchTiming.h"
 #include "HostBench.h"
 #include "ViewerBench.h"
 #include "Generators.h"
@@ -297,6 +298,67 @@ void DecodeWorkload(const char* name, const std::function<std::string(size_t)>& 
     std::printf("%-28s detected: %ls\n", "", encoding.c_str());
 }
 
+std::string Encode(const std::wstring& text, UINT codePage)
+{
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(std::max(n, 0)), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), bytes.data(), n, nullptr, nullptr);
+    return bytes;
+}
+
+// A 100 KB file of 8-bit text opens as the plugin opens it, with detection, against the same
+// text in UTF-8: detection looks at a bounded sample, so it costs little on top.
+void SmallEightBitWorkload(const char* name)
+{
+    if (!Selected(name)) return;
+    constexpr size_t kFileBytes = 100 * 1024;
+    const struct {
+        const char* name;
+        std::wstring sentence;
+        UINT codePage;
+    } cases[] = {
+        {"Windows-1251",
+         L"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445 "
+         L"\u043C\u044F\u0433\u043A\u0438\u0445 \u0444\u0440\u0430\u043D\u0446\u0443\u0437\u0441\u043A\u0438\u0445 "
+         L"\u0431\u0443\u043B\u043E\u043A, \u0434\u0430 \u0432\u044B\u043F\u0435\u0439 \u0447\u0430\u044E.\r\n",
+         1251},
+        {"EUC-JP",
+         L"\u3044\u308D\u306F\u306B\u307B\u3078\u3068 \u3061\u308A\u306C\u308B\u3092 "
+         L"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3067\u3059\u3002 x = 1;\r\n",
+         20932},
+    };
+    const LangPtr lang = BraceLang();
+    for (const auto& c : cases) {
+        std::string eightBit, utf8;
+        for (int line = 0; eightBit.size() < kFileBytes; ++line)
+            eightBit += Encode(std::to_wstring(line) + L" " + c.sentence, c.codePage);
+        for (int line = 0; utf8.size() < kFileBytes; ++line)
+            utf8 += Encode(std::to_wstring(line) + L" " + c.sentence, CP_UTF8);
+        const std::wstring paths[2] = {TempFile(L"orlix-bench-eight.txt"), TempFile(L"orlix-bench-utf8.txt")};
+        WriteBytes(paths[0], eightBit);
+        WriteBytes(paths[1], utf8);
+        // In turns, so that a busy machine slows both alike.
+        std::vector<double> times[2];
+        std::wstring encoding;
+        for (int run = 0; run < 21; ++run) {
+            for (int f = 0; f < 2; ++f) {
+                times[f].push_back(Ms([&] {
+                    std::wstring text;
+                    ReadAndDecodeFile(paths[f], kMaxShownFileBytes, text, encoding, 0, true, 1252,
+                                      kDecodeDropLeadingMark);
+                    Document doc;
+                    doc.SetText(std::move(text), *lang, 4);
+                }));
+            }
+        }
+        const double eight = Median(times[0]), same = Median(times[1]);
+        std::printf("%-28s %-26s %8.2f ms, in UTF-8 %.2f ms = x%.2f   target below x3\n", name, c.name, eight, same,
+                    eight / std::max(same, 1e-9));
+        std::fflush(stdout);
+        for (const auto& p : paths) DeleteFileW(p.c_str());
+    }
+}
+
 SearchResult Search(const Document& doc, const wchar_t* pattern, std::uint32_t flags, std::uint64_t caret = 0)
 {
     SearchRequest request;
@@ -457,6 +519,7 @@ int wmain(int argc, wchar_t** argv)
     WideWorkload("4 csv, quoted fields", CsvLang(), 25 * kMiB, 50 * kMiB, CsvText, false);
     DecodeWorkload("5 8-bit text, 1251", Cp1251Text);
     DecodeWorkload("5 8-bit text, Shift-JIS", ShiftJisText);
+    SmallEightBitWorkload("5 100 KB 8-bit against UTF-8");
     WideWorkload("6 empty lines", BraceLang(), 10'000'000, 20'000'000,
                  [](size_t n) { return std::wstring(n, L'\n'); }, false);
     WideWorkload("6 one 10 MiB token", BraceLang(), 5 * kMiB, 10 * kMiB,

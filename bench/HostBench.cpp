@@ -104,7 +104,7 @@ public:
     // Everything queued is handled and everything invalid painted, as the message loop would.
     void Frame()
     {
-        host_.Pump(0, 5000);
+        host_.Pump();
         if (host_.Window()) RedrawWindow(host_.Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         GdiFlush();
     }
@@ -232,7 +232,7 @@ void LargeFileWorkload(host::PluginLibrary& plugin, const Installation& install,
             l.Frame();
         }));
         close.push_back(Ms([&] { l.Host().Close(); }));
-        l.Host().Pump(0, 1000);
+        l.Host().Pump();
     }
     char baseline[128];
     std::snprintf(baseline, sizeof baseline, "<= 1500 ms, aim 1000 (engine read + decode + SetText: %.0f ms)",
@@ -291,7 +291,7 @@ void LongLineWorkload(host::PluginLibrary& plugin, const Installation& install, 
                 }
             }
             l.Host().Close();
-            l.Host().Pump(0, 1000);
+            l.Host().Pump();
         }
         ReportRuns(name, "ListLoadW to first frame", open, "for scale");
         ReportRuns(name, "Ctrl+End, first paint", end, "<= 250 ms");

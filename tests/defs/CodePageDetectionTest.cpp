@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,12 +29,16 @@ Bytes Encode(const std::wstring& text, UINT codePage)
 struct DecodeLog {
     std::map<std::uint32_t, int> calls;
     int total = 0;
+    std::size_t bytes = 0;    // decoded, in all calls
+    std::size_t longest = 0;  // decoded in one call
     static bool Decode(void* context, std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count,
                        std::wstring& text, bool strict)
     {
         auto* log = static_cast<DecodeLog*>(context);
         ++log->calls[codePage];
         ++log->total;
+        log->bytes += count;
+        log->longest = std::max(log->longest, count);
         return ToWide(codePage, bytes, count, text, strict);
     }
 };
@@ -220,6 +225,42 @@ TEST(DetectCodePage, SameAsScoringEveryCandidate)
         const std::int32_t defaultCodePage = defaults[next(std::size(defaults))];
         EXPECT_EQ(Detect(bytes, defaultCodePage), PlainDetect(bytes, defaultCodePage))
             << round << " " << testing::PrintToString(bytes) << " default " << defaultCodePage;
+    }
+}
+
+// A file of any size is judged by its first bytes: ten times the text costs no more decoding
+// (a 100 KB file of 8-bit text once took many times as long to open as the same text in UTF-8).
+TEST(DetectCodePage, ALargerFileCostsNoMoreDecoding)
+{
+    const struct {
+        const char* name;
+        std::wstring sentence;
+        UINT codePage;
+    } cases[] = {
+        {"Russian in Windows-1251",
+         L"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445 "
+         L"\u0431\u0443\u043B\u043E\u043A, \u0434\u0430 \u0432\u044B\u043F\u0435\u0439 \u0447\u0430\u044E.\r\n",
+         1251},
+        {"Japanese in EUC-JP",
+         L"\u3044\u308D\u306F\u306B\u307B\u3078\u3068 \u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3067\u3059\u3002 x = 1;\r\n",
+         20932},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes text;
+        for (int line = 0; text.size() < 100 * 1024; ++line) {
+            const Bytes more = Encode(std::to_wstring(line) + L" " + c.sentence, c.codePage);
+            text.insert(text.end(), more.begin(), more.end());
+        }
+        Bytes tenTimes;
+        for (int i = 0; i < 10; ++i) tenTimes.insert(tenTimes.end(), text.begin(), text.end());
+        DecodeLog once, ten;
+        const std::int32_t judged = Detect(text, 1252, &once);
+        EXPECT_NE(judged, 1252);
+        EXPECT_EQ(Detect(tenTimes, 1252, &ten), judged);
+        EXPECT_EQ(ten.total, once.total);
+        EXPECT_EQ(ten.bytes, once.bytes);
+        EXPECT_LE(once.longest, kDetectionSampleBytes);
     }
 }
 

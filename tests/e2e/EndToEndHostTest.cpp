@@ -51,7 +51,7 @@ TEST(EndToEndHostScenario, DISABLED_KeysTheHostActsOn)
     ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
     StandInHost h(plugin, OptionsFor({InstallFile(L"a.c"), InstallFile(L"b.json")}));
     ASSERT_TRUE(h.Open());
-    h.Pump(200);
+    h.Pump();
     const HWND window = h.PluginWindow(), text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
 
@@ -81,7 +81,7 @@ TEST(EndToEndHostScenario, DISABLED_KeysTheHostActsOn)
 
     // Esc: the host closes, and the plugin window goes with it.
     PressKey(h, TextWindowOf(h), VK_ESCAPE);
-    h.Pump(50, 1000);
+    h.Pump();
     EXPECT_NE(FindKey(h, WM_KEYDOWN, VK_ESCAPE), nullptr);
     EXPECT_FALSE(IsWindow(h.Window()));
     EXPECT_FALSE(IsWindow(window));
@@ -122,7 +122,7 @@ TEST(EndToEndHostScenario, DISABLED_EditorAtTheCaret)
     StandInHost h(plugin, OptionsFor({file}));
     ASSERT_TRUE(h.Open());
     ASSERT_NE(h.PluginWindow(), nullptr);
-    h.Pump(200);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     // The caret to line 12, column 5 (counted from 1), then F4.
@@ -131,7 +131,7 @@ TEST(EndToEndHostScenario, DISABLED_EditorAtTheCaret)
     h.Keys.clear();
     PressKey(h, text, VK_F4);
     EXPECT_TRUE(h.Keys.empty()) << "F4 went to the host";
-    h.Pump(200);
+    h.Pump();
     EXPECT_TRUE(IsWindow(h.PluginWindow()));
 }
 

@@ -118,30 +118,46 @@ ImageRange ImageOf(HMODULE module)
 // The system's own timer message (carets, menus); its callbacks are the system's.
 constexpr UINT kSystemTimer = 0x0118;
 
-// Pumps the thread's messages for ms; a message that would run code of the freed image (a timer
-// callback, a window procedure) is counted and dropped instead of crashing the process.
-int PumpCountingCallsInto(const ImageRange& image, DWORD ms)
+// Pumps the thread's messages until a timer of the test's own has fired, set now with a period
+// longer than any timer of the plugin's (the caret's blink is the longest): timers fire in the
+// order they are due, so one the plugin left would have come first. A message that would run
+// code of the freed image (a timer callback, a window procedure) is counted and dropped instead
+// of crashing the process.
+int PumpCountingCallsInto(const ImageRange& image)
 {
     int into = 0;
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < ms) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            const bool timerInto = (msg.message == WM_TIMER || msg.message == kSystemTimer) && msg.lParam &&
-                                   image.Holds(reinterpret_cast<const void*>(msg.lParam));
-            const bool windowInto =
-                msg.hwnd && image.Holds(reinterpret_cast<const void*>(GetWindowLongPtrW(msg.hwnd, GWLP_WNDPROC)));
-            const bool threadMessage = !msg.hwnd && msg.message >= WM_USER;
-            if (timerInto || windowInto || threadMessage) {
-                ++into;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+    const UINT blink = GetCaretBlinkTime();
+    const UINT period = (blink == INFINITE ? 500 : std::max(blink, 500u)) + 100;
+    const UINT_PTR probe = SetTimer(nullptr, 0, period, nullptr);
+    EXPECT_NE(probe, 0u);
+    bool fired = false;
+    PumpUntil([&] { return fired; }, kLongDeadlineMs, [&](const MSG& msg) {
+        if (msg.message == WM_TIMER && !msg.hwnd && msg.wParam == probe) {
+            fired = true;
+            return false;
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+        const bool timerInto = (msg.message == WM_TIMER || msg.message == kSystemTimer) && msg.lParam &&
+                               image.Holds(reinterpret_cast<const void*>(msg.lParam));
+        const bool windowInto =
+            msg.hwnd && image.Holds(reinterpret_cast<const void*>(GetWindowLongPtrW(msg.hwnd, GWLP_WNDPROC)));
+        const bool threadMessage = !msg.hwnd && msg.message >= WM_USER;
+        if (timerInto || windowInto || threadMessage) {
+            ++into;
+            return false;
+        }
+        return true;
+    });
+    KillTimer(nullptr, probe);
+    EXPECT_TRUE(fired) << "the probe timer never fired";
     return into;
+}
+
+// The thread count once it is expected (threads end a little after they are told to), or
+// what it is after the deadline.
+int ThreadCountOnceItIs(int expected)
+{
+    WaitUntil([&] { return ThreadCount() == expected; });
+    return ThreadCount();
 }
 
 // The top-level windows of this thread, visible or not.
@@ -160,13 +176,9 @@ void WarmUpWindowing()
 {
     const HWND window = CreateWindowExW(0, L"STATIC", L"warm-up", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
                                         nullptr, nullptr, nullptr, nullptr);
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(10);
-    }
+    PumpUntil([] { return HIWORD(GetQueueStatus(QS_ALLINPUT & ~UINT{QS_TIMER})) == 0; });
     DestroyWindow(window);
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PumpMessages();
 }
 
 // The stand-in host ends its message loop when its window goes; a real host's Lister window is
@@ -227,7 +239,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_UnloadLeavesNothingAndReloads)
             ASSERT_TRUE(b.Open());
             ASSERT_NE(a.PluginWindow(), nullptr);
             ASSERT_NE(b.PluginWindow(), nullptr);
-            a.Pump(100);
+            a.Pump();
             for (const wchar_t* name : kPluginClasses) EXPECT_TRUE(ClassRegistered(module, name)) << "with a viewer";
             EXPECT_EQ(a.Search(L"value299", kListSearchFindFirst), 0);
             EXPECT_EQ(a.SendCommand(kListCommandSetPercent, 50), 0);
@@ -239,18 +251,18 @@ TEST(EndToEndLifecycleScenario, DISABLED_UnloadLeavesNothingAndReloads)
             SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
             EXPECT_EQ(b.SendCommand(kListCommandCopy, 0), 0);
             EXPECT_EQ(ClipboardText(), L"return x");
-            a.Pump(100);
+            a.Pump();
             a.Close();
             b.Close();
-            a.Pump(50, 1000);
+            a.Pump();
             DropQuitMessage();
         }
         plugin.Unload();
         EXPECT_EQ(GetModuleHandleW(PluginFile().c_str()), nullptr) << "still loaded";
         for (const wchar_t* name : kPluginClasses) EXPECT_FALSE(ClassRegistered(module, name)) << "after unloading";
         // No timer, posted message or window is left that would run the freed code.
-        EXPECT_EQ(PumpCountingCallsInto(image, 500), 0);
-        EXPECT_EQ(ThreadCount(), threadsBefore);
+        EXPECT_EQ(PumpCountingCallsInto(image), 0);
+        EXPECT_EQ(ThreadCountOnceItIs(threadsBefore), threadsBefore);
         if (round == 0) gdiAfterFirstRound = LiveGdiObjects();
         else if (gdiAfterFirstRound >= 0) {
             EXPECT_EQ(LiveGdiObjects(), gdiAfterFirstRound);
@@ -273,9 +285,9 @@ TEST(EndToEndLifecycleScenario, DISABLED_ManyWindowsComeAndGoWithoutATrace)
     StandInHost h(plugin, OptionsFor({InstallFile(L"a.c")}));
     ASSERT_TRUE(h.Open());
     ASSERT_NE(h.PluginWindow(), nullptr);
-    h.Pump(100);
+    h.Pump();
     plugin.ListCloseWindow(h.PluginWindow());
-    h.Pump(50);
+    h.Pump();
     // What stays after the first viewer (definitions, the glyph-width cache) is the baseline.
     const int threadsSettled = ThreadCount();
     const int gdiSettled = LiveGdiObjects();
@@ -290,17 +302,17 @@ TEST(EndToEndLifecycleScenario, DISABLED_ManyWindowsComeAndGoWithoutATrace)
         // Sized and painted, so that its fonts, brushes and buffers are made.
         MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        if (i % 20 == 0) h.Pump(0, 200);
+        if (i % 20 == 0) h.Pump();
         plugin.ListCloseWindow(window);
         ASSERT_FALSE(IsWindow(window)) << i;
     }
-    h.Pump(50);
-    EXPECT_EQ(ThreadCount(), threadsSettled);
+    h.Pump();
+    EXPECT_EQ(ThreadCountOnceItIs(threadsSettled), threadsSettled);
     // A popup of a closed viewer (its tooltip) would be owned by the host window and stay.
     EXPECT_EQ(WindowsOfThread(), windowsSettled) << "windows left by closed viewers";
     EXPECT_EQ(LiveGdiObjects(), gdiSettled) << "GDI objects left by closed viewers";
     h.Close();
-    h.Pump(20, 1000);
+    h.Pump();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,7 +320,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_ManyWindowsComeAndGoWithoutATrace)
 
 constexpr UINT kTickMs = 20;
 // A loop that has not reached its window by then, or not ended after it, has hung.
-constexpr DWORD kLoopLimitMs = 20000;
+constexpr DWORD kLoopLimitMs = kLongDeadlineMs;
 
 HWND VisibleWindowOfThread(const wchar_t* className)
 {
@@ -474,7 +486,7 @@ DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std:
     const HWND pluginWindow = h.PluginWindow();
     EXPECT_NE(pluginWindow, nullptr);
     if (!pluginWindow) return 0;
-    h.Pump(100);
+    h.Pump();
 
     bool itemFound = true;
     DWORD destroyedAt = 0;
@@ -552,7 +564,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_HostWindowDestroyedInsideEachNestedLoop
     StandInHost other(plugin, OptionsFor({InstallFile(L"other.c")}));
     ASSERT_TRUE(other.Open());
     ASSERT_NE(other.PluginWindow(), nullptr);
-    other.Pump(100);
+    other.Pump();
     // Keep the mouse off the menus, whose items follow it.
     SetCursorPos(1270, 1010);
 
@@ -579,7 +591,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_HostWindowDestroyedInsideEachNestedLoop
             const DWORD endedAfter = DestroyHostInsideLoop(plugin, c, InstallFile(L"a.c"), shot);
             std::printf("%s: the loop ended %lu ms after the host window went\n", c.Name, endedAfter);
             // Whatever the loops posted meanwhile is dispatched: nothing may touch the freed viewer.
-            PumpCountingCallsInto({}, 100);
+            PumpCountingCallsInto({});
             DropQuitMessage();
             // The other Lister window lives on, enabled, and its viewer answers.
             EXPECT_TRUE(IsWindow(other.Window()));
@@ -592,12 +604,12 @@ TEST(EndToEndLifecycleScenario, DISABLED_HostWindowDestroyedInsideEachNestedLoop
         }
     }
     other.Close();
-    other.Pump(20, 1000);
+    other.Pump();
     DropQuitMessage();
     plugin.Unload();
     EXPECT_EQ(GetModuleHandleW(PluginFile().c_str()), nullptr);
     for (const wchar_t* name : kPluginClasses) EXPECT_FALSE(ClassRegistered(module, name));
-    EXPECT_EQ(PumpCountingCallsInto(image, 500), 0);
+    EXPECT_EQ(PumpCountingCallsInto(image), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -615,31 +627,6 @@ std::string AnsiName(const std::wstring& name)
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, out.data(), n, nullptr, nullptr);
     out.resize(static_cast<std::size_t>(n - 1));
     return out;
-}
-
-std::string ReadWhole(const std::wstring& path)
-{
-    std::string text;
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
-
-// The spooled PostScript, once the spooler has written all of it (at most 5 s).
-std::string SpooledText(const std::wstring& path)
-{
-    std::string text;
-    for (int i = 0; i < 50; ++i) {
-        text = ReadWhole(path);
-        if (text.find("%%EOF") != std::string::npos) break;
-        Sleep(100);
-    }
-    return text;
 }
 
 TEST(EndToEndLifecycle, AnsiTwinsWithNamesOfTheCodePage)
@@ -671,7 +658,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_AnsiTwinsWithNamesOfTheCodePage)
     const HWND window = h.PluginWindow();
     ASSERT_NE(window, nullptr) << "ListLoad declined caf\u00e9.c";
     EXPECT_EQ(ClassOf(window), L"OrlixMain");
-    h.Pump(100);
+    h.Pump();
 
     // Searches in 8-bit text find what the wide text holds.
     struct Search {
@@ -718,7 +705,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_AnsiTwinsWithNamesOfTheCodePage)
     g_script = nullptr;
     EXPECT_FALSE(script.TimedOut);
     EXPECT_EQ(printed, 0);
-    const std::string spooled = SpooledText(EnvValue(L"ORLIX_TEST_SPOOL"));
+    const std::string spooled = SpooledJob(EnvValue(L"ORLIX_TEST_SPOOL"));
     const std::size_t title = spooled.find("%%Title: ");
     ASSERT_NE(title, std::string::npos) << "nothing spooled";
     // PostScript writes the name's 8-bit character as an octal escape.
@@ -825,9 +812,9 @@ TEST(EndToEndLifecycleScenario, DISABLED_DefaultParamsSettleThePlaceOnce)
         StandInHost h(plugin, options);
         ASSERT_TRUE(h.Open());
         EXPECT_NE(h.PluginWindow(), nullptr);
-        h.Pump(50);
+        h.Pump();
         h.Close();
-        h.Pump(20, 1000);
+        h.Pump();
     }
     EXPECT_FALSE(Exists(settings));
     EXPECT_FALSE(Exists(hostSettings));

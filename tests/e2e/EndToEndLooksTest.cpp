@@ -36,7 +36,7 @@ void ShowAndShoot(const wchar_t* file, const wchar_t* shot, int width = 900, int
     StandInHost h(plugin, options);
     ASSERT_TRUE(h.Open());
     ASSERT_NE(h.PluginWindow(), nullptr);
-    h.Pump(300);
+    h.Pump();
     const std::wstring folder = ShotsFolder();
     if (!folder.empty()) {
         CreateDirectoryW(folder.c_str(), nullptr);
@@ -324,7 +324,7 @@ TEST(EndToEndLooksScenario, DISABLED_SchemeColoursInLightAndDark)
     options.Height = 640;
     StandInHost h(plugin, options);
     ASSERT_TRUE(h.Open());
-    h.Pump(300);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
 
@@ -337,13 +337,13 @@ TEST(EndToEndLooksScenario, DISABLED_SchemeColoursInLightAndDark)
         SCOPED_TRACE(mode.dark ? "dark" : "light");
         if (mode.dark) {
             EXPECT_EQ(h.SendCommand(2, 0x80), 0);
-            h.Pump(300);
+            h.Pump();
         }
         const SchemeColours scheme = ReadScheme(mode.scheme);
         // The caret on the first line, nothing selected.
         PressKey(h, text, VK_HOME, {VK_CONTROL});
         RedrawWindow(h.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        h.Pump(100);
+        h.Pump();
         ShotOf(h, mode.shot);
         RECT r;
         GetWindowRect(text, &r);
@@ -362,14 +362,14 @@ TEST(EndToEndLooksScenario, DISABLED_SchemeColoursInLightAndDark)
 
         // A search hit on the comment line: selected, on that line alone.
         EXPECT_EQ(h.Search(L"measure", kListSearchFindFirst), 0);
-        h.Pump(100);
+        h.Pump();
         shown = Capture(r);
         EXPECT_GT(CountNear(shown, top, bottom, 0, right, scheme.Selection, 2), 20) << "the hit is not marked";
         EXPECT_EQ(CountNear(shown, bottom, bottom + 3 * line, 0, right, scheme.Selection, 2), 0);
 
         // Everything selected: the selection colour on the lines, the caret at the end.
         EXPECT_EQ(h.SendCommand(3, 0), 0);
-        h.Pump(100);
+        h.Pump();
         shown = Capture(r);
         EXPECT_GT(CountNear(shown, bottom + line, bottom + 2 * line, 0, right, scheme.Selection, 2), 40)
             << "no selection colour " << Hex(scheme.Selection);
@@ -396,7 +396,7 @@ TEST(EndToEndLooksScenario, DISABLED_VimVisual)
     options.Height = 640;
     StandInHost h(plugin, options);
     ASSERT_TRUE(h.Open());
-    h.Pump(300);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     const SchemeColours scheme = ReadScheme(L"Ayu Light");
@@ -406,7 +406,7 @@ TEST(EndToEndLooksScenario, DISABLED_VimVisual)
     PressKey(h, text, 'J');
     PressKey(h, text, 'J');
     PressKey(h, text, '4', {VK_SHIFT});  // $
-    h.Pump(100);
+    h.Pump();
     ShotOf(h, L"vim-visual");
     EXPECT_TRUE(h.Keys.empty()) << "vim keys reached the host";
     RECT r;
@@ -438,7 +438,7 @@ TEST(EndToEndLooksScenario, DISABLED_ContextMenuOpen)
     options.Height = 700;
     StandInHost h(plugin, options);
     ASSERT_TRUE(h.Open());
-    h.Pump(300);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     const std::wstring folder = ShotsFolder();
@@ -500,7 +500,7 @@ TEST(EndToEndLooksScenario, DISABLED_HostsDarkFlag)
     {
         StandInHost h(plugin, options);
         ASSERT_TRUE(h.Open());
-        h.Pump(300);
+        h.Pump();
         const HWND text = TextWindowOf(h);
         ASSERT_NE(text, nullptr);
         ShotOf(h, L"dark-at-load");
@@ -511,13 +511,13 @@ TEST(EndToEndLooksScenario, DISABLED_HostsDarkFlag)
     options.ShowFlags = 0;
     StandInHost h(plugin, options);
     ASSERT_TRUE(h.Open());
-    h.Pump(300);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(Near(TextGround(text), light.Background)) << Hex(TextGround(text));
     std::wstring next = InstallFile(L"other.c");
     EXPECT_EQ(plugin.ListLoadNextW(h.Window(), h.PluginWindow(), next.data(), kShowFlagDarkMode), 0);
-    h.Pump(300);
+    h.Pump();
     EXPECT_TRUE(Near(TextGround(text), light.Background)) << Hex(TextGround(text));
     ExpectBars(h.PluginWindow(), text, false);
 }

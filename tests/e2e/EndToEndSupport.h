@@ -8,6 +8,7 @@
 #include "StandInHost.h"
 
 #include "ChildProcess.h"
+#include "MessagePump.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -191,7 +193,7 @@ inline std::wstring ReadUtf8File(const std::wstring& path)
 }
 
 // Waits for a log that a started program writes one line into; empty after the timeout.
-inline std::wstring WaitForLogLine(const std::wstring& path, DWORD timeoutMs = 20000)
+inline std::wstring WaitForLogLine(const std::wstring& path, DWORD timeoutMs = 2 * kLongDeadlineMs)
 {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -214,9 +216,12 @@ inline DWORD RunProgram(const std::wstring& program, const std::wstring& argumen
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), nullptr, &startup, &process))
+    DWORD error = 0;
+    if (!StartProcess(program.c_str(), command, false, CREATE_UNICODE_ENVIRONMENT, environment.data(), startup, process,
+                      error)) {
+        std::printf("%ls did not start: error %lu\n", program.c_str(), error);
         return ~DWORD{0};
+    }
     DWORD code = ~DWORD{0};
     if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
     else TerminateProcess(process.hProcess, code);

@@ -63,7 +63,7 @@ TEST(EndToEndScenario, DISABLED_ShowsScrollsAndCopies)
         EXPECT_EQ(ClassOf(h.PluginWindow()), L"OrlixMain");
         EXPECT_EQ(GetParent(h.PluginWindow()), h.Window());
         EXPECT_NE(h.DetectString().find("EXT=\"C\""), std::string::npos) << h.DetectString();
-        h.Pump(300);
+        h.Pump();
         Shot(h, L"light");
 
         // Scrolling to a percentage, past the end and before the start.
@@ -94,10 +94,10 @@ TEST(EndToEndScenario, DISABLED_ShowsScrollsAndCopies)
 
         // Dark mode through new parameters.
         EXPECT_EQ(h.SendCommand(2, 0x80), 0);
-        h.Pump(300);
+        h.Pump();
         Shot(h, L"dark");
         h.Close();
-        h.Pump(50, 1000);
+        h.Pump();
         EXPECT_FALSE(IsWindow(h.Window()));
     }
     const HINSTANCE module = GetModuleHandleW(EnvValue(L"ORLIX_TEST_PLUGIN_FILE").c_str());
@@ -134,7 +134,7 @@ TEST(EndToEndScenario, DISABLED_NextFileDeclinedOrShown)
     std::wstring declined = InstallFile(L"c.exe"), shown = InstallFile(L"b.json");
     EXPECT_EQ(plugin.ListLoadNextW(h.Window(), window, declined.data(), 0), 1);
     EXPECT_EQ(plugin.ListLoadNextW(h.Window(), window, shown.data(), 0), 0);
-    h.Pump(300);
+    h.Pump();
     EXPECT_EQ(h.SendCommand(3, 0), 0);
     EXPECT_EQ(h.SendCommand(1, 0), 0);
     EXPECT_EQ(ClipboardText(), L"{\"a\":{\"b\":[1,2,3]}}");
@@ -235,7 +235,7 @@ TEST(EndToEndScenario, DISABLED_PercentagesFollowEveryScroll)
     ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
     StandInHost h(plugin, OptionsFor({InstallFile(L"main.c")}));
     ASSERT_TRUE(h.Open());
-    h.Pump(200);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(VerticalScroll(text).nPos, 0);
@@ -305,7 +305,7 @@ TEST(EndToEndScenario, DISABLED_FindNextRepeatedByTheHostOrThePlugin)
         const bool lister = std::wstring(hostClass) == host::kListerClass;
         StandInHost h(plugin, OptionsFor({InstallFile(L"needles.c")}, hostClass));
         ASSERT_TRUE(h.Open());
-        h.Pump(200);
+        h.Pump();
         const HWND text = TextWindowOf(h);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(h.Search(L"needle", kListSearchFindFirst), 0);
@@ -350,7 +350,7 @@ TEST(EndToEndScenario, DISABLED_FindNextFromTheSearchField)
     ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
     StandInHost h(plugin, OptionsFor({InstallFile(L"needles.c")}));
     ASSERT_TRUE(h.Open());
-    h.Pump(200);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
 
@@ -406,7 +406,7 @@ TEST(EndToEndScenario, DISABLED_CopiesWithCrLfAndTogglesTheFormattedView)
     ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
     StandInHost h(plugin, OptionsFor({InstallFile(L"mixed.c"), InstallFile(L"data.json")}));
     ASSERT_TRUE(h.Open());
-    h.Pump(200);
+    h.Pump();
     HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
 
@@ -419,12 +419,12 @@ TEST(EndToEndScenario, DISABLED_CopiesWithCrLfAndTogglesTheFormattedView)
 
     // The formatted view of the JSON file and back: the same text, laid out and then as it is.
     ASSERT_TRUE(h.LoadNext(1));
-    h.Pump(200);
+    h.Pump();
     text = TextWindowOf(h);
     const std::wstring plain = L"{\"a\":{\"b\":[1,2,3]},\"c\":\"x y\"}";
     EXPECT_EQ(SelectAllAndCopy(h), plain);
     PressKey(h, text, 'B', {VK_CONTROL, VK_SHIFT});
-    h.Pump(200);
+    h.Pump();
     const std::wstring formatted = SelectAllAndCopy(h);
     EXPECT_NE(formatted, plain);
     EXPECT_NE(formatted.find(L"\r\n"), std::wstring::npos) << std::string(formatted.begin(), formatted.end());
@@ -433,7 +433,7 @@ TEST(EndToEndScenario, DISABLED_CopiesWithCrLfAndTogglesTheFormattedView)
     EXPECT_GT(VerticalScroll(text).nMax, 3);
     Shot(h, L"formatted-json");
     PressKey(h, text, 'B', {VK_CONTROL, VK_SHIFT});
-    h.Pump(200);
+    h.Pump();
     EXPECT_EQ(SelectAllAndCopy(h), plain);
 }
 
@@ -452,7 +452,7 @@ TEST(EndToEndScenario, DISABLED_NextFileKeepsTheViewWhenDeclined)
     ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
     StandInHost h(plugin, OptionsFor({InstallFile(L"a.c")}));
     ASSERT_TRUE(h.Open());
-    h.Pump(200);
+    h.Pump();
     const HWND window = h.PluginWindow(), text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(h.SendCommand(4, 40), 0);
@@ -472,7 +472,7 @@ TEST(EndToEndScenario, DISABLED_NextFileKeepsTheViewWhenDeclined)
     // Shown: the new file from its first row, in the same window.
     h.Percentages.clear();
     EXPECT_EQ(plugin.ListLoadNextW(h.Window(), window, shown.data(), 0), 0);
-    h.Pump(200);
+    h.Pump();
     EXPECT_EQ(VerticalScroll(text).nPos, 0);
     EXPECT_EQ(TextWindowOf(h), text);
     const std::wstring second = SelectAllAndCopy(h);
@@ -499,7 +499,7 @@ TEST(EndToEndScenario, DISABLED_TwoHostsAtOnce)
     StandInHost two(plugin, OptionsFor({InstallFile(L"b.c")}, host::kOtherHostClass));
     ASSERT_TRUE(one.Open());
     ASSERT_TRUE(two.Open());
-    one.Pump(200);
+    one.Pump();
     const HWND textOne = TextWindowOf(one), textTwo = TextWindowOf(two);
     ASSERT_NE(textOne, nullptr);
     ASSERT_NE(textTwo, nullptr);
@@ -527,7 +527,7 @@ TEST(EndToEndScenario, DISABLED_TwoHostsAtOnce)
     EXPECT_EQ(ClipboardText(), L"value2");
     // One host goes; the other viewer goes on.
     two.Close();
-    two.Pump(50, 1000);
+    two.Pump();
     EXPECT_FALSE(IsWindow(textTwo));
     EXPECT_TRUE(IsWindow(textOne));
     EXPECT_EQ(SelectAllAndCopy(one).rfind(L"/* A generated C file. */\r\n", 0), 0u);

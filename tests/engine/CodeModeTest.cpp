@@ -1,6 +1,7 @@
 // The code-mode tokenizer over small languages built in memory: one letter per character
 // (see StyleLetters.h) and the end state. Every case also checks that the state-only pass
 // ends in the same state as the styled one.
+#include "ModeTesting.h"
 #include "StyleLetters.h"
 #include "defs/Lang.h"
 #include "engine/CodeMode.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -422,23 +424,35 @@ std::wstring Repeat(const std::wstring& unit, size_t count)
     return s;
 }
 
-double SecondsToTokenize(const Lang& lang, const std::wstring& line, LineState& state)
+// Tokenizes the line with and without styles; both must end in the same state.
+void TokenizeBothWays(const Lang& lang, const std::wstring& line, LineState& state)
 {
     std::vector<std::uint8_t> styles(line.size(), 0);
-    const auto t0 = std::chrono::steady_clock::now();
+    const LineState start = state;
     TokenizeCode(lang, line.c_str(), int(line.size()), 0, state, styles.data());
-    LineState bare = 0;
+    LineState bare = start;
     TokenizeCode(lang, line.c_str(), int(line.size()), 0, bare, nullptr);
     EXPECT_EQ(bare, state);
+}
+
+double SecondsToTokenize(const Lang& lang, const std::wstring& line, LineState& state)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    TokenizeBothWays(lang, line, state);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 TEST(CodeMode, DeepTemplateNestingIsBoundedAndLinear)
 {
     const Lang lang = Script();
-    const std::wstring line = Repeat(L"`${", 200000);
     LineState state = 0;
-    EXPECT_LT(SecondsToTokenize(lang, line, state), 2.0);
+    test::ExpectLinearAt("nested template expressions", 50'000, [&](size_t n) {
+        const std::wstring line = Repeat(L"`${", n);
+        return [&lang, &state, line] {
+            state = 0;
+            TokenizeBothWays(lang, line, state);
+        };
+    });
     EXPECT_EQ(KindOf(state), MultilineString);
 }
 
@@ -449,21 +463,31 @@ TEST(CodeMode, HostileLinesStayLinear)
     batch.VariableEnclosed = L"%";
     Lang shell;
     shell.VariablePrefix = L"$";
-    const std::pair<const Lang*, std::wstring> lines[] = {
-        {&script, Repeat(L"=/[", 100000)},
-        {&script, Repeat(L"=/[x]", 60000)},
-        {&script, Repeat(L"(", 100000) + Repeat(L")/", 100000)},
-        {&script, Repeat(L"\"", 1) + Repeat(L"a", 300000)},
-        {&script, Repeat(L"'", 300000)},
-        {&script, Repeat(L"/*", 150000)},
-        {&script, Repeat(L"`", 300000)},
-        {&script, Repeat(L"`${/[}`", 40000)},
-        {&batch, Repeat(L"%a", 150000)},
-        {&shell, Repeat(L"${", 150000)},
+    // Each line at n = 1 is one unit of what the old test held at full length.
+    const struct {
+        const char* name;
+        const Lang* lang;
+        std::function<std::wstring(size_t)> line;
+    } lines[] = {
+        {"=/[", &script, [](size_t n) { return Repeat(L"=/[", n); }},
+        {"=/[x]", &script, [](size_t n) { return Repeat(L"=/[x]", n); }},
+        {"( then )/", &script, [](size_t n) { return Repeat(L"(", n) + Repeat(L")/", n); }},
+        {"one open string", &script, [](size_t n) { return Repeat(L"\"", 1) + Repeat(L"a", 3 * n); }},
+        {"quotes", &script, [](size_t n) { return Repeat(L"'", 3 * n); }},
+        {"comment openers", &script, [](size_t n) { return Repeat(L"/*", 2 * n); }},
+        {"backticks", &script, [](size_t n) { return Repeat(L"`", 3 * n); }},
+        {"template regexes", &script, [](size_t n) { return Repeat(L"`${/[}`", n / 2); }},
+        {"batch variables", &batch, [](size_t n) { return Repeat(L"%a", 2 * n); }},
+        {"shell variables", &shell, [](size_t n) { return Repeat(L"${", 2 * n); }},
     };
-    for (const auto& [lang, line] : lines) {
-        LineState state = 0;
-        EXPECT_LT(SecondsToTokenize(*lang, line, state), 2.0) << std::string(line.begin(), line.begin() + 6);
+    for (const auto& c : lines) {
+        test::ExpectLinearAt(c.name, 25'000, [&](size_t n) {
+            const std::wstring line = c.line(n);
+            return [&c, line] {
+                LineState state = 0;
+                TokenizeBothWays(*c.lang, line, state);
+            };
+        });
     }
 }
 

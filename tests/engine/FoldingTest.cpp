@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 
@@ -189,17 +188,22 @@ TEST(MatchBracket, Limits)
 
 TEST(MatchBracket, LinesWithoutBracketsAreCheap)
 {
-    // A million lines without brackets between the pair: found quickly, without tokenizing them.
+    // Many lines without brackets between the pair (fewer than the search goes through): the
+    // cost grows with the lines, no faster.
     const Lang lang = BraceLang();
-    std::wstring text = L"{\n";
-    text.reserve(12'000'000);
-    for (int i = 0; i < 99990; ++i) text += L"some text here /* no brackets */\n";
-    text += L"}";
-    const Document doc = Doc(text, lang);
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(doc.MatchBracket(lang, 0), static_cast<std::int64_t>(text.size()) - 1);
-    EXPECT_EQ(doc.FoldEnd(lang, FoldBraces, 0), doc.LineCount() - 1);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+    Document doc;
+    std::wstring text;
+    test::ExpectLinearAt("lines between a pair", 24'000, [&](size_t n) {
+        text = L"{\n";
+        text.reserve(n * 34 + 4);
+        for (size_t i = 0; i < n; ++i) text += L"some text here /* no brackets */\n";
+        text += L"}";
+        doc = Doc(text, lang);
+        return [&] {
+            EXPECT_EQ(doc.MatchBracket(lang, 0), static_cast<std::int64_t>(text.size()) - 1);
+            EXPECT_EQ(doc.FoldEnd(lang, FoldBraces, 0), doc.LineCount() - 1);
+        };
+    });
 }
 
 // Documents drawn from lines that open, close and hide brackets, change indentation, head

@@ -23,7 +23,7 @@ constexpr UINT kTickMs = 20;
 // The size combo box of the font dialog.
 constexpr int kFontSizeBox = 0x472;
 // Ticks before a loop counts as hung and is ended by force.
-constexpr int kMaxTicks = 400;
+constexpr int kMaxTicks = 1500;  // 30 s
 
 // One step of an answer: it runs on a tick and answers whether it is done; the next step waits.
 using Step = std::function<bool()>;

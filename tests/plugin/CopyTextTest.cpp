@@ -82,11 +82,11 @@ TEST(SetClipboardText, SetsUnicodeTextOnlyAndKeepsTheOldOnFailure)
         HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         const bool ok = OpenClipboard(window);
         SetEvent(opened);
-        WaitForSingleObject(done, 10000);
+        WaitForSingleObject(done, 60000);
         if (ok) CloseClipboard();
         DestroyWindow(window);
     });
-    WaitForSingleObject(opened, 10000);
+    EXPECT_EQ(WaitForSingleObject(opened, 60000), WAIT_OBJECT_0) << "the other thread never opened the clipboard";
     EXPECT_FALSE(SetClipboardText(nullptr, L"third"));
     SetEvent(done);
     holder.join();

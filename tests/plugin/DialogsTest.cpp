@@ -23,7 +23,7 @@ namespace {
 constexpr wchar_t kHostClass[] = L"OrlixDialogsTestHost";
 constexpr wchar_t kMainClass[] = L"OrlixDialogsTestMain";
 // Ticks of the answering timer before a box counts as hung and is closed.
-constexpr int kMaxTicks = 300;
+constexpr int kMaxTicks = 3000;  // 30 s
 constexpr UINT kTickMs = 10;
 
 int g_hostEscapes = 0;

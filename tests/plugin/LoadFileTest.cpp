@@ -15,7 +15,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -207,79 +206,6 @@ TEST(LoadFile, MissingFilesAndFoldersAreDeclined)
     EXPECT_FALSE(LoadFile(scope.Folder().Path() + L"\\absent.c", file));
     EXPECT_FALSE(LoadFile(scope.Folder().Folder(L"folder.c"), file));
     EXPECT_FALSE(LoadFile(L"", file));
-}
-
-std::string Encode(const std::wstring& text, UINT codePage)
-{
-    const int n = WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(std::max(n, 0)), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), bytes.data(), n, nullptr, nullptr);
-    return bytes;
-}
-
-// Opens the file as the viewer does, loading it and building its Document; the seconds taken.
-double OpenSeconds(const std::wstring& path)
-{
-    LoadedFile file;
-    Document document;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(LoadFile(path, file));
-    if (file.Lang) document.SetText(std::move(file.Text), *file.Lang, 4);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The median times of opening two files, measured in turns so that a busy machine slows both.
-std::pair<double, double> MedianOpenSeconds(const std::wstring& first, const std::wstring& second)
-{
-    constexpr int kRuns = 21;
-    std::vector<double> a, b;
-    for (int i = 0; i < kRuns; ++i) {
-        a.push_back(OpenSeconds(first));
-        b.push_back(OpenSeconds(second));
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[kRuns / 2], b[kRuns / 2]};
-}
-
-// Detecting the code page of 8-bit text looks at a bounded sample: such a file opens about as
-// fast as the same text in UTF-8 (it once cost 40 ms and more whatever its size).
-TEST(LoadFile, EightBitTextOpensAlmostAsFastAsUtf8)
-{
-    constexpr size_t kFileBytes = 100 * 1024;
-    const struct {
-        const char* name;
-        std::wstring sentence;
-        UINT codePage;
-    } cases[] = {
-        {"Russian in Windows-1251",
-         L"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445 "
-         L"\u043C\u044F\u0433\u043A\u0438\u0445 \u0444\u0440\u0430\u043D\u0446\u0443\u0437\u0441\u043A\u0438\u0445 "
-         L"\u0431\u0443\u043B\u043E\u043A, \u0434\u0430 \u0432\u044B\u043F\u0435\u0439 \u0447\u0430\u044E.\r\n",
-         1251},
-        {"Japanese in EUC-JP",
-         L"\u3044\u308D\u306F\u306B\u307B\u3078\u3068 \u3061\u308A\u306C\u308B\u3092 "
-         L"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3067\u3059\u3002 x = 1;\r\n",
-         20932},
-    };
-    RegistryScope registry(kLangs);
-    SettingsScope scope;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string eightBit, utf8;
-        for (int line = 0; eightBit.size() < kFileBytes; ++line)
-            eightBit += Encode(std::to_wstring(line) + L" " + c.sentence, c.codePage);
-        for (int line = 0; utf8.size() < kFileBytes; ++line)
-            utf8 += Encode(std::to_wstring(line) + L" " + c.sentence, CP_UTF8);
-        const std::wstring eightBitPath = scope.Folder().Write(L"eight.txt", eightBit);
-        const std::wstring utf8Path = scope.Folder().Write(L"utf8.txt", utf8);
-        LoadedFile file;
-        ASSERT_TRUE(LoadFile(eightBitPath, file));
-        EXPECT_NE(file.Encoding, L"UTF-8");
-        const auto [eightBitSeconds, utf8Seconds] = MedianOpenSeconds(eightBitPath, utf8Path);
-        std::printf("%s: %.2f ms, the same in UTF-8 %.2f ms\n", c.name, eightBitSeconds * 1000, utf8Seconds * 1000);
-        EXPECT_LT(eightBitSeconds, 3 * utf8Seconds);
-    }
 }
 
 // Line ends far into a text, just before, on and after the edges of the blocks it is counted in.

@@ -15,8 +15,8 @@
 namespace orlix::test {
 
 inline constexpr UINT kAnswerTickMs = 20;
-// Ticks before a loop counts as hung (8 seconds).
-inline constexpr int kMaxAnswerTicks = 400;
+// Ticks before a loop counts as hung (30 seconds).
+inline constexpr int kMaxAnswerTicks = 1500;
 
 inline HWND PopupMenuWindow() { return FindWindowW(L"#32768", nullptr); }
 inline HWND DialogBoxWindow() { return FindWindowW(L"#32770", nullptr); }

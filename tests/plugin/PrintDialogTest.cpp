@@ -26,9 +26,6 @@ using namespace style_values;
 // The print dialog's Selection option.
 constexpr int kSelectionButton = 1057;
 
-// More spooled PostScript than any job here writes.
-constexpr std::int64_t kSpoolCap = 64 * 1024 * 1024;
-
 int g_deleted = 0;
 struct CountedViewer : Viewer {
     ~CountedViewer() override { ++g_deleted; }
@@ -55,13 +52,6 @@ void CALLBACK FindDialog(HWND, UINT, UINT_PTR, DWORD)
         g_onDialog = nullptr;
         answer(found);
     }
-}
-
-std::string ReadAll(const std::wstring& path)
-{
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes, kSpoolCap)) return {};
-    return {bytes.begin(), bytes.end()};
 }
 
 int Count(const std::string& text, const std::string& what)
@@ -112,18 +102,6 @@ protected:
         return result;
     }
 
-    // The spooled output, once the spooler has written it.
-    std::string Spooled()
-    {
-        std::string text;
-        for (int i = 0; i < 50; ++i) {
-            text = ReadAll(output);
-            if (text.find("%%EOF") != std::string::npos) break;
-            Sleep(100);
-        }
-        return text;
-    }
-
     test::ListerWindow host;
     std::wstring output;
     CountedViewer* viewer = nullptr;
@@ -140,7 +118,7 @@ TEST_F(PrintDialogTest, OkPrintsPostScriptAndCancelPrintsNothing)
     EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
 
     EXPECT_EQ(PrintAnswering(kOk), 0);
-    const std::string all = Spooled();
+    const std::string all = test::SpooledJob(output);
     EXPECT_NE(all.find("%%Title: listing.c"), std::string::npos);
     // 150 rows at 9 pt on A4 with half-inch margins: three pages.
     const int pages = Count(all, "%%Page: ");
@@ -160,7 +138,7 @@ TEST_F(PrintDialogTest, OkPrintsPostScriptAndCancelPrintsNothing)
                   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
               }),
               0);
-    EXPECT_EQ(Count(Spooled(), "%%Page: "), 1);
+    EXPECT_EQ(Count(test::SpooledJob(output), "%%Page: "), 1);
 }
 
 // A timer in the dialog destroys the host window (the dialog's owner) or just the plugin's.

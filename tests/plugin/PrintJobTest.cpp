@@ -28,17 +28,22 @@ struct CountedViewer : Viewer {
     ~CountedViewer() override { ++g_deleted; }
 };
 
-// A thread timer calling the test's function on every tick, while the print pump dispatches.
+// A thread timer calling the test's function on every tick while the print pump dispatches,
+// from the tick on which the worker waits at its first page's gate.
 std::function<void(int tick)> g_onTick;
 int g_tick = 0;
+HANDLE g_reached = nullptr;
 void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
 {
+    if (g_reached && WaitForSingleObject(g_reached, 0) != WAIT_OBJECT_0) return;
     if (g_onTick) g_onTick(++g_tick);
 }
 
 class PrintJobTest : public ::testing::Test {
 protected:
-    PrintJobTest() : host(400, 300), gate(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    PrintJobTest()
+        : host(400, 300), gate(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          reached(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         RegisterWindowClasses();
         viewer = new CountedViewer;
@@ -58,20 +63,26 @@ protected:
     {
         timer.Stop();
         g_onTick = nullptr;
+        g_reached = nullptr;
         if (IsWindow(main)) DestroyWindow(main);
         CloseHandle(gate);
+        CloseHandle(reached);
         test::PumpMessages();
     }
 
-    // Prints on the viewer with the test's ticks running every 10 ms.
+    // Prints on the viewer with the test's ticks running every 10 ms once the worker waits at
+    // the first page.
     int PrintWithTicks(std::function<void(int)> onTick)
     {
         ResetEvent(gate);
+        ResetEvent(reached);
+        g_reached = reached;
         g_tick = 0;
         g_onTick = std::move(onTick);
         record = std::make_shared<PrintRecord>();
         auto target = std::make_unique<RecordingPrintTarget>(record, PrinterMetrics{300, 300, 2400, 3000, 0, 0});
         target->Gate = gate;
+        target->Reached = reached;
         timer.Start(nullptr, 0, 10, &OnTick);
         const int result = viewer->PrintTo(std::move(target), 0, nullptr, 0, 0);
         timer.Stop();
@@ -96,6 +107,7 @@ protected:
 
     test::ListerWindow host;
     HANDLE gate;
+    HANDLE reached;
     CountedViewer* viewer = nullptr;
     HWND main = nullptr;
     ScopedTimer timer;

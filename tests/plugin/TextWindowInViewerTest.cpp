@@ -2,6 +2,7 @@
 // the mouse's selections are saved as build/screenshots/textwindow-*.png for a person to look
 // at: a selection grown by words, the same without the focus, a line taken in the line numbers
 // with a fold collapsed from its chevron, and a vim V-LINE selection.
+#include "MessagePump.h"
 #include "PointerBack.h"
 #include "Png.h"
 #include "ViewerWindowFixture.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,20 +39,13 @@ void Key(std::vector<INPUT>& in, UINT key, bool up)
     in.push_back(i);
 }
 
-// Pumps for about ms milliseconds; key messages posted to the host stay undispatched, as the
-// host's default handling of F10 would act on them.
-void PumpKeepingHostKeys(HWND host, DWORD ms)
+// Pumps until done() holds; key messages posted to the host stay undispatched, as the host's
+// default handling of F10 would act on them.
+bool PumpKeepingHostKeys(HWND host, const std::function<bool()>& done)
 {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (GetTickCount64() < end) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.hwnd == host && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    return test::PumpUntil(done, test::kLongDeadlineMs, [host](const MSG& msg) {
+        return !(msg.hwnd == host && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
+    });
 }
 
 // The real popup's loop takes the menu key's release, so the WM_CONTEXTMENU the system makes of a
@@ -63,9 +58,13 @@ TEST(TextWindowInViewer, TheKeyboardOpensTheRealPopupOnce)
     const HWND text = f.viewer->TextWindow();
     SetForegroundWindow(f.Host().Window());
     SetFocus(text);
-    PumpKeepingHostKeys(f.Host().Window(), 50);
+    PumpKeepingHostKeys(f.Host().Window(), [&] { return GetForegroundWindow() == f.Host().Window(); });
+    SetFocus(text);
     ASSERT_EQ(GetFocus(), text);
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, ClosePopups);
+    test::InputWatch watch;
+    ASSERT_TRUE(watch.Hooked());
+    watch.NotFor = f.Host().Window();
     for (const bool shiftF10 : {false, true}) {
         SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the menu key");
         g_popups = 0;
@@ -75,8 +74,13 @@ TEST(TextWindowInViewer, TheKeyboardOpensTheRealPopupOnce)
         Key(in, shiftF10 ? VK_F10 : VK_APPS, false);
         Key(in, shiftF10 ? VK_F10 : VK_APPS, true);
         if (shiftF10) Key(in, VK_SHIFT, true);
+        const int before = watch.Keys;
         ASSERT_EQ(SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)), in.size());
-        PumpKeepingHostKeys(f.Host().Window(), 800);
+        // Every key taken from the queue (by the popup's loop or the test's), and the popup closed:
+        // a second popup would have opened while the release was handled.
+        EXPECT_TRUE(PumpKeepingHostKeys(f.Host().Window(), [&] {
+            return watch.Keys - before >= static_cast<int>(in.size()) && g_popups > 0 && !g_popupShown;
+        })) << watch.Keys - before << " of " << in.size() << " keys, " << g_popups << " popups";
         EXPECT_EQ(g_popups, 1);
         SetFocus(text);
     }

@@ -21,7 +21,7 @@ void CALLBACK AnswerGoToLine(HWND, UINT, UINT_PTR, DWORD)
     const HWND box = FindWindowW(kGoToLineWindowClass, nullptr);
     if (!box) return;
     const HWND edit = FindWindowExW(box, nullptr, L"EDIT", nullptr);
-    if (g_goToTicks > 50) {
+    if (g_goToTicks > 600) {  // 30 s
         DestroyWindow(box);  // never wait on a person
         return;
     }
@@ -58,7 +58,7 @@ TEST(ViewerVim, ColonOpensGoToLineAndTheLineIsTaken)
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerGoToLine);
     EXPECT_TRUE(view.VimChar(L':'));
     KillTimer(nullptr, timer);
-    EXPECT_LE(g_goToTicks, 50);
+    EXPECT_LE(g_goToTicks, 600);
     EXPECT_FALSE(FindWindowW(kGoToLineWindowClass, nullptr));
     EXPECT_EQ(view.Caret, f.viewer->PlainDocument.LineStarts[4]);
     // The next vim key starts from there.

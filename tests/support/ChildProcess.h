@@ -57,6 +57,50 @@ inline std::wstring BuildEnvironmentBlock(const EnvOverrides& overrides)
     return block;
 }
 
+// Whether CreateProcessW's error can pass: a loaded Wine at times refuses a start with an
+// internal error (1359) or a want of memory or resources, and the next try succeeds.
+inline bool TransientStartError(DWORD error)
+{
+    switch (error) {
+    case ERROR_INTERNAL_ERROR:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_COMMITMENT_LIMIT:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_BUSY:
+    case ERROR_SHARING_VIOLATION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline constexpr int kStartTries = 6;
+
+// CreateProcessW, tried again after a short pause (doubling from 100 ms) while it fails for a
+// passing reason; false with the last error in error when it never started.
+inline bool StartProcess(const wchar_t* application, const std::wstring& command, bool inheritHandles, DWORD flags,
+                         void* environment, STARTUPINFOW& startup, PROCESS_INFORMATION& process, DWORD& error,
+                         int* tries = nullptr)
+{
+    DWORD pause = 100;
+    for (int attempt = 1;; ++attempt) {
+        std::wstring line = command;  // CreateProcessW may write into it
+        if (CreateProcessW(application, line.data(), nullptr, nullptr, inheritHandles, flags, environment, nullptr,
+                           &startup, &process)) {
+            if (tries) *tries = attempt;
+            error = 0;
+            return true;
+        }
+        error = GetLastError();
+        if (tries) *tries = attempt;
+        if (!TransientStartError(error) || attempt == kStartTries) return false;
+        Sleep(pause);
+        pause *= 2;
+    }
+}
+
 struct ChildResult {
     DWORD ExitCode = 0xFFFFFFFF;
     std::string Output;
@@ -86,12 +130,15 @@ inline ChildResult RunChildTest(const std::string& testName, const EnvOverrides&
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                        environment.data(), nullptr, &startup, &process);
+    DWORD error = 0;
+    int tries = 0;
+    const bool started = StartProcess(self, command, true, CREATE_UNICODE_ENVIRONMENT, environment.data(), startup,
+                                      process, error, &tries);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        result.Output = "CreateProcessW failed: " + std::to_string(GetLastError());
+        result.Output = "CreateProcessW failed with error " + std::to_string(error) + " after " +
+                        std::to_string(tries) + (tries == 1 ? " try" : " tries");
         return result;
     }
     std::thread reader([&] {

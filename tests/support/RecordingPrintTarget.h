@@ -56,9 +56,11 @@ public:
     // The call of this name fails at its n-th time (1-based); 0: never.
     std::wstring FailCall;
     int FailAt = 0;
-    // When set, each StartPage first waits (up to 10 s) for this event: the test decides when
-    // the job goes on.
+    // When set, each StartPage first sets Reached (when given) and waits for Gate: the test
+    // decides when the job goes on. A gate still shut after a minute is recorded as the call
+    // "GateShut" and let go, so that a broken test fails instead of hanging.
     HANDLE Gate = nullptr;
+    HANDLE Reached = nullptr;
     // Pixels of each finished page, top-down, 0x00RRGGBB, when Pixels is set.
     std::shared_ptr<std::vector<std::vector<std::uint32_t>>> PagePixels =
         std::make_shared<std::vector<std::vector<std::uint32_t>>>();
@@ -72,7 +74,10 @@ public:
     }
     int StartPage() override
     {
-        if (Gate) WaitForSingleObject(Gate, 10000);
+        if (Gate) {
+            if (Reached) SetEvent(Reached);
+            if (WaitForSingleObject(Gate, 60000) != WAIT_OBJECT_0) record_->Calls.push_back(L"GateShut");
+        }
         const int answer = Call(L"StartPage");
         if (answer > 0) {
             ++record_->Pages;

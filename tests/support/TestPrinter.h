@@ -2,6 +2,8 @@
 // A PostScript printer in the test prefix, made from Wine's own driver: its PPD file comes from
 // winspool.drv's resources, and its port writes each job into a file.
 
+#include "MessagePump.h"
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -86,6 +88,32 @@ inline bool InstallTestPrinter(const std::wstring& output)
     if (!printer) return false;
     ClosePrinter(printer);
     return SetDefaultPrinterW(kTestPrinter) != 0;
+}
+
+// The whole of a file that another process may still be writing.
+inline std::string ReadSharedFile(const std::wstring& path)
+{
+    std::string text;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// The job the spooler writes into output, once all of it is there (its PostScript ends in
+// %%EOF); what there is after a minute, for the test to fail on.
+inline std::string SpooledJob(const std::wstring& output)
+{
+    std::string text;
+    WaitUntil([&] {
+        text = ReadSharedFile(output);
+        return text.find("%%EOF") != std::string::npos;
+    }, 2 * kLongDeadlineMs);
+    return text;
 }
 
 }  // namespace orlix::test

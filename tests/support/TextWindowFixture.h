@@ -4,6 +4,8 @@
 // resources and StatusRect, and an OrlixText child made the way the viewer makes it. Positions
 // come from the measured CellWidth and LineHeight, modifiers from the thread's keyboard state.
 
+#include "MessagePump.h"
+
 #include "defs/Lang.h"
 #include "defs/LinkRules.h"
 #include "engine/Document.h"
@@ -36,16 +38,6 @@ struct PostedMessage {
     WPARAM WParam;
     LPARAM LParam;
 };
-
-// Dispatches every message waiting in the thread's queue.
-inline void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 // The host's window. Pump records every message posted to it, in order: a message that was
 // sent instead never shows up.

@@ -8,6 +8,8 @@ namespace orlix {
 namespace {
 
 using test::TextWindowFixture;
+using test::kLongDeadlineMs;
+using test::PumpUntil;
 
 struct KeyCase {
     const wchar_t* text;
@@ -200,40 +202,51 @@ TEST(TextViewCaret, CaretMovesRepaintTheStatusBar)
     EXPECT_TRUE(GetUpdateRect(f.Viewer.MainWindow, &dirty, FALSE));
 }
 
-// The interval between two caret-blink timer messages, or 0 when none came within the wait.
-DWORD BlinkInterval(HWND window, DWORD waitMs)
+// The order in which the caret's timer and two timers of the test's own first fire, pumped
+// until all three have: 's' for the one of half the rate (started before the caret's), 'c' for
+// the caret's, 'l' for the one of twice the rate (started after it). Each timer first fires in
+// order of when it is due, however late a loaded machine delivers them, so a caret timer of the
+// system's rate shows "scl". Each caret message also turns the caret.
+std::string FirstTicks(TextWindowFixture& f, UINT rate)
 {
-    const ULONGLONG start = GetTickCount64();
-    ULONGLONG first = 0;
-    while (GetTickCount64() - start < waitMs) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-            if (msg.wParam != kCaretBlinkTimer) continue;
-            const ULONGLONG now = GetTickCount64();
-            if (first) return DWORD(now - first);
-            first = now;
-        }
-    }
-    return 0;
+    ScopedTimer shorter(nullptr, 0, rate / 2);
+    f.View.RestartCaretBlink();
+    ScopedTimer longer(nullptr, 0, rate * 2);
+    std::string order;
+    int ticks = 0, turned = 0;
+    PumpUntil([&] { return order.size() >= 3; }, kLongDeadlineMs, [&](const MSG& m) {
+        if (m.message != WM_TIMER) return true;
+        const char tick = m.hwnd == f.View.Window() && m.wParam == kCaretBlinkTimer ? 'c'
+                          : !m.hwnd && m.wParam == shorter.Id()                      ? 's'
+                          : !m.hwnd && m.wParam == longer.Id()                       ? 'l'
+                                                                                      : 0;
+        if (tick && order.find(tick) == std::string::npos) order += tick;
+        if (tick != 'c') return tick == 0;
+        const bool before = f.View.CaretVisible;
+        DispatchMessageW(&m);
+        ++ticks;
+        turned += f.View.CaretVisible != before;
+        return false;
+    });
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(turned, ticks) << "each caret tick turns the caret";
+    return order;
 }
 
 TEST(TextViewCaret, TheCaretBlinksAtTheSystemRateOnlyWithTheCursorOn)
 {
     TextWindowFixture f;
     f.Show(L"abc");
+    SetFocus(f.View.Window());
+    ASSERT_EQ(GetFocus(), f.View.Window());
     const UINT rate = GetCaretBlinkTime();
     ASSERT_NE(rate, INFINITE);
-    f.View.RestartCaretBlink();
-    // A loaded machine delivers timer messages late, never early.
-    const DWORD interval = BlinkInterval(f.View.Window(), 4 * rate + 500);
-    EXPECT_GT(interval, rate * 3 / 4);
-    EXPECT_LT(interval, rate * 5 / 2);
+    EXPECT_EQ(FirstTicks(f, rate), "scl");
 
     f.Viewer.Cursor = false;
     f.View.UpdateCaretMode();
     f.View.SetCaret(1, false);  // moves restart nothing without the cursor
-    EXPECT_EQ(BlinkInterval(f.View.Window(), 2 * rate + 200), 0u);
+    EXPECT_FALSE(KillTimer(f.View.Window(), kCaretBlinkTimer)) << "the caret's timer runs without the cursor";
 }
 
 TEST(TextViewCommands, SelectAllGoToLineAndBrackets)

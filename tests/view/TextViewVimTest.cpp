@@ -12,6 +12,10 @@ using test::HeldKeys;
 using test::NumberedLines;
 using test::PostedMessage;
 using test::TextWindowFixture;
+using test::InputWatch;
+using test::kLongDeadlineMs;
+using test::PumpUntil;
+using test::PumpUntilCounted;
 
 // Keys that make no character or a control character, written <Name> in a key string.
 struct NamedKey {
@@ -225,14 +229,15 @@ class Keyboard {
 public:
     explicit Keyboard(TextWindowFixture& f) : f_(f)
     {
+        watch_.NotFor = f.Lister().Window();
         SetForegroundWindow(f.Lister().Window());
         SetFocus(f.View.Window());
-        Pump();
+        PumpUntil([&] { return Ready(); });
     }
     // The window the keys go to is the one that has the focus.
     bool Ready() const { return GetForegroundWindow() == f_.Lister().Window() && GetFocus() == f_.View.Window(); }
 
-    // Types a key string of the table (named keys in <>), then pumps until the queue is idle.
+    // Types a key string of the table (named keys in <>), then pumps until every key has arrived.
     void Type(const std::wstring& keys)
     {
         std::vector<INPUT> in;
@@ -295,32 +300,23 @@ private:
     }
     void Send(const std::vector<INPUT>& in)
     {
+        ASSERT_TRUE(watch_.Hooked());
+        const int before = watch_.Keys;
         ASSERT_EQ(SendInput(static_cast<UINT>(in.size()), const_cast<INPUT*>(in.data()), sizeof(INPUT)), in.size());
-        Pump();
-    }
-    // Until nothing arrives for a while, at most two seconds.
-    void Pump()
-    {
-        const ULONGLONG end = GetTickCount64() + 2000;
-        int idle = 0;
-        while (idle < 3 && GetTickCount64() < end) {
-            MSG msg;
-            bool any = false;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                any = true;
-                if (msg.hwnd == f_.Lister().Window() && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
-                    Host.push_back({msg.message, msg.wParam, msg.lParam});
-                    continue;
-                }
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            idle = any ? 0 : idle + 1;
-            if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
+        // Every press and release arrives as one key message; the host's stay undispatched.
+        const bool arrived = PumpUntilCounted([&] { return watch_.Keys; }, before, static_cast<int>(in.size()),
+                                              kLongDeadlineMs, [&](const MSG& msg) {
+                                                  if (msg.hwnd != f_.Lister().Window() || msg.message < WM_KEYFIRST ||
+                                                      msg.message > WM_KEYLAST)
+                                                      return true;
+                                                  Host.push_back({msg.message, msg.wParam, msg.lParam});
+                                                  return false;
+                                              });
+        ASSERT_TRUE(arrived) << watch_.Keys - before << " of " << in.size() << " key messages arrived";
     }
 
     TextWindowFixture& f_;
+    InputWatch watch_;
 };
 
 // The whole table again, typed on the keyboard: the keys reach vim through WM_KEYDOWN and the

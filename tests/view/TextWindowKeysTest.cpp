@@ -427,11 +427,7 @@ TEST_F(FocusAndCaret, TheCaretBlinksOnTimerTwo)
     ASSERT_TRUE(w.View.CaretVisible);
     EXPECT_EQ(CaretPixel(1), kForeground);
     // The system's timer turns it off.
-    const ULONGLONG end = GetTickCount64() + 5000;
-    while (w.View.CaretVisible && GetTickCount64() < end) {
-        PumpMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    PumpUntil([&] { return !w.View.CaretVisible; });
     ASSERT_FALSE(w.View.CaretVisible);
     EXPECT_NE(CaretPixel(1), kForeground);
     ValidateRect(w.View.Window(), nullptr);

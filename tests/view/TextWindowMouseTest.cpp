@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,16 +60,22 @@ public:
     RecordedLinks& operator=(const RecordedLinks&) = delete;
 };
 
-// Pumps the thread's messages, timers included, for about ms milliseconds.
-void PumpFor(DWORD ms)
+// Pumps until the view's auto-scroll timer has ticked that many more times; the drag steps
+// taken meanwhile: the ticks and the moves the pointer made (each re-reads the pointer).
+int PumpAutoScrollTicks(const TextWindowFixture& f, int ticks)
 {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (GetTickCount64() < end) {
-        PumpMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    PumpMessages();
+    int seen = 0, moves = 0;
+    const bool ticked = PumpUntil([&] { return seen >= ticks; }, kLongDeadlineMs, [&](const MSG& m) {
+        if (m.hwnd == f.View.Window() && m.message == WM_TIMER && m.wParam == kAutoScrollTimer) ++seen;
+        if (m.hwnd == f.View.Window() && m.message == WM_MOUSEMOVE) ++moves;
+        return true;
+    });
+    EXPECT_TRUE(ticked) << "the auto-scroll timer ticked " << seen << " of " << ticks << " times";
+    return seen + moves;
 }
+
+// Whether the view's auto-scroll timer runs; asking stops it.
+bool AutoScrollTimerRan(const TextWindowFixture& f) { return KillTimer(f.View.Window(), kAutoScrollTimer) != FALSE; }
 
 // Room above the window for the pointer.
 void LowerInItsParent(const TextWindowFixture& f)
@@ -177,7 +184,8 @@ TEST(TextWindowMouse, TheCaptureLostEndsTheDragsAndTheTimer)
     Send(f, WM_CAPTURECHANGED, 0, 0);
     EXPECT_FALSE(f.View.Dragging);
     EXPECT_FALSE(f.View.MinimapDrag);
-    PumpFor(250);
+    PumpMessages();
+    EXPECT_FALSE(AutoScrollTimerRan(f));
     EXPECT_EQ(f.View.TopRow, top);
     // A move after it selects nothing.
     const std::uint64_t caret = f.View.Caret;
@@ -186,8 +194,9 @@ TEST(TextWindowMouse, TheCaptureLostEndsTheDragsAndTheTimer)
     ReleaseCapture();
 }
 
-// Held below the window for half a second, the drag scrolls about one row every 50 ms and the
-// selection follows to the last visible line; above it, back up; released, it stops.
+// Held below the window, the drag scrolls one row a step (a tick of its timer or a move of the
+// pointer) and the selection follows to the last visible line; above it, back up; back inside,
+// the timer stops.
 TEST(TextWindowMouse, HoldingThePointerOutsideScrollsOnTimerOne)
 {
     TextWindowFixture f;
@@ -197,28 +206,26 @@ TEST(TextWindowMouse, HoldingThePointerOutsideScrollsOnTimerOne)
     Press(f, f.XOf(2), f.YOf(3));
     MoveTo(f, f.XOf(2), 10 * f.Line() + 8);
     EXPECT_EQ(f.View.TopRow, 1);
-    const ULONGLONG start = GetTickCount64();
-    PumpFor(500);
-    const auto ticks = static_cast<std::int32_t>((GetTickCount64() - start) / 50);
-    const std::int32_t afterHalfASecond = f.View.TopRow;
-    // About ten ticks: never more than the time allows, a few lost to a loaded machine.
-    EXPECT_GE(afterHalfASecond, 1 + ticks / 2);
-    EXPECT_LE(afterHalfASecond, 2 + ticks);
+    const int steps = PumpAutoScrollTicks(f, 10);
+    const std::int32_t afterTenTicks = f.View.TopRow;
+    EXPECT_EQ(afterTenTicks, 1 + steps);
     EXPECT_EQ(f.View.Anchor, f.Doc.LineStarts[3] + 2);
     EXPECT_GE(f.Doc.LineFromOffset(f.View.Caret), f.View.TopRow + 9);
 
     // A timer message is a move: it reads the pointer, now above the window.
     PointAt(f, f.XOf(2), -5);
     Send(f, WM_TIMER, kAutoScrollTimer, 0);
-    EXPECT_LT(f.View.TopRow, afterHalfASecond + 1);
+    EXPECT_LT(f.View.TopRow, afterTenTicks + 1);
     EXPECT_EQ(f.Doc.LineFromOffset(f.View.Caret), f.View.TopRow - 1);  // the row the pointer is on
-    PumpFor(200);
+    const std::int32_t above = f.View.TopRow;
+    const int upSteps = PumpAutoScrollTicks(f, 4);
     const std::int32_t up = f.View.TopRow;
-    EXPECT_LT(up, afterHalfASecond - 1);
+    EXPECT_EQ(up, above - upSteps);
 
     // Back inside, the timer stops.
     MoveTo(f, f.XOf(2), f.YOf(4));
-    PumpFor(200);
+    EXPECT_FALSE(AutoScrollTimerRan(f));
+    PumpMessages();
     EXPECT_EQ(f.View.TopRow, up);
     Release(f, f.XOf(2), f.YOf(4));
     EXPECT_FALSE(f.View.Dragging);
@@ -593,8 +600,10 @@ TEST(TextWindowMouse, DraggingTheThumbOfAHundredThousandRows)
     for (int y = thumb.y; y < bottom; y += 20) inputs.push_back(input(thumb.x, y, 0));
     inputs.push_back(input(thumb.x, bottom, 0));
     inputs.push_back(input(thumb.x, bottom, MOUSEEVENTF_LEFTUP));
+    InputWatch watch;
+    ASSERT_TRUE(watch.Hooked());
     ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    PumpFor(600);
+    EXPECT_TRUE(PumpUntilCounted([&] { return watch.ButtonMessages; }, 0, 2)) << "the press and release never came";
     SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(f.View.Window(), SB_VERT, &info);
     EXPECT_GT(f.View.TopRow, 80000);
@@ -609,7 +618,7 @@ public:
     {
         SetForegroundWindow(f.Lister().Window());
         SetFocus(nullptr);
-        PumpFor(20);
+        PumpUntil([&] { return GetForegroundWindow() == f.Lister().Window(); });
     }
     void MoveTo(int x, int y) { Send(x, y, 0); }
     void Down(int x, int y, bool right = false) { Send(x, y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN); }
@@ -630,10 +639,19 @@ private:
         in.mi.dx = MulDiv(pt.x, 65535, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
         in.mi.dy = MulDiv(pt.y, 65535, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
         in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        const int buttons = watch_.ButtonMessages;
         ASSERT_EQ(SendInput(1, &in, sizeof(in)), 1u);
-        PumpFor(30);
+        // A press or release arrives as one message; a move as a move to its place (moves merge).
+        const bool arrived = PumpUntil([&] {
+            if (flags) return watch_.ButtonMessages > buttons;
+            return watch_.ButtonMessages == buttons && std::abs(watch_.LastPoint.x - pt.x) <= 1 &&
+                   std::abs(watch_.LastPoint.y - pt.y) <= 1;
+        });
+        PumpMessages();
+        ASSERT_TRUE(arrived) << "the input never arrived at " << x << "," << y;
     }
     const TextWindowFixture& f_;
+    InputWatch watch_;
 };
 
 TEST(TextWindowMouse, TheRealMouseClicksDoubleClicksAndDrags)
@@ -654,8 +672,8 @@ TEST(TextWindowMouse, TheRealMouseClicksDoubleClicksAndDrags)
     EXPECT_EQ(f.View.Anchor, 6u);
     EXPECT_EQ(f.View.Caret, 10u);
 
-    // Pressed, moved, released: a selection by characters.
-    Sleep(GetDoubleClickTime() + 50);
+    // Pressed, moved, released: a selection by characters (far from the last click, so no
+    // double click whenever it comes).
     mouse.Down(f.XOf(1) + 1, y);
     mouse.MoveTo(f.XOf(4) + 1, f.YOf(1));
     EXPECT_TRUE(f.View.Dragging);

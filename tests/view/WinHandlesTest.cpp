@@ -75,10 +75,18 @@ TEST(WinHandlesTest, ATimerStopsAtScopeEnd)
     }
     EXPECT_EQ(LiveHandles(HandleKind::Timer), timers);
     EXPECT_FALSE(KillTimer(nullptr, id));  // already killed
-    // Nothing fires once it is gone.
-    Sleep(30);
+    // Nothing fires once it is gone: not before a timer of the same period started after it.
+    const UINT_PTR later = SetTimer(nullptr, 0, 10, nullptr);
+    ASSERT_NE(later, 0u);
+    int others = 0;
     MSG msg;
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    for (;;) {
+        ASSERT_NE(GetMessageW(&msg, nullptr, WM_TIMER, WM_TIMER), -1);
+        if (msg.wParam == later) break;
+        ++others;
+    }
+    KillTimer(nullptr, later);
+    EXPECT_EQ(others, 0);
 }
 
 }  // namespace

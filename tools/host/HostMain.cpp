@@ -17,12 +17,6 @@ using namespace orlix::host;
 
 namespace {
 
-// The first paint and its posted messages have settled once the queue has been idle this long
-// (shorter than the caret's blink, whose timer never lets the queue rest longer) ...
-constexpr DWORD kSettledIdleMs = 150;
-// ... or, at the latest, after this long.
-constexpr DWORD kSettleMaxMs = 3000;
-
 std::wstring EnvVar(const wchar_t* name)
 {
     wchar_t buf[MAX_PATH * 2];
@@ -100,7 +94,7 @@ int wmain(int argc, wchar_t** argv)
             code = 2;
         }
         if (menu) {
-            host.Pump(kSettledIdleMs, kSettleMaxMs);
+            host.Pump();
             const HWND focus = GetFocus();
             {
                 MenuAnswer answer(menuItem, &host, screenshot);
@@ -112,17 +106,17 @@ int wmain(int argc, wchar_t** argv)
                 }
                 if (!screenshot.empty() && !answer.ShotSaved()) code = 1;
             }
-            host.Pump(kSettledIdleMs, kSettleMaxMs);
+            host.Pump();
             host.Close();
-            host.Pump(0, 1000);
+            host.Pump();
         } else if (!screenshot.empty()) {
-            host.Pump(kSettledIdleMs, kSettleMaxMs);
+            host.Pump();
             if (!host.Screenshot(screenshot)) {
                 std::fwprintf(stderr, L"OrlixHost: cannot write %ls\n", screenshot.c_str());
                 code = 1;
             }
             host.Close();
-            host.Pump(0, 1000);
+            host.Pump();
         } else {
             host.Run();
         }

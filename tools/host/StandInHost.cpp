@@ -81,7 +81,7 @@ StandInHost::~StandInHost()
 {
     if (window_ && IsWindow(window_)) {
         Close();
-        Pump(0, 500);
+        Pump();
     }
 }
 
@@ -191,26 +191,43 @@ void StandInHost::Close()
     SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-void StandInHost::Pump(DWORD idleMs, DWORD maxMs)
+bool StandInHost::PumpUntil(const std::function<bool()>& done, DWORD deadlineMs)
 {
-    const DWORD start = GetTickCount();
-    DWORD lastMessage = start;
+    const ULONGLONG end = GetTickCount64() + deadlineMs;
     for (;;) {
         MSG msg;
-        bool any = false;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            any = true;
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
+                return done();
             }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        const DWORD now = GetTickCount();
-        if (any) lastMessage = now;
-        if (now - lastMessage >= idleMs || now - start >= maxMs) return;
+        if (done()) return true;
+        if (GetTickCount64() >= end) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+bool StandInHost::Pump()
+{
+    // Timers (the caret's blink) never stop coming; anything else in the queue is work to do.
+    constexpr UINT kWork = QS_ALLINPUT & ~UINT{QS_TIMER};
+    const ULONGLONG end = GetTickCount64() + kSettleDeadlineMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return true;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (HIWORD(GetQueueStatus(kWork)) == 0) return true;
+        if (GetTickCount64() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, kWork);
     }
 }
 
@@ -319,8 +336,8 @@ namespace {
 constexpr UINT kMenuTickMs = 20;
 // Ticks between the menu showing and its picture, so that it has painted.
 constexpr int kMenuPaintTicks = 8;
-// Ticks before an unanswered menu counts as hung (a few seconds).
-constexpr int kMenuMaxTicks = 300;
+// Ticks before an unanswered menu counts as hung (30 seconds).
+constexpr int kMenuMaxTicks = 1500;
 
 thread_local MenuAnswer* t_menuAnswer = nullptr;
 

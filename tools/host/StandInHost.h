@@ -70,6 +70,9 @@ struct PostedKey {
     LPARAM LParam;
 };
 
+// Long enough for a loaded machine: a limit to fail on, never a time to wait for.
+inline constexpr DWORD kSettleDeadlineMs = 30000;
+
 class StandInHost {
 public:
     StandInHost(PluginLibrary& plugin, HostOptions options);
@@ -94,8 +97,12 @@ public:
     int Print(int flags);
     void Close();                                     // ListCloseWindow, then the host window goes
 
-    // Pumps messages until the queue is idle for idleMs, or until the host window is gone.
-    void Pump(DWORD idleMs = 50, DWORD maxMs = 5000);
+    // Pumps messages until nothing but timers waits in the thread's queue (what was posted,
+    // sent, painted or typed has been handled), or until the host window is gone (the quit
+    // message is left in the queue). False when that took longer than kSettleDeadlineMs.
+    bool Pump();
+    // Pumps messages, timers included, until done() holds; false after deadlineMs.
+    bool PumpUntil(const std::function<bool()>& done, DWORD deadlineMs = kSettleDeadlineMs);
     // Runs the message loop until the host window is closed; returns the WM_QUIT code.
     int Run();
     // A copy of the host window as it is on the screen, menus and pop-ups included.
