@@ -136,8 +136,9 @@ int WINAPI ListLoadNext(HWND, HWND pluginWindow, char* file, int)
 void WINAPI ListCloseWindow(HWND pluginWindow)
 {
     try {
-        // The main window's procedure frees its viewer.
-        if (pluginWindow && IsWindow(pluginWindow)) DestroyWindow(pluginWindow);
+        // Only a main window of this module: any other handle, the text window or the host's own
+        // window included, is not the plugin's to destroy. Its procedure frees its viewer.
+        if (ViewerFromWindow(pluginWindow)) DestroyWindow(pluginWindow);
     } catch (...) {
     }
 }

@@ -1,5 +1,6 @@
 #include "plugin/Viewer.h"
 
+#include "uilang/PluginModule.h"
 #include "view/WindowClasses.h"
 
 #include <cwchar>
@@ -29,6 +30,11 @@ Viewer* ViewerFromWindow(HWND window)
     wchar_t name[kClassNameChars];
     if (GetClassNameW(window, name, static_cast<int>(std::size(name))) == 0) return nullptr;
     if (std::wcscmp(name, kMainWindowClass) != 0) return nullptr;
+    // Another copy of the plugin registers a class of the same name with its own module; its
+    // windows hold its own objects.
+    if (reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)) !=
+        static_cast<HINSTANCE>(PluginModuleHandle()))
+        return nullptr;
     return static_cast<Viewer*>(static_cast<ViewerBase*>(WindowBase::FromWindow(window)));
 }
 

@@ -194,7 +194,8 @@ void FailNextMainWindowCreateForTesting();
 bool TakeMainWindowCreateFailure();
 
 // The viewer of a plugin window the host passes back: null for null, for a window whose class
-// name is not exactly "OrlixMain", and for a main window that is gone.
+// name is not exactly "OrlixMain", for one that another module made, and for a main window that
+// is gone.
 Viewer* ViewerFromWindow(HWND window);
 
 } // namespace orlix

@@ -238,6 +238,70 @@ TEST_F(ExportsInProgram, TheHostsSearchFlagsAreTheOnlyOnesPassedOn)
     ListCloseWindow(window);
 }
 
+// A window of the main window's class name made under another module, as another copy of the
+// plugin makes its own.
+class ForeignMainWindow {
+public:
+    explicit ForeignMainWindow(HWND parent)
+    {
+        static const bool registered = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = &DefWindowProcW;
+            wc.hInstance = Module();
+            wc.lpszClassName = L"OrlixMain";
+            return RegisterClassExW(&wc) != 0;
+        }();
+        EXPECT_TRUE(registered);
+        window_ = CreateWindowExW(0, L"OrlixMain", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, Module(), nullptr);
+    }
+    ~ForeignMainWindow()
+    {
+        if (IsWindow(window_)) DestroyWindow(window_);
+    }
+    ForeignMainWindow(const ForeignMainWindow&) = delete;
+    ForeignMainWindow& operator=(const ForeignMainWindow&) = delete;
+    HWND Window() const { return window_; }
+
+private:
+    static HINSTANCE Module() { return GetModuleHandleW(L"kernel32.dll"); }
+    HWND window_ = nullptr;
+};
+
+TEST_F(ExportsInProgram, ClosingDestroysOnlyTheMainWindowOfThisModule)
+{
+    const HWND window = ListLoadW(host.Window(), first.data(), 0);
+    ASSERT_NE(window, nullptr);
+    orlix::Viewer& viewer = ViewerOf(window);
+    const HWND text = viewer.TextWindow();
+    ASSERT_TRUE(IsWindow(text));
+    ForeignMainWindow foreign(host.Window());
+    ASSERT_TRUE(IsWindow(foreign.Window()));
+    EXPECT_EQ(orlix::ViewerFromWindow(foreign.Window()), nullptr);
+
+    // The viewer's text window, the host's own window and a window of another module's class.
+    for (HWND other : {text, host.Window(), foreign.Window()}) {
+        ListCloseWindow(other);
+        orlix::test::PumpMessages();
+        EXPECT_TRUE(IsWindow(other));
+    }
+    EXPECT_EQ(orlix::ViewerFromWindow(window), &viewer);
+    EXPECT_EQ(viewer.TextWindow(), text);
+    std::wstring word = L"second";
+    EXPECT_EQ(ListSearchTextW(window, word.data(), 0), 0);
+
+    ListCloseWindow(window);
+    orlix::test::PumpMessages();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(IsWindow(text));
+    EXPECT_TRUE(IsWindow(host.Window()));
+    // The handle is stale now; closing it again, or the text window's, does nothing.
+    ListCloseWindow(window);
+    ListCloseWindow(text);
+    EXPECT_TRUE(IsWindow(host.Window()));
+    EXPECT_EQ(ChildWindows(host.Window()), 1);  // the foreign window
+}
+
 TEST(ExportsDefaultParams, TheNameIsReadFromNoMoreThanAPathsLength)
 {
     // The block ends at an inaccessible page, its name unterminated within MAX_PATH bytes: a read
