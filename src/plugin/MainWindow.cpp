@@ -48,6 +48,8 @@ bool Viewer::ShowToolbarDropDown(std::int32_t id)
     BusyScope busy(*this);
     std::int32_t chosen = 0;
     {
+        const OpenBoxScope open(*this);
+        if (!open.Taken()) return true;
         UniqueMenu menu(CreatePopupMenu());
         if (!menu.Valid()) return true;
         if (id == kItemLang)

@@ -209,7 +209,12 @@ int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope
     dialog.nCopies = 1;
     dialog.lpfnPrintHook = &PrintHook;
     DWORD error = 0;
-    const bool chosen = ShowPrintDialog(dialog, error);
+    bool chosen = false;
+    {
+        const OpenBoxScope open(viewer);
+        if (!open.Taken()) return 1;
+        chosen = ShowPrintDialog(dialog, error);
+    }
     const GlobalMemory devMode(dialog.hDevMode);
     const GlobalMemory devNames(dialog.hDevNames);
     if (busy.Gone()) return 1;

@@ -78,6 +78,8 @@ struct Viewer : ViewerBase {
     bool Printing = false;
     bool PendingTheme = false;  // ApplyTheme was asked for while printing
     bool PendingHostDark = false;
+    // One of the viewer's boxes or menus runs its loop (OpenBoxScope).
+    bool BoxOpen = false;
 
     // The Document shown: the formatted one when it is on, applies and is built.
     Document& ShownDocument();
@@ -183,6 +185,28 @@ struct Viewer : ViewerBase {
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// Held by each of the viewer's boxes and menus while it runs its loop: one at a time. Every
+// message of the thread passes through that loop, so a posted key or command would otherwise
+// open a second box inside the first, whose loop would then take the first box's keys. When
+// Taken() is false another is open and the caller opens nothing. The scope writes to the
+// viewer as it ends: it must end before the BusyScope that keeps the viewer alive.
+class OpenBoxScope {
+public:
+    explicit OpenBoxScope(Viewer& viewer) noexcept : viewer_(viewer), taken_(!viewer.BoxOpen) { viewer.BoxOpen = true; }
+    ~OpenBoxScope()
+    {
+        if (taken_) viewer_.BoxOpen = false;
+    }
+    OpenBoxScope(const OpenBoxScope&) = delete;
+    OpenBoxScope& operator=(const OpenBoxScope&) = delete;
+
+    bool Taken() const noexcept { return taken_; }
+
+private:
+    Viewer& viewer_;
+    bool taken_;
 };
 
 // Decimal digits in groups of three, separated by "." in German and "," otherwise.

@@ -94,6 +94,9 @@ void Viewer::EditShownFile()
 
 bool Viewer::ShowAbout()
 {
+    const BusyScope busy(*this);
+    const OpenBoxScope open(*this);
+    if (!open.Taken()) return true;
     const DialogContext context{MainWindow, TextWindow(), &Ui, this};
     return ShowAboutBox(context);
 }

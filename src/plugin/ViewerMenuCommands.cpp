@@ -73,6 +73,8 @@ void Viewer::ShowContextMenu(int x, int y, HWND owner)
     BusyScope busy(*this);
     std::int32_t id = 0;
     {
+        const OpenBoxScope open(*this);
+        if (!open.Taken()) return;
         UniqueMenu menu = BuildContextMenu(*this);
         if (!menu.Valid()) return;
         id = TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, POINT{x, y},
@@ -264,7 +266,11 @@ void Viewer::ChooseEditorFont()
     BOOL chosen = FALSE;
     {
         BusyScope busy(*this);
-        chosen = ChooseFontW(&choice);
+        {
+            const OpenBoxScope open(*this);
+            if (!open.Taken()) return;
+            chosen = ChooseFontW(&choice);
+        }
         if (busy.Gone()) return;
     }
     if (!chosen) return;
@@ -285,6 +291,8 @@ void Viewer::ShowDefinitionErrors()
     if (!MainWindow) return;
     const std::wstring text = DefinitionErrorsText(GetRegistry().Errors);
     BusyScope busy(*this);
+    const OpenBoxScope open(*this);
+    if (!open.Taken()) return;
     MessageBoxW(GetAncestor(MainWindow, GA_ROOT), text.c_str(), kProductName, MB_ICONWARNING);
 }
 

@@ -20,6 +20,9 @@ bool Viewer::HasKeyBinding(UINT virtualKey) const
 void Viewer::ShowGoToLine()
 {
     if (!View.Doc) return;
+    const BusyScope busy(*this);
+    const OpenBoxScope open(*this);
+    if (!open.Taken()) return;
     const DialogContext context{MainWindow, View.Window(), &Ui, this};
     const GoToLineChoice choice = ShowGoToLineBox(context, View.LineCount(), View.CaretLine());
     if (choice.OwnerGone) return;
