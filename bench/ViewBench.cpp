@@ -384,6 +384,52 @@ void PaintWorkloads(ViewWindows& w)
     w.Viewer.Minimap = false;
 }
 
+// What one paint costs for what changed, against a full repaint of the same 1280 × 1024 window:
+// a caret blink, a caret move by one row and a scroll by one row, each as its message arrives.
+void PaintChangeWorkloads(ViewWindows& w)
+{
+    SizeForPaint(w);
+    const LangPtr lang = BraceLang();
+    Document doc;
+    {
+        const std::string source = BraceSource(4 * kMiB, "\n");
+        doc.SetText(std::wstring(source.begin(), source.end()), *lang, 4);
+    }
+    const HWND window = w.View.Window();
+    const auto timed = [&](const std::function<void(int)>& change) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        std::vector<double> runs;
+        for (int i = 0; i < kRepeats; ++i)
+            runs.push_back(Ms([&] {
+                change(i);
+                UpdateWindow(window);
+            }));
+        return Median(runs);
+    };
+    for (const bool minimap : {false, true}) {
+        w.Viewer.Minimap = minimap;
+        w.Show(doc, lang, false);
+        w.View.ScrollTo(0, w.View.RowCount() / 2);
+        w.View.Anchor = w.View.Caret = doc.LineStarts[static_cast<size_t>(w.View.TopRow + 10)];
+        const double full = timed([&](int) { InvalidateRect(window, nullptr, FALSE); });
+        const double blink = timed([&](int) { SendMessageW(window, WM_TIMER, kCaretBlinkTimer, 0); });
+        const double move = timed([&](int i) { SendMessageW(window, WM_KEYDOWN, i % 2 ? VK_UP : VK_DOWN, 0); });
+        const double scroll = timed([&](int i) { SendMessageW(window, WM_VSCROLL, i % 2 ? SB_LINEUP : SB_LINEDOWN, 0); });
+        const std::string name = std::string("12 paint what changed") + (minimap ? ", minimap" : "");
+        const auto report = [&](const char* phase, double ms, const char* target) {
+            std::printf("%-28s %-26s median %8.3f ms  %5.1f%% of a full repaint   target %s\n", name.c_str(), phase,
+                        ms, 100.0 * ms / std::max(full, 1e-9), target);
+        };
+        report("full repaint", full, "<= 8 ms");
+        report("caret blink", blink, "<= 10% of a full repaint");
+        report("caret move by one row", move, "<= 10% of a full repaint");
+        report("one-row scroll", scroll, "below a full repaint");
+        std::fflush(stdout);
+    }
+    w.Viewer.Minimap = false;
+}
+
 } // namespace
 
 void ViewWorkloads(bool (*selected)(const char*))
@@ -392,7 +438,8 @@ void ViewWorkloads(bool (*selected)(const char*))
     const bool longLine = selected("9 10 Mi line");
     const bool vim = selected("10 vim");
     const bool paint = selected("11 paint");
-    if (!relayout && !longLine && !vim && !paint) return;
+    const bool changes = selected("12 paint what changed");
+    if (!relayout && !longLine && !vim && !paint && !changes) return;
     ViewWindows windows;
     if (!windows.View.Window()) {
         std::printf("view workloads: no text window (is there a display?)\n");
@@ -402,6 +449,7 @@ void ViewWorkloads(bool (*selected)(const char*))
     if (longLine) LongLineWorkloads(windows);
     if (vim) VimWorkloads(windows);
     if (paint) PaintWorkloads(windows);
+    if (changes) PaintChangeWorkloads(windows);
     std::printf("%-28s (checksum %llu)\n", "", static_cast<unsigned long long>(g_sink % 1000));
 }
 
