@@ -388,6 +388,8 @@ void PaintWorkloads(ViewWindows& w)
 // a caret blink, a caret move by one row and a scroll by one row, each as its message arrives.
 void PaintChangeWorkloads(ViewWindows& w)
 {
+    // Single paints of a few rows are near the clock's noise on a busy machine: more of them.
+    constexpr int kChangeRepeats = 101;
     SizeForPaint(w);
     const LangPtr lang = BraceLang();
     Document doc;
@@ -400,7 +402,7 @@ void PaintChangeWorkloads(ViewWindows& w)
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
         std::vector<double> runs;
-        for (int i = 0; i < kRepeats; ++i)
+        for (int i = 0; i < kChangeRepeats; ++i)
             runs.push_back(Ms([&] {
                 change(i);
                 UpdateWindow(window);
@@ -413,21 +415,28 @@ void PaintChangeWorkloads(ViewWindows& w)
         w.View.ScrollTo(0, w.View.RowCount() / 2);
         w.View.Anchor = w.View.Caret = doc.LineStarts[static_cast<size_t>(w.View.TopRow + 10)];
         const double full = timed([&](int) { InvalidateRect(window, nullptr, FALSE); });
+        // What any paint costs, whatever it draws.
+        const double pixel = timed([&](int) {
+            const RECT one{0, 0, 1, 1};
+            InvalidateRect(window, &one, FALSE);
+        });
         const double blink = timed([&](int) { SendMessageW(window, WM_TIMER, kCaretBlinkTimer, 0); });
         const double move = timed([&](int i) { SendMessageW(window, WM_KEYDOWN, i % 2 ? VK_UP : VK_DOWN, 0); });
         const double scroll = timed([&](int i) { SendMessageW(window, WM_VSCROLL, i % 2 ? SB_LINEUP : SB_LINEDOWN, 0); });
-        const std::string name = std::string("12 paint what changed") + (minimap ? ", minimap" : "");
+        const std::string name = std::string("15 paint what changed") + (minimap ? ", minimap" : "");
         const auto report = [&](const char* phase, double ms, const char* target) {
             std::printf("%-28s %-26s median %8.3f ms  %5.1f%% of a full repaint   target %s\n", name.c_str(), phase,
                         ms, 100.0 * ms / std::max(full, 1e-9), target);
         };
         report("full repaint", full, "<= 8 ms");
+        report("one pixel (any paint's floor)", pixel, "for scale");
         report("caret blink", blink, "<= 10% of a full repaint");
         report("caret move by one row", move, "<= 10% of a full repaint");
         report("one-row scroll", scroll, "below a full repaint");
         std::fflush(stdout);
     }
     w.Viewer.Minimap = false;
+    w.View.SetDocument(nullptr, false);  // the Document goes with this scope
 }
 
 } // namespace
@@ -438,7 +447,7 @@ void ViewWorkloads(bool (*selected)(const char*))
     const bool longLine = selected("9 10 Mi line");
     const bool vim = selected("10 vim");
     const bool paint = selected("11 paint");
-    const bool changes = selected("12 paint what changed");
+    const bool changes = selected("15 paint what changed");
     if (!relayout && !longLine && !vim && !paint && !changes) return;
     ViewWindows windows;
     if (!windows.View.Window()) {

@@ -48,8 +48,21 @@ void DrawGlyph(HDC dc, wchar_t glyph, const RECT& rect, Color color, HFONT font)
     DrawTextIn(dc, std::wstring_view(&glyph, 1), rect, color, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+RECT PaintedArea(HDC dc, const RECT& client)
+{
+    RECT box{};
+    if (GetClipBox(dc, &box) == ERROR) return client;
+    RECT area{};
+    IntersectRect(&area, &box, &client);
+    return area;
+}
+
 OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
 {
+    // The update region, taken before BeginPaint empties it: the memory DC is clipped to it, so
+    // that a paint can skip what lies outside.
+    UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
+    const int kind = update.Valid() ? GetUpdateRgn(window, update.Get(), FALSE) : ERROR;
     target_ = BeginPaint(window, &paint_);
     GetClientRect(window, &Client);
     Dc = target_;
@@ -58,6 +71,8 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
     // needs no bitmap of the whole window. Drawing stays in client coordinates.
     area_ = paint_.rcPaint;
     if (IsRectEmpty(&area_)) area_ = Client;
+    whole_ = kind != COMPLEXREGION && area_.left <= Client.left && area_.top <= Client.top &&
+             area_.right >= Client.right && area_.bottom >= Client.bottom;
     memory_.Reset(CreateCompatibleDC(target_));
     if (!memory_.Valid()) return;
     // An empty area still paints, through a bitmap of one pixel.
@@ -70,6 +85,8 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
     }
     previousBitmap_ = SelectObject(memory_.Get(), bitmap_.Get());
     SetViewportOrgEx(memory_.Get(), -area_.left, -area_.top, nullptr);
+    if (kind == COMPLEXREGION && OffsetRgn(update.Get(), -area_.left, -area_.top) != ERROR)
+        SelectClipRgn(memory_.Get(), update.Get());  // in device units, which the origin shifts
     Dc = memory_.Get();
 }
 

@@ -25,9 +25,13 @@ void DrawTextIn(HDC dc, std::wstring_view text, const RECT& rect, Color color, H
 // One icon-font glyph centred in the rectangle; nothing for the code unit 0.
 void DrawGlyph(HDC dc, wchar_t glyph, const RECT& rect, Color color, HFONT font);
 
+// The part of the client that a paint into the DC can show: its clip box (the update region of
+// an OffscreenPaint) within the client.
+RECT PaintedArea(HDC dc, const RECT& client);
+
 // One WM_PAINT pass drawn into a memory bitmap of the invalid rectangle (at least 1 × 1), in
-// client coordinates, and copied to the window when the scope ends, also when the painting
-// code throws.
+// client coordinates, clipped to the update region, and copied to the window when the scope
+// ends, also when the painting code throws.
 class OffscreenPaint {
 public:
     explicit OffscreenPaint(HWND window) noexcept;
@@ -39,6 +43,8 @@ public:
     HDC Dc = nullptr;  // draw here: the memory DC, or the window's own when none could be made
 
     const PAINTSTRUCT& Paint() const noexcept { return paint_; }
+    // The update region was the whole client.
+    bool Whole() const noexcept { return whole_; }
 
 private:
     HWND window_;
@@ -48,6 +54,7 @@ private:
     MemoryDc memory_;
     UniqueBitmap bitmap_;
     HGDIOBJ previousBitmap_ = nullptr;
+    bool whole_ = false;
 };
 
 }  // namespace orlix

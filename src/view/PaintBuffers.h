@@ -1,7 +1,8 @@
 #pragma once
 // What one paint of the text window works with: the colours and geometry fixed for the whole
-// pass, the line being drawn (its columns, styles and line style), the columns of one row, and
-// the buffers reused from paint to paint so that painting allocates nothing per character.
+// pass, the line being drawn (its columns, styles and line style), the columns of one row, the
+// short lines kept measured and coloured while they show, and the buffers reused from paint to
+// paint so that painting allocates nothing per character.
 
 #include "defs/ColorBlend.h"
 #include "defs/Scheme.h"
@@ -11,17 +12,32 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orlix {
 
 // Lines longer than this share the view's caches of columns and styles with the hit tests,
-// which keep them across paints; shorter ones are measured and coloured afresh in PaintBuffers.
+// which keep them across paints; shorter ones are kept in PaintBuffers while they show.
 constexpr std::int32_t kPaintLongLine = 4096;
+// KeptLine::LineStyle before the line rules were asked.
+constexpr int kLineStyleUnasked = -2;
+
+// A short line as the paints measured and coloured it, kept while it shows in the rows or the
+// minimap, so that a blink or a scroll by a row colours no line again.
+struct KeptLine {
+    LineColumns Columns;
+    std::vector<std::uint8_t> Styles;  // of its first Styles.size() characters
+    int LineStyle = kLineStyleUnasked;
+};
 
 struct PaintBuffers {
-    LineColumns Columns;                // of the short line being drawn
-    std::vector<std::uint8_t> Styles;   // of the short line being drawn
+    // Short lines by line number, for the Document, Lang and Scheme they were kept with; emptied
+    // when any of them or the layout changes.
+    std::unordered_map<std::int32_t, KeptLine> Kept;
+    const void* KeptDoc = nullptr;
+    const void* KeptLang = nullptr;
+    const void* KeptScheme = nullptr;
     std::vector<std::int32_t> Stops;    // the columns of the characters of one row
     std::vector<wchar_t> Glyphs;        // one text run
     std::vector<INT> Advances;          // its advances in pixels
@@ -46,6 +62,7 @@ struct PaintFrame {
     std::int64_t BracketA = -1, BracketB = -1;
     std::wstring_view Pattern;  // occurrences to mark; empty for none
     bool WholeWord = false;
+    RECT Update{};  // the part of the client this paint draws
 };
 
 // The line being drawn; the rows of a wrapped line share it.
@@ -55,7 +72,7 @@ struct PaintLine {
     std::int32_t Length = 0;
     const wchar_t* Text = nullptr;
     const LineColumns* Columns = nullptr;
-    std::int32_t Tokenized = 0;  // characters with styles
+    std::int32_t Tokenized = 0;  // characters with styles, at least those that can show
     const std::uint8_t* Styles = nullptr;
     int LineStyle = -1;  // the [Lines] rule's Style, or -1
 };

@@ -259,13 +259,32 @@ struct TextView : WindowBase {
     std::uint64_t VimCursor() const;
     bool VimInSync() const;
 
-    // Invalidates the window and the viewer's status bar.
-    void Repaint() const;
+    // Repaints what changed since the window was last told (the caret, its line, the selection,
+    // the bracket pair, the word occurrences) and the viewer's status bar.
+    void Repaint();
+    // The whole window, for a change the view does not follow row by row.
+    void InvalidateAll();
+    // The caret's cell: the bar, or the vim block.
+    void InvalidateCaret() const;
+    // A paint of the whole client showed the view as it is now.
+    void NoteFullPaint();
 
     // Styles of at least count characters of a line (with its [Lines] rules), from its stored
     // start state; kept until another line is asked for, so that pointing along a long line and
     // painting it colour it once.
     const std::uint8_t* LineStyles(std::int32_t line, std::int32_t count);
+    // For the rows and the minimap: the columns of a line and the styles of at least count of its
+    // characters (Count of them), a long line's from the caches it shares with the hit tests, a
+    // short one's from those kept while it shows.
+    struct PaintedStyles {
+        const std::uint8_t* Styles = nullptr;
+        std::int32_t Count = 0;
+    };
+    const LineColumns& PaintColumns(std::int32_t line);
+    PaintedStyles PaintStyles(std::int32_t line, std::int32_t count);
+    // The characters of a line that a paint colours: up to the last column that can show, and one
+    // more; sub is the row of the line first shown.
+    std::int32_t PaintedPrefix(std::int32_t line, std::int32_t sub);
 
     // Painting: the whole client area, text rows, caret, gutter, then the minimap.
     void Paint(HDC dc, const RECT& client);
@@ -277,6 +296,45 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // What the window shows of the state a caret move changes, as of the last full paint or the
+    // last repaint of a change.
+    struct ShownState {
+        bool Known = false;  // false: the next change repaints the whole window
+        const Document* Doc = nullptr;
+        std::int32_t TopRow = 0, ScrollX = 0;
+        std::uint64_t Anchor = 0, Caret = 0;
+        std::uint64_t Current = 0;  // the vim cursor in vim mode, else the Caret
+        bool HasCaretBox = false;
+        RECT CaretBox{};
+        std::int64_t BracketA = -1, BracketB = -1;
+        std::int32_t GuideColumn = -1;
+        std::uint64_t PatternStart = 0;  // the selected word whose occurrences show
+        std::uint32_t PatternLength = 0;
+        bool WholeWord = false;
+    };
+    ShownState Shown;
+    ShownState CurrentShown();
+    void InvalidateChanges();
+    // After TopRow moved by rows (down when positive): moves the gutter and the text by as many
+    // rows and repaints the rows that come into view and the minimap; false when the window
+    // cannot be moved and needs a whole repaint.
+    bool ScrollShownRows(std::int64_t rows);
+    std::int32_t RowsShown() const;
+    // Add what shows of rows, lines, minimap rows, a span of text or a word's occurrences to a
+    // region to repaint.
+    void InvalidateRows(HRGN into, std::int64_t first, std::int64_t last) const;
+    void InvalidateLines(HRGN into, std::int32_t first, std::int32_t last) const;
+    void InvalidateMinimapRows(HRGN into, std::int64_t first, std::int64_t last) const;
+    void InvalidateTextSpan(HRGN into, std::uint64_t from, std::uint64_t to) const;
+    void InvalidateOccurrences(HRGN into, std::uint64_t start, std::uint32_t length);
+    // The selected text whose other occurrences show; empty for none.
+    std::wstring_view OccurrencePattern(bool& wholeWord) const;
+    KeptLine& Kept(std::int32_t line);
+    int PaintLineStyle(std::int32_t line);
+    void DropKeptLines();
+    // Drops the kept lines that no longer show, once there are more than show.
+    void PruneKeptLines();
+
     void OnButtonDown(int x, int y, WPARAM flags, bool doubleClick);
     void OnDrag();
     void OnButtonUp();

@@ -41,14 +41,9 @@ std::uint64_t TextView::VimCursor() const
     return Owner->VimMode && Owner->Cursor && VimInSync() ? Vim.Cursor : Caret;
 }
 
-void TextView::Repaint() const
-{
-    if (Window()) InvalidateRect(Window(), nullptr, FALSE);
-    if (Owner->MainWindow) InvalidateRect(Owner->MainWindow, &Owner->StatusRect, FALSE);
-}
-
 void TextView::RestartCaretBlink()
 {
+    const bool hidden = !CaretVisible;
     CaretVisible = true;
     if (!Owner->Cursor || !Window()) return;
     const UINT blink = GetCaretBlinkTime();
@@ -56,14 +51,14 @@ void TextView::RestartCaretBlink()
         KillTimer(Window(), kCaretBlinkTimer);
     else
         SetTimer(Window(), kCaretBlinkTimer, blink ? blink : kDefaultBlinkMs, nullptr);
-    InvalidateRect(Window(), nullptr, FALSE);
+    if (hidden) InvalidateCaret();
 }
 
 void TextView::UpdateCaretMode()
 {
     if (!Owner->Cursor && Window()) KillTimer(Window(), kCaretBlinkTimer);
     RestartCaretBlink();
-    if (Window()) InvalidateRect(Window(), nullptr, FALSE);
+    InvalidateAll();
 }
 
 void TextView::SetCaret(std::uint64_t offset, bool extend)

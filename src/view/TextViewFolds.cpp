@@ -77,7 +77,7 @@ void TextView::RebuildHidden()
     UpdateScrollBars();
     LastPercent = -1;
     NotifyPercent();
-    if (Window()) InvalidateRect(Window(), nullptr, FALSE);
+    InvalidateAll();
 }
 
 void TextView::MoveSelectionOutOfHidden()

@@ -224,6 +224,7 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
     for (LineColumns& columns : Columns) columns.Reset();
     LinkStylesLine = -1;
     LinkStyles.clear();
+    DropKeptLines();
     CachedFoldKind = Doc && Owner->ActiveLang ? FoldKindOf(*Owner->ActiveLang) : FoldNone;
     Relayout();
     if (keep && Doc) {
@@ -238,6 +239,7 @@ void TextView::Relayout()
 {
     // Kept styles belong to the text as laid out: a change of Lang or text comes through here.
     LinkStylesLine = -1;
+    DropKeptLines();
     RowStarts.clear();  // keeps its capacity: a fresh table of 20 M lines costs a second of page faults
     if (Doc) {
         const bool wrap = Owner->Wrap;
@@ -293,7 +295,7 @@ void TextView::Relayout()
         if (wrap) ScrollX = 0;
     }
     UpdateScrollBars();
-    if (Window()) InvalidateRect(Window(), nullptr, FALSE);
+    InvalidateAll();
 }
 
 void TextView::UpdateScrollBars()
@@ -340,6 +342,8 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
     const std::int32_t newX = Owner->Wrap ? 0 : std::max(0, std::min(x, maxX));
     const std::int32_t newRow = std::max(0, std::min(row, RowCount() - VisibleRows()));
     if (newX == ScrollX && newRow == TopRow) return;
+    const bool sideways = newX != ScrollX;
+    const std::int64_t rows = std::int64_t{TopRow} - newRow;
     ScrollX = newX;
     TopRow = newRow;
     if (Window()) {
@@ -348,7 +352,7 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
         // the text.
         if (MoveScrollPos(Window(), SB_HORZ, ScrollX)) SetScrollPos(Window(), SB_HORZ, ScrollX, TRUE);
         if (MoveScrollPos(Window(), SB_VERT, TopRow)) SetScrollPos(Window(), SB_VERT, TopRow, TRUE);
-        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
+        if (sideways || !ScrollShownRows(rows)) InvalidateAll();
     }
     NotifyPercent();
 }

@@ -31,6 +31,8 @@ constexpr std::uint64_t kMinOccurrence = 2;
 constexpr std::uint64_t kMaxOccurrence = 128;
 // The line rules look at this many characters of a line for its background.
 constexpr int kLineStyleScan = 4096;
+// Kept short lines beyond those that show, before the ones that no longer show are dropped.
+constexpr std::int32_t kKeptSlack = 64;
 // The fold box: its inset from the row and its padding, at 96 DPI.
 constexpr int kFoldBoxInset = 2;
 constexpr int kFoldBoxPad = 4;
@@ -126,50 +128,139 @@ void TextView::UpdateBracketPair()
     BracketStart = atCaret ? static_cast<std::int64_t>(Caret) : static_cast<std::int64_t>(Caret) - 1;
 }
 
-void TextView::PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub, const PaintFrame& f)
+KeptLine& TextView::Kept(std::int32_t line)
+{
+    PaintBuffers& p = Painting;
+    const void* lang = Owner->ShownLang().get();
+    const void* scheme = Owner->ActiveScheme.get();
+    if (p.KeptDoc != Doc || p.KeptLang != lang || p.KeptScheme != scheme) {
+        p.Kept.clear();
+        p.KeptDoc = Doc;
+        p.KeptLang = lang;
+        p.KeptScheme = scheme;
+    }
+    KeptLine& kept = p.Kept[line];
+    kept.Columns.Bind(*Doc, line, TabWidth());  // nothing to do once it holds the line
+    return kept;
+}
+
+void TextView::DropKeptLines()
+{
+    Painting.Kept.clear();
+    Painting.KeptDoc = nullptr;
+}
+
+const LineColumns& TextView::PaintColumns(std::int32_t line)
+{
+    if (Doc->LineLengths[static_cast<size_t>(line)] > kPaintLongLine) return ColumnsOf(line);
+    return Kept(line).Columns;
+}
+
+TextView::PaintedStyles TextView::PaintStyles(std::int32_t line, std::int32_t count)
+{
+    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
+    count = std::clamp(count, 0, length);
+    if (length > kPaintLongLine) return {LineStyles(line, count), count};
+    KeptLine& kept = Kept(line);
+    if (kept.Styles.size() < static_cast<size_t>(count)) {
+        kept.Styles.assign(static_cast<size_t>(count), 0);
+        LineState state = Doc->LineStates[static_cast<size_t>(line)];
+        TokenizeLineWithRules(*Owner->ShownLang(), Doc->LineText(line), count, state, kept.Styles.data());
+    }
+    return {kept.Styles.data(), static_cast<std::int32_t>(kept.Styles.size())};
+}
+
+int TextView::PaintLineStyle(std::int32_t line)
+{
+    if (!Owner->LineBackground) return -1;
+    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
+    const auto style = [&] {
+        return Owner->ShownLang()->LineRuleStyle(Doc->LineText(line), std::min(length, kLineStyleScan));
+    };
+    if (length > kPaintLongLine) return style();
+    KeptLine& kept = Kept(line);
+    if (kept.LineStyle == kLineStyleUnasked) kept.LineStyle = style();
+    return kept.LineStyle;
+}
+
+std::int32_t TextView::PaintedPrefix(std::int32_t line, std::int32_t sub)
+{
+    const LineColumns& columns = PaintColumns(line);
+    const std::int64_t cell = std::max(1, Owner->Ui.CellWidth);
+    const std::int64_t u = Owner->Wrap && WrapCells > 0 ? (std::int64_t{sub} + VisibleRows() + 1) * WrapCells
+                                                        : (std::int64_t{ScrollX} + TextRight()) / cell + 2;
+    const std::int32_t k = columns.IndexAtColumn(ColumnClamp(u));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(Doc->LineLengths[static_cast<size_t>(line)], std::int64_t{k} + 1));
+}
+
+void TextView::PruneKeptLines()
+{
+    auto& kept = Painting.Kept;
+    const std::int32_t rows = RowCount();
+    const std::int32_t shown = RowsShown();
+    const std::int32_t h = std::max(kMinimapRow, Px(kMinimapRow));
+    const std::int32_t minimapRows = Owner->Minimap ? Client().bottom / h + 1 : 0;
+    if (rows <= 0 || kept.size() <= static_cast<size_t>(2 * (shown + minimapRows) + kKeptSlack)) return;
+    std::int32_t lo = LineOfRow(TopRow).Line;
+    std::int32_t hi = LineOfRow(std::min(rows - 1, TopRow + shown)).Line;
+    if (Owner->Minimap) {
+        const std::int32_t first = MinimapScroll();
+        lo = std::min(lo, LineOfRow(first).Line);
+        hi = std::max(hi, LineOfRow(std::min(rows - 1, first + minimapRows)).Line);
+    }
+    std::erase_if(kept, [&](const auto& entry) { return entry.first < lo || entry.first > hi; });
+}
+
+void TextView::PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub, const PaintFrame&)
 {
     line.Index = index;
     line.Start = Doc->LineStarts[static_cast<size_t>(index)];
     line.Length = Doc->LineLengths[static_cast<size_t>(index)];
     line.Text = Doc->LineText(index);
-    const LangPtr lang = Owner->ShownLang();
-    // Long lines use the view's caches, so that the next paint (a blink, a scroll by a row)
-    // neither measures nor colours the line again.
-    const bool longLine = line.Length > kPaintLongLine;
-    if (longLine) {
-        line.Columns = &ColumnsOf(index);
-    } else {
-        Painting.Columns.Bind(*Doc, index, TabWidth());
-        line.Columns = &Painting.Columns;
-    }
+    line.Columns = &PaintColumns(index);
     // Coloured up to the first character at or past the last column that can show, and one more.
-    const std::int64_t u = f.Wrap ? (std::int64_t{sub} + f.Visible + 1) * WrapCells
-                                  : (std::int64_t{ScrollX} + f.TextRight) / f.Cell + 2;
-    const std::int32_t k = line.Columns->IndexAtColumn(ColumnClamp(u));
-    const auto m = static_cast<std::int32_t>(std::min<std::int64_t>(line.Length, std::int64_t{k} + 1));
-    if (longLine) {
-        line.Styles = LineStyles(index, m);
-    } else {
-        Painting.Styles.assign(static_cast<size_t>(m), 0);
-        LineState state = Doc->LineStates[static_cast<size_t>(index)];
-        TokenizeLineWithRules(*lang, line.Text, m, state, Painting.Styles.data());
-        line.Styles = Painting.Styles.data();
-    }
-    line.Tokenized = m;
-    line.LineStyle = Owner->LineBackground ? lang->LineRuleStyle(line.Text, std::min(line.Length, kLineStyleScan)) : -1;
+    const PaintedStyles styles = PaintStyles(index, PaintedPrefix(index, sub));
+    line.Styles = styles.Styles;
+    line.Tokenized = styles.Count;
+    line.LineStyle = PaintLineStyle(index);
+}
+
+std::wstring_view TextView::OccurrencePattern(bool& wholeWord) const
+{
+    wholeWord = false;
+    if (!Doc || !Owner->Occurrences) return {};
+    const std::uint64_t start = std::min(Anchor, Caret), end = std::max(Anchor, Caret);
+    const std::uint64_t n = end - start;
+    if (n < kMinOccurrence || n > kMaxOccurrence || Doc->LineFromOffset(start) != Doc->LineFromOffset(end - 1))
+        return {};
+    const std::wstring_view pattern(Doc->Text.data() + start, static_cast<size_t>(n));
+    if (std::all_of(pattern.begin(), pattern.end(), IsSpace) || pattern.find_first_of(L"\r\n") != std::wstring_view::npos)
+        return {};
+    const LangPtr lang = Owner->ShownLang();
+    const bool wordChars = std::all_of(pattern.begin(), pattern.end(), [&](wchar_t c) { return lang->IsWordChar(c); });
+    const wchar_t* text = Doc->Text.data();
+    const bool before = start == 0 || text[start - 1] == L'\r' || text[start - 1] == L'\n' ||
+                        !lang->IsWordChar(text[start - 1]);
+    const bool after = end >= Doc->Text.size() || !lang->IsWordChar(text[end]);
+    wholeWord = wordChars && before && after;
+    return pattern;
 }
 
 void TextView::Paint(HDC dc, const RECT& client)
 {
     const SchemePtr schemeHold = Owner->ActiveScheme ? Owner->ActiveScheme : BuiltinScheme(Owner->Ui.Dark);
     const Scheme& sc = *schemeHold;
-    FillRectColor(dc, client, sc.Background);
+    const RECT update = PaintedArea(dc, client);
+    if (IsRectEmpty(&update)) return;
+    FillRectColor(dc, update, sc.Background);
     FaultPoint(FaultSite::Paint);
     if (!Doc) return;
 
     PaintFrame f;
     f.Colors = &sc;
     f.Client = client;
+    f.Update = update;
     f.Rows = RowCount();
     f.Visible = VisibleRows();
     f.Gutter = GutterWidth();
@@ -198,42 +289,38 @@ void TextView::Paint(HDC dc, const RECT& client)
         f.BracketB = BracketMatch;
     }
 
-    const LangPtr lang = Owner->ShownLang();
-    const std::uint64_t n = f.SelEnd - f.SelStart;
-    if (Owner->Occurrences && n >= kMinOccurrence && n <= kMaxOccurrence &&
-        Doc->LineFromOffset(f.SelStart) == Doc->LineFromOffset(f.SelEnd - 1)) {
-        const std::wstring_view pattern(Doc->Text.data() + f.SelStart, static_cast<size_t>(n));
-        if (!std::all_of(pattern.begin(), pattern.end(), IsSpace) &&
-            pattern.find_first_of(L"\r\n") == std::wstring_view::npos) {
-            f.Pattern = pattern;
-            const bool wordChars = std::all_of(pattern.begin(), pattern.end(),
-                                               [&](wchar_t c) { return lang->IsWordChar(c); });
-            const wchar_t* text = Doc->Text.data();
-            const bool before = f.SelStart == 0 || text[f.SelStart - 1] == L'\r' || text[f.SelStart - 1] == L'\n' ||
-                                !lang->IsWordChar(text[f.SelStart - 1]);
-            const bool after = f.SelEnd >= Doc->Text.size() || !lang->IsWordChar(text[f.SelEnd]);
-            f.WholeWord = wordChars && before && after;
-        }
-    }
+    f.Pattern = OccurrencePattern(f.WholeWord);
 
     const HGDIOBJ previousFont = SelectObject(dc, Owner->Ui.EditorFonts[0].Get() ? Owner->Ui.EditorFonts[0].Get()
                                                                               : GetCurrentObject(dc, OBJ_FONT));
     SetBkMode(dc, TRANSPARENT);
-    IntersectClipRect(dc, f.Gutter, 0, f.TextRight, client.bottom);
 
-    PaintLine line;
-    std::int32_t row = TopRow;
-    for (int y = 0; row < f.Rows && y < client.bottom; ++row, y += f.LineHeight) {
-        const LineAndSub at = LineOfRow(row);
-        if (at.Line != line.Index) PrepareLine(line, at.Line, at.Sub, f);
-        PaintRow(dc, f, line, at.Sub, y);
+    // Only the rows the update region reaches, and of those only the ones it touches.
+    const std::int32_t firstShown = static_cast<std::int32_t>(f.Update.top / f.LineHeight);
+    const std::int64_t rowEnd = std::min<std::int64_t>(
+        f.Rows, std::int64_t{TopRow} + (f.Update.bottom + f.LineHeight - 1) / f.LineHeight);
+    if (f.Update.left < f.TextRight && f.Update.right > f.Gutter) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, f.Gutter, 0, f.TextRight, client.bottom);
+        const LineAndSub top = LineOfRow(TopRow);
+        PaintLine line;
+        std::int32_t row = TopRow + firstShown;
+        for (int y = firstShown * f.LineHeight; row < rowEnd; ++row, y += f.LineHeight) {
+            const RECT band{f.Gutter, y, f.TextRight, y + f.LineHeight};
+            if (!RectVisible(dc, &band)) continue;
+            const LineAndSub at = LineOfRow(row);
+            // Coloured as far as a paint of the whole window would, wherever this one starts.
+            if (at.Line != line.Index) PrepareLine(line, at.Line, at.Line == top.Line ? top.Sub : 0, f);
+            PaintRow(dc, f, line, at.Sub, y);
+        }
+        RestoreDC(dc, saved);
     }
-    SelectClipRgn(dc, nullptr);
 
     PaintCaret(dc, f);
-    PaintGutter(dc, f);
+    if (f.Update.left < f.Gutter) PaintGutter(dc, f);
     if (previousFont) SelectObject(dc, previousFont);
-    if (Owner->Minimap) PaintMinimap(dc, client);
+    if (Owner->Minimap && f.Update.right > f.TextRight) PaintMinimap(dc, client);
+    PruneKeptLines();
 }
 
 void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32_t sub, int y)

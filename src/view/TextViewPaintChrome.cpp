@@ -3,7 +3,6 @@
 #include "view/TextView.h"
 
 #include "defs/Style.h"
-#include "engine/Tokenizer.h"
 #include "engine/GlyphWidthCache.h"
 #include "view/Drawing.h"
 
@@ -64,7 +63,7 @@ void TextView::PaintCaret(HDC dc, const PaintFrame& f)
 void TextView::PaintGutter(HDC dc, const PaintFrame& f)
 {
     const Scheme& sc = *f.Colors;
-    FillRectColor(dc, RECT{0, 0, f.Gutter, f.Client.bottom}, sc.Gutter);
+    FillRectColor(dc, RECT{0, f.Update.top, f.Gutter, f.Update.bottom}, sc.Gutter);
     const int fold = CachedFoldKind != 0 ? Px(kFoldColumn) : 0;
     const bool vim = Owner->VimMode && Owner->Cursor;
     const std::int32_t current = Doc->LineFromOffset(vim ? VimCursor() : Caret);
@@ -77,8 +76,10 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
     SetBkMode(dc, TRANSPARENT);
     Color textColor = kNoColor;
     std::wstring number;
-    std::int32_t row = TopRow;
-    for (int y = 0; row < f.Rows && y < f.Client.bottom; ++row, y += f.LineHeight) {
+    // The rows the update region reaches.
+    const std::int32_t firstShown = static_cast<std::int32_t>(f.Update.top / f.LineHeight);
+    std::int32_t row = TopRow + firstShown;
+    for (int y = firstShown * f.LineHeight; row < f.Rows && y < f.Update.bottom; ++row, y += f.LineHeight) {
         const LineAndSub at = LineOfRow(row);
         if (at.Sub != 0) continue;
         const std::int32_t line = at.Line;
@@ -125,8 +126,10 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
     const int left = TextRight();
     const int h = std::max(kMinimapRow, Px(kMinimapRow));
     const int inset = Px(kMinimapInset);
-    FillRectColor(dc, RECT{left, 0, client.right, client.bottom}, sc.Background);
-    DrawVLine(dc, left, 0, client.bottom, sc.IndentGuide);
+    const RECT update = PaintedArea(dc, client);
+    if (update.right <= left || update.top >= update.bottom) return;
+    FillRectColor(dc, RECT{left, update.top, client.right, update.bottom}, sc.Background);
+    DrawVLine(dc, left, update.top, update.bottom, sc.IndentGuide);
     if (!Doc) return;
 
     const std::int32_t first = MinimapScroll();
@@ -164,12 +167,15 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
     const std::int64_t wm = std::max<std::int64_t>(1, std::int64_t{client.right} - Px(kMinimapRightPad) - inset - left);
     const bool wrap = Owner->Wrap && WrapCells > 0;
     const int tab = TabWidth();
-    const LangPtr lang = Owner->ShownLang();
     const int gap = h > 2 ? 1 : 0;
     std::int32_t tokenizedLine = -1;
     std::int32_t count = 0;
     const std::uint8_t* styles = nullptr;
-    for (std::int32_t row = first, top = 0; row < rows && top < client.bottom; ++row, top += h) {
+    // From the first row the update region reaches; a line is coloured as far as a paint of the
+    // whole strip would, from the line's first row there.
+    const LineAndSub firstAt = LineOfRow(first);
+    const std::int32_t skip = update.top / h;
+    for (std::int32_t row = first + skip, top = skip * h; row < rows && top < update.bottom; ++row, top += h) {
         const LineAndSub at = LineOfRow(row);
         const std::int32_t length = Doc->LineLengths[static_cast<size_t>(at.Line)];
         const wchar_t* text = Doc->LineText(at.Line);
@@ -177,23 +183,19 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
         const std::int64_t colEnd = wrap ? std::min(colStart + wm, colStart + WrapCells) : wm;
         if (at.Line != tokenizedLine) {
             tokenizedLine = at.Line;
-            const std::int64_t p = wrap ? (std::int64_t{at.Sub} + kMinimapWrapRows) * WrapCells : wm;
-            count = static_cast<std::int32_t>(std::min<std::int64_t>(length, p + 1));
-            if (length > kPaintLongLine) {
-                styles = LineStyles(at.Line, count);
-            } else {
-                Painting.Styles.assign(static_cast<size_t>(count), 0);
-                LineState state = Doc->LineStates[static_cast<size_t>(at.Line)];
-                TokenizeLineWithRules(*lang, text, count, state, Painting.Styles.data());
-                styles = Painting.Styles.data();
-            }
+            const std::int32_t sub = at.Line == firstAt.Line ? firstAt.Sub : 0;
+            const std::int64_t p = wrap ? (std::int64_t{sub} + kMinimapWrapRows) * WrapCells : wm;
+            const PaintedStyles painted =
+                PaintStyles(at.Line, static_cast<std::int32_t>(std::min<std::int64_t>(length, p + 1)));
+            styles = painted.Styles;
+            count = painted.Count;
         }
         // Walk from the row's first character; a long line's earlier rows are skipped by its
         // columns, not by walking.
         std::int32_t i = 0;
         std::int64_t column = 0;
         if (colStart > 0) {
-            const LineColumns& cols = ColumnsOf(at.Line);
+            const LineColumns& cols = PaintColumns(at.Line);
             i = std::min(cols.IndexAtColumn(static_cast<std::int32_t>(std::min<std::int64_t>(colStart, INT32_MAX))),
                          length);
             if (i > 0 && cols.ColumnAt(i) > colStart) --i;

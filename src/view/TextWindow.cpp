@@ -278,6 +278,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         OffscreenPaint paint(Window());
         Paint(paint.Dc, paint.Client);
+        if (paint.Whole()) NoteFullPaint();
         return 0;
     }
     case WM_ERASEBKGND:
@@ -286,7 +287,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
         // The caret and the selection colour follow the focus.
         RestartCaretBlink();
-        InvalidateRect(Window(), nullptr, FALSE);
+        InvalidateAll();
         return 0;
     case WM_NCDESTROY:
         Dragging = MinimapDrag = false;
@@ -344,7 +345,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kCaretBlinkTimer) {
             if (Owner->Cursor && GetFocus() == Window()) {
                 CaretVisible = !CaretVisible;
-                InvalidateRect(Window(), nullptr, FALSE);
+                InvalidateCaret();
             }
             return 0;
         }

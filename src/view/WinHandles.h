@@ -21,6 +21,7 @@ enum class HandleKind {
     Brush,
     Pen,
     Bitmap,
+    Region,
     WindowDc,   // GetDC / ReleaseDC
     MemoryDc,   // CreateCompatibleDC / DeleteDC
     Selection,  // an object selected into a DC, not yet put back
@@ -80,6 +81,7 @@ using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT, HandleKind::Font>>;
 using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH, HandleKind::Brush>>;
 using UniquePen = UniqueHandle<GdiObjectTraits<HPEN, HandleKind::Pen>>;
 using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP, HandleKind::Bitmap>>;
+using UniqueRegion = UniqueHandle<GdiObjectTraits<HRGN, HandleKind::Region>>;
 using MemoryDc = UniqueHandle<MemoryDcTraits>;
 using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 // Closing a thread's handle neither stops nor waits for the thread: its owner joins it first.

@@ -1,0 +1,363 @@
+// What a change of the text view repaints, and that a paint of only that part shows what a paint
+// of the whole window shows. The update region is read right after the change, before its
+// paint; pixels are read back from the window after UpdateWindow, once after the paint of what
+// changed and once after a paint of everything.
+#include "TextWindowFixture.h"
+#include "WindowCapture.h"
+
+#include "defs/Scheme.h"
+#include "defs/Style.h"
+#include "view/WinHandles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orlix::test {
+namespace {
+
+constexpr Color kKeyword = Rgb(0, 0, 255);
+constexpr Color kText = Rgb(0, 0, 0);
+
+std::shared_ptr<Scheme> DistinctScheme()
+{
+    auto s = std::make_shared<Scheme>();
+    s->Name = L"Distinct";
+    s->Background = Rgb(250, 250, 250);
+    s->Foreground = Rgb(20, 20, 20);
+    s->Gutter = Rgb(230, 230, 240);
+    s->LineNumber = Rgb(120, 120, 120);
+    s->LineNumberActive = Rgb(200, 0, 200);
+    s->CurrentLine = Rgb(255, 250, 200);
+    s->Selection = Rgb(150, 200, 255);
+    s->SelectionInactive = Rgb(210, 210, 210);
+    s->IndentGuide = Rgb(0, 200, 200);
+    s->StyleColors.fill(kText);
+    s->StyleColors[Style::Keyword] = kKeyword;
+    s->StyleColors[Style::Comment] = Rgb(255, 0, 0);
+    s->StyleColors[Style::String] = Rgb(0, 160, 0);
+    return s;
+}
+
+std::shared_ptr<Lang> BraceCode()
+{
+    auto lang = std::const_pointer_cast<Lang>(FoldingBraceLang());
+    lang->WordStyles[L"int"] = Style::Keyword;
+    return lang;
+}
+
+// Twenty lines: a block in braces (lines 1 to 9), the word foo on lines 0, 4 and 9, a comment.
+std::wstring Code()
+{
+    std::wstring text = L"foo int a;\n{\n  int b;\n  x = 1;\n  foo = 2;\n  y = 3;\n  z = 4;\n  w = 5;\n  v = 6;\n} foo\n";
+    for (int i = 10; i < 20; ++i) text += L"// line " + std::to_wstring(i) + L"\n";
+    return text;
+}
+
+class RepaintTest : public ::testing::Test {
+public:
+    RepaintTest()
+    {
+        w.Viewer.ActiveScheme = DistinctScheme();
+        w.Viewer.Minimap = true;
+        w.ResizeClient(700, 16 * w.Line());
+        SetForegroundWindow(w.Lister().Window());
+        SetFocus(w.View.Window());
+        w.Show(Code(), BraceCode());
+        PumpMessages();
+    }
+
+    HWND Window() const { return w.View.Window(); }
+    RECT Client() const
+    {
+        RECT c{};
+        GetClientRect(Window(), &c);
+        return c;
+    }
+
+    // Everything painted and nothing waiting: the state the next change starts from.
+    void Settle()
+    {
+        PumpMessages();
+        InvalidateRect(Window(), nullptr, FALSE);
+        UpdateWindow(Window());
+    }
+
+    // What waits to be painted now.
+    UniqueRegion Pending() const
+    {
+        UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+        GetUpdateRgn(Window(), region.Get(), FALSE);
+        return region;
+    }
+    static bool Touches(const UniqueRegion& region, const RECT& r) { return RectInRegion(region.Get(), &r) != 0; }
+    // A visible row's band over the gutter and the text (not the minimap).
+    RECT RowBand(int row) const { return RECT{0, row * w.Line(), w.View.TextRight(), (row + 1) * w.Line()}; }
+    RECT TextBand(int row) const
+    {
+        return RECT{w.View.GutterWidth(), row * w.Line(), w.View.TextRight(), (row + 1) * w.Line()};
+    }
+    RECT GutterStrip() const { return RECT{0, 0, w.View.GutterWidth(), Client().bottom}; }
+    RECT MinimapStrip() const { return RECT{w.View.TextRight(), 0, Client().right, Client().bottom}; }
+    bool Whole(const UniqueRegion& region) const
+    {
+        const RECT c = Client();
+        UniqueRegion all(CreateRectRgn(0, 0, c.right, c.bottom));
+        return EqualRgn(region.Get(), all.Get()) != 0;
+    }
+
+    // Runs the change with everything painted before it; then what its own paint showed must
+    // be what a paint of the whole window shows. Returns the region the change left to paint.
+    UniqueRegion ExpectPaintOfChangeMatchesFullPaint(const std::function<void()>& change, const char* what)
+    {
+        Settle();
+        change();
+        UniqueRegion pending = Pending();
+        UpdateWindow(Window());
+        const WindowPixels partial = CaptureWindow(Window());
+        InvalidateRect(Window(), nullptr, FALSE);
+        UpdateWindow(Window());
+        const WindowPixels full = CaptureWindow(Window());
+        int differ = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < full.Height; ++y)
+            for (int x = 0; x < full.Width; ++x)
+                if (partial.At(x, y) != full.At(x, y) && differ++ == 0) firstX = x, firstY = y;
+        EXPECT_EQ(differ, 0) << what << ": first at (" << firstX << ", " << firstY << "), row "
+                             << (firstY >= 0 ? firstY / w.Line() : -1);
+        return pending;
+    }
+
+    void Keys(UINT key, bool shift = false, bool ctrl = false)
+    {
+        HeldKeys held(ctrl, shift);
+        SendMessageW(Window(), WM_KEYDOWN, key, 0);
+    }
+
+    TextWindowFixture w;
+};
+
+TEST_F(RepaintTest, BlinkRepaintsTheCaretCellOnly)
+{
+    w.View.SetCaret(w.Doc.LineStarts[3] + 2, false);
+    for (const bool vim : {false, true}) {
+        w.Viewer.VimMode = vim;
+        Settle();
+        RECT caret{};
+        ASSERT_TRUE(w.View.CaretRect(caret));
+        const UniqueRegion pending = ExpectPaintOfChangeMatchesFullPaint(
+            [&] { SendMessageW(Window(), WM_TIMER, kCaretBlinkTimer, 0); }, vim ? "vim block" : "bar");
+        RECT box{};
+        GetRgnBox(pending.Get(), &box);
+        EXPECT_TRUE(EqualRect(&box, &caret)) << vim << ": " << box.left << "," << box.top << " " << box.right << ","
+                                             << box.bottom;
+    }
+}
+
+TEST_F(RepaintTest, CaretMoveRepaintsTheRowsItLeavesAndEnters)
+{
+    w.Viewer.LineNumbers = true;
+    w.View.Relayout();
+    w.View.SetCaret(w.Doc.LineStarts[5] + 2, false);  // no bracket near
+    const UniqueRegion down = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_DOWN); }, "Down");
+    EXPECT_TRUE(Touches(down, RowBand(5)));
+    EXPECT_TRUE(Touches(down, RowBand(6)));
+    for (const int row : {0, 3, 4, 7, 8, 12, 15}) EXPECT_FALSE(Touches(down, RowBand(row))) << row;
+    EXPECT_FALSE(Touches(down, MinimapStrip()));
+
+    // Along the line: the two caret cells.
+    const UniqueRegion right = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_RIGHT); }, "Right");
+    RECT box{};
+    GetRgnBox(right.Get(), &box);
+    EXPECT_GE(box.top, 6 * w.Line());
+    EXPECT_LE(box.bottom, 7 * w.Line());
+    EXPECT_LE(box.right - box.left, 3 * w.Cell());
+    EXPECT_FALSE(Touches(right, RECT{0, 0, w.View.GutterWidth(), Client().bottom}));
+}
+
+TEST_F(RepaintTest, RelativeNumbersRepaintTheGutter)
+{
+    w.Viewer.LineNumbers = true;
+    w.Viewer.RelativeNumbers = true;
+    w.View.Relayout();
+    w.View.SetCaret(w.Doc.LineStarts[5] + 2, false);
+    const UniqueRegion down = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_DOWN); }, "Down, relative numbers");
+    for (int row = 0; row < 16; ++row)
+        EXPECT_TRUE(Touches(down, RECT{0, row * w.Line(), w.View.GutterWidth(), (row + 1) * w.Line()})) << row;
+    for (const int row : {0, 3, 8, 15}) EXPECT_FALSE(Touches(down, TextBand(row))) << row;
+}
+
+TEST_F(RepaintTest, BracketPairRepaintsBothEnds)
+{
+    // The caret comes onto the opening brace of line 1, whose partner is on line 9.
+    w.View.SetCaret(w.Doc.LineStarts[0] + 3, false);
+    const UniqueRegion onto = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_HOME, false, true); Keys(VK_DOWN); },
+                                                                  "onto the brace");
+    EXPECT_EQ(w.View.Caret, w.Doc.LineStarts[1]);
+    EXPECT_TRUE(Touches(onto, TextBand(9)));
+    for (const int row : {3, 6, 12}) EXPECT_FALSE(Touches(onto, TextBand(row))) << row;
+    // And leaves it: both ends lose their frame.
+    const UniqueRegion off = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_DOWN); }, "off the brace");
+    EXPECT_TRUE(Touches(off, TextBand(9)));
+    EXPECT_FALSE(Touches(off, TextBand(6)));
+}
+
+TEST_F(RepaintTest, SelectedWordRepaintsItsOccurrences)
+{
+    w.View.SetCaret(0, false);
+    // Selecting foo shows it on lines 4 and 9.
+    const UniqueRegion word = ExpectPaintOfChangeMatchesFullPaint(
+        [&] {
+            for (int i = 0; i < 3; ++i) Keys(VK_RIGHT, true);
+        },
+        "select foo");
+    ASSERT_EQ(w.View.Caret, 3u);
+    EXPECT_TRUE(Touches(word, TextBand(4)));
+    EXPECT_TRUE(Touches(word, TextBand(9)));
+    for (const int row : {2, 6, 12}) EXPECT_FALSE(Touches(word, TextBand(row))) << row;
+    // The selection shows in the minimap too, and only there of the strip.
+    EXPECT_TRUE(Touches(word, MinimapStrip()));
+    const UniqueRegion none = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_LEFT); }, "collapse");
+    EXPECT_TRUE(Touches(none, TextBand(4)));
+    EXPECT_TRUE(Touches(none, TextBand(9)));
+    EXPECT_FALSE(Touches(none, TextBand(6)));
+}
+
+TEST_F(RepaintTest, ScrollRepaintsTheRowsThatComeIntoViewAndTheMinimap)
+{
+    w.Viewer.LineNumbers = w.Viewer.RelativeNumbers = true;
+    w.View.Relayout();
+    w.View.SetCaret(w.Doc.LineStarts[4] + 1, false);
+    for (const int code : {SB_LINEDOWN, SB_LINEUP}) {
+        const UniqueRegion scroll = ExpectPaintOfChangeMatchesFullPaint(
+            [&] { SendMessageW(Window(), WM_VSCROLL, code, 0); }, code == SB_LINEDOWN ? "down a row" : "up a row");
+        EXPECT_TRUE(Touches(scroll, RowBand(code == SB_LINEDOWN ? 15 : 0))) << code;
+        EXPECT_TRUE(Touches(scroll, MinimapStrip())) << code;
+        for (const int row : {3, 8, 12}) EXPECT_FALSE(Touches(scroll, RowBand(row))) << code << " " << row;
+    }
+    // Sideways, everything.
+    w.Show(std::wstring(300, L'x') + L"\n" + Code(), BraceCode());
+    const UniqueRegion sideways = ExpectPaintOfChangeMatchesFullPaint(
+        [&] { SendMessageW(Window(), WM_HSCROLL, SB_LINERIGHT, 0); }, "sideways");
+    EXPECT_TRUE(Whole(sideways));
+}
+
+TEST_F(RepaintTest, LayoutRepaintsEverything)
+{
+    const UniqueRegion layout = ExpectPaintOfChangeMatchesFullPaint(
+        [&] {
+            w.Viewer.Wrap = true;
+            w.View.Relayout();
+        },
+        "wrap on");
+    EXPECT_TRUE(Whole(layout));
+}
+
+// Every layer a caret move changes, in each layout, through the paint of what changed.
+TEST_F(RepaintTest, PaintOfWhatChangedMatchesFullPaint)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(RepaintTest&)> Setup;
+        std::function<void(RepaintTest&)> Change;
+    };
+    const auto at = [](RepaintTest& t, int line, int column) {
+        t.w.View.SetCaret(t.w.Doc.LineStarts[static_cast<size_t>(line)] + static_cast<std::uint64_t>(column), false);
+    };
+    const Case cases[] = {
+        {"selection grows by a row", [&](RepaintTest& t) { at(t, 2, 3); },
+         [](RepaintTest& t) { t.Keys(VK_DOWN, true); }},
+        {"selection shrinks back", [&](RepaintTest& t) { at(t, 2, 3); t.Keys(VK_DOWN, true); t.Keys(VK_DOWN, true); },
+         [](RepaintTest& t) { t.Keys(VK_UP, true); }},
+        {"selection collapses", [&](RepaintTest& t) { at(t, 2, 3); t.Keys(VK_DOWN, true); },
+         [](RepaintTest& t) { t.Keys(VK_RIGHT); }},
+        {"band moves with line numbers", [&](RepaintTest& t) { t.w.Viewer.LineNumbers = true; t.w.View.Relayout(); at(t, 3, 1); },
+         [](RepaintTest& t) { t.Keys(VK_UP); }},
+        {"relative numbers", [&](RepaintTest& t) {
+             t.w.Viewer.LineNumbers = t.w.Viewer.RelativeNumbers = true;
+             t.w.View.Relayout();
+             at(t, 3, 1);
+         },
+         [](RepaintTest& t) { t.Keys(VK_DOWN); }},
+        {"word occurrences", [&](RepaintTest& t) { at(t, 0, 0); },
+         [](RepaintTest& t) {
+             t.Keys(VK_RIGHT, true);
+             t.Keys(VK_RIGHT, true);
+             t.Keys(VK_RIGHT, true);
+         }},
+        {"bracket pair", [&](RepaintTest& t) { at(t, 9, 0); }, [](RepaintTest& t) { t.Keys(VK_RIGHT); }},
+        {"collapsed fold", [&](RepaintTest& t) {
+             t.w.Viewer.FoldCount = true;
+             t.w.View.Collapse(1);
+             at(t, 0, 2);
+         },
+         [](RepaintTest& t) { t.Keys(VK_DOWN); t.Keys(VK_DOWN); }},
+        {"wrapped rows", [&](RepaintTest& t) {
+             t.w.Show(L"short\n" + std::wstring(300, L'a') + L" foo\n" + Code(), BraceCode());
+             t.w.Viewer.Wrap = true;
+             t.w.View.Relayout();
+             at(t, 1, 30);
+         },
+         [](RepaintTest& t) { t.Keys(VK_DOWN); t.Keys(VK_DOWN, true); }},
+        {"wrapped row end", [&](RepaintTest& t) {
+             t.w.Show(std::wstring(300, L'b') + L"\n", BraceCode());
+             t.w.Viewer.Wrap = t.w.Viewer.WrapHomeEnd = true;
+             t.w.View.Relayout();
+             at(t, 0, 3);
+         },
+         [](RepaintTest& t) { t.Keys(VK_END); }},
+        {"vim cursor", [&](RepaintTest& t) { t.w.Viewer.VimMode = true; t.w.Viewer.LineNumbers = true; t.w.View.Relayout(); at(t, 2, 2); },
+         [](RepaintTest& t) {
+             SendMessageW(t.Window(), WM_KEYDOWN, 'J', 0);
+             SendMessageW(t.Window(), WM_CHAR, L'j', 0);
+         }},
+        {"column guide", [&](RepaintTest& t) { t.w.Viewer.ColumnGuide = true; at(t, 2, 2); },
+         [](RepaintTest& t) { t.Keys(VK_RIGHT); }},
+        {"click on another line", [&](RepaintTest& t) { at(t, 2, 2); },
+         [](RepaintTest& t) {
+             const LPARAM point = MAKELPARAM(t.w.XOf(2), t.w.YOf(7));
+             SendMessageW(t.Window(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+             SendMessageW(t.Window(), WM_LBUTTONUP, 0, point);
+         }},
+    };
+    for (const Case& c : cases) {
+        RepaintTest& t = *this;
+        t.w.Viewer.LineNumbers = t.w.Viewer.RelativeNumbers = t.w.Viewer.Wrap = t.w.Viewer.WrapHomeEnd = false;
+        t.w.Viewer.VimMode = t.w.Viewer.ColumnGuide = false;
+        t.w.Show(Code(), BraceCode());
+        t.w.View.Relayout();
+        c.Setup(t);
+        ExpectPaintOfChangeMatchesFullPaint([&] { c.Change(t); }, c.Name);
+    }
+}
+
+// Whether some pixel of a visible row's first cells has the colour.
+bool RowHas(const WindowPixels& p, const TextWindowFixture& w, int row, int cells, Color color)
+{
+    for (int y = row * w.Line(); y < (row + 1) * w.Line(); ++y)
+        for (int x = w.XOf(0); x < w.XOf(cells); ++x)
+            if (p.At(x, y) == color) return true;
+    return false;
+}
+
+TEST_F(RepaintTest, KeptStylesFollowTheDocumentAndTheLanguage)
+{
+    w.Show(L"int a;\n", BraceCode());
+    Settle();
+    ASSERT_TRUE(RowHas(CaptureWindow(Window()), w, 0, 3, kKeyword));
+    // The same Document refilled: the first line is no keyword any more.
+    w.Show(L"abc a;\n", BraceCode());
+    Settle();
+    EXPECT_FALSE(RowHas(CaptureWindow(Window()), w, 0, 3, kKeyword));
+    // The same text under another language, with the layout as it was.
+    w.Show(L"int a;\n", BraceCode());
+    Settle();
+    ASSERT_TRUE(RowHas(CaptureWindow(Window()), w, 0, 3, kKeyword));
+    w.Viewer.ActiveLang = FoldingBraceLang();
+    Settle();
+    EXPECT_FALSE(RowHas(CaptureWindow(Window()), w, 0, 3, kKeyword));
+}
+
+} // namespace
+} // namespace orlix::test
