@@ -150,6 +150,27 @@ void RelayoutWorkloads(ViewWindows& w)
     std::printf("%-28s %-26s %8.3f us per call   target <= 1 us\n", "", "RowOfLine", rowOfLine * 1000 / queries);
     g_sink += static_cast<std::uint64_t>(sink);
     std::fflush(stdout);
+
+    // Collapse-all on 2.4 M lines of brace folds: every one of the 800,000 regions.
+    doc = Document();
+    {
+        std::wstring text;
+        text.reserve(800'000 * 12);
+        for (int i = 0; i < 800'000; ++i) text += L"f {\n  x;\n}\n";
+        doc.SetText(std::move(text), *lang, 4);
+    }
+    w.Show(doc, lang, false);
+    runs.clear();
+    first = Ms([&] { w.View.FoldCommand(2); });
+    const size_t folds = w.View.CollapsedFolds.size();
+    for (int i = 0; i < 3; ++i) {
+        w.View.FoldCommand(3);
+        runs.push_back(Ms([&] { w.View.FoldCommand(2); }));
+    }
+    Report("8 view, 2.4 M lines, folds", "collapse all", first, Median(runs), "every fold, <= 1000 ms");
+    std::printf("%-28s %-26s %zu of 800000 folds collapsed\n", "", "", folds);
+    w.View.FoldCommand(3);
+    std::fflush(stdout);
 }
 
 void LongLineWorkloads(ViewWindows& w)

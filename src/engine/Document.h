@@ -47,6 +47,9 @@ struct Document {
     // fold gutter of a whole document need them all, and FoldEnd line by line rescans the same
     // lines for every start (a brace opened on each of 65,536 lines took minutes).
     std::vector<std::int32_t> FoldEnds(const Lang& lang, int kind) const;
+    // FoldEnds where IsFoldStart holds and -1 elsewhere, from the same one pass: the regions that
+    // collapse-all folds.
+    std::vector<std::int32_t> FoldStartEnds(const Lang& lang, int kind) const;
     std::int64_t MatchBracket(const Lang& lang, std::int64_t offset) const;
     int BracketFoldOpener(const Lang& lang, std::int32_t line) const;
     bool IndentFoldStarts(std::int32_t line) const;

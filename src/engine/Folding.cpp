@@ -71,7 +71,7 @@ private:
 
 FoldKind FoldKindOf(const Lang& lang)
 {
-    if (&lang == PlainTextLang().get()) return FoldNone;
+    if (lang.PlainText) return FoldNone;
     const std::wstring folding = ToLower(lang.Folding);
     if (folding == L"none") return FoldNone;
     if (folding == L"braces") return FoldBraces;
@@ -337,7 +337,9 @@ std::vector<std::int32_t> IndentFoldEnds(const Document& doc)
 // entries remember the line they open a region for (-1: an opener that opens none).
 // decided[s] tells whether the rule settled line s (a closer found within the line limit, on a
 // later line or on s itself); ends[s] holds its result then.
-void BraceFoldEnds(const Document& doc, const Lang& lang, std::vector<std::int32_t>& ends, std::vector<char>& decided)
+// opens[s] tells whether line s has an unmatched opener (BracketFoldOpener finds one).
+void BraceFoldEnds(const Document& doc, const Lang& lang, std::vector<std::int32_t>& ends, std::vector<char>& decided,
+                   std::vector<char>& opens)
 {
     LineStyles scanner(doc, lang);
     std::vector<std::int32_t> open[3];  // '(', '[', '{'
@@ -356,6 +358,7 @@ void BraceFoldEnds(const Document& doc, const Lang& lang, std::vector<std::int32
             else if (!mixed.empty() && PartnerOf(t[mixed.back()]) == t[k]) mixed.pop_back();
         }
         const int foldColumn = mixed.empty() ? -1 : mixed.back();
+        opens[j] = foldColumn >= 0;
         for (int k = 0; k < n; ++k) {
             if (!IsBracket(t[k]) || Ignored(styles[k])) continue;
             auto& stack = open[shape(t[k])];
@@ -373,25 +376,49 @@ void BraceFoldEnds(const Document& doc, const Lang& lang, std::vector<std::int32
     }
 }
 
+// A region by the indent rule needs a deeper line below; IsFoldStart looks for it only within
+// kIndentLookAhead lines, so a region whose next non-blank line is farther away starts nowhere.
+void DropFarIndentStarts(const Document& doc, const std::vector<char>* opens, std::vector<std::int32_t>& ends)
+{
+    std::int64_t nextNonBlank = doc.LineCount();
+    for (std::int32_t s = doc.LineCount() - 1; s >= 0; --s) {
+        if (ends[s] >= 0 && !(opens && (*opens)[s]) && nextNonBlank - s > kIndentLookAhead) ends[s] = -1;
+        if (LineIndentWidth(doc.LineText(s), doc.LineLengths[s]) >= 0) nextNonBlank = s;
+    }
+}
+
+std::vector<std::int32_t> FoldEndsOf(const Document& doc, const Lang& lang, int kind, bool startsOnly)
+{
+    std::vector<std::int32_t> ends(static_cast<size_t>(doc.LineCount()), -1);
+    if (kind == FoldHeadings || kind == FoldSections) {
+        LevelFoldEnds(doc, kind == FoldHeadings, ends);
+    } else if (kind == FoldIndent) {
+        ends = IndentFoldEnds(doc);
+        if (startsOnly) DropFarIndentStarts(doc, nullptr, ends);
+    } else if (kind == FoldBraces || kind == FoldBracesThenIndent) {
+        std::vector<char> decided(ends.size(), 0);
+        std::vector<char> opens(ends.size(), 0);
+        BraceFoldEnds(doc, lang, ends, decided, opens);
+        if (kind == FoldBracesThenIndent) {
+            const auto indent = IndentFoldEnds(doc);
+            for (size_t s = 0; s < ends.size(); ++s)
+                if (!decided[s]) ends[s] = indent[s];
+            if (startsOnly) DropFarIndentStarts(doc, &opens, ends);
+        }
+    }
+    return ends;
+}
+
 } // namespace
 
 std::vector<std::int32_t> Document::FoldEnds(const Lang& lang, int kind) const
 {
-    std::vector<std::int32_t> ends(static_cast<size_t>(LineCount()), -1);
-    if (kind == FoldHeadings || kind == FoldSections) {
-        LevelFoldEnds(*this, kind == FoldHeadings, ends);
-    } else if (kind == FoldIndent) {
-        ends = IndentFoldEnds(*this);
-    } else if (kind == FoldBraces || kind == FoldBracesThenIndent) {
-        std::vector<char> decided(ends.size(), 0);
-        BraceFoldEnds(*this, lang, ends, decided);
-        if (kind == FoldBracesThenIndent) {
-            const auto indent = IndentFoldEnds(*this);
-            for (size_t s = 0; s < ends.size(); ++s)
-                if (!decided[s]) ends[s] = indent[s];
-        }
-    }
-    return ends;
+    return FoldEndsOf(*this, lang, kind, false);
+}
+
+std::vector<std::int32_t> Document::FoldStartEnds(const Lang& lang, int kind) const
+{
+    return FoldEndsOf(*this, lang, kind, true);
 }
 
 } // namespace orlix

@@ -373,10 +373,6 @@ void OpenLink(const std::wstring& link);
 using LinkOpener = void (*)(const std::wstring& link);
 void SetLinkOpenerForTesting(LinkOpener opener);
 
-// The clock of collapse-all's time budget (GetTickCount64); null restores it.
-using TickSource = std::uint64_t (*)();
-void SetFoldClockForTesting(TickSource clock);
-
 // Makes the next Relayout fail as if its table could not be allocated.
 void FailNextLayoutAllocationForTesting();
 

@@ -11,17 +11,9 @@ namespace orlix {
 namespace {
 // How far above the target line the collapse command looks for the region around it.
 constexpr std::int32_t kEnclosingSearchLines = 2000;
-// Collapse-all looks at the clock once per this many lines, and stops past the budget.
-constexpr std::int32_t kCollapseCheckLines = 256;
-constexpr std::uint64_t kCollapseBudgetMs = 1000;
-
-std::uint64_t SystemTicks() { return GetTickCount64(); }
-TickSource g_clock = &SystemTicks;
 
 bool HeaderLess(const FoldRange& r, std::int32_t line) { return r.First < line; }
 } // namespace
-
-void SetFoldClockForTesting(TickSource clock) { g_clock = clock ? clock : &SystemTicks; }
 
 const FoldRange* TextView::HiddenRangeAt(std::int32_t line) const
 {
@@ -169,15 +161,11 @@ void TextView::FoldCommand(int kind)
         return;
     }
     case 2: {
-        const std::uint64_t started = g_clock();
+        // One linear pass gives every region, so no time budget can cut a large file short.
+        const std::vector<std::int32_t> ends = Doc->FoldStartEnds(lang, CachedFoldKind);
         std::vector<FoldRange> found;
-        const std::int32_t lines = LineCount();
-        for (std::int32_t i = 0; i < lines; ++i) {
-            if (i % kCollapseCheckLines == 0 && g_clock() - started > kCollapseBudgetMs) break;
-            if (!Doc->IsFoldStart(lang, CachedFoldKind, i)) continue;
-            const std::int32_t end = Doc->FoldEnd(lang, CachedFoldKind, i);
-            if (end >= 0) found.push_back({i, end});
-        }
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(ends.size()); ++i)
+            if (ends[i] >= 0) found.push_back({i, ends[i]});
         CollapsedFolds = std::move(found);
         RebuildHidden();
         MoveSelectionOutOfHidden();

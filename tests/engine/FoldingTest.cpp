@@ -232,9 +232,15 @@ void ExpectFoldEndsAsFoldEnd(const Document& doc, const Lang& lang, const char* 
 {
     for (const int kind : {FoldNone, FoldBraces, FoldIndent, FoldBracesThenIndent, FoldHeadings, FoldSections}) {
         const std::vector<std::int32_t> ends = doc.FoldEnds(lang, kind);
+        const std::vector<std::int32_t> startEnds = doc.FoldStartEnds(lang, kind);
         ASSERT_EQ(ends.size(), static_cast<size_t>(doc.LineCount()));
-        for (std::int32_t line = 0; line < doc.LineCount(); ++line)
-            ASSERT_EQ(ends[line], doc.FoldEnd(lang, kind, line)) << what << ", kind " << kind << ", line " << line;
+        ASSERT_EQ(startEnds.size(), ends.size());
+        for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
+            const std::int32_t end = doc.FoldEnd(lang, kind, line);
+            ASSERT_EQ(ends[line], end) << what << ", kind " << kind << ", line " << line;
+            ASSERT_EQ(startEnds[line], doc.IsFoldStart(lang, kind, line) ? end : -1)
+                << what << ", kind " << kind << ", line " << line;
+        }
     }
 }
 
@@ -252,6 +258,14 @@ TEST(FoldEnds, EqualFoldEndOnEveryLine)
         for (int i = 0; i < gap; ++i) text += L"x\n";
         text += L"}";
         ExpectFoldEndsAsFoldEnd(Doc(text, lang), lang, "line limit");
+    }
+    // The look-ahead of an indent region's start: a deeper line kIndentLookAhead lines below
+    // starts one, a line farther none; a line with an unclosed brace starts one all the same.
+    for (const int blanks : {kIndentLookAhead - 1, kIndentLookAhead, kIndentLookAhead + 5}) {
+        for (const wchar_t* head : {L"a\n", L"a {\n"}) {
+            const std::wstring text = head + std::wstring(static_cast<size_t>(blanks), L'\n') + L"  b\n  c\nd\n";
+            ExpectFoldEndsAsFoldEnd(Doc(text, lang), lang, "look-ahead");
+        }
     }
 }
 

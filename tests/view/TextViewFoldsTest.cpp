@@ -1,4 +1,5 @@
 #include "TextWindowFixture.h"
+#include "engine/Folding.h"
 
 #include <gtest/gtest.h>
 
@@ -157,26 +158,41 @@ TEST(TextViewFolds, WithoutFoldingNothingCollapses)
     EXPECT_TRUE(f.View.RowStarts.empty());
 }
 
-std::uint64_t g_ticks = 0;
-std::uint64_t SteppingClock() { return g_ticks += 600; }
-
-TEST(TextViewFolds, CollapseAllStopsAtACheckpointPastItsBudget)
+// Collapse-all folds every region a line starts, however many: the ones IsFoldStart and
+// FoldEnd give line by line, past any 256-line block, nested ones and indent ones included.
+TEST(TextViewFolds, CollapseAllTakesEveryRegion)
 {
     TextWindowFixture f;
     std::wstring text;
     for (int i = 0; i < 400; ++i) text += L"f {\n  x\n}\n";
+    text += L"g {\n  h {\n    y\n  }\n}\n";
+    text += L"k\n  deeper\nm\n" + std::wstring(300, L'\n') + L"  far below\n";
+    auto lang = std::make_shared<Lang>();
+    lang->Name = L"Braces, then indent";
+    f.Show(text, lang);
+    ASSERT_EQ(f.View.CachedFoldKind, FoldBracesThenIndent);
+    f.View.FoldCommand(2);
+    std::vector<FoldRange> expected;
+    for (std::int32_t line = 0; line < f.Doc.LineCount(); ++line) {
+        const std::int32_t end = f.Doc.FoldEnd(*lang, f.View.CachedFoldKind, line);
+        if (f.Doc.IsFoldStart(*lang, f.View.CachedFoldKind, line) && end >= 0) expected.push_back({line, end});
+    }
+    EXPECT_EQ(expected.size(), 403u);  // the "m" line's region lies beyond the look-ahead
+    EXPECT_EQ(f.View.CollapsedFolds, expected);
+}
+
+// Braces that never close make the fold end of each line a scan to the document's end; the
+// region after them is collapsed all the same.
+TEST(TextViewFolds, CollapseAllReachesTheEndBehindCostlyLines)
+{
+    TextWindowFixture f;
+    constexpr int kUnclosed = 20000;
+    std::wstring text;
+    for (int i = 0; i < kUnclosed; ++i) text += L"{\n";
+    text += L"f {\n  x\n}\n";
     f.Show(text, test::FoldingBraceLang());
-    g_ticks = 0;
-    SetFoldClockForTesting(&SteppingClock);
     f.View.FoldCommand(2);
-    SetFoldClockForTesting(nullptr);
-    // Started at 600, 1200 at line 0, 1800 at line 256: the block of lines 0-255 completes.
-    const auto& folds = f.View.CollapsedFolds;
-    ASSERT_EQ(folds.size(), 86u);  // the fold starts 0, 3, ..., 255
-    EXPECT_EQ(folds.back().First, 255);
-    f.View.FoldCommand(3);
-    f.View.FoldCommand(2);
-    EXPECT_EQ(f.View.CollapsedFolds.size(), 400u);
+    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{kUnclosed, kUnclosed + 2}}));
 }
 
 } // namespace
