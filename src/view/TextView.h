@@ -366,13 +366,6 @@ private:
     std::uint64_t VimWordEnd(std::uint64_t e, bool big, std::int32_t n) const;
 };
 
-// Opens a link with the shell ("open", no parameters, shown normally). Only text with a scheme
-// that LinkAt accepts is opened, so that no link can start a local program.
-void OpenLink(const std::wstring& link);
-// Replaces the shell for tests; null restores it.
-using LinkOpener = void (*)(const std::wstring& link);
-void SetLinkOpenerForTesting(LinkOpener opener);
-
 // Makes the next Relayout fail as if its table could not be allocated.
 void FailNextLayoutAllocationForTesting();
 

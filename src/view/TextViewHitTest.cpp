@@ -5,12 +5,9 @@
 
 #include "defs/Style.h"
 #include "engine/Tokenizer.h"
-#include "uilang/AsciiCase.h"
-
-#include <shellapi.h>
+#include "view/LinkOpening.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <string_view>
 
@@ -29,34 +26,9 @@ constexpr int kCaretBarMin = 1;
 constexpr std::int64_t kMinimalMarginCells = 2;
 constexpr std::int64_t kCentredMarginCells = 4;
 
-constexpr std::array<std::wstring_view, 5> kLinkSchemes = {L"http://", L"https://", L"ftp://", L"ftps://",
-                                                           L"mailto:"};
-constexpr std::wstring_view kWebPrefix = L"www.";
-constexpr std::wstring_view kSecureScheme = L"https://";
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-bool HasKnownScheme(std::wstring_view lower)
-{
-    for (const std::wstring_view scheme : kLinkSchemes)
-        if (lower.starts_with(scheme)) return true;
-    return false;
-}
-
-void ShellOpen(const std::wstring& link)
-{
-    ShellExecuteW(nullptr, L"open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-LinkOpener g_opener = &ShellOpen;
 } // namespace
-
-void SetLinkOpenerForTesting(LinkOpener opener) { g_opener = opener ? opener : &ShellOpen; }
-
-void OpenLink(const std::wstring& link)
-{
-    if (!HasKnownScheme(ToLower(link))) return;
-    g_opener(link);
-}
 
 std::int32_t TextView::ColumnOf(std::uint64_t offset) const
 {
@@ -185,10 +157,7 @@ std::wstring TextView::LinkAt(int x, int y)
     std::wstring_view link(Doc->LineText(line) + i, static_cast<size_t>(j - i));
     if (link.size() > 1 && link.front() == L'<') link.remove_prefix(1);
     if (link.size() > 1 && link.back() == L'>') link.remove_suffix(1);
-    const std::wstring lower = ToLower(link);
-    if (HasKnownScheme(lower)) return std::wstring(link);
-    if (lower.starts_with(kWebPrefix)) return std::wstring(kSecureScheme) + std::wstring(link);
-    return {};
+    return OpenableLink(link);
 }
 
 void TextView::EnsureVisible(std::uint64_t offset, bool minimal)

@@ -5,6 +5,7 @@
 #include "view/KeyboardInput.h"
 
 #include "view/Drawing.h"
+#include "view/LinkOpening.h"
 
 #include <windowsx.h>
 

@@ -1,6 +1,9 @@
 #include "TextWindowFixture.h"
 
+#include "TempFolder.h"
+#include "defs/LangFile.h"
 #include "engine/GlyphWidthCache.h"
+#include "view/LinkOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -203,14 +206,94 @@ TEST(TextViewLinks, LinkAtTrimsCompletesAndRefuses)
     EXPECT_EQ(f.View.LinkAt(f.View.TextRight() + 2, f.YOf(0)), L"");
 }
 
+// What the shipped global rules colour as a link is what a click opens: one list decides both.
+TEST(TextViewLinks, EveryShippedLinkPrefixOpens)
+{
+    std::vector<std::wstring> errors;
+    const auto global = ParseLangFile(L"" ORLIX_TEST_DATA L"/../../../Syntaxes/global.syntax", errors, nullptr);
+    ASSERT_TRUE(global);
+    ASSERT_FALSE(global->Links.empty());
+    auto lang = std::make_shared<Lang>();
+    lang->Links = global->Links;
+    lang->HasOwnLinks = true;
+    TextWindowFixture f;
+    for (const std::wstring& prefix : global->Links) {
+        const std::wstring link = prefix + L"host/a.txt";
+        f.Show(L"at " + link + L" here", lang);
+        EXPECT_FALSE(f.View.LinkAt(f.XOf(4) + f.Cell() / 2, f.YOf(0)).empty()) << prefix;
+        EXPECT_FALSE(OpenableLink(link).empty()) << prefix;
+    }
+}
+
 TEST(TextViewLinks, OpeningGoesThroughOneFunctionAndOnlyForKnownSchemes)
 {
     g_opened.clear();
     SetLinkOpenerForTesting(&RecordLink);
-    for (const wchar_t* link : {L"https://x.y", L"MAILTO:a@b", L"ftp://f", L"calc.exe", L"file:///c:/x", L""})
+    for (const wchar_t* link : {L"https://x.y", L"MAILTO:a@b", L"ftp://f", L"SFTP://h/x", L"calc.exe", L"gopher://g",
+                                L"file:///c:/windows/system32/notepad.exe", L""})
         OpenLink(link);
     SetLinkOpenerForTesting(nullptr);
-    EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"https://x.y", L"MAILTO:a@b", L"ftp://f"}));
+    EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"https://x.y", L"MAILTO:a@b", L"ftp://f", L"SFTP://h/x"}));
+}
+
+// file:///C:/a/b.txt for a folder's file.
+std::wstring FileUrl(const std::wstring& path)
+{
+    std::wstring url = L"file:///" + path;
+    for (wchar_t& c : url)
+        if (c == L'\\') c = L'/';
+    return url;
+}
+
+BOOL WINAPI FooIsDangerous(PCWSTR type) { return lstrcmpiW(type, L".foo") == 0; }
+
+// A link in a viewed file can never start a program: a file link opens only an existing local
+// file of a type that neither the system nor the list of program types counts as one that runs,
+// and without the system's check none opens.
+TEST(TextViewLinks, AFileLinkOpensOnlyAHarmlessExistingFile)
+{
+    test::TempFolder root;
+    const std::wstring notes = root.Write(L"notes.txt", "x");
+    const std::wstring folder = root.Folder(L"sub");
+    for (const wchar_t* name : {L"tool.exe", L"run.BAT", L"a.lnk", L"page.hta", L"x.foo", L"s.vbs"}) root.Write(name, "x");
+    struct Case {
+        std::wstring link;
+        std::wstring opened;  // empty: refused
+    };
+    const std::wstring url = FileUrl(root.Path());
+    const Case cases[] = {
+        {FileUrl(notes), notes},
+        {L"FILE:///" + root.Path() + L"\\notes.txt", notes},
+        {FileUrl(folder), folder},
+        {url + L"/tool.exe", L""},
+        {url + L"/tool%2eexe", L""},  // escaped: still the program
+        {url + L"/run.BAT", L""},
+        {url + L"/a.lnk", L""},
+        {url + L"/page.hta", L""},
+        {url + L"/s.vbs", L""},
+        {url + L"/x.foo", L""},  // the system's check says no
+        {url + L"/missing.txt", L""},
+        {L"file://server/share/notes.txt", L""},
+    };
+    SetFileTypeCheckForTesting(&FooIsDangerous);
+    SetLinkOpenerForTesting(&RecordLink);
+    for (const Case& k : cases) {
+        g_opened.clear();
+        OpenLink(k.link);
+        EXPECT_EQ(g_opened, k.opened.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{k.opened})
+            << testing::PrintToString(k.link);
+    }
+    // A system without the check opens no file link at all.
+    SetFileTypeCheckForTesting(nullptr);
+    g_opened.clear();
+    OpenLink(FileUrl(notes));
+    EXPECT_TRUE(g_opened.empty());
+    // The system's own check, looked up at run time, lets the harmless file through.
+    RestoreFileTypeCheckForTesting();
+    OpenLink(FileUrl(notes));
+    OpenLink(url + L"/tool.exe");
+    SetLinkOpenerForTesting(nullptr);
+    EXPECT_EQ(g_opened, std::vector<std::wstring>{notes});
 }
 
 } // namespace

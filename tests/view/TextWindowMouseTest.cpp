@@ -3,6 +3,7 @@
 // bars and the cursor shapes. The pointer is moved with SetCursorPos, as a drag re-reads it.
 #include "PointerBack.h"
 #include "TextWindowFixture.h"
+#include "view/LinkOpening.h"
 
 #include <gtest/gtest.h>
 
