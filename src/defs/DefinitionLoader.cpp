@@ -211,6 +211,7 @@ void ParseDefinitions(const Listing& listing, DefinitionRegistry& fresh)
         const bool own = lang->HasOwnLinks || lang->HasOwnLinkafter || lang->HasOwnLinkend;
         lang->ResolvedLinks = own ? ResolveLinkRules(*lang, fresh.GlobalLang) : globalRules;
     }
+    fresh.PlainText = MakePlainTextLang(globalRules);
 
     // Ascending priority, path order among equals: the last writer of a key is the winner.
     std::stable_sort(langs.begin(), langs.end(),

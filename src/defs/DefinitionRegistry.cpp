@@ -15,6 +15,7 @@ void DefinitionRegistry::ReplaceWith(DefinitionRegistry&& fresh)
     Schemes = std::move(fresh.Schemes);
     Errors = std::move(fresh.Errors);
     GlobalLang = std::move(fresh.GlobalLang);
+    PlainText = std::move(fresh.PlainText);
     LangsByExtension = std::move(fresh.LangsByExtension);
     LangsByFileName = std::move(fresh.LangsByFileName);
 }
@@ -44,5 +45,7 @@ LangPtr FindLangByName(const std::vector<LangPtr>& langs, std::wstring_view name
 }
 
 LangPtr FindLangByName(std::wstring_view name) { return FindLangByName(GetRegistry().Langs, name); }
+
+LangPtr PlainTextLang() { return GetRegistry().PlainText; }
 
 } // namespace orlix

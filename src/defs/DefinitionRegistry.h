@@ -25,6 +25,7 @@ struct DefinitionRegistry {
     std::vector<SchemePtr> Schemes;  // in loading order
     std::vector<std::wstring> Errors;
     Lang GlobalLang;                 // only the link rules are ever set
+    LangPtr PlainText = MakePlainTextLang(nullptr);  // with the link rules of GlobalLang
     LangMap LangsByExtension;
     LangMap LangsByFileName;
 

@@ -1,17 +1,17 @@
 #include "defs/Lang.h"
 
+#include "defs/LinkRules.h"
+
 namespace orlix {
 
-LangPtr PlainTextLang()
+LangPtr MakePlainTextLang(std::shared_ptr<const LinkRules> links)
 {
-    // Made once; released with the library's other statics at unload.
-    static const LangPtr plain = [] {
-        auto lang = std::make_shared<Lang>();
-        lang->Name = L"Text";
-        lang->Functions = false;
-        return LangPtr(std::move(lang));
-    }();
-    return plain;
+    auto lang = std::make_shared<Lang>();
+    lang->Name = L"Text";
+    lang->Functions = false;
+    lang->PlainText = true;
+    lang->ResolvedLinks = std::move(links);
+    return lang;
 }
 
 } // namespace orlix

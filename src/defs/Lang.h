@@ -53,6 +53,7 @@ struct Lang {
     bool UppercaseConstants = false;
     bool UnitsNeedNumber = true;
     bool RegexLiterals = false;
+    bool PlainText = false;  // the built-in plain-text Lang, whichever load made it
     CharSet WordChars;
     CharSet WordBounds;
     CharSet NumberBounds;
@@ -121,7 +122,11 @@ struct Lang {
 
 using LangPtr = std::shared_ptr<const Lang>;
 
-// The process-wide built-in plain-text Lang ("Text", no functions); not in the registry.
+// The built-in plain-text Lang ("Text", no functions) of the registry's current content: not in
+// its lists, but with the global link rules of the same load. Every load makes a new one, so it
+// is told apart by Lang::PlainText, not by its address.
 LangPtr PlainTextLang();
+// A plain-text Lang with the given link rules (null: none); the registry holds the one in use.
+LangPtr MakePlainTextLang(std::shared_ptr<const LinkRules> links);
 
 } // namespace orlix

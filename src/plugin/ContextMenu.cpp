@@ -194,7 +194,7 @@ std::wstring LangGroupLabel(const std::wstring& firstName, const std::wstring& l
 
 void BuildLangMenu(const Viewer& viewer, HMENU popup)
 {
-    const bool plain = viewer.ActiveLang && viewer.ActiveLang == PlainTextLang();
+    const bool plain = viewer.ActiveLang && viewer.ActiveLang->PlainText;
     AppendMenuW(popup, MF_STRING | Checked(plain), menu_id::PlainText, UiText(L"Nur Text", L"Plain text"));
     AppendSeparator(popup);
     AppendLangs(viewer, popup, ListedLangs());

@@ -207,6 +207,11 @@ LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
     EXPECT_EQ(a->ResolvedLinks->Afters, Lines{L"href="});
     EXPECT_EQ(b->ResolvedLinks->Starts, (Lines{L"http://", L"ftp://"}));
     EXPECT_TRUE(a->ResolvedLinks->OwnEnds && a->ResolvedLinks->Ends.Text() == L"]");
+    // The built-in plain text takes the global rules like every loaded Lang.
+    const LangPtr plain = PlainTextLang();
+    ASSERT_TRUE(plain->ResolvedLinks);
+    EXPECT_EQ(plain->ResolvedLinks->Starts, (Lines{L"http://", L"ftp://"}));
+    EXPECT_EQ(plain->ResolvedLinks->Afters, Lines{L"href="});
 
     DeleteFileW(user.c_str());
     LoadDefinitions();
@@ -214,6 +219,9 @@ LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
     // A Lang still in use keeps the rules it was loaded with.
     EXPECT_EQ(a->ResolvedLinks->Ends.Text(), L"]");
     EXPECT_EQ(FindLangByName(L"A")->ResolvedLinks->Ends.Text(), L" )");
+    EXPECT_EQ(plain->ResolvedLinks->Ends.Text(), L"]");
+    ASSERT_TRUE(PlainTextLang()->ResolvedLinks);
+    EXPECT_EQ(PlainTextLang()->ResolvedLinks->Ends.Text(), L" )");
 
     // A global file without a name gives no defaults, only its error line.
     tree.Syntax(L"global.syntax", "[Language]\nlinks = http://\n");
@@ -222,6 +230,7 @@ LOADER_SCENARIO(GlobalFilesGiveTheLinkDefaults)
     EXPECT_TRUE(registry.GlobalLang.Links.empty());
     EXPECT_FALSE(registry.GlobalLang.HasOwnLinks);
     EXPECT_EQ(FindLangByName(L"B")->ResolvedLinks, nullptr);  // no prefixes anywhere: no links
+    EXPECT_EQ(PlainTextLang()->ResolvedLinks, nullptr);
     EXPECT_EQ(registry.Errors, Lines{L"global.syntax: Name is missing in section [Language]"});
 }
 
