@@ -75,14 +75,13 @@ void Viewer::PlaceSearchBox(const RECT& rect)
                                     reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow, GWLP_HINSTANCE)),
                                     nullptr);
         if (SearchBox) {
-            SendMessageW(SearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), FALSE);
             SetWindowLongPtrW(SearchBox, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             SearchBoxOldProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(SearchBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SearchBoxProc)));
             const int margin = ScaleForDpi(kFieldMargin, dpi);
             SendMessageW(SearchBox, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
-            SendMessageW(SearchBox, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(UiText(L"Suchen", L"Search")));
             SendMessageW(SearchBox, EM_LIMITTEXT, kSearchTextLimit, 0);
+            RestyleSearchBox();
         }
     }
     if (!SearchBox) return;
@@ -103,6 +102,14 @@ void Viewer::PlaceSearchBox(const RECT& rect)
     const int y = (rect.top + rect.bottom) / 2 - height / 2;
     MoveWindow(SearchBox, rect.left + inset, y, rect.right - rect.left - ScaleForDpi(kFieldInsets, dpi), height, TRUE);
     ShowWindow(SearchBox, SW_SHOWNA);
+}
+
+void Viewer::RestyleSearchBox()
+{
+    if (!SearchBox) return;
+    SendMessageW(SearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), TRUE);
+    SendMessageW(SearchBox, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(UiText(L"Suchen", L"Search")));
+    InvalidateRect(SearchBox, nullptr, TRUE);
 }
 
 void Viewer::FocusSearchBox()

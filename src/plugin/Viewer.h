@@ -49,7 +49,7 @@ struct Viewer : ViewerBase {
     TextView View;
     std::wstring FilePath;
     std::wstring EncodingName;
-    std::wstring LineEndName;
+    LineEndKind LineEnd = LineEndKind::Crlf;  // named anew at each paint, in the language then
     std::int32_t ChosenCodePage = 0;  // from the Encoding menu; 0 = automatic
     Document PlainDocument;
     Document FormattedDocument;
@@ -121,6 +121,8 @@ struct Viewer : ViewerBase {
 
     // The search field (SearchBox.cpp).
     void PlaceSearchBox(const RECT& rect);
+    // The field's font and cue banner, anew after a zoom, a theme or an interface-language change.
+    void RestyleSearchBox();
     void FocusSearchBox();
     void SearchFromBox(bool backward);
 

@@ -220,9 +220,9 @@ std::wstring Viewer::LeftStatusText() const
     if (ActiveLang) {
         const std::wstring zoom = std::to_wstring(Zoom) + L" %";
         if (Buttons == 2) {
-            text = LineEndName + kStatusSeparator + zoom;
+            text = std::wstring(LineEndName(LineEnd)) + kStatusSeparator + zoom;
         } else {
-            text = ActiveLang->Name + kStatusSeparator + EncodingName + kStatusSeparator + LineEndName +
+            text = ActiveLang->Name + kStatusSeparator + EncodingName + kStatusSeparator + LineEndName(LineEnd) +
                    kStatusSeparator + zoom;
             if (FormattedShown()) text += UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted");
         }

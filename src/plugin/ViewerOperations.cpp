@@ -119,7 +119,6 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     // Everything that can fail is made aside first: when memory runs out, the shown file stays.
     std::wstring newPath = path;
     std::wstring encoding = std::move(file.Encoding);
-    std::wstring lineEnd = orlix::LineEndName(file.LineEnd);
     // An edited theme shows with the next file.
     SchemePtr scheme = FindScheme(Ui.Dark ? DarkScheme : LightScheme, Ui.Dark);
     const bool tight = AutoTight && ExtensionInList(path, L"TightExtensions", L"nfo diz ans");
@@ -134,7 +133,7 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     FormattedBuilt = false;
     FilePath.swap(newPath);
     EncodingName.swap(encoding);
-    LineEndName.swap(lineEnd);
+    LineEnd = file.LineEnd;
     ChosenCodePage = 0;
     ActiveLang = std::move(file.Lang);
     ActiveScheme = std::move(scheme);
@@ -276,10 +275,7 @@ void Viewer::ApplyTheme(bool hostDark)
     ActiveScheme = FindScheme(dark ? DarkScheme : LightScheme, dark);
     GiveScrollBarTheme(TextWindow(), Ui.Dark);
     SearchBoxBrush.Reset();
-    if (SearchBox) {
-        SendMessageW(SearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), TRUE);
-        InvalidateRect(SearchBox, nullptr, TRUE);
-    }
+    RestyleSearchBox();
     // Only widths in cells depend on the font, and only for characters from U+0300 up: line
     // states, the formatted text, selection, folds and the top line stay.
     const std::int32_t topLine = View.Doc ? View.TopLine() : 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,7 @@ TEST(StatusText, LeftTextPerButtonsModeWithVimAndFormatted)
     f.Show(L"{}", test::JsonLang());
     Viewer& v = *f.viewer;
     const std::wstring sep = kStatusSeparator;
-    v.LineEndName = L"LF";
+    v.LineEnd = LineEndKind::Lf;
     v.Zoom = 110;
     v.Buttons = 1;
     EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %");
@@ -272,6 +273,67 @@ TEST(ToolbarTexts, DISABLED_German)
     f.Show(L"{\"a\":1}", test::JsonLang());
     v.SetFormatted(true);
     EXPECT_NE(v.LeftStatusText().find(L"  \u00b7  formatiert"), std::wstring::npos);
+}
+
+// Each English text of the bars, and its translation in the file of the switch below.
+const char* const kBarTexts[] = {
+    "Word wrap", "Show formatted", "Search", "Search text (Enter: next, Shift+Enter: previous)", "Previous match",
+    "Next match", "Regular expression", "Minimap", "Mixed", "Ln ", ", Col ", "Lines: ",
+};
+std::wstring Translated(const char* english) { return L"X" + std::wstring(english, english + std::strlen(english)); }
+
+TEST(ToolbarTexts, ALanguageSwitchFromTheMenuRenamesEveryText)
+{
+    if (test::InChildProcess()) GTEST_SKIP();
+    const auto child = test::RunChildTest("ToolbarTexts.DISABLED_LanguageSwitch", {});
+    EXPECT_TRUE(child.Passed()) << child.Output;
+}
+
+TEST(ToolbarTexts, DISABLED_LanguageSwitch)
+{
+    test::TempFolder root;
+    root.Folder(L"Languages");
+    std::string lng = "[info]\ncode=xx\nlanguage=X\n[strings]\n";
+    for (const char* english : kBarTexts) lng += std::string(english) + "=X" + english + "\n";
+    root.Write(L"Languages\\x.lng", lng);
+    SetPluginModuleFile(root.Path() + L"\\Orlix.wlx64");
+    EnsureUiLanguage();  // lists the file while the plugin is said to be beside it
+    ASSERT_FALSE(GermanUi());
+    ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\n");
+    ASSERT_TRUE(f.created);
+    Viewer& v = *f.viewer;
+    v.SetFile(test::MakeLoadedFile(L"{\"a\":\r\n1}\n", test::JsonLang(), L"UTF-8", LineEndKind::Mixed), L"C:\\t\\a.json");
+    f.Pump();
+    ASSERT_NE(v.LeftStatusText().find(L"Mixed"), std::wstring::npos);
+
+    ASSERT_TRUE(v.OnCommand(7002));  // the file's item of the interface-language menu
+    f.Pump();
+    ASSERT_EQ(std::wstring(UiText(L"Suchen", L"Search")), L"XSearch");
+    const std::pair<std::int32_t, const char*> labels[] = {
+        {kItemWrap, "Word wrap"}, {kItemSearchField, "Search text (Enter: next, Shift+Enter: previous)"},
+        {kItemPrevious, "Previous match"}, {kItemNext, "Next match"}, {kItemRegex, "Regular expression"},
+        {kItemMinimap, "Minimap"},
+    };
+    for (const auto& [id, english] : labels) {
+        ASSERT_TRUE(f.Item(id)) << id;
+        EXPECT_EQ(f.Item(id)->Label.rfind(Translated(english), 0), 0u) << id;
+    }
+    EXPECT_EQ(f.Item(kItemFormat)->Label.rfind(Translated("Show formatted"), 0), 0u);
+    const std::vector<Tool> tools = Tools(v.Tooltip);
+    EXPECT_FALSE(tools.empty());
+    for (const Tool& tool : tools) {
+        const ToolbarItem* item = f.Item(static_cast<std::int32_t>(tool.Id));
+        ASSERT_TRUE(item) << tool.Id;
+        EXPECT_EQ(tool.Text, item->Label) << tool.Id;
+    }
+    wchar_t cue[64] = {};
+    SendMessageW(v.SearchBox, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    EXPECT_EQ(std::wstring(cue), Translated("Search"));
+    const std::wstring left = v.LeftStatusText();
+    EXPECT_NE(left.find(Translated("Mixed")), std::wstring::npos) << testing::PrintToString(left);
+    const std::wstring right = v.RightStatusText();
+    EXPECT_EQ(right.rfind(L"XLn 1X, Col 1", 0), 0u) << testing::PrintToString(right);
+    EXPECT_NE(right.find(L"XLines: "), std::wstring::npos) << testing::PrintToString(right);
 }
 
 }  // namespace

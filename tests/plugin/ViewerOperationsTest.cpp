@@ -152,14 +152,14 @@ TEST(ViewerOperations, ReloadWithACodePageKeepsLineEndAndTopLine)
     for (int i = 0; i < 300; ++i) text += L"line\r\n";
     v.SetFile(test::MakeLoadedFile(text, nullptr, L"UTF-8", LineEndKind::Crlf), path);
     EXPECT_EQ(v.PlainDocument.Text.substr(0, 1), L"\u00e9");
-    EXPECT_EQ(v.LineEndName, L"CRLF");
+    EXPECT_EQ(v.LineEnd, LineEndKind::Crlf);
     v.View.ScrollTo(0, 100);
     const std::int32_t top = v.View.TopLine();
     ASSERT_GT(top, 0);
     v.ReloadWithCodePage(1252);
     EXPECT_EQ(v.PlainDocument.Text.substr(0, 2), L"\u00c3\u00a9");
     EXPECT_EQ(v.ChosenCodePage, 1252);
-    EXPECT_EQ(v.LineEndName, L"CRLF");
+    EXPECT_EQ(v.LineEnd, LineEndKind::Crlf);
     EXPECT_EQ(v.View.TopLine(), top);
     EXPECT_EQ(v.View.Doc, &v.PlainDocument);
 
