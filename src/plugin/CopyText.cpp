@@ -132,14 +132,6 @@ void SetClipboardAllocator(ClipboardAllocator allocator) { Allocator() = std::mo
 
 void SetClipboardWriter(ClipboardWriter writer) { Writer() = std::move(writer); }
 
-bool SetClipboardText(HWND owner, std::wstring_view text)
-{
-    if (text.empty()) return false;
-    return HandOver(owner, FilledBlock(text.size(), [&](wchar_t* p) {
-        std::memcpy(p, text.data(), text.size() * sizeof(wchar_t));
-    }));
-}
-
 bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth)
 {
     if (selected.empty()) return false;

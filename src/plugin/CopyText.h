@@ -15,13 +15,10 @@ namespace orlix {
 // starting a line only when startsAtLineStart. Every CR LF, lone CR and lone LF becomes CR LF.
 std::wstring ClipboardText(std::wstring_view selected, bool startsAtLineStart, int tabWidth);
 
-// Puts text on the clipboard as CF_UNICODETEXT for owner. The memory is allocated and filled
+// Puts ClipboardText (selected, startsAtLineStart, tabWidth) on the clipboard as CF_UNICODETEXT
+// for owner, converted straight into the clipboard's block. The block is allocated and filled
 // before the clipboard is opened and emptied, so a failed allocation leaves the old content;
 // empty text leaves it too. False when nothing was set.
-bool SetClipboardText(HWND owner, std::wstring_view text);
-
-// SetClipboardText of ClipboardText (selected, startsAtLineStart, tabWidth), converted straight
-// into the clipboard's block.
 bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth);
 
 // Replaces GlobalAlloc for the clipboard block (tests make it fail); empty restores it.
@@ -29,7 +26,7 @@ using ClipboardAllocator = std::function<HGLOBAL(UINT flags, SIZE_T bytes)>;
 void SetClipboardAllocator(ClipboardAllocator allocator);
 
 // Hands the filled block to the clipboard for owner: open, empty, set CF_UNICODETEXT, close.
-// True when the clipboard took the block; on false SetClipboardText frees it. Replaceable like
+// True when the clipboard took the block; on false CopyToClipboard frees it. Replaceable like
 // the allocator (the benchmark times a copy without the system's own store of a large block);
 // empty restores the clipboard.
 using ClipboardWriter = std::function<bool(HWND owner, HGLOBAL block)>;

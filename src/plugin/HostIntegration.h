@@ -41,11 +41,6 @@ ProgramCommand EditorCommand(const EditorRequest& request);
 // Starts the editor; nothing happens for an empty path.
 void OpenInEditor(HWND owner, const EditorRequest& request);
 
-struct Viewer;
-// Starts the editor on path, or on the viewer's file when path is empty; for the viewer's file
-// EditorArgs can place the editor at the caret, counted in the file's own (plain) text.
-void OpenInEditor(Viewer& viewer, const std::wstring& path);
-
 // The host program started on a folder: "/O /T" and the quoted folder.
 ProgramCommand HostCommand(const std::wstring& folder);
 void OpenInHost(const std::wstring& folder);

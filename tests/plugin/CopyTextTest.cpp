@@ -54,9 +54,9 @@ std::wstring ClipboardContent()
     return out;
 }
 
-TEST(SetClipboardText, SetsUnicodeTextOnlyAndKeepsTheOldOnFailure)
+TEST(CopyToClipboard, SetsUnicodeTextOnlyAndKeepsTheOldOnFailure)
 {
-    ASSERT_TRUE(SetClipboardText(nullptr, L"first \u00E9"));
+    ASSERT_TRUE(CopyToClipboard(nullptr, L"first \u00E9", false, 0));
     EXPECT_EQ(ClipboardContent(), L"first \u00E9");
     ASSERT_TRUE(OpenClipboard(nullptr));
     UINT format = 0, formats = 0, other = 0;
@@ -70,9 +70,9 @@ TEST(SetClipboardText, SetsUnicodeTextOnlyAndKeepsTheOldOnFailure)
     EXPECT_EQ(other, 0u);
 
     // Empty text and a failed allocation leave the clipboard as it was.
-    EXPECT_FALSE(SetClipboardText(nullptr, L""));
+    EXPECT_FALSE(CopyToClipboard(nullptr, L"", false, 0));
     SetClipboardAllocator([](UINT, SIZE_T) -> HGLOBAL { return nullptr; });
-    EXPECT_FALSE(SetClipboardText(nullptr, L"second"));
+    EXPECT_FALSE(CopyToClipboard(nullptr, L"second", false, 0));
     SetClipboardAllocator({});
     EXPECT_EQ(ClipboardContent(), L"first \u00E9");
 
@@ -87,7 +87,7 @@ TEST(SetClipboardText, SetsUnicodeTextOnlyAndKeepsTheOldOnFailure)
         DestroyWindow(window);
     });
     EXPECT_EQ(WaitForSingleObject(opened, 60000), WAIT_OBJECT_0) << "the other thread never opened the clipboard";
-    EXPECT_FALSE(SetClipboardText(nullptr, L"third"));
+    EXPECT_FALSE(CopyToClipboard(nullptr, L"third", false, 0));
     SetEvent(done);
     holder.join();
     CloseHandle(opened);
@@ -116,7 +116,7 @@ struct CopyingViewer {
     {
         viewer.View.Anchor = from;
         viewer.View.Caret = to;
-        SetClipboardText(nullptr, L"before");
+        CopyToClipboard(nullptr, L"before", false, 0);
         viewer.CopySelection();
         return ClipboardContent();
     }
@@ -179,9 +179,9 @@ TEST(CopySelection, HandsTheClipboardOneTerminatedBlock)
     EXPECT_GE(bytes, (handed.size() + 1) * sizeof(wchar_t));
 
     SetClipboardWriter({});
-    SetClipboardText(nullptr, L"kept");
+    CopyToClipboard(nullptr, L"kept", false, 0);
     SetClipboardWriter([](HWND, HGLOBAL) { return false; });
-    EXPECT_FALSE(SetClipboardText(nullptr, L"refused"));
+    EXPECT_FALSE(CopyToClipboard(nullptr, L"refused", false, 0));
     SetClipboardWriter({});
     EXPECT_EQ(ClipboardContent(), L"kept");
 }
@@ -192,7 +192,7 @@ TEST(CopySelection, NoSelectionKeepsTheClipboard)
     EXPECT_EQ(v.CopyRange(1, 1), L"before");
     EXPECT_EQ(v.CopyRange(1, 99), L"bc");  // clamped to the text
     Viewer empty;
-    SetClipboardText(nullptr, L"kept");
+    CopyToClipboard(nullptr, L"kept", false, 0);
     empty.CopySelection();
     EXPECT_EQ(ClipboardContent(), L"kept");
 }

@@ -1,5 +1,6 @@
 // Starting the external editor and the host program: the command lines they get.
 #include "plugin/HostIntegration.h"
+#include "plugin/KeyBindings.h"
 #include "plugin/Settings.h"
 #include "plugin/Viewer.h"
 
@@ -222,8 +223,9 @@ TEST(PlainOffsetOfFormatted, LongTextsAcrossBlocks)
     EXPECT_EQ(PlainOffsetOfFormatted(plain, formatted, formatted.size() + 10), plain.size());
 }
 
-// A viewer without windows showing formatted JSON, with EditorArgs in its settings file.
-TEST(OpenInEditor, TheViewersFileAtThePlainCaret)
+// F4 in a viewer without windows showing formatted JSON, with EditorArgs in its settings file:
+// the editor opens the file as stored, at the caret mapped back to the plain text.
+TEST(OpenInEditor, F4OpensTheViewersFileAtThePlainCaret)
 {
     HostWithEditor host(nullptr);
     const std::string settings = test::SettingsScope::Lines(L"EditorArgs=-g %FILE%:%LINE%:%COL%\r\n");
@@ -231,8 +233,9 @@ TEST(OpenInEditor, TheViewersFileAtThePlainCaret)
     std::vector<std::wstring> arguments;
     SetProgramStarter([&](HWND, const std::wstring&, const std::wstring& args) { arguments.push_back(args); });
 
-    const std::wstring plain = L"{\"a\":{\"b\":1}}";
+    const std::wstring plain = L"{\"z\":0,\n\"a\":{\"b\":1}}";
     Viewer viewer;
+    viewer.KeyBindings = LoadKeyBindings(0, false);
     auto json = std::make_shared<Lang>();
     json->BeautifyStyle = BeautifyJson;
     viewer.ActiveLang = json;
@@ -245,20 +248,22 @@ TEST(OpenInEditor, TheViewersFileAtThePlainCaret)
     viewer.Formatted = true;
     viewer.View.SetDocument(&viewer.FormattedDocument, false);
     viewer.View.Caret = viewer.View.Anchor = formatted.find(L"\"b\"");
-    ASSERT_EQ(viewer.FormattedDocument.LineFromOffset(viewer.View.Caret), 2);  // line 3 formatted
+    ASSERT_EQ(viewer.FormattedDocument.LineFromOffset(viewer.View.Caret), 3);  // line 4 formatted
 
-    OpenInEditor(viewer, L"");
+    EXPECT_TRUE(viewer.HandleKey(VK_F4));  // "b" stands on plain line 2, column 6
     viewer.Cursor = false;  // EditorArgs ignored
-    OpenInEditor(viewer, L"");
+    EXPECT_TRUE(viewer.HandleKey(VK_F4));
     viewer.Cursor = true;
-    OpenInEditor(viewer, L"C:\\plugin\\Orlix.ini");  // not the shown file: ignored too
+    viewer.View.SetDocument(&viewer.PlainDocument, false);  // the plain view counts as it stands
+    viewer.View.Caret = viewer.View.Anchor = plain.find(L"\"a\"") + 1;
+    EXPECT_TRUE(viewer.HandleKey(VK_F4));
     viewer.FilePath.clear();
-    OpenInEditor(viewer, L"");  // no file: nothing
+    viewer.HandleKey(VK_F4);  // no file: nothing
     SetProgramStarter({});
     ASSERT_EQ(arguments.size(), 3u);
-    EXPECT_EQ(arguments[0], L"-g \"C:\\data\\x.json\":1:7");
+    EXPECT_EQ(arguments[0], L"-g \"C:\\data\\x.json\":2:6");
     EXPECT_EQ(arguments[1], L"\"C:\\data\\x.json\"");
-    EXPECT_EQ(arguments[2], L"\"C:\\plugin\\Orlix.ini\"");
+    EXPECT_EQ(arguments[2], L"-g \"C:\\data\\x.json\":2:2");
 }
 
 }  // namespace
