@@ -11,13 +11,14 @@
 namespace orlix {
 namespace {
 
-struct WindowClassSpec {
+// A window class of the plugin: its name and its class style bits.
+struct ClassNameAndStyle {
     const wchar_t* Name;
     UINT Style;
 };
 
 // Each class draws its whole client area itself: arrow cursor, no background brush, no icon.
-constexpr WindowClassSpec kWindowClasses[] = {
+constexpr ClassNameAndStyle kWindowClasses[] = {
     {kMainWindowClass, 0},
     {kTextWindowClass, CS_DBLCLKS},
     {kAboutWindowClass, 0},

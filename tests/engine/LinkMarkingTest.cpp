@@ -75,6 +75,9 @@ TEST(MarkLinks, AllowedStartStyles)
         {L"\"http://a.b\"", "SSSSSSSSSSSS", "SLLLLLLLLLLS"},
         {L"http://a.b", "KKKKKKKKKK", "KKKKKKKKKK"},
         {L"http://a.b", "YYYYYYYYYY", "LLLLLLLLLL"},
+        // The character after an after-prefix decides, whatever the prefix's own style.
+        {L"url=x.y", "....KKK", "....KKK"},
+        {L"url=x.y", "KKKK...", "KKKKLLL"},
     });
     // In markdown only Text starts a link: not inside a code span or emphasis.
     CheckLinks(lang, global, true, {

@@ -201,6 +201,13 @@ TEST(MarkupMode, LastMatchingPairWins)
         {L"<script>var", 0,
           "PGGGGGGPTTT", Make(markup_state::Embedded, 3, 0)},
     });
+    // Likewise among the processing instructions: the second "php" pair, embedding 3 + 3.
+    lang.EmbedPi.push_back({L"php", L"other"});
+    lang.EmbeddedLangs.insert(lang.EmbeddedLangs.begin() + 5, other);
+    ExpectCases(Markup(lang), {
+        {L"<?php var", 0,
+          "ppppp.TTT", Make(markup_state::Embedded, 6, 0)},
+    });
 }
 
 TEST(MarkupMode, ProcessingInstructionsInTheirEmbeddedLang)

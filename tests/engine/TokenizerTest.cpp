@@ -155,6 +155,12 @@ TEST(LineRules, StyleAndOverlay)
     log.NumberSeparators.clear();
     const auto r = Tok(log, L"warn: \"x\" 42", 0, true);
     EXPECT_EQ(r.first, "~~~~~~SSS~NN");
+    // Comments and links keep theirs too.
+    log.LineComment = {L"//"};
+    log.Links = {L"http://"};
+    log.HasOwnLinks = true;
+    log.ResolvedLinks = ResolveLinkRules(log, Lang());
+    EXPECT_EQ(Tok(log, L"warn http://a.b // c", 0, true).first, "~~~~~LLLLLLLLLLccccc");
     EXPECT_EQ(Tok(Lang(), L"a b", 0, true).first, "...");
 }
 
