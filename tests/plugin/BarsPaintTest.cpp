@@ -84,6 +84,26 @@ void CheckBars(bool dark)
         EXPECT_TRUE(s.Has(wrap, ui.TextColor));
     }
     v.HotItem = v.PressedItem = -1;
+    // Items 1 and 2: the control background at rest, the hover and the pressed colour.
+    for (const std::int32_t id : {kItemLang, kItemEncoding}) {
+        const RECT r = f.Item(id)->Rect;
+        const POINT inside{r.left + px(4), (r.top + r.bottom) / 2};
+        {
+            Screen s(v.MainWindow);
+            EXPECT_EQ(s.At(inside.x, inside.y), ui.ControlBackground) << id;
+        }
+        v.HotItem = f.IndexOf(id);
+        {
+            Screen s(v.MainWindow);
+            EXPECT_EQ(s.At(inside.x, inside.y), ui.HoverColor) << id;
+        }
+        v.PressedItem = v.HotItem;
+        {
+            Screen s(v.MainWindow);
+            EXPECT_EQ(s.At(inside.x, inside.y), ui.PressedColor) << id;
+        }
+        v.HotItem = v.PressedItem = -1;
+    }
     // The field's frame: red after a miss, the accent while focused; item 11's blend when on.
     const RECT field = f.Item(kItemSearchField)->Rect;
     const int mid = (field.left + field.right) / 2;
@@ -112,6 +132,84 @@ void CheckBars(bool dark)
         Screen s(v.MainWindow);
         EXPECT_TRUE(s.Has(f.Item(kItemFormat)->Rect, BlendColor(ui.BarBackground, ui.TextColor, 0.45)));
     }
+    // Item 5 on: its picture cell by cell, three lines with the middle one indented and an arrow
+    // pointing at it, on a grid of cells s wide.
+    v.SetFormatted(true);
+    {
+        Screen s(v.MainWindow);
+        const RECT r = f.Item(kItemFormat)->Rect;
+        const double scale = px(100) / 100.0;
+        const auto round = [](double x) { return static_cast<int>(x + 0.5); };
+        const int m = std::max(1, round(1.3 * scale));
+        const int ox = (r.left + r.right) / 2 - round(8 * scale);
+        const int oy = (r.top + r.bottom - round(12 * scale) - m) / 2;
+        const auto cell = [&](int c, int row) { return s.At(ox + round(c * scale), oy + round(row * scale)); };
+        using Cells = std::vector<std::pair<int, int>>;
+        for (const auto& [c, row] : Cells{{6, 1}, {11, 1}, {10, 6}, {15, 6}, {6, 11}, {11, 11}})
+            EXPECT_EQ(cell(c, row), ui.TextColor) << c << "," << row;
+        for (const auto& [c, row] : Cells{{0, 6}, {5, 6}, {4, 5}, {3, 4}, {4, 7}, {3, 8}})
+            EXPECT_EQ(cell(c, row), ui.AccentColor) << c << "," << row;
+        for (const auto& [c, row] : Cells{{8, 6}, {5, 1}, {12, 1}, {9, 6}, {2, 4}, {5, 11}, {12, 11}, {8, 3}})
+            EXPECT_EQ(cell(c, row), ui.BarBackground) << c << "," << row;
+    }
+}
+
+// Any pixel of the status bar's text rows, left of x or from x on, that is not the bar's.
+bool InkBetween(const Screen& s, const Viewer& v, int left, int right)
+{
+    const RECT rows{left, v.StatusRect.top + 1, right, v.StatusRect.bottom};
+    return s.Count(rows, v.Ui.BarBackground) < (right - left) * (rows.bottom - rows.top);
+}
+
+TEST(BarsPaint, TheStatusTextsKeepToTheirLimits)
+{
+    ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\n");
+    ASSERT_TRUE(f.created);
+    f.Show(L"int x;\n");
+    Viewer& v = *f.viewer;
+    const auto px = [&](int value) { return MulDiv(value, v.Ui.Dpi, 96); };
+    const int W = v.StatusRect.right;
+    // The left text starts 14 right of the About button (beyond the least left edge of 40); the
+    // right text ends 10 before the window's edge.
+    const int lx = std::max(px(40), static_cast<int>(f.Item(kItemAbout)->Rect.right) + px(14));
+    const int rx = W - px(10);
+    {
+        Screen s(v.MainWindow);
+        EXPECT_FALSE(InkBetween(s, v, f.Item(kItemAbout)->Rect.right, lx));
+        EXPECT_TRUE(InkBetween(s, v, lx, lx + px(8)));
+        EXPECT_FALSE(InkBetween(s, v, rx, W));
+        EXPECT_TRUE(InkBetween(s, v, rx - px(8), rx));
+    }
+    // Narrow: the left text is cut 16 before the right one starts.
+    f.Resize(300, 600);
+    WindowDc dc(v.MainWindow);
+    SelectedObject font(dc.Get(), v.Ui.UiFont.Get());
+    const std::wstring right = v.RightStatusText();
+    SIZE size{};
+    GetTextExtentPoint32W(dc.Get(), right.c_str(), static_cast<int>(right.size()), &size);
+    const int rightStart = v.StatusRect.right - px(10) - size.cx;
+    ASSERT_GT(rightStart - px(16), lx + px(8));
+    {
+        Screen s(v.MainWindow);
+        EXPECT_TRUE(InkBetween(s, v, lx, rightStart - px(16)));
+        EXPECT_FALSE(InkBetween(s, v, rightStart - px(16), rightStart));
+    }
+}
+
+// The search field's font is the interface font that a zoom makes anew.
+TEST(BarsPaint, AZoomGivesTheSearchFieldItsNewFont)
+{
+    ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\n");
+    ASSERT_TRUE(f.created);
+    f.Show(L"int x;\n");
+    Viewer& v = *f.viewer;
+    ASSERT_TRUE(v.SearchBox);
+    const HFONT before = v.Ui.UiFont.Get();
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox, WM_GETFONT, 0, 0)), before);
+    v.SetZoom(v.Zoom + kZoomStepPercent);
+    f.Pump();
+    ASSERT_NE(v.Ui.UiFont.Get(), before);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox, WM_GETFONT, 0, 0)), v.Ui.UiFont.Get());
 }
 
 TEST(BarsPaint, LightBars) { CheckBars(false); }

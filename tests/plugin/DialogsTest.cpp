@@ -209,6 +209,8 @@ TEST_F(DialogsTest, GoToLineShowsTheCaretLineSelectedAndTheCount)
     std::wstring entry, title;
     DWORD selStart = 1, selEnd = 0;
     SIZE client{};
+    RECT boxRect{};
+    LONG_PTR editStyle = 0;
     GoTo(12000, 4566, {[&](HWND box) {
                            entry = TextOf(EditOf(box));
                            title = TextOf(box);
@@ -216,8 +218,16 @@ TEST_F(DialogsTest, GoToLineShowsTheCaretLineSelectedAndTheCount)
                            RECT r{};
                            GetClientRect(box, &r);
                            client = {r.right, r.bottom};
+                           GetWindowRect(box, &boxRect);
+                           editStyle = GetWindowLongPtrW(EditOf(box), GWL_STYLE);
                        },
                        Key(VK_ESCAPE)});
+    EXPECT_TRUE(editStyle & ES_NUMBER);  // the field takes digits only
+    // Centred on its owner, the host's window.
+    RECT owner{};
+    GetWindowRect(host_, &owner);
+    EXPECT_EQ(boxRect.left, (owner.left + owner.right - (boxRect.right - boxRect.left)) / 2);
+    EXPECT_EQ(boxRect.top, (owner.top + owner.bottom - (boxRect.bottom - boxRect.top)) / 2);
     EXPECT_EQ(entry, L"4567");
     EXPECT_EQ(selStart, 0u);
     EXPECT_EQ(selEnd, 4u);
@@ -416,6 +426,17 @@ TEST_F(DialogsTest, PixelsOfOkAndTheFocusLine)
         EXPECT_EQ(focusBottom, ui_.AccentColor) << dark;
         EXPECT_EQ(idleTop, ui_.ControlBackground) << dark;
         EXPECT_EQ(idleBottom, BlendColor(ui_.ControlBackground, ui_.TextColor, 0.4)) << dark;
+        // The About box's icon: a rounded square filled with the accent, left of its glyph.
+        Color iconFill = 0, beside = 0;
+        const int iconLeft = ScaleForDpi(24, dpi), iconMiddle = ScaleForDpi(24 + 24, dpi);
+        About({[&](HWND box) {
+                   InvalidateRect(box, nullptr, FALSE);
+                   iconFill = read(box, iconLeft + ScaleForDpi(3, dpi), iconMiddle);
+                   beside = read(box, iconLeft - ScaleForDpi(3, dpi), iconMiddle);
+               },
+               Key(VK_ESCAPE, false)});
+        EXPECT_EQ(iconFill, ui_.AccentColor) << dark;
+        EXPECT_NE(beside, ui_.AccentColor) << dark;
     }
 }
 
