@@ -60,7 +60,7 @@ bool Viewer::ShowToolbarDropDown(std::int32_t id)
                                       MainWindow, Ui.Dark);
     }
     // The popup ran a loop of its own: the host may have closed the window meanwhile.
-    if (busy.Gone() || !MainWindow || !IsWindow(MainWindow)) return false;
+    if (busy.Gone()) return false;
     if (chosen != 0) OnCommand(chosen);
     return !busy.Gone();
 }
@@ -113,6 +113,7 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         SearchBoxBrush.Reset();
         SearchBox = nullptr;
         Tooltip = nullptr;
+        MainWindow = nullptr;
         break;
     case WM_SIZE:
         Layout();

@@ -81,7 +81,7 @@ void Viewer::ShowContextMenu(int x, int y, HWND owner)
                                   owner ? owner : MainWindow, Ui.Dark);
     }
     // The popup ran a loop of its own: the host may have closed the window meanwhile.
-    if (busy.Gone() || !MainWindow || !IsWindow(MainWindow)) return;
+    if (busy.Gone()) return;
     if (id != 0) OnCommand(id);
 }
 

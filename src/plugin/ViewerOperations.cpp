@@ -91,16 +91,12 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
     // The creation parameter makes the window own this viewer; a failed creation leaves it to
     // the caller.
     if (!CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
-                     client.bottom, host) ||
-        !MainWindow) {
-        MainWindow = nullptr;
+                     client.bottom, host))
         return false;
-    }
     // A viewer without its text window shows nothing: the whole creation fails.
     if (!View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
                           0, 0, 0, 0, MainWindow)) {
         DestroyKeepingObject();
-        MainWindow = nullptr;
         return false;
     }
     const HWND text = TextWindow();

@@ -294,6 +294,8 @@ struct TextView : WindowBase {
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The view lives inside its viewer: a message of the text window keeps the viewer.
+    WindowBase& Holder() noexcept override { return Owner ? static_cast<WindowBase&>(*Owner) : *this; }
 
 private:
     // What the window shows of the state a caret move changes, as of the last full paint or the

@@ -80,6 +80,9 @@ LRESULT CALLBACK WindowBase::Procedure(HWND window, UINT message, WPARAM wParam,
     }
     // Messages before WM_NCCREATE (WM_GETMINMAXINFO) and after the unbinding have no object.
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    // Whatever the handler runs (a box, a menu, a host that destroys the window), the object
+    // outlives it: a delete waits for the outermost message to return.
+    const BusyScope busy(self->Holder());
     if (message == WM_NCDESTROY) return self->FinalDestroy(window, wParam, lParam);
     try {
         if (message == WM_NCCREATE || message == WM_CREATE) FaultPoint(FaultSite::WindowCreate);

@@ -5,9 +5,10 @@
 // except that a throw at WM_NCCREATE or WM_CREATE makes the creation fail and a throw at
 // WM_PAINT validates the region first.
 //
-// An object that its window owns is freed after WM_NCDESTROY. When a nested loop still runs on
-// it (a dialog, a popup menu, a print pump), a BusyScope holds the delete back: the object is
-// only marked, and the last scope to end frees it.
+// An object that its window owns is freed after WM_NCDESTROY. Every message holds a BusyScope on
+// the object (or on the one that holds it) while it is handled, and so does a nested loop run
+// from outside a message: a window destroyed meanwhile only marks the object, and the outermost
+// scope frees it as it ends, once no handler is left to touch it.
 
 #include <windows.h>
 
@@ -55,6 +56,9 @@ protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // After WM_NCDESTROY, once the window is unbound; an owned object is freed right after.
     virtual void OnWindowGone() noexcept {}
+    // The object whose life holds this one's (an object embedded in another names the other):
+    // each message keeps it busy while it is handled.
+    virtual WindowBase& Holder() noexcept { return *this; }
 
     LRESULT DefaultProcedure(UINT message, WPARAM wParam, LPARAM lParam) const
     {
@@ -72,9 +76,9 @@ private:
     bool deletePending_ = false;
 };
 
-// Marks a WindowBase as used by a nested loop for the scope's life. After the loop the caller
-// asks Gone(): when true, the window went meanwhile and the caller returns at once, touching
-// nothing of the object; the outermost scope frees it as it ends.
+// Marks a WindowBase as in use for the scope's life. After a nested loop the caller asks Gone():
+// when true, the window went meanwhile and the caller returns at once, doing nothing more with
+// the object; the outermost scope frees it as it ends.
 class BusyScope {
 public:
     explicit BusyScope(WindowBase& object) noexcept : object_(&object) { ++object_->busy_; }

@@ -1,11 +1,14 @@
 // The key chain and the mouse of a real viewer's windows: commands through the bindings, keys
 // that reach the host, the wheel, the scroll bars and the toolbar's press and release.
+#include "NestedLoopAnswers.h"
 #include "ViewerWindowFixture.h"
 
 #include "plugin/HostIntegration.h"
+#include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,65 @@ TEST_F(ViewerKeys, ToolbarButtonFiresOnlyWhenReleasedOnItself)
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
     Send(main, WM_LBUTTONUP, 0, on);
     EXPECT_NE(viewer().Wrap, before);
+}
+
+// A viewer that counts its destruction and keeps its memory past the delete, with a copy of the
+// bytes as the delete left them: any later write into the freed viewer shows as a difference.
+struct WatchedViewer : Viewer {
+    static inline int Destroyed = 0;
+    static inline unsigned char* Block = nullptr;
+    static inline std::vector<unsigned char> AtDelete;
+
+    ~WatchedViewer() override { ++Destroyed; }
+    static void operator delete(void* block, std::size_t size)
+    {
+        Block = static_cast<unsigned char*>(block);
+        AtDelete.assign(Block, Block + size);
+    }
+    static bool WrittenAfterDelete() { return std::memcmp(Block, AtDelete.data(), AtDelete.size()) != 0; }
+    static void Release()
+    {
+        ::operator delete(Block);
+        Block = nullptr;
+        AtDelete.clear();
+    }
+};
+
+// An Alt key bound to Go to line, and the host destroyed while the box is open: the viewer goes
+// only once the key's message is done with it, and nothing writes to it after its delete.
+TEST(ViewerLifetime, AKeyWhoseBoxOutlivesTheHostLeavesTheFreedViewerAlone)
+{
+    const std::string bytes = SettingsScope::Lines(L"Font=" + std::wstring(kMonoFont) + L"\r\n");
+    for (const bool fromTextWindow : {true, false}) {
+        SCOPED_TRACE(fromTextWindow ? "text window" : "main window");
+        SettingsScope settings(&bytes);
+        ListerWindow host(640, 480);
+        WatchedViewer::Destroyed = 0;
+        auto* viewer = new WatchedViewer;
+        ASSERT_TRUE(viewer->Create(host.Window(), 0));
+        viewer->SetFile(MakeLoadedFile(L"one\ntwo\nthree\n"), L"C:\\test\\file.txt");
+        host.Pump();
+        viewer->KeyBindings.push_back({kModAlt, 'G', CommandId::GoToLine});
+        const HWND target = fromTextWindow ? viewer->TextWindow() : viewer->MainWindow;
+        const HWND hostWindow = host.Window();
+        int destroyedInBox = -1;
+        {
+            HeldKeys keys(false, false, true);
+            Answering({[&] {
+                          if (!FindWindowW(kGoToLineWindowClass, nullptr)) return false;
+                          DestroyWindow(hostWindow);
+                          destroyedInBox = WatchedViewer::Destroyed;
+                          return true;
+                      }},
+                      [&] { SendMessageW(target, WM_SYSKEYDOWN, 'G', 0x20000000); });
+        }
+        EXPECT_EQ(destroyedInBox, 0);  // the box's loop still ran on it
+        ASSERT_EQ(WatchedViewer::Destroyed, 1);
+        ASSERT_NE(WatchedViewer::Block, nullptr);
+        EXPECT_FALSE(WatchedViewer::WrittenAfterDelete());
+        WatchedViewer::Release();
+        host.Pump();
+    }
 }
 
 }  // namespace
