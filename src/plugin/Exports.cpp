@@ -183,10 +183,12 @@ int WINAPI ListSendCommand(HWND pluginWindow, int command, int parameter)
     try {
         Viewer* viewer = ViewerFromWindow(pluginWindow);
         if (!viewer) return 1;
+        if (const CommandId run = CommandOfHostCommand(command); run != CommandId::None) {
+            viewer->Run(run);
+            return 0;
+        }
         switch (command) {
-        case kListCommandCopy: viewer->CopySelection(); return 0;
         case kListCommandNewParams: viewer->ApplyTheme((parameter & kShowFlagDarkMode) != 0); return 0;
-        case kListCommandSelectAll: viewer->View.SelectAll(); return 0;
         case kListCommandSetPercent: {
             const std::int64_t percent = std::clamp(parameter, 0, 100);
             RECT client{};

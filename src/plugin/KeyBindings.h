@@ -2,7 +2,7 @@
 // Key bindings: the 21 key-bindable commands with their [Keys] names and default keys, the text
 // form of a key as written in Orlix.ini, the building of a viewer's bindings from the command
 // table, [Keys] and the Find key, the lookup of the command for a pressed key and the display
-// text of a command's shortcut. Running the commands belongs to their owners.
+// text of a command's shortcut. The viewer runs the commands (Viewer::Run).
 
 #include <array>
 #include <cstddef>
@@ -13,8 +13,9 @@
 
 namespace orlix {
 
-// Numbered in the order of the [Keys] names; 1 to 15 are run by the viewer, 16 to 21 by the text
-// window. None answers a key without binding.
+// Every action of the viewer, whatever raises it (a key, the context menu, the toolbar, the
+// host); Viewer::Run carries each out. 1 to 21 are the key-bindable ones, numbered in the order
+// of the [Keys] names; the rest have no key. None answers a key without binding.
 enum class CommandId : std::int32_t {
     None = 0,
     Edit,
@@ -38,6 +39,41 @@ enum class CommandId : std::int32_t {
     FoldAll,
     UnfoldAll,
     ToggleFoldAll,
+    // Without a key: the context menu's and the toolbar's.
+    ToggleMinimap,
+    ToggleLineNumbers,
+    ToggleRelativeNumbers,
+    ToggleCursor,
+    ToggleVimMode,
+    ToggleFoldCount,
+    ToggleAlternateRows,
+    ToggleIndentGuides,
+    ToggleOccurrences,
+    ToggleColumnGuide,
+    ToggleLineBackground,
+    ToggleAutoTight,
+    ToggleSearchField,  // the field on or off for good (the Search setting)
+    TabWidth2,
+    TabWidth4,
+    TabWidth8,
+    ThemeAuto,  // ThemeAuto + Theme
+    ThemeLight,
+    ThemeDark,
+    ThemeLikeHost,
+    ButtonsTop,
+    ButtonsBottom,
+    ButtonsHidden,
+    ChooseFont,
+    OpenSyntaxesFolder,
+    OpenThemesFolder,
+    OpenSettingsFile,
+    ShowDefinitionErrors,
+    LangDropDown,
+    EncodingDropDown,
+    ToggleSearchShown,  // the on-demand field shown or hidden
+    ToggleRegex,
+    SearchFieldPrevious,
+    SearchFieldNext,
 };
 
 // Modifier bits of a binding and of the keys held down.

@@ -1,12 +1,10 @@
 // The main window (class OrlixMain): its messages and the actions of its toolbar items.
 #include "plugin/ContextMenu.h"
-#include "plugin/Dialogs.h"
 #include "plugin/ThemedMenu.h"
 #include "plugin/ToolbarItems.h"
 #include "plugin/Viewer.h"
-#include "view/KeyboardInput.h"
-
 #include "view/Drawing.h"
+#include "view/KeyboardInput.h"
 
 #include <windowsx.h>
 
@@ -38,20 +36,20 @@ UINT DropDownFlags(std::int32_t buttons) { return TPM_RETURNCMD | (buttons == 1 
 
 }  // namespace
 
-bool Viewer::ShowToolbarDropDown(std::int32_t id)
+void Viewer::ShowToolbarDropDown(std::int32_t id)
 {
     const auto item = std::find_if(ToolbarItems.begin(), ToolbarItems.end(),
                                    [id](const ToolbarItem& candidate) { return candidate.Id == id; });
-    if (item == ToolbarItems.end() || !MainWindow) return true;
+    if (item == ToolbarItems.end() || !MainWindow) return;
     RECT screen = item->Rect;
     MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&screen), 2);
     BusyScope busy(*this);
     std::int32_t chosen = 0;
     {
         const OpenBoxScope open(*this);
-        if (!open.Taken()) return true;
+        if (!open.Taken()) return;
         UniqueMenu menu(CreatePopupMenu());
-        if (!menu.Valid()) return true;
+        if (!menu.Valid()) return;
         if (id == kItemLang)
             BuildLangMenu(*this, menu.Get());
         else
@@ -60,24 +58,8 @@ bool Viewer::ShowToolbarDropDown(std::int32_t id)
                                       MainWindow, Ui.Dark);
     }
     // The popup ran a loop of its own: the host may have closed the window meanwhile.
-    if (busy.Gone()) return false;
+    if (busy.Gone()) return;
     if (chosen != 0) OnCommand(chosen);
-    return !busy.Gone();
-}
-
-void Viewer::OpenContextMenuFromKeyboard(HWND window)
-{
-    const POINT pt = KeyboardMenuPoint(window, Ui.Dpi);
-    ShowContextMenu(pt.x, pt.y, window);
-}
-
-bool Viewer::OnMainSysKeyDown(WPARAM key)
-{
-    if (!BindableSysKey(key)) return false;
-    const auto code = static_cast<UINT>(key);
-    if (!HandleKey(static_cast<std::int32_t>(code)) && !View.RunFoldKey(code)) return false;
-    SwallowSysChar = true;
-    return true;
 }
 
 void Viewer::OnToolbarRelease(POINT pt)
@@ -90,7 +72,7 @@ void Viewer::OnToolbarRelease(POINT pt)
     if (pressed >= 0 && under == pressed && static_cast<size_t>(under) < ToolbarItems.size())
         OnToolbarItem(ToolbarItems[static_cast<size_t>(under)].Id);
     else if (pressed < 0 && PtInRect(&ErrorsRect, pt))
-        OnCommand(static_cast<std::int32_t>(menu_id::DefinitionErrors));
+        Run(CommandId::ShowDefinitionErrors);
 }
 
 LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -136,38 +118,15 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
     }
-    case WM_CONTEXTMENU: {
-        if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1) {
-            OpenContextMenuFromKeyboard(Window());
-            return 0;
-        }
-        const POINT pt = PointOf(lParam);
-        ShowContextMenu(pt.x, pt.y, Window());
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_APPS) {
-            OpenContextMenuFromKeyboard(Window());
-            return 0;
-        }
-        if (!HandleKey(static_cast<std::int32_t>(wParam))) PostToHost(message, wParam, lParam);
-        return 0;
+    case WM_CONTEXTMENU:
     case WM_SYSKEYDOWN:
-        // Only the character of this key may be swallowed: a bound key that makes none must not
-        // take the next one's.
-        SwallowSysChar = false;
-        if (wParam == VK_F10 && KeyHeld(VK_SHIFT)) {
-            OpenContextMenuFromKeyboard(Window());
-            return 0;
-        }
-        if (!OnMainSysKeyDown(wParam)) PostToHost(message, wParam, lParam);
-        return 0;
     case WM_SYSKEYUP:
-        PostToHost(message, wParam, lParam);
-        return 0;
     case WM_SYSCHAR:
-        if (!SwallowSysChar) break;
-        SwallowSysChar = false;
+        if (HandleMenuAndSystemKeys(*this, Window(), message, wParam, lParam)) return 0;
+        break;
+    case WM_KEYDOWN:
+        if (HandleMenuAndSystemKeys(*this, Window(), message, wParam, lParam)) return 0;
+        if (!HandleKey(static_cast<std::int32_t>(wParam))) PostToHost(message, wParam, lParam);
         return 0;
     case WM_MOUSEMOVE: {
         const int hot = ToolbarItemAt(PointOf(lParam));
@@ -228,52 +187,15 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void Viewer::OnToolbarItem(std::int32_t id)
 {
-    switch (id) {
-    case kItemWrap:
-        SetWrap(!Wrap);
-        break;
-    case kItemMinimap:
-        SetMinimap(!Minimap);
-        break;
-    case kItemFormat:
-        SetFormatted(!Formatted);
-        break;
-    case kItemAbout:
-        if (!ShowAbout()) return;  // the viewer is gone
-        break;
-    case kItemLang:
-    case kItemEncoding:
-        if (!ShowToolbarDropDown(id)) return;  // the viewer is gone
-        break;
-    case kItemSearchToggle:
-        SearchShown = !SearchShown;
-        Layout();
-        if (SearchShown && SearchBox && IsWindowVisible(SearchBox)) {
-            SetFocus(SearchBox);
-            return;
-        }
-        break;
-    // The field and the regular-expression toggle leave the focus in the field, where the
-    // user goes on typing.
-    case kItemSearchField:
-        FocusSearchBox();
-        if (SearchBox && GetFocus() == SearchBox) return;
-        break;
-    case kItemRegex:
-        NotFound = false;
-        SearchRegex = !SearchRegex;
-        SaveSettings();
-        FocusSearchBox();
-        if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
-        if (SearchBox && GetFocus() == SearchBox) return;
-        break;
-    case kItemPrevious:
-    case kItemNext:
-        SearchFromBox(id == kItemPrevious);
-        break;
-    default:
-        break;
-    }
+    const CommandId command = CommandOfToolbarItem(id);
+    BusyScope busy(*this);
+    Run(command);
+    if (busy.Gone()) return;  // a box or a drop-down ran, and the window went meanwhile
+    // The search items leave the focus in the field, where the user goes on typing; the others
+    // give it back to the text.
+    const bool searchItem = command == CommandId::Find || command == CommandId::ToggleRegex ||
+                            command == CommandId::ToggleSearchShown;
+    if (searchItem && SearchBox && GetFocus() == SearchBox) return;
     if (TextWindow()) SetFocus(TextWindow());
 }
 

@@ -126,28 +126,31 @@ struct Viewer : ViewerBase {
     void FocusSearchBox();
     void SearchFromBox(bool backward);
 
-    // Key commands and the boxes (ViewerCommands.cpp).
+    // The commands (ViewerCommands.cpp).
+    // Carries out one command, whatever raised it; false when it declines (Find without the
+    // field, a repeated search the host makes itself, a fold command while the view does not
+    // fold) or for None. A command that opens a box or a menu may see the window go meanwhile:
+    // a caller with more to do holds a BusyScope and asks it.
+    bool Run(CommandId command);
+    // The command bound to the key under the held modifiers, run; false as Run, or when none is.
     bool HandleKey(std::int32_t virtualKey) override;
-    std::int32_t BoundCommand(std::int32_t virtualKey) const override;
     // The shown file in the external editor, at the caret of its own text.
     void EditShownFile();
-    // False when the main window went while the box ran: the caller returns at once.
-    bool ShowAbout();
+    void ShowAbout();
 
     // A clicked toolbar item and the main window's own input (MainWindow.cpp).
     void OnToolbarItem(std::int32_t id);
     // The language or encoding drop-down of item 1 or 2 under (or, in the status bar, above)
-    // its button; the chosen id goes to OnCommand. False when the main window went meanwhile.
-    bool ShowToolbarDropDown(std::int32_t id);
-    void OpenContextMenuFromKeyboard(HWND window);
-    bool OnMainSysKeyDown(WPARAM key);
+    // its button; the chosen id goes to OnCommand unless the main window went meanwhile.
+    void ShowToolbarDropDown(std::int32_t id);
     void OnToolbarRelease(POINT pt);
 
     // The context menu (ContextMenu.cpp, ViewerCommands.cpp).
     // Builds and tracks the menu at a point in screen coordinates for owner (null: the main
     // window), then runs the chosen id unless the main window went meanwhile.
     void ShowContextMenu(int x, int y, HWND owner = nullptr);
-    // Runs one menu id; false for the ids below 100 and from 149 to 199, which are not the menu's.
+    // Runs one menu id: a choice from a list, else its command; false for the ids below 100 and
+    // from 149 to 199, which are not the menu's.
     bool OnCommand(std::int32_t id);
     // Fills the encoding popup, ticked on ChosenCodePage; the toolbar's drop-down shares it.
     void BuildEncodingMenu(HMENU popup) const;
@@ -210,6 +213,12 @@ private:
     Viewer& viewer_;
     bool taken_;
 };
+
+// The command of a context-menu id (one of 100 to 148 but the line spacings), of a toolbar item
+// and of a host command (ListSendCommand); None for every other.
+CommandId CommandOfMenuId(UINT id);
+CommandId CommandOfToolbarItem(std::int32_t item);
+CommandId CommandOfHostCommand(int command);
 
 // Decimal digits in groups of three, separated by "." in German and "," otherwise.
 std::wstring FormatThousands(std::uint64_t value);

@@ -1,7 +1,13 @@
-// The commands that the viewer runs for its key bindings, and the two boxes they open.
+// The viewer's commands: the one table of where each comes from (a key binding, a context-menu
+// id, a toolbar item, the host), Run, which carries every one out, and the boxes they open.
+#include "defs/DefinitionFolders.h"
+#include "plugin/ContextMenu.h"
 #include "plugin/Dialogs.h"
 #include "plugin/HostIntegration.h"
+#include "plugin/ListerApi.h"
+#include "plugin/LoadFile.h"
 #include "plugin/Settings.h"
+#include "plugin/ToolbarItems.h"
 #include "plugin/Viewer.h"
 #include "view/FaultHook.h"
 
@@ -23,16 +29,93 @@ bool ParentIsHostLister(HWND lister)
     return std::wstring_view(name) == kHostListerClass;
 }
 
-} // namespace
+// Where a command comes from besides its keys (kCommandTable): its context-menu id, its toolbar
+// item and its host command (ListSendCommand), 0 for none.
+struct CommandSource {
+    CommandId Command;
+    UINT MenuId;
+    std::int32_t ToolbarItem;
+    int HostCommand;
+};
 
-std::int32_t Viewer::BoundCommand(std::int32_t virtualKey) const
+// clang-format off
+constexpr CommandSource kCommandSources[] = {
+    {CommandId::Copy, menu_id::Copy, 0, kListCommandCopy},
+    {CommandId::SelectAll, menu_id::SelectAll, 0, kListCommandSelectAll},
+    {CommandId::GoToLine, menu_id::GoToLine, 0, 0},
+    {CommandId::ZoomIn, menu_id::ZoomIn, 0, 0},
+    {CommandId::ZoomOut, menu_id::ZoomOut, 0, 0},
+    {CommandId::ZoomReset, menu_id::ZoomReset, 0, 0},
+    {CommandId::Find, 0, kItemSearchField, 0},
+    {CommandId::GoToBracket, menu_id::GoToBracket, 0, 0},
+    {CommandId::SelectToBracket, menu_id::SelectToBracket, 0, 0},
+    {CommandId::ToggleFormat, menu_id::Formatted, kItemFormat, 0},
+    {CommandId::ToggleWrap, menu_id::Wrap, kItemWrap, 0},
+    {CommandId::About, menu_id::About, kItemAbout, 0},
+    {CommandId::FoldBlock, menu_id::Fold, 0, 0},
+    {CommandId::UnfoldBlock, menu_id::Unfold, 0, 0},
+    {CommandId::FoldAll, menu_id::FoldAll, 0, 0},
+    {CommandId::UnfoldAll, menu_id::UnfoldAll, 0, 0},
+    {CommandId::ToggleMinimap, menu_id::Minimap, kItemMinimap, 0},
+    {CommandId::ToggleLineNumbers, menu_id::LineNumbers, 0, 0},
+    {CommandId::ToggleRelativeNumbers, menu_id::RelativeNumbers, 0, 0},
+    {CommandId::ToggleCursor, menu_id::Cursor, 0, 0},
+    {CommandId::ToggleVimMode, menu_id::VimMode, 0, 0},
+    {CommandId::ToggleFoldCount, menu_id::FoldCount, 0, 0},
+    {CommandId::ToggleAlternateRows, menu_id::AlternateRows, 0, 0},
+    {CommandId::ToggleIndentGuides, menu_id::IndentGuides, 0, 0},
+    {CommandId::ToggleOccurrences, menu_id::Occurrences, 0, 0},
+    {CommandId::ToggleColumnGuide, menu_id::ColumnGuide, 0, 0},
+    {CommandId::ToggleLineBackground, menu_id::LineBackground, 0, 0},
+    {CommandId::ToggleAutoTight, menu_id::AutoTight, 0, 0},
+    {CommandId::ToggleSearchField, menu_id::SearchField, 0, 0},
+    {CommandId::TabWidth2, menu_id::TabWidth2, 0, 0},
+    {CommandId::TabWidth4, menu_id::TabWidth4, 0, 0},
+    {CommandId::TabWidth8, menu_id::TabWidth8, 0, 0},
+    {CommandId::ThemeAuto, menu_id::ThemeAuto, 0, 0},
+    {CommandId::ThemeLight, menu_id::ThemeLight, 0, 0},
+    {CommandId::ThemeDark, menu_id::ThemeDark, 0, 0},
+    {CommandId::ThemeLikeHost, menu_id::ThemeLikeHost, 0, 0},
+    {CommandId::ButtonsTop, menu_id::ButtonsTop, 0, 0},
+    {CommandId::ButtonsBottom, menu_id::ButtonsBottom, 0, 0},
+    {CommandId::ButtonsHidden, menu_id::ButtonsHidden, 0, 0},
+    {CommandId::ChooseFont, menu_id::Font, 0, 0},
+    {CommandId::OpenSyntaxesFolder, menu_id::SyntaxesFolder, 0, 0},
+    {CommandId::OpenThemesFolder, menu_id::ThemesFolder, 0, 0},
+    {CommandId::OpenSettingsFile, menu_id::SettingsFile, 0, 0},
+    {CommandId::ShowDefinitionErrors, menu_id::DefinitionErrors, 0, 0},
+    {CommandId::LangDropDown, 0, kItemLang, 0},
+    {CommandId::EncodingDropDown, 0, kItemEncoding, 0},
+    {CommandId::ToggleSearchShown, 0, kItemSearchToggle, 0},
+    {CommandId::ToggleRegex, 0, kItemRegex, 0},
+    {CommandId::SearchFieldPrevious, 0, kItemPrevious, 0},
+    {CommandId::SearchFieldNext, 0, kItemNext, 0},
+};
+// clang-format on
+
+// Every command id of the menu but the line spacings (a range of their own) has one row.
+constexpr bool EveryMenuIdOnce()
 {
-    return static_cast<std::int32_t>(orlix::CommandForKey(KeyBindings, virtualKey));
+    for (UINT id = menu_id::Copy; id <= menu_id::LastCommand; ++id) {
+        int rows = 0;
+        for (const CommandSource& source : kCommandSources) rows += source.MenuId == id ? 1 : 0;
+        if (rows != (id >= menu_id::SpacingFirst && id <= menu_id::SpacingLast ? 0 : 1)) return false;
+    }
+    return true;
+}
+static_assert(EveryMenuIdOnce(), "each menu command maps to one CommandId");
+
+template <class Match>
+CommandId FindCommand(const Match& match)
+{
+    for (const CommandSource& source : kCommandSources)
+        if (match(source)) return source.Command;
+    return CommandId::None;
 }
 
 // F3 and Shift+F3: the field's text first; under the host's own window the host repeats its
 // search; elsewhere the last search is repeated from the caret in the asked direction.
-static bool RepeatSearch(Viewer& viewer, bool backward)
+bool RepeatSearch(Viewer& viewer, bool backward)
 {
     if (viewer.SearchBox && IsWindowVisible(viewer.SearchBox) && GetWindowTextLengthW(viewer.SearchBox) > 0) {
         viewer.SearchFromBox(backward);
@@ -45,11 +128,55 @@ static bool RepeatSearch(Viewer& viewer, bool backward)
     return true;
 }
 
+// The toggles that only change what the text window paints.
+void ToggleAndRepaint(Viewer& v, bool& setting)
+{
+    setting = !setting;
+    v.SaveSettings();
+    // The main window clips its children: the text window needs its own invalidation.
+    if (v.MainWindow) InvalidateRect(v.MainWindow, nullptr, FALSE);
+    if (v.TextWindow()) InvalidateRect(v.TextWindow(), nullptr, FALSE);
+}
+
+void OpenDefinitionFolder(const wchar_t* name)
+{
+    const std::wstring folder = PluginFolder() + name;
+    CreateDirectoryW(folder.c_str(), nullptr);  // an existing or unmakeable folder is still offered
+    OpenInHost(folder);
+}
+
+} // namespace
+
+CommandId CommandOfMenuId(UINT id)
+{
+    if (id == 0) return CommandId::None;
+    return FindCommand([id](const CommandSource& source) { return source.MenuId == id; });
+}
+
+CommandId CommandOfToolbarItem(std::int32_t item)
+{
+    if (item == 0) return CommandId::None;
+    return FindCommand([item](const CommandSource& source) { return source.ToolbarItem == item; });
+}
+
+CommandId CommandOfHostCommand(int command)
+{
+    if (command == 0) return CommandId::None;
+    return FindCommand([command](const CommandSource& source) { return source.HostCommand == command; });
+}
+
 bool Viewer::HandleKey(std::int32_t virtualKey)
 {
-    const auto command = static_cast<CommandId>(BoundCommand(virtualKey));
-    if (command != CommandId::None) FaultPoint(FaultSite::KeyCommand);
+    const CommandId command = CommandForKey(KeyBindings, virtualKey);
+    if (command == CommandId::None) return false;
+    FaultPoint(FaultSite::KeyCommand);
+    return Run(command);
+}
+
+bool Viewer::Run(CommandId command)
+{
     switch (command) {
+    case CommandId::None: return false;
     case CommandId::Edit: EditShownFile(); return true;
     case CommandId::Copy: CopySelection(); return true;
     case CommandId::SelectAll: View.SelectAll(); return true;
@@ -68,8 +195,107 @@ bool Viewer::HandleKey(std::int32_t virtualKey)
     case CommandId::About: ShowAbout(); return true;
     case CommandId::FindNext: return RepeatSearch(*this, false);
     case CommandId::FindPrev: return RepeatSearch(*this, true);
-    default: return false;  // unbound, or a fold command of the text window
+    // Without folding a fold key goes on to the host.
+    case CommandId::FoldBlock: return View.RunFold(FoldAction::Fold);
+    case CommandId::UnfoldBlock: return View.RunFold(FoldAction::Unfold);
+    case CommandId::ToggleFoldBlock: return View.RunFold(FoldAction::ToggleBlock);
+    case CommandId::FoldAll: return View.RunFold(FoldAction::FoldAll);
+    case CommandId::UnfoldAll: return View.RunFold(FoldAction::UnfoldAll);
+    case CommandId::ToggleFoldAll: return View.RunFold(FoldAction::ToggleAll);
+    case CommandId::ToggleMinimap: SetMinimap(!Minimap); return true;
+    case CommandId::ToggleLineNumbers:
+        LineNumbers = !LineNumbers;
+        SaveSettings();
+        View.Relayout();
+        return true;
+    case CommandId::ToggleRelativeNumbers:
+        RelativeNumbers = !RelativeNumbers;
+        SaveSettings();
+        if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
+        return true;
+    case CommandId::ToggleCursor:
+        Cursor = !Cursor;
+        SaveSettings();
+        View.UpdateCaretMode();
+        return true;
+    case CommandId::ToggleVimMode:
+        VimMode = !VimMode;
+        if (VimMode && !Cursor) {
+            Cursor = true;
+            View.UpdateCaretMode();
+        }
+        SaveSettings();
+        View.VimReset();
+        return true;
+    case CommandId::ToggleFoldCount: ToggleAndRepaint(*this, FoldCount); return true;
+    case CommandId::ToggleAlternateRows: ToggleAndRepaint(*this, AlternateRows); return true;
+    case CommandId::ToggleIndentGuides: ToggleAndRepaint(*this, IndentGuides); return true;
+    case CommandId::ToggleOccurrences: ToggleAndRepaint(*this, Occurrences); return true;
+    case CommandId::ToggleColumnGuide: ToggleAndRepaint(*this, ColumnGuide); return true;
+    case CommandId::ToggleLineBackground: ToggleAndRepaint(*this, LineBackground); return true;
+    case CommandId::ToggleAutoTight:
+        AutoTight = !AutoTight;
+        Ui.Tight = AutoTight && ExtensionInList(FilePath, L"TightExtensions", L"nfo diz ans");
+        Ui.UpdateLineHeight();
+        SaveSettings();
+        View.Relayout();
+        return true;
+    case CommandId::ToggleSearchField:
+        Search = Search == 0 ? 1 : 0;
+        SearchShown = false;
+        SaveSettings();
+        Layout();
+        return true;
+    case CommandId::TabWidth2:
+    case CommandId::TabWidth4:
+    case CommandId::TabWidth8:
+        TabWidth = command == CommandId::TabWidth2 ? 2 : command == CommandId::TabWidth4 ? 4 : 8;
+        SaveSettings();
+        RebuildDocuments(true);
+        return true;
+    case CommandId::ThemeAuto:
+    case CommandId::ThemeLight:
+    case CommandId::ThemeDark:
+    case CommandId::ThemeLikeHost:
+        Theme = static_cast<std::int32_t>(command) - static_cast<std::int32_t>(CommandId::ThemeAuto);
+        SaveSettings();
+        ApplyTheme(HostDark);
+        return true;
+    case CommandId::ButtonsTop:
+    case CommandId::ButtonsBottom:
+    case CommandId::ButtonsHidden:
+        Buttons = command == CommandId::ButtonsTop ? 1 : command == CommandId::ButtonsBottom ? 2 : 0;
+        SaveSettings();
+        Layout();
+        return true;
+    case CommandId::ChooseFont: ChooseEditorFont(); return true;
+    case CommandId::OpenSyntaxesFolder: OpenDefinitionFolder(L"Syntaxes"); return true;
+    case CommandId::OpenThemesFolder: OpenDefinitionFolder(L"Themes"); return true;
+    case CommandId::OpenSettingsFile: {
+        EditorRequest request;
+        request.Path = SettingsPath();
+        OpenInEditor(MainWindow, request);
+        return true;
     }
+    case CommandId::ShowDefinitionErrors: ShowDefinitionErrors(); return true;
+    case CommandId::LangDropDown: ShowToolbarDropDown(kItemLang); return true;
+    case CommandId::EncodingDropDown: ShowToolbarDropDown(kItemEncoding); return true;
+    case CommandId::ToggleSearchShown:
+        SearchShown = !SearchShown;
+        Layout();
+        if (SearchShown && SearchBox && IsWindowVisible(SearchBox)) SetFocus(SearchBox);
+        return true;
+    case CommandId::ToggleRegex:
+        NotFound = false;
+        SearchRegex = !SearchRegex;
+        SaveSettings();
+        FocusSearchBox();
+        if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+        return true;
+    case CommandId::SearchFieldPrevious: SearchFromBox(true); return true;
+    case CommandId::SearchFieldNext: SearchFromBox(false); return true;
+    }
+    return false;
 }
 
 void Viewer::EditShownFile()
@@ -92,13 +318,13 @@ void Viewer::EditShownFile()
     OpenInEditor(MainWindow, request);
 }
 
-bool Viewer::ShowAbout()
+void Viewer::ShowAbout()
 {
     const BusyScope busy(*this);
     const OpenBoxScope open(*this);
-    if (!open.Taken()) return true;
+    if (!open.Taken()) return;
     const DialogContext context{MainWindow, TextWindow(), &Ui, this};
-    return ShowAboutBox(context);
+    ShowAboutBox(context);
 }
 
 } // namespace orlix

@@ -1,5 +1,5 @@
-// The context menu's commands: Viewer::OnCommand for every id, the popup itself, the font
-// dialog and the definition-errors box.
+// The context menu: the popup itself, Viewer::OnCommand for every id (the lists' ranges here, the
+// commands through Run), the font dialog and the definition-errors box.
 #include "defs/CodePageTable.h"
 #include "defs/DefinitionFolders.h"
 #include "defs/DefinitionRegistry.h"
@@ -85,23 +85,6 @@ void Viewer::ShowContextMenu(int x, int y, HWND owner)
     if (id != 0) OnCommand(id);
 }
 
-// The toggles that only change what the text window paints.
-static void ToggleAndRepaint(Viewer& v, bool& setting)
-{
-    setting = !setting;
-    v.SaveSettings();
-    // The main window clips its children: the text window needs its own invalidation.
-    if (v.MainWindow) InvalidateRect(v.MainWindow, nullptr, FALSE);
-    if (v.TextWindow()) InvalidateRect(v.TextWindow(), nullptr, FALSE);
-}
-
-static void OpenDefinitionFolder(const wchar_t* name)
-{
-    const std::wstring folder = PluginFolder() + name;
-    CreateDirectoryW(folder.c_str(), nullptr);  // an existing or unmakeable folder is still offered
-    OpenInHost(folder);
-}
-
 bool Viewer::OnCommand(std::int32_t id)
 {
     if (id < 0) return false;
@@ -139,108 +122,13 @@ bool Viewer::OnCommand(std::int32_t id)
         ApplyTheme(HostDark);
         return true;
     }
-    if (command > menu_id::LastCommand) return true;  // no id of the menu
-
-    switch (command) {
-    case menu_id::Copy: CopySelection(); break;
-    case menu_id::SelectAll: View.SelectAll(); break;
-    case menu_id::GoToLine: ShowGoToLine(); break;
-    case menu_id::GoToBracket: View.GoToBracket(); break;
-    case menu_id::SelectToBracket: View.SelectToBracket(); break;
-    case menu_id::Formatted: SetFormatted(!Formatted); break;
-    case menu_id::Wrap: SetWrap(!Wrap); break;
-    case menu_id::Fold:
-    case menu_id::Unfold:
-    case menu_id::FoldAll:
-    case menu_id::UnfoldAll: View.FoldCommand(static_cast<int>(command - menu_id::Fold)); break;
-    case menu_id::FoldCount: ToggleAndRepaint(*this, FoldCount); break;
-    case menu_id::Minimap: SetMinimap(!Minimap); break;
-    case menu_id::LineNumbers:
-        LineNumbers = !LineNumbers;
-        SaveSettings();
-        View.Relayout();
-        break;
-    case menu_id::RelativeNumbers:
-        RelativeNumbers = !RelativeNumbers;
-        SaveSettings();
-        if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
-        break;
-    case menu_id::Cursor:
-        Cursor = !Cursor;
-        SaveSettings();
-        View.UpdateCaretMode();
-        break;
-    case menu_id::AlternateRows: ToggleAndRepaint(*this, AlternateRows); break;
-    case menu_id::IndentGuides: ToggleAndRepaint(*this, IndentGuides); break;
-    case menu_id::Occurrences: ToggleAndRepaint(*this, Occurrences); break;
-    case menu_id::ColumnGuide: ToggleAndRepaint(*this, ColumnGuide); break;
-    case menu_id::LineBackground: ToggleAndRepaint(*this, LineBackground); break;
-    case menu_id::SearchField:
-        Search = Search == 0 ? 1 : 0;
-        SearchShown = false;
-        SaveSettings();
-        Layout();
-        break;
-    case menu_id::VimMode:
-        VimMode = !VimMode;
-        if (VimMode && !Cursor) {
-            Cursor = true;
-            View.UpdateCaretMode();
-        }
-        SaveSettings();
-        View.VimReset();
-        break;
-    case menu_id::ButtonsTop:
-    case menu_id::ButtonsBottom:
-    case menu_id::ButtonsHidden:
-        Buttons = command == menu_id::ButtonsTop ? 1 : command == menu_id::ButtonsBottom ? 2 : 0;
-        SaveSettings();
-        Layout();
-        break;
-    case menu_id::TabWidth2:
-    case menu_id::TabWidth4:
-    case menu_id::TabWidth8:
-        TabWidth = command == menu_id::TabWidth2 ? 2 : command == menu_id::TabWidth4 ? 4 : 8;
-        SaveSettings();
-        RebuildDocuments(true);
-        break;
-    case menu_id::AutoTight:
-        AutoTight = !AutoTight;
-        Ui.Tight = AutoTight && ExtensionInList(FilePath, L"TightExtensions", L"nfo diz ans");
-        Ui.UpdateLineHeight();
-        SaveSettings();
-        View.Relayout();
-        break;
-    case menu_id::ThemeAuto:
-    case menu_id::ThemeLight:
-    case menu_id::ThemeDark:
-    case menu_id::ThemeLikeHost:
-        Theme = static_cast<std::int32_t>(command - menu_id::ThemeAuto);
+    if (command >= menu_id::SpacingFirst && command <= menu_id::SpacingLast) {
+        Ui.LineSpacing = kLineSpacings[command - menu_id::SpacingFirst];
         SaveSettings();
         ApplyTheme(HostDark);
-        break;
-    case menu_id::ZoomIn: SetZoom(Zoom + kZoomStepPercent); break;
-    case menu_id::ZoomOut: SetZoom(Zoom - kZoomStepPercent); break;
-    case menu_id::ZoomReset: SetZoom(ZoomDefault); break;
-    case menu_id::Font: ChooseEditorFont(); break;
-    case menu_id::SyntaxesFolder: OpenDefinitionFolder(L"Syntaxes"); break;
-    case menu_id::ThemesFolder: OpenDefinitionFolder(L"Themes"); break;
-    case menu_id::SettingsFile: {
-        EditorRequest request;
-        request.Path = SettingsPath();
-        OpenInEditor(MainWindow, request);
-        break;
+        return true;
     }
-    case menu_id::DefinitionErrors: ShowDefinitionErrors(); break;
-    case menu_id::About: ShowAbout(); break;
-    default:
-        if (command >= menu_id::SpacingFirst && command <= menu_id::SpacingLast) {
-            Ui.LineSpacing = kLineSpacings[command - menu_id::SpacingFirst];
-            SaveSettings();
-            ApplyTheme(HostDark);
-        }
-        break;
-    }
+    Run(CommandOfMenuId(command));  // nothing for the ids that the menu does not offer
     return true;
 }
 

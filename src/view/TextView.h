@@ -81,6 +81,9 @@ constexpr int kFoldColumn = 14;
 // The minimap's strip at the right edge and the height of one of its rows, pixels at 96 DPI.
 constexpr int kMinimapWidth = 110;
 constexpr int kMinimapRow = 3;
+// The fold commands that the shell raises (its fold key bindings and menu items).
+enum class FoldAction { Fold, Unfold, ToggleBlock, FoldAll, UnfoldAll, ToggleAll };
+
 // Window timers of the text window.
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr UINT_PTR kCaretBlinkTimer = 2;
@@ -191,6 +194,8 @@ struct TextView : WindowBase {
     void FoldCommand(int kind);  // 0 collapse around, 1 expand, 2 collapse all, 3 expand all
     int BlockToggleKind() const;
     int AllToggleKind() const;
+    // A fold command of the shell's; false while the view does not fold.
+    bool RunFold(FoldAction action);
 
     // Column mapping.
     std::int32_t ColumnOf(std::uint64_t offset) const;
@@ -212,11 +217,8 @@ struct TextView : WindowBase {
     void SetCaret(std::uint64_t offset, bool extend);
     void MoveRows(std::int32_t n, bool extend);
     bool HandleNavKey(UINT virtualKey);
-    // Fold commands bound to keys, the caret keys, or plain scrolling; false when the key means
-    // nothing to the view.
+    // The caret keys, or plain scrolling; false when the key means nothing to the view.
     bool OnKeyDown(UINT virtualKey);
-    // The fold command (16 to 21) bound to the key, run while the view folds.
-    bool RunFoldKey(UINT virtualKey);
     void SelectAll();
     void GoToLine(std::int64_t line);
     bool GoToBracket();
@@ -342,8 +344,6 @@ private:
     void OnButtonUp();
     void OnWheel(UINT message, WPARAM wParam);
     void OnScroll(int bar, int code);
-    void OnContextMenu(LPARAM lParam);
-    bool OnSysKeyDown(WPARAM key);
     std::uint64_t TextLength() const { return Doc ? Doc->Text.size() : 0; }
     std::int32_t HorizontalRange() const;
     const FoldRange* HiddenRangeAt(std::int32_t line) const;

@@ -131,6 +131,20 @@ int TextView::BlockToggleKind() const
 
 int TextView::AllToggleKind() const { return CollapsedFolds.empty() ? 2 : 3; }
 
+bool TextView::RunFold(FoldAction action)
+{
+    if (CachedFoldKind == FoldNone) return false;
+    switch (action) {
+    case FoldAction::Fold: FoldCommand(0); break;
+    case FoldAction::Unfold: FoldCommand(1); break;
+    case FoldAction::ToggleBlock: FoldCommand(BlockToggleKind()); break;
+    case FoldAction::FoldAll: FoldCommand(2); break;
+    case FoldAction::UnfoldAll: FoldCommand(3); break;
+    case FoldAction::ToggleAll: FoldCommand(AllToggleKind()); break;
+    }
+    return true;
+}
+
 void TextView::FoldCommand(int kind)
 {
     if (!Doc || CachedFoldKind == FoldNone || !Owner->ActiveLang) return;

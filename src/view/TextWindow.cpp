@@ -2,9 +2,9 @@
 // and lines, fold chevrons, the minimap, links, auto-scrolling), the wheel, the scroll bars and
 // the key chain that ends at the host's window.
 #include "view/TextView.h"
-#include "view/KeyboardInput.h"
 
 #include "view/Drawing.h"
+#include "view/KeyboardInput.h"
 #include "view/LinkOpening.h"
 
 #include <windowsx.h>
@@ -28,28 +28,11 @@ constexpr int kWheelRows = 3;
 constexpr int kZoomPerNotch = 10;
 // What the window asks of dialog navigation: arrow keys, all keys and characters.
 constexpr LRESULT kWantedDialogCodes = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
-// Command numbers of the fold bindings, as the key bindings number them.
-enum FoldCommandId : std::int32_t { kFoldBlock = 16, kUnfoldBlock, kToggleFoldBlock, kFoldAll, kUnfoldAll, kToggleFoldAll };
 
 } // namespace
 
-bool TextView::RunFoldKey(UINT virtualKey)
-{
-    if (CachedFoldKind == 0) return false;
-    switch (Owner->BoundCommand(static_cast<std::int32_t>(virtualKey))) {
-    case kFoldBlock: FoldCommand(0); return true;
-    case kUnfoldBlock: FoldCommand(1); return true;
-    case kToggleFoldBlock: FoldCommand(BlockToggleKind()); return true;
-    case kFoldAll: FoldCommand(2); return true;
-    case kUnfoldAll: FoldCommand(3); return true;
-    case kToggleFoldAll: FoldCommand(AllToggleKind()); return true;
-    default: return false;
-    }
-}
-
 bool TextView::OnKeyDown(UINT virtualKey)
 {
-    if (RunFoldKey(virtualKey)) return true;
     if (Owner->Cursor && HandleNavKey(virtualKey)) return true;
     const RECT client = Client();
     const std::int32_t page = std::max<std::int32_t>(1, (client.bottom - client.top) / std::max(1, Owner->Ui.LineHeight));
@@ -65,24 +48,6 @@ bool TextView::OnKeyDown(UINT virtualKey)
     case VK_DOWN: ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} + 1)); return true;
     default: return false;
     }
-}
-
-// Alt keys go through the bindings, the viewer's and then the folds; a key that ran swallows
-// its WM_SYSCHAR. Everything else reaches the host unchanged (Alt+F4 stays the host's).
-bool TextView::OnSysKeyDown(WPARAM key)
-{
-    if (!BindableSysKey(key)) return false;
-    const auto code = static_cast<UINT>(key);
-    if (!Owner->HandleKey(static_cast<std::int32_t>(code)) && !RunFoldKey(code)) return false;
-    Owner->SwallowSysChar = true;
-    return true;
-}
-
-void TextView::OnContextMenu(LPARAM lParam)
-{
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (pt.x == -1 && pt.y == -1) pt = KeyboardMenuPoint(Window(), Owner->Ui.Dpi);  // from the keyboard
-    Owner->ShowContextMenu(pt.x, pt.y, Window());
 }
 
 void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
@@ -306,17 +271,12 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         SetCursor(LoadCursorW(nullptr, cursor));
         return 1;
     }
-    case WM_CONTEXTMENU:
-        OnContextMenu(lParam);
-        return 0;
     case WM_GETDLGCODE:
         return kWantedDialogCodes;
     case WM_KEYDOWN:
-        if (wParam == VK_APPS) {
-            OnContextMenu(MAKELPARAM(-1, -1));
-            return 0;
-        }
+        if (HandleMenuAndSystemKeys(*Owner, Window(), message, wParam, lParam)) return 0;  // the Apps key
         if (VimKeyDown(static_cast<UINT>(wParam))) return 0;
+        // The bindings, fold keys included, come before the view's own keys.
         if (Owner->HandleKey(static_cast<std::int32_t>(wParam))) return 0;
         if (OnKeyDown(static_cast<UINT>(wParam))) return 0;
         Owner->PostToHost(message, wParam, lParam);
@@ -325,23 +285,12 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // Characters mean something to the vim mode only.
         if (wParam >= 0x20 && wParam != 0x7F) VimChar(static_cast<wchar_t>(wParam));
         return 0;
+    case WM_CONTEXTMENU:
     case WM_SYSKEYDOWN:
-        // Only the character of this key may be swallowed: a bound key that makes none must not
-        // take the next one's.
-        Owner->SwallowSysChar = false;
-        if (wParam == VK_F10 && KeyHeld(VK_SHIFT)) {
-            OnContextMenu(MAKELPARAM(-1, -1));
-            return 0;
-        }
-        if (!OnSysKeyDown(wParam)) Owner->PostToHost(message, wParam, lParam);
-        return 0;
     case WM_SYSKEYUP:
-        Owner->PostToHost(message, wParam, lParam);
-        return 0;
     case WM_SYSCHAR:
-        if (!Owner->SwallowSysChar) break;
-        Owner->SwallowSysChar = false;
-        return 0;
+        if (HandleMenuAndSystemKeys(*Owner, Window(), message, wParam, lParam)) return 0;
+        break;
     case WM_TIMER:
         if (wParam == kCaretBlinkTimer) {
             if (Owner->Cursor && GetFocus() == Window()) {

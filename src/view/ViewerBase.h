@@ -46,11 +46,10 @@ struct ViewerBase : WindowBase, ViewSettings {
     virtual bool HasKeyBinding(UINT virtualKey) const { (void)virtualKey; return false; }
 
     // What the text window hands up to the shell.
-    // Runs the command (1 to 15) bound to the key under the held modifiers; false when none is
-    // bound or it declines, and the caller then posts the key to the host.
+    // Runs the command bound to the key under the held modifiers; false when none is bound or it
+    // declines (a fold key while the view does not fold), and the caller then posts the key to
+    // the host.
     virtual bool HandleKey(std::int32_t virtualKey) { (void)virtualKey; return false; }
-    // The command bound to the key under the held modifiers (a CommandId); 0 when none.
-    virtual std::int32_t BoundCommand(std::int32_t virtualKey) const { (void)virtualKey; return 0; }
     virtual void SetZoom(std::int32_t percent) { (void)percent; }
     // The context menu at a point in screen coordinates, owned by owner.
     virtual void ShowContextMenu(int x, int y, HWND owner) { (void)x; (void)y; (void)owner; }

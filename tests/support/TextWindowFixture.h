@@ -135,7 +135,7 @@ struct StandInViewer : ViewerBase {
     }
 
     // Bindings as the shell holds them, matched against the modifiers held now: commands 1 to 15
-    // run in HandleKey (recorded in Ran); the fold commands 16 to 21 are the view's.
+    // are recorded in Ran; the fold commands 16 to 21 run on the view, as the shell runs them.
     struct Binding {
         UINT Key;
         bool Ctrl, Shift, Alt;
@@ -150,7 +150,7 @@ struct StandInViewer : ViewerBase {
     };
     std::vector<MenuRequest> Menus;  // every ShowContextMenu
 
-    std::int32_t BoundCommand(std::int32_t virtualKey) const override
+    std::int32_t BoundCommand(std::int32_t virtualKey) const
     {
         const auto held = [](int key) { return GetKeyState(key) < 0; };
         for (const Binding& b : Bindings)
@@ -162,6 +162,7 @@ struct StandInViewer : ViewerBase {
     bool HandleKey(std::int32_t virtualKey) override
     {
         const std::int32_t command = BoundCommand(virtualKey);
+        if (command >= 16 && command <= 21) return View->RunFold(static_cast<FoldAction>(command - 16));
         if (command < 1 || command > 15) return false;
         Ran.push_back(command);
         return true;
