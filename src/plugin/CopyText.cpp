@@ -1,5 +1,7 @@
 #include "plugin/CopyText.h"
 
+#include "view/WinHandles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -92,29 +94,26 @@ std::size_t ConvertedSize(std::wstring_view selected, bool startsAtLineStart, in
 }
 
 // A movable block holding size characters and a terminating zero, filled by fill(first
-// character); null when it cannot be had.
+// character); none when it cannot be had.
 template <class Fill>
-HGLOBAL FilledBlock(std::size_t size, const Fill& fill)
+GlobalMemory FilledBlock(std::size_t size, const Fill& fill)
 {
     const SIZE_T bytes = (size + 1) * sizeof(wchar_t);
-    HGLOBAL block = Allocator() ? Allocator()(GMEM_MOVEABLE, bytes) : GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!block) return nullptr;
-    auto* p = static_cast<wchar_t*>(GlobalLock(block));
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
+    GlobalMemory block(Allocator() ? Allocator()(GMEM_MOVEABLE, bytes) : GlobalAlloc(GMEM_MOVEABLE, bytes));
+    auto* p = block.Valid() ? static_cast<wchar_t*>(GlobalLock(block.Get())) : nullptr;
+    if (!p) return GlobalMemory();
     fill(p);
     p[size] = 0;
-    GlobalUnlock(block);
+    GlobalUnlock(block.Get());
     return block;
 }
 
-bool HandOver(HWND owner, HGLOBAL block)
+// The clipboard owns the block once it is set; otherwise the block is freed here.
+bool HandOver(HWND owner, GlobalMemory block)
 {
-    if (!block) return false;
-    const bool set = Writer() ? Writer()(owner, block) : WriteClipboard(owner, block);
-    if (!set) GlobalFree(block);
+    if (!block.Valid()) return false;
+    const bool set = Writer() ? Writer()(owner, block.Get()) : WriteClipboard(owner, block.Get());
+    if (set) block.Release();
     return set;
 }
 

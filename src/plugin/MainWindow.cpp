@@ -87,14 +87,12 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The system makes the host's top-level window the owner of a popup whose parent is a
         // child window, so the tooltip (and its fonts) would outlive this window until the host
         // window goes: a Lister window that shows file after file would gather them.
-        if (Tooltip && IsWindow(Tooltip)) DestroyWindow(Tooltip);
-        Tooltip = nullptr;
+        Tooltip.Reset();
         break;
     case WM_NCDESTROY:
         // The field went with the window; the viewer is freed after this.
         SearchBoxBrush.Reset();
-        SearchBox = nullptr;
-        Tooltip = nullptr;
+        SearchBox.Reset();
         MainWindow = nullptr;
         break;
     case WM_SIZE:
@@ -165,13 +163,14 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ApplyTheme(HostDark);
         return 0;
     case WM_COMMAND:
-        if (HIWORD(wParam) == EN_CHANGE && SearchBox && reinterpret_cast<HWND>(lParam) == SearchBox && NotFound) {
+        if (HIWORD(wParam) == EN_CHANGE && SearchBox.Valid() && reinterpret_cast<HWND>(lParam) == SearchBox.Get() &&
+            NotFound) {
             NotFound = false;
             InvalidateRect(Window(), nullptr, FALSE);
         }
         return 0;
     case WM_CTLCOLOREDIT:
-        if (SearchBox && reinterpret_cast<HWND>(lParam) == SearchBox) {
+        if (SearchBox.Valid() && reinterpret_cast<HWND>(lParam) == SearchBox.Get()) {
             const auto dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, Ui.TextColor);
             SetBkColor(dc, Ui.ControlBackground);
@@ -195,7 +194,7 @@ void Viewer::OnToolbarItem(std::int32_t id)
     // give it back to the text.
     const bool searchItem = command == CommandId::Find || command == CommandId::ToggleRegex ||
                             command == CommandId::ToggleSearchShown;
-    if (searchItem && SearchBox && GetFocus() == SearchBox) return;
+    if (searchItem && SearchBox.Valid() && GetFocus() == SearchBox.Get()) return;
     if (TextWindow()) SetFocus(TextWindow());
 }
 

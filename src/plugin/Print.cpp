@@ -60,14 +60,14 @@ private:
     T* data_;
 };
 
-// The DC of the printer that the dialog chose; null when none can be made.
-HDC CreatePrinterDc(HGLOBAL devNames, HGLOBAL devMode)
+// The DC of the printer that the dialog chose; none when none can be made.
+PrinterDc CreatePrinterDc(HGLOBAL devNames, HGLOBAL devMode)
 {
     const Locked<DEVNAMES> names(devNames);
-    if (!names.Get()) return nullptr;
+    if (!names.Get()) return PrinterDc();
     const auto* device = reinterpret_cast<const wchar_t*>(names.Get()) + names.Get()->wDeviceOffset;
     const Locked<DEVMODEW> mode(devMode);
-    return CreateDCW(L"WINSPOOL", device, nullptr, mode.Get());
+    return PrinterDc(CreateDCW(L"WINSPOOL", device, nullptr, mode.Get()));
 }
 
 PrintDialogProc& Dialog()
@@ -221,14 +221,13 @@ int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope
     // The user's Cancel prints nothing and is no failure; a dialog that could not be shown (no
     // printer installed) is one.
     if (!chosen) return error ? 1 : 0;
-    const HDC dc = CreatePrinterDc(devNames.Get(), devMode.Get());
-    if (!dc) return 1;
+    PrinterDc dc = CreatePrinterDc(devNames.Get(), devMode.Get());
+    if (!dc.Valid()) return 1;
     std::unique_ptr<PrintTarget> target;
     try {
-        target = MakePrinterTarget(dc);
+        target = MakePrinterTarget(std::move(dc));
     } catch (...) {
-        DeleteDC(dc);
-        return 1;
+        return 1;  // the DC went with its owner
     }
     if (!(dialog.Flags & PD_SELECTION)) selectionStart = selectionEnd = 0;
     return viewer.PrintTo(std::move(target), flags, margins, selectionStart, selectionEnd);

@@ -1,16 +1,14 @@
 #include "plugin/PrintTarget.h"
 
+#include <utility>
+
 namespace orlix {
 
 namespace {
 
 class PrinterTarget final : public PrintTarget {
 public:
-    explicit PrinterTarget(HDC dc) noexcept : dc_(dc) {}
-    ~PrinterTarget() override
-    {
-        if (dc_) DeleteDC(dc_);
-    }
+    explicit PrinterTarget(PrinterDc dc) noexcept : owner_(std::move(dc)), dc_(owner_.Get()) {}
     PrinterTarget(const PrinterTarget&) = delete;
     PrinterTarget& operator=(const PrinterTarget&) = delete;
 
@@ -48,11 +46,15 @@ public:
     }
 
 private:
+    PrinterDc owner_;
     HDC dc_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrintTarget> MakePrinterTarget(HDC printer) { return std::make_unique<PrinterTarget>(printer); }
+std::unique_ptr<PrintTarget> MakePrinterTarget(PrinterDc printer)
+{
+    return std::make_unique<PrinterTarget>(std::move(printer));
+}
 
 }  // namespace orlix

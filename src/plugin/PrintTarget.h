@@ -4,6 +4,8 @@
 // colours, text) and calls nothing else of the printer; the target is used by one thread at a
 // time, the print worker once the job has started.
 
+#include "view/WinHandles.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -40,6 +42,6 @@ public:
 };
 
 // The printer's device context, deleted with the target.
-std::unique_ptr<PrintTarget> MakePrinterTarget(HDC printer);
+std::unique_ptr<PrintTarget> MakePrinterTarget(PrinterDc printer);
 
 }  // namespace orlix

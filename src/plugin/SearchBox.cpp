@@ -21,15 +21,18 @@ constexpr int kFieldInset = 8;    // the control inside its item, left and right
 constexpr int kFieldInsets = 16;  // both together, scaled on their own
 constexpr int kFieldPadding = 2;  // the control is this much higher than the text
 
-LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// The field's subclass; the viewer is its reference data.
+constexpr UINT_PTR kSearchBoxSubclass = 1;
+
+LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
-    auto* viewer = reinterpret_cast<Viewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!viewer || !viewer->SearchBoxOldProc) return DefWindowProcW(window, message, wParam, lParam);
-    const WNDPROC old = viewer->SearchBoxOldProc;
+    auto* viewer = reinterpret_cast<Viewer*>(data);
+    // As for the viewer's own windows: the viewer outlives what this message runs.
+    const BusyScope busy(*viewer);
     try {
         switch (message) {
         case WM_GETDLGCODE:
-            return CallWindowProcW(old, window, message, wParam, lParam) | DLGC_WANTALLKEYS;
+            return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
             if (wParam == VK_RETURN || wParam == VK_F3) {
                 viewer->SearchFromBox(GetKeyState(VK_SHIFT) < 0);
@@ -53,16 +56,19 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             break;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: {
-            const LRESULT result = CallWindowProcW(old, window, message, wParam, lParam);
+            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
             if (viewer->MainWindow) InvalidateRect(viewer->MainWindow, nullptr, FALSE);
             return result;
         }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(window, &SearchBoxProc, kSearchBoxSubclass);
+            break;
         default: break;
         }
     } catch (...) {
         return 0;  // a failed handler answers 0, as in every window of the plugin
     }
-    return CallWindowProcW(old, window, message, wParam, lParam);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -70,24 +76,23 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 void Viewer::PlaceSearchBox(const RECT& rect)
 {
     const int dpi = Ui.Dpi;
-    if (rect.left < rect.right && !SearchBox && MainWindow) {
-        SearchBox = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 10, 10, MainWindow, nullptr,
-                                    reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow, GWLP_HINSTANCE)),
-                                    nullptr);
-        if (SearchBox) {
-            SetWindowLongPtrW(SearchBox, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-            SearchBoxOldProc = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrW(SearchBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SearchBoxProc)));
+    if (rect.left < rect.right && !SearchBox.Valid() && MainWindow) {
+        SearchBox.Reset(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 10, 10, MainWindow, nullptr,
+                                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow, GWLP_HINSTANCE)),
+                                        nullptr));
+        if (const HWND field = SearchBox.Get()) {
+            SetWindowSubclass(field, &SearchBoxProc, kSearchBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
             const int margin = ScaleForDpi(kFieldMargin, dpi);
-            SendMessageW(SearchBox, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
-            SendMessageW(SearchBox, EM_LIMITTEXT, kSearchTextLimit, 0);
+            SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+            SendMessageW(field, EM_LIMITTEXT, kSearchTextLimit, 0);
             RestyleSearchBox();
         }
     }
-    if (!SearchBox) return;
+    const HWND field = SearchBox.Get();
+    if (!field) return;
     if (rect.left >= rect.right) {
-        if (GetFocus() == SearchBox && TextWindow()) SetFocus(TextWindow());
-        ShowWindow(SearchBox, SW_HIDE);
+        if (GetFocus() == field && TextWindow()) SetFocus(TextWindow());
+        ShowWindow(field, SW_HIDE);
         return;
     }
     int textHeight = 0;
@@ -100,16 +105,17 @@ void Viewer::PlaceSearchBox(const RECT& rect)
     const int inset = ScaleForDpi(kFieldInset, dpi);
     const int height = textHeight + kFieldPadding;
     const int y = (rect.top + rect.bottom) / 2 - height / 2;
-    MoveWindow(SearchBox, rect.left + inset, y, rect.right - rect.left - ScaleForDpi(kFieldInsets, dpi), height, TRUE);
-    ShowWindow(SearchBox, SW_SHOWNA);
+    MoveWindow(field, rect.left + inset, y, rect.right - rect.left - ScaleForDpi(kFieldInsets, dpi), height, TRUE);
+    ShowWindow(field, SW_SHOWNA);
 }
 
 void Viewer::RestyleSearchBox()
 {
-    if (!SearchBox) return;
-    SendMessageW(SearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), TRUE);
-    SendMessageW(SearchBox, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(UiText(L"Suchen", L"Search")));
-    InvalidateRect(SearchBox, nullptr, TRUE);
+    const HWND field = SearchBox.Get();
+    if (!field) return;
+    SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), TRUE);
+    SendMessageW(field, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(UiText(L"Suchen", L"Search")));
+    InvalidateRect(field, nullptr, TRUE);
 }
 
 void Viewer::FocusSearchBox()
@@ -118,17 +124,18 @@ void Viewer::FocusSearchBox()
         SearchShown = true;
         Layout();
     }
-    if (!SearchBox || !IsWindowVisible(SearchBox)) return;
-    SetFocus(SearchBox);
-    SendMessageW(SearchBox, EM_SETSEL, 0, -1);
+    const HWND field = SearchBox.Get();
+    if (!field || !IsWindowVisible(field)) return;
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
 void Viewer::SearchFromBox(bool backward)
 {
-    if (!SearchBox) return;
+    if (!SearchBox.Valid()) return;
     wchar_t text[kSearchReadChars] = {};
-    if (GetWindowTextW(SearchBox, text, kSearchReadChars) <= 0 || text[0] == 0) return;
+    if (GetWindowTextW(SearchBox.Get(), text, kSearchReadChars) <= 0 || text[0] == 0) return;
     // Match case and whole words are never asked from the field.
     std::uint32_t flags = backward ? std::uint32_t{SearchBackwards} : 0u;
     if (SearchRegex) flags |= orlix::SearchRegex;

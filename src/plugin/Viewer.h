@@ -62,9 +62,8 @@ struct Viewer : ViewerBase {
     std::vector<ToolbarItem> ToolbarItems;
     std::int32_t HotItem = -1;
     std::int32_t PressedItem = -1;
-    HWND Tooltip = nullptr;
-    HWND SearchBox = nullptr;
-    WNDPROC SearchBoxOldProc = nullptr;
+    UniqueWindow Tooltip;        // a popup of the host's top-level window: destroyed with the main one
+    UniqueWindow SearchBox;      // a child of the main window, subclassed
     UniqueBrush SearchBoxBrush;  // released with the main window
     bool NotFound = false;
     bool TrackingMouse = false;

@@ -104,13 +104,13 @@ void Viewer::Layout()
 
     WindowDc dc(MainWindow);
     SelectedObject font(dc.Get(), Ui.UiFont.Get());
-    if (Tooltip) {
+    if (Tooltip.Valid()) {
         for (const ToolbarItem& item : ToolbarItems) {
             TTTOOLINFOW tool{};
             tool.cbSize = TTTOOLINFOW_V2_SIZE;
             tool.hwnd = MainWindow;
             tool.uId = static_cast<UINT_PTR>(item.Id);
-            SendMessageW(Tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            SendMessageW(Tooltip.Get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
     ToolbarItems.clear();
@@ -179,15 +179,15 @@ void Viewer::Layout()
     // Flush with the right limit, never left of the row, and empty when the row reaches past it.
     add(kItemMinimap, {std::min(std::max(x, R - B), R), y, R, y + h});
 
-    if (!Tooltip) {
+    if (!Tooltip.Valid()) {
         INITCOMMONCONTROLSEX init{sizeof(init), 0xFF};
         InitCommonControlsEx(&init);
-        Tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, MainWindow, nullptr,
-                                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow, GWLP_HINSTANCE)),
-                                  nullptr);
+        Tooltip.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, MainWindow, nullptr,
+                                      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow, GWLP_HINSTANCE)),
+                                      nullptr));
     }
-    if (Tooltip) {
+    if (Tooltip.Valid()) {
         for (ToolbarItem& item : ToolbarItems) {
             if (item.Label.empty() || item.Id == kItemLang || item.Id == kItemEncoding) continue;
             TTTOOLINFOW tool{};
@@ -197,7 +197,7 @@ void Viewer::Layout()
             tool.uId = static_cast<UINT_PTR>(item.Id);
             tool.rect = item.Rect;
             tool.lpszText = item.Label.data();
-            SendMessageW(Tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            SendMessageW(Tooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
     InvalidateRect(MainWindow, nullptr, FALSE);

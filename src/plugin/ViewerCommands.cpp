@@ -117,7 +117,8 @@ CommandId FindCommand(const Match& match)
 // search; elsewhere the last search is repeated from the caret in the asked direction.
 bool RepeatSearch(Viewer& viewer, bool backward)
 {
-    if (viewer.SearchBox && IsWindowVisible(viewer.SearchBox) && GetWindowTextLengthW(viewer.SearchBox) > 0) {
+    const HWND field = viewer.SearchBox.Get();
+    if (field && IsWindowVisible(field) && GetWindowTextLengthW(field) > 0) {
         viewer.SearchFromBox(backward);
         return true;
     }
@@ -283,7 +284,7 @@ bool Viewer::Run(CommandId command)
     case CommandId::ToggleSearchShown:
         SearchShown = !SearchShown;
         Layout();
-        if (SearchShown && SearchBox && IsWindowVisible(SearchBox)) SetFocus(SearchBox);
+        if (SearchShown && SearchBox.Valid() && IsWindowVisible(SearchBox.Get())) SetFocus(SearchBox.Get());
         return true;
     case CommandId::ToggleRegex:
         NotFound = false;

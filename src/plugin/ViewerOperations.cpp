@@ -99,10 +99,7 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
         DestroyKeepingObject();
         return false;
     }
-    const HWND text = TextWindow();
-    if (!Cursor) KillTimer(text, kCaretBlinkTimer);
-    View.RestartCaretBlink();
-    InvalidateRect(text, nullptr, FALSE);
+    View.UpdateCaretMode();
     GiveScrollBarTheme(TextWindow(), Ui.Dark);
     Layout();
     return true;

@@ -67,7 +67,7 @@ void Viewer::PaintBars(HDC dc, const RECT& client)
         const bool pressed = PressedItem == static_cast<int>(i);
         switch (item.Id) {
         case kItemSearchField: {
-            const bool focused = SearchBox && GetFocus() == SearchBox;
+            const bool focused = SearchBox.Valid() && GetFocus() == SearchBox.Get();
             const Color outline = NotFound ? kNotFoundFrame : focused ? Ui.AccentColor : resting;
             FillRoundRect(dc, r, radius, Ui.ControlBackground, outline);
             break;

@@ -13,6 +13,7 @@
 #include "view/PaintBuffers.h"
 #include "view/TextSearch.h"
 #include "view/ViewerBase.h"
+#include "view/WinHandles.h"
 #include "view/WindowBase.h"
 
 #include <windows.h>
@@ -300,6 +301,9 @@ protected:
     WindowBase& Holder() noexcept override { return Owner ? static_cast<WindowBase&>(*Owner) : *this; }
 
 private:
+    ScopedTimer blinkTimer_;       // the caret's blink (kCaretBlinkTimer)
+    ScopedTimer autoScrollTimer_;  // a drag held outside the text (kAutoScrollTimer)
+
     // What the window shows of the state a caret move changes, as of the last full paint or the
     // last repaint of a change.
     struct ShownState {

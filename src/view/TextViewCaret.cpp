@@ -48,15 +48,15 @@ void TextView::RestartCaretBlink()
     if (!Owner->Cursor || !Window()) return;
     const UINT blink = GetCaretBlinkTime();
     if (blink == INFINITE)
-        KillTimer(Window(), kCaretBlinkTimer);
+        blinkTimer_.Stop();
     else
-        SetTimer(Window(), kCaretBlinkTimer, blink ? blink : kDefaultBlinkMs, nullptr);
+        blinkTimer_.Start(Window(), kCaretBlinkTimer, blink ? blink : kDefaultBlinkMs);
     if (hidden) InvalidateCaret();
 }
 
 void TextView::UpdateCaretMode()
 {
-    if (!Owner->Cursor && Window()) KillTimer(Window(), kCaretBlinkTimer);
+    if (!Owner->Cursor) blinkTimer_.Stop();
     RestartCaretBlink();
     InvalidateAll();
 }

@@ -38,9 +38,10 @@ void FillClamped(HDC dc, std::int64_t l, std::int64_t t, std::int64_t r, std::in
     if (rect.left < rect.right && rect.top < rect.bottom) FillRectColor(dc, rect, c);
 }
 
-void Chevron(HDC dc, const POINT (&points)[3], int width, Color color)
+// A chevron in the pen of its kind, made on first use: one pen per kind for a whole paint.
+void Chevron(HDC dc, const POINT (&points)[3], UniquePen& pen, int width, Color color)
 {
-    UniquePen pen(CreatePen(PS_SOLID, width, color));
+    if (!pen.Valid()) pen.Reset(CreatePen(PS_SOLID, width, color));
     SelectedObject selected(dc, pen.Get());
     Polyline(dc, points, 3);
 }
@@ -73,6 +74,7 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
     const int k = std::max(kChevronMin, Px(kChevron));
     const int half = k / 2;
     const int penWidth = std::max(1, Px(1));
+    UniquePen closedPen, openPen;
     SetBkMode(dc, TRANSPARENT);
     Color textColor = kNoColor;
     std::wstring number;
@@ -99,10 +101,10 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
             const int cy = y + f.LineHeight / 2;
             if (IsCollapsedAt(line)) {
                 const POINT closed[3] = {{cx - half, cy - k}, {cx + half + 1, cy}, {cx - half, cy + k + 1}};
-                Chevron(dc, closed, penWidth, sc.LineNumberActive);
+                Chevron(dc, closed, closedPen, penWidth, sc.LineNumberActive);
             } else if (Doc->IsFoldStart(*lang, CachedFoldKind, line)) {
                 const POINT open[3] = {{cx - k, cy - half}, {cx, cy + half + 1}, {cx + k + 1, cy - half}};
-                Chevron(dc, open, penWidth, sc.LineNumber);
+                Chevron(dc, open, openPen, penWidth, sc.LineNumber);
             }
         }
     }

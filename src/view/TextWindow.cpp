@@ -136,9 +136,9 @@ void TextView::OnDrag()
     const bool outside = pt.y < 0 || pt.y >= client.bottom ||
                          (!wrap && (pt.x >= TextRight() || (pt.x < TextLeft() && ScrollX > 0)));
     if (outside)
-        SetTimer(Window(), kAutoScrollTimer, kAutoScrollMs, nullptr);
+        autoScrollTimer_.Start(Window(), kAutoScrollTimer, kAutoScrollMs);
     else
-        KillTimer(Window(), kAutoScrollTimer);
+        autoScrollTimer_.Stop();
 
     const std::uint64_t c = HitTest(pt.x, pt.y);
     if (WordDrag) {
@@ -164,7 +164,7 @@ void TextView::OnButtonUp()
     }
     if (Dragging) {
         Dragging = false;
-        KillTimer(Window(), kAutoScrollTimer);
+        autoScrollTimer_.Stop();
         ReleaseCapture();
     }
     if (PendingLink.empty()) return;
@@ -257,6 +257,8 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCDESTROY:
         Dragging = MinimapDrag = false;
+        autoScrollTimer_.Stop();
+        blinkTimer_.Stop();
         break;  // the window handle is cleared once the window is unbound
     case WM_SETCURSOR: {
         if (LOWORD(lParam) != HTCLIENT) break;
@@ -330,7 +332,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CAPTURECHANGED:
         MinimapDrag = Dragging = false;
-        KillTimer(Window(), kAutoScrollTimer);
+        autoScrollTimer_.Stop();
         return 0;
     default:
         break;

@@ -30,6 +30,7 @@ enum class HandleKind {
     GlobalMemory,
     Thread,
     Menu,
+    PrinterDc,  // CreateDCW / DeleteDC
     Count
 };
 
@@ -61,6 +62,9 @@ struct GdiObjectTraits : CountedTraits<H, Kind> {
 struct MemoryDcTraits : CountedTraits<HDC, HandleKind::MemoryDc> {
     static void Close(HDC handle) { DeleteDC(handle); }
 };
+struct PrinterDcTraits : CountedTraits<HDC, HandleKind::PrinterDc> {
+    static void Close(HDC handle) { DeleteDC(handle); }
+};
 struct GlobalMemoryTraits : CountedTraits<HGLOBAL, HandleKind::GlobalMemory> {
     static void Close(HGLOBAL handle) { GlobalFree(handle); }
 };
@@ -83,6 +87,7 @@ using UniquePen = UniqueHandle<GdiObjectTraits<HPEN, HandleKind::Pen>>;
 using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP, HandleKind::Bitmap>>;
 using UniqueRegion = UniqueHandle<GdiObjectTraits<HRGN, HandleKind::Region>>;
 using MemoryDc = UniqueHandle<MemoryDcTraits>;
+using PrinterDc = UniqueHandle<PrinterDcTraits>;
 using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 // Closing a thread's handle neither stops nor waits for the thread: its owner joins it first.
 using ThreadHandle = UniqueHandle<ThreadTraits>;

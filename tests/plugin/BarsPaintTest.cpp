@@ -120,8 +120,8 @@ void CheckBars(bool dark)
     }
     v.NotFound = false;
     SetForegroundWindow(f.Host().Window());
-    SetFocus(v.SearchBox);
-    ASSERT_EQ(GetFocus(), v.SearchBox);
+    SetFocus(v.SearchBox.Get());
+    ASSERT_EQ(GetFocus(), v.SearchBox.Get());
     {
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At(mid, field.top), ui.AccentColor);
@@ -203,13 +203,13 @@ TEST(BarsPaint, AZoomGivesTheSearchFieldItsNewFont)
     ASSERT_TRUE(f.created);
     f.Show(L"int x;\n");
     Viewer& v = *f.viewer;
-    ASSERT_TRUE(v.SearchBox);
+    ASSERT_TRUE(v.SearchBox.Get());
     const HFONT before = v.Ui.UiFont.Get();
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox, WM_GETFONT, 0, 0)), before);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox.Get(), WM_GETFONT, 0, 0)), before);
     v.SetZoom(v.Zoom + kZoomStepPercent);
     f.Pump();
     ASSERT_NE(v.Ui.UiFont.Get(), before);
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox, WM_GETFONT, 0, 0)), v.Ui.UiFont.Get());
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox.Get(), WM_GETFONT, 0, 0)), v.Ui.UiFont.Get());
 }
 
 TEST(BarsPaint, LightBars) { CheckBars(false); }
@@ -235,7 +235,7 @@ TEST(BarsPaint, TheFocusedFrameTakesTheUsersAccent)
         Viewer& v = *f.viewer;
         EXPECT_EQ(v.Ui.AccentColor, RGB(0x10 + 4, 0x80, 0x20));
         SetForegroundWindow(f.Host().Window());
-        SetFocus(v.SearchBox);
+        SetFocus(v.SearchBox.Get());
         const RECT field = f.Item(kItemSearchField)->Rect;
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At((field.left + field.right) / 2, field.top), v.Ui.AccentColor);
@@ -290,9 +290,9 @@ TEST(BarsPaint, PaintsLayoutsAndThemeSwitchesLeakNoGdiObject)
     for (int i = 0; i < 100; ++i) v.Layout();
     for (int i = 0; i < 10; ++i) {
         v.ApplyTheme(i % 2 == 0);
-        HDC dc = GetDC(v.SearchBox);
-        SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox));
-        ReleaseDC(v.SearchBox, dc);
+        HDC dc = GetDC(v.SearchBox.Get());
+        SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox.Get()));
+        ReleaseDC(v.SearchBox.Get(), dc);
     }
     RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(FreePenSlots(), before);

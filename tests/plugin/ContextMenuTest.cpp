@@ -361,7 +361,7 @@ const ActionRow kActions[] = {
     {menu_id::ButtonsHidden, L"Buttons", L"0",
      [](Viewer& v, std::int32_t) { return IsRectEmpty(&v.ToolbarRect) != 0; }, nullptr},
     {menu_id::SearchField, L"Search", L"1",
-     [](Viewer& v, std::int32_t) { return v.SearchBox && IsWindowVisible(v.SearchBox) != 0; }, nullptr},
+     [](Viewer& v, std::int32_t) { return v.SearchBox.Get() && IsWindowVisible(v.SearchBox.Get()) != 0; }, nullptr},
     {menu_id::SpacingFirst, L"LineSpacing", L"0",
      [](Viewer& v, std::int32_t) { return v.Ui.LineHeight == v.Ui.TextHeight; }, nullptr},
     {menu_id::SpacingLast, L"LineSpacing", L"12",

@@ -70,7 +70,7 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
     ASSERT_TRUE(f.created);
     f.Show(L"alpha beta\n");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.SearchBox, nullptr);
+    ASSERT_NE(v.SearchBox.Get(), nullptr);
     const HWND main = v.MainWindow;
     HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
@@ -105,7 +105,7 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
          }},
         {"EN_CHANGE of the field clears the miss",
          [&] { v.NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_CHANGE); },
-         [&] { return reinterpret_cast<LPARAM>(v.SearchBox); },
+         [&] { return reinterpret_cast<LPARAM>(v.SearchBox.Get()); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
              EXPECT_FALSE(v.NotFound);
@@ -119,7 +119,7 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
          }},
         {"another notification of the field leaves it",
          [&] { v.NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_SETFOCUS); },
-         [&] { return reinterpret_cast<LPARAM>(v.SearchBox); },
+         [&] { return reinterpret_cast<LPARAM>(v.SearchBox.Get()); },
          [&](LRESULT) { EXPECT_TRUE(v.NotFound); }},
         {"mouse leave forgets the hot item",
          [&] {
@@ -142,7 +142,7 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
     }
     // A real edit in the field sends EN_CHANGE on its own.
     v.NotFound = true;
-    SetWindowTextW(v.SearchBox, L"beta");
+    SetWindowTextW(v.SearchBox.Get(), L"beta");
     EXPECT_FALSE(v.NotFound);
     DestroyWindow(other);
 }
@@ -153,7 +153,7 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
     ASSERT_TRUE(f.created);
     f.Show(L"x");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.SearchBox, nullptr);
+    ASSERT_NE(v.SearchBox.Get(), nullptr);
     struct Answer {
         HBRUSH Brush;
         COLORREF Text, Back, BrushColour;
@@ -176,13 +176,13 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
         Send(v.MainWindow, WM_THEMECHANGED);
         ASSERT_EQ(v.Ui.Dark, dark);
         EXPECT_EQ(v.SearchBoxBrush.Get(), nullptr);  // made again on the next request
-        const Answer first = ask(v.SearchBox);
+        const Answer first = ask(v.SearchBox.Get());
         EXPECT_NE(first.Brush, nullptr);
         EXPECT_EQ(first.Brush, v.SearchBoxBrush.Get());
         EXPECT_EQ(first.BrushColour, v.Ui.ControlBackground);
         EXPECT_EQ(first.Text, v.Ui.TextColor);
         EXPECT_EQ(first.Back, v.Ui.ControlBackground);
-        EXPECT_EQ(ask(v.SearchBox).Brush, first.Brush);  // one brush until the look changes
+        EXPECT_EQ(ask(v.SearchBox.Get()).Brush, first.Brush);  // one brush until the look changes
     }
     // Another edit gets the default procedure's colours, not the field's.
     HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, v.MainWindow, nullptr, nullptr, nullptr);
@@ -206,10 +206,10 @@ TEST(MainWindow, ClosingTheViewerReleasesTheFieldsBrush)
         ASSERT_TRUE(f.created);
         f.Show(L"x");
         Viewer& v = *f.viewer;
-        HDC dc = GetDC(v.SearchBox);
+        HDC dc = GetDC(v.SearchBox.Get());
         brush = reinterpret_cast<HBRUSH>(
-            Send(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox)));
-        ReleaseDC(v.SearchBox, dc);
+            Send(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox.Get())));
+        ReleaseDC(v.SearchBox.Get(), dc);
         ASSERT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH));
     }
     EXPECT_EQ(GetObjectType(brush), 0u);
@@ -481,7 +481,7 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
     };
     const auto selection = [&] {
         DWORD start = 0, end = 0;
-        Send(v.SearchBox, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        Send(v.SearchBox.Get(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         return std::pair<DWORD, DWORD>(start, end);
     };
     const auto savedRegex = [&] {
@@ -511,13 +511,13 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
         {"7 the field shown", kItemSearchToggle,
          [&] {
              EXPECT_TRUE(v.SearchShown);
-             ASSERT_NE(v.SearchBox, nullptr);
-             EXPECT_TRUE(IsWindowVisible(v.SearchBox));
+             ASSERT_NE(v.SearchBox.Get(), nullptr);
+             EXPECT_TRUE(IsWindowVisible(v.SearchBox.Get()));
          },
          true},
         {"8 the field", kItemSearchField,
          [&] {
-             const int length = GetWindowTextLengthW(v.SearchBox);
+             const int length = GetWindowTextLengthW(v.SearchBox.Get());
              EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>(0, DWORD(length))));
          },
          true},
@@ -540,18 +540,18 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
         {"7 the field hidden", kItemSearchToggle,
          [&] {
              EXPECT_FALSE(v.SearchShown);
-             EXPECT_FALSE(IsWindowVisible(v.SearchBox));
+             EXPECT_FALSE(IsWindowVisible(v.SearchBox.Get()));
          },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         FocusText(f);
-        if (c.Id == kItemNext && v.SearchBox) SetWindowTextW(v.SearchBox, L"alpha");
+        if (c.Id == kItemNext && v.SearchBox.Get()) SetWindowTextW(v.SearchBox.Get(), L"alpha");
         if (c.Id == kItemRegex) v.NotFound = true;
         click(c.Id);
         c.Check();
-        EXPECT_EQ(GetFocus(), c.FocusInField ? v.SearchBox : v.TextWindow());
+        EXPECT_EQ(GetFocus(), c.FocusInField ? v.SearchBox.Get() : v.TextWindow());
     }
     // The plain view comes back when 5 is clicked again, and About opens from 6.
     FocusText(f);

@@ -22,12 +22,12 @@ protected:
     {
         ASSERT_TRUE(f.created);
         f.Show(L"alpha beta\ngamma beta\ndelta\n");
-        ASSERT_NE(v().SearchBox, nullptr);
+        ASSERT_NE(v().SearchBox.Get(), nullptr);
         SetForegroundWindow(f.Host().Window());
     }
 
     Viewer& v() { return *f.viewer; }
-    HWND box() { return v().SearchBox; }
+    HWND box() { return v().SearchBox.Get(); }
     void SetText(const wchar_t* text)
     {
         SetWindowTextW(box(), text);
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(f.created);
         f.Show(L"alpha beta\n");
         v().FocusSearchBox();
-        ASSERT_NE(v().SearchBox, nullptr);
+        ASSERT_NE(v().SearchBox.Get(), nullptr);
     }
 };
 
@@ -196,8 +196,8 @@ TEST(SearchFieldRoom, FocusWithoutRoomOnlyOpensTheOnDemandField)
     v.FocusSearchBox();
     EXPECT_TRUE(v.SearchShown);
     EXPECT_EQ(f.IndexOf(kItemSearchField), -1);
-    EXPECT_TRUE(!v.SearchBox || !IsWindowVisible(v.SearchBox));
-    EXPECT_TRUE(!v.SearchBox || GetFocus() != v.SearchBox);
+    EXPECT_TRUE(!v.SearchBox.Get() || !IsWindowVisible(v.SearchBox.Get()));
+    EXPECT_TRUE(!v.SearchBox.Get() || GetFocus() != v.SearchBox.Get());
 }
 
 }  // namespace

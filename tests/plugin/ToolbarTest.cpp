@@ -97,9 +97,9 @@ TEST(Toolbar, OneTooltipPerLabelledItemButTheDropDowns)
     ASSERT_TRUE(f.created);
     f.Show(L"x");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.Tooltip, nullptr);
+    ASSERT_NE(v.Tooltip.Get(), nullptr);
     const auto check = [&] {
-        std::vector<Tool> tools = Tools(v.Tooltip);
+        std::vector<Tool> tools = Tools(v.Tooltip.Get());
         size_t expected = 0;
         for (const ToolbarItem& item : v.ToolbarItems) {
             if (item.Label.empty() || item.Id == kItemLang || item.Id == kItemEncoding) continue;
@@ -120,7 +120,7 @@ TEST(Toolbar, OneTooltipPerLabelledItemButTheDropDowns)
     check();
     v.Buttons = 0;
     v.Layout();
-    EXPECT_TRUE(Tools(v.Tooltip).empty());
+    EXPECT_TRUE(Tools(v.Tooltip.Get()).empty());
 }
 
 TEST(Toolbar, ItemAtSkipsTheFormatButtonWithoutAFormatter)
@@ -263,7 +263,7 @@ TEST(ToolbarTexts, DISABLED_German)
     EXPECT_EQ(f.Item(kItemRegex)->Label, L"Regul\u00e4rer Ausdruck");
     EXPECT_EQ(f.Item(kItemMinimap)->Label, L"Minimap");
     wchar_t cue[64] = {};
-    SendMessageW(v.SearchBox, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    SendMessageW(v.SearchBox.Get(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
     EXPECT_STREQ(cue, L"Suchen");
     v.View.Anchor = v.View.Caret = 1233 * 11 + 4;
     EXPECT_EQ(v.RightStatusText(), L"Zeile 1.234, Spalte 5  \u00b7  Zeilen: 12.000");
@@ -319,7 +319,7 @@ TEST(ToolbarTexts, DISABLED_LanguageSwitch)
         EXPECT_EQ(f.Item(id)->Label.rfind(Translated(english), 0), 0u) << id;
     }
     EXPECT_EQ(f.Item(kItemFormat)->Label.rfind(Translated("Show formatted"), 0), 0u);
-    const std::vector<Tool> tools = Tools(v.Tooltip);
+    const std::vector<Tool> tools = Tools(v.Tooltip.Get());
     EXPECT_FALSE(tools.empty());
     for (const Tool& tool : tools) {
         const ToolbarItem* item = f.Item(static_cast<std::int32_t>(tool.Id));
@@ -327,7 +327,7 @@ TEST(ToolbarTexts, DISABLED_LanguageSwitch)
         EXPECT_EQ(tool.Text, item->Label) << tool.Id;
     }
     wchar_t cue[64] = {};
-    SendMessageW(v.SearchBox, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    SendMessageW(v.SearchBox.Get(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
     EXPECT_EQ(std::wstring(cue), Translated("Search"));
     const std::wstring left = v.LeftStatusText();
     EXPECT_NE(left.find(Translated("Mixed")), std::wstring::npos) << testing::PrintToString(left);

@@ -297,12 +297,12 @@ TEST(ViewerOperations, ApplyThemeRemakesTheFieldsBrushAndAColourSwitchKeepsTheFo
     ASSERT_TRUE(f.created);
     f.Show(L"x");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.SearchBox, nullptr);
+    ASSERT_NE(v.SearchBox.Get(), nullptr);
     const auto brushColor = [&] {
-        HDC dc = GetDC(v.SearchBox);
+        HDC dc = GetDC(v.SearchBox.Get());
         const auto brush = reinterpret_cast<HBRUSH>(
-            SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox)));
-        ReleaseDC(v.SearchBox, dc);
+            SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox.Get())));
+        ReleaseDC(v.SearchBox.Get(), dc);
         LOGBRUSH info{};
         GetObjectW(brush, sizeof(info), &info);
         return info.lbColor;

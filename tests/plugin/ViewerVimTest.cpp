@@ -76,8 +76,8 @@ TEST(ViewerVim, SlashFocusesTheSearchFieldAndYankCopies)
     SetFocus(view.Window());
     view.VimChar(L'/');
     f.Pump();
-    EXPECT_TRUE(f.viewer->SearchBox);
-    EXPECT_EQ(GetFocus(), f.viewer->SearchBox);
+    EXPECT_TRUE(f.viewer->SearchBox.Get());
+    EXPECT_EQ(GetFocus(), f.viewer->SearchBox.Get());
     SetFocus(view.Window());
 
     for (const wchar_t c : std::wstring(L"wvey")) view.VimChar(c);

@@ -154,7 +154,7 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
     EXPECT_EQ(about->Rect.right, px(6) + px(26));
     if (c.buttons == 0) {
         EXPECT_EQ(v.ToolbarItems.size(), 1u);
-        EXPECT_TRUE(!v.SearchBox || !IsWindowVisible(v.SearchBox));
+        EXPECT_TRUE(!v.SearchBox.Get() || !IsWindowVisible(v.SearchBox.Get()));
         return;
     }
     const int h = c.buttons == 1 ? px(30) : px(24);
@@ -206,11 +206,11 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
         EXPECT_EQ(r.right, x + px(10) + F);
         EXPECT_EQ(f.Item(kItemPrevious)->Rect.left, r.right + px(2));
         x = f.Item(kItemRegex)->Rect.left;
-        ASSERT_NE(v.SearchBox, nullptr);
-        EXPECT_TRUE(IsWindowVisible(v.SearchBox));
-        EXPECT_TRUE(Inside(ClientIn(v.SearchBox, v.MainWindow), r));
+        ASSERT_NE(v.SearchBox.Get(), nullptr);
+        EXPECT_TRUE(IsWindowVisible(v.SearchBox.Get()));
+        EXPECT_TRUE(Inside(ClientIn(v.SearchBox.Get(), v.MainWindow), r));
     } else {
-        EXPECT_TRUE(!v.SearchBox || !IsWindowVisible(v.SearchBox));
+        EXPECT_TRUE(!v.SearchBox.Get() || !IsWindowVisible(v.SearchBox.Get()));
     }
     const RECT minimap = f.Item(kItemMinimap)->Rect;
     EXPECT_EQ(minimap.left, std::min(std::max(x, R - B), R));
