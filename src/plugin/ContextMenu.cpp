@@ -151,12 +151,12 @@ void AppendLookMenus(Viewer& v, HMENU menu)
 
     const std::wstring zoomTitle = L"Zoom (" + std::to_wstring(v.Zoom) + L" %)";
     if (HMENU zoom = AppendPopup(menu, zoomTitle.c_str())) {
-        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom >= kMaxZoomPercent), menu_id::ZoomIn, L"Vergrößern", L"Zoom in",
-                          CommandId::ZoomIn);
+        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom >= kMaxZoomPercent), menu_id::ZoomIn, L"Vergrößern",
+                          L"Zoom in");
         AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom <= kMinZoomPercent), menu_id::ZoomOut, L"Verkleinern",
-                          L"Zoom out", CommandId::ZoomOut);
+                          L"Zoom out");
         AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom == v.ZoomDefault), menu_id::ZoomReset, L"Zurücksetzen",
-                          L"Reset", CommandId::ZoomReset);
+                          L"Reset");
         AppendMenuW(zoom, MF_STRING, menu_id::Font, UiText(L"Schriftart…", L"Font…"));
     }
 }
@@ -219,9 +219,9 @@ void BuildSchemeMenu(const Viewer& viewer, HMENU popup)
 }
 
 void AppendCommandItem(const Viewer& viewer, HMENU menu, UINT flags, UINT id, const wchar_t* german,
-                       const wchar_t* english, CommandId command)
+                       const wchar_t* english)
 {
-    const std::wstring text = UiText(german, english) + ShortcutText(viewer.KeyBindings, command, true);
+    const std::wstring text = UiText(german, english) + ShortcutText(viewer.KeyBindings, CommandOfMenuId(id), true);
     AppendMenuW(menu, flags, id, text.c_str());
 }
 
@@ -230,32 +230,27 @@ UniqueMenu BuildContextMenu(Viewer& v)
     UniqueMenu owner(CreatePopupMenu());
     HMENU menu = owner.Get();
     if (!menu) return owner;
-    AppendCommandItem(v, menu, MF_STRING | Greyed(v.View.Anchor == v.View.Caret), menu_id::Copy, L"Kopieren", L"Copy",
-                      CommandId::Copy);
-    AppendCommandItem(v, menu, MF_STRING, menu_id::SelectAll, L"Alles markieren", L"Select all", CommandId::SelectAll);
-    AppendCommandItem(v, menu, MF_STRING, menu_id::GoToLine, L"Gehe zu Zeile…", L"Go to line…", CommandId::GoToLine);
-    AppendCommandItem(v, menu, MF_STRING, menu_id::GoToBracket, L"Zur passenden Klammer", L"Go to matching bracket",
-                      CommandId::GoToBracket);
+    AppendCommandItem(v, menu, MF_STRING | Greyed(v.View.Anchor == v.View.Caret), menu_id::Copy, L"Kopieren",
+                      L"Copy");
+    AppendCommandItem(v, menu, MF_STRING, menu_id::SelectAll, L"Alles markieren", L"Select all");
+    AppendCommandItem(v, menu, MF_STRING, menu_id::GoToLine, L"Gehe zu Zeile…", L"Go to line…");
+    AppendCommandItem(v, menu, MF_STRING, menu_id::GoToBracket, L"Zur passenden Klammer", L"Go to matching bracket");
     AppendCommandItem(v, menu, MF_STRING, menu_id::SelectToBracket, L"Bis zur passenden Klammer markieren",
-                      L"Select to matching bracket", CommandId::SelectToBracket);
+                      L"Select to matching bracket");
     AppendSeparator(menu);
 
     if (HMENU langs = AppendPopup(menu, UiText(L"Sprache", L"Language"))) BuildLangMenu(v, langs);
     if (HMENU encodings = AppendPopup(menu, UiText(L"Kodierung", L"Encoding"))) v.BuildEncodingMenu(encodings);
     const bool noFormatter = !v.FormatterApplies();
     AppendCommandItem(v, menu, MF_STRING | Greyed(noFormatter) | Checked(v.Formatted && !noFormatter),
-                      menu_id::Formatted, L"Formatiert anzeigen", L"Show formatted", CommandId::ToggleFormat);
-    AppendCommandItem(v, menu, MF_STRING | Checked(v.Wrap), menu_id::Wrap, L"Zeilenumbruch", L"Word wrap",
-                      CommandId::ToggleWrap);
+                      menu_id::Formatted, L"Formatiert anzeigen", L"Show formatted");
+    AppendCommandItem(v, menu, MF_STRING | Checked(v.Wrap), menu_id::Wrap, L"Zeilenumbruch", L"Word wrap");
     const UINT foldState = Greyed(v.View.CachedFoldKind == 0);
     if (HMENU folding = AppendPopup(menu, UiText(L"Code falten", L"Code folding"), foldState)) {
-        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::Fold, L"Falten", L"Fold", CommandId::FoldBlock);
-        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::Unfold, L"Aufklappen", L"Unfold",
-                          CommandId::UnfoldBlock);
-        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::FoldAll, L"Alles falten", L"Fold all",
-                          CommandId::FoldAll);
-        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::UnfoldAll, L"Alles aufklappen", L"Unfold all",
-                          CommandId::UnfoldAll);
+        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::Fold, L"Falten", L"Fold");
+        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::Unfold, L"Aufklappen", L"Unfold");
+        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::FoldAll, L"Alles falten", L"Fold all");
+        AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::UnfoldAll, L"Alles aufklappen", L"Unfold all");
     }
     AppendSeparator(menu);
 

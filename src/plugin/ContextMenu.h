@@ -114,10 +114,10 @@ std::wstring LangGroupLabel(const std::wstring& firstName, const std::wstring& l
 void BuildLangMenu(const Viewer& viewer, HMENU popup);
 void BuildSchemeMenu(const Viewer& viewer, HMENU popup);
 
-// Appends the pair's text in the interface language followed by a tab and the command's
-// shortcut (nothing when it has no binding).
+// Appends the pair's text in the interface language followed by a tab and the shortcut
+// of the id's command (nothing when it has no binding).
 void AppendCommandItem(const Viewer& viewer, HMENU menu, UINT flags, UINT id, const wchar_t* german,
-                       const wchar_t* english, CommandId command);
+                       const wchar_t* english);
 
 // The whole context menu for the viewer's current state.
 UniqueMenu BuildContextMenu(Viewer& viewer);
