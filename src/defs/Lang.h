@@ -122,6 +122,17 @@ struct Lang {
 
 using LangPtr = std::shared_ptr<const Lang>;
 
+// Default of the TabWidth setting, also the tab width when no setting gives one.
+constexpr std::int32_t kDefaultTabWidth = 4;
+
+// The one tab width of text in lang, for the view, the Documents, the formatter and printing:
+// the language's indentsize when it has one, else the setting, else the setting's default.
+inline std::int32_t TabWidthFor(const Lang* lang, std::int32_t setting)
+{
+    if (lang && lang->IndentSize > 0) return lang->IndentSize;
+    return setting > 0 ? setting : kDefaultTabWidth;
+}
+
 // The built-in plain-text Lang ("Text", no functions) of the registry's current content: not in
 // its lists, but with the global link rules of the same load. Every load makes a new one, so it
 // is told apart by Lang::PlainText, not by its address.

@@ -47,20 +47,16 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
     };
     for (size_t i = 0; i < n; ++i) {
         const wchar_t c = t[i];
-        if (c == L'\t') {
-            w += tabWidth - w % tabWidth;
-        } else if (c == L'\n' || c == L'\r') {
+        if (c == L'\n' || c == L'\r') {
             endLine(i);
             if (c == L'\r' && i + 1 < n && t[i + 1] == L'\n') ++i;
             LineStarts.push_back(i + 1);
             w = 0;
             b = i + 1;
-        } else if (static_cast<std::uint16_t>(c) < 0x300) {
-            ++w;
         } else {
             // Texts are capped far below 2^31 code units when loaded.
-            w += GlyphCells(t, static_cast<int>(i), static_cast<int>(n));
-            FontDependentWidths = true;
+            w = NextColumn(t, static_cast<int>(i), static_cast<int>(n), w, tabWidth);
+            if (static_cast<std::uint16_t>(c) >= 0x300) FontDependentWidths = true;
         }
     }
     endLine(n);
@@ -85,15 +81,7 @@ void Document::MeasureWidths(int tabWidth)
         const size_t start = LineStarts[line];
         const size_t end = start + static_cast<size_t>(LineLengths[line]);
         std::int64_t w = 0;
-        for (size_t i = start; i < end; ++i) {
-            const wchar_t c = t[i];
-            if (c == L'\t')
-                w += tabWidth - w % tabWidth;
-            else if (static_cast<std::uint16_t>(c) < 0x300)
-                ++w;
-            else
-                w += GlyphCells(t, static_cast<int>(i), n);
-        }
+        for (size_t i = start; i < end; ++i) w = NextColumn(t, static_cast<int>(i), n, w, tabWidth);
         LineWidths[line] = Saturated(w);
         WidestLine = std::max(WidestLine, LineWidths[line]);
     }

@@ -60,4 +60,12 @@ struct Document {
 // nor punctuation.
 bool IsPlainWordChar(wchar_t c);
 
+// Digits of n written in decimal (1 for 0 to 9), as wide as a gutter of line numbers must be.
+inline int DecimalDigits(std::int64_t n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+
 } // namespace orlix

@@ -63,4 +63,11 @@ inline int GlyphCells(const wchar_t* text, int index, int length)
     return GlyphWidthCache::Instance().Cells(text, index, length);
 }
 
+// The column after text[index] when it starts at column: a tab (tab at least 1) reaches the next
+// multiple of tab, any other character adds its GlyphCells. Every measure of text in cells.
+inline std::int64_t NextColumn(const wchar_t* text, int index, int length, std::int64_t column, int tab)
+{
+    return text[index] == L'\t' ? column + tab - column % tab : column + GlyphCells(text, index, length);
+}
+
 } // namespace orlix

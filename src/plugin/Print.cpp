@@ -16,18 +16,9 @@ namespace {
 
 // The printer face when the editor's is not installed.
 constexpr wchar_t kFallbackPrintFace[] = L"Consolas";
-// The tab width when neither the language nor the settings give one.
-constexpr int kDefaultPrintTabWidth = 4;
 // Wake-up flags of pointer and touch input (Windows 8); older systems refuse the wait with them.
 constexpr DWORD kQsPointer = 0x1000;
 constexpr DWORD kQsTouch = 0x0800;
-
-int DecimalDigits(std::int64_t n)
-{
-    int digits = 1;
-    for (; n >= 10; n /= 10) ++digits;
-    return digits;
-}
 
 // Sets Viewer::Printing for a scope and puts the former value back.
 class PrintingFlag {
@@ -122,9 +113,7 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
     job->Language = ShownLang();
     job->Colors = FindScheme(LightScheme, false);
     job->FontFace = FontExists(Ui.FontName) ? Ui.FontName : kFallbackPrintFace;
-    job->TabWidth = job->Language->IndentSize >= 1 ? job->Language->IndentSize
-                    : TabWidth >= 1                ? TabWidth
-                                                   : kDefaultPrintTabWidth;
+    job->TabWidth = TabWidthFor(job->Language.get(), TabWidth);
     job->GutterCells = PrintLineNumbers ? DecimalDigits(doc.LineCount()) + 1 : 0;
     job->DocumentName = FileNameOf(FilePath);
     job->Printer = std::move(printer);

@@ -216,8 +216,8 @@ void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
     TokenizeLineWithRules(*job_.Language, text, length, state, styles_.data());
 
     const int tabWidth = std::max(1, job_.TabWidth);
-    const auto cellsAt = [&](int i, std::int64_t cell) -> int {
-        return text[i] == L'\t' ? static_cast<int>(tabWidth - cell % tabWidth) : GlyphCells(text, i, length);
+    const auto cellsAt = [&](int i, std::int64_t cell) {
+        return static_cast<int>(NextColumn(text, i, length, cell, tabWidth) - cell);
     };
     std::int64_t cell = 0;
     if (startAtFrom)

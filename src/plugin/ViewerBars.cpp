@@ -36,14 +36,6 @@ constexpr int kStatusFieldWidth = 150;
 constexpr int kGroupGap = 10;
 constexpr wchar_t kWidestEncodingName[] = L"Windows-1252";
 
-int TextWidth(HDC dc, const std::wstring& text)
-{
-    if (text.empty() || !dc) return 0;
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
 }  // namespace
 
 std::wstring FormatThousands(std::uint64_t value)

@@ -53,12 +53,7 @@ void FailNextMainWindowCreateForTesting() { g_failNextCreate = true; }
 
 bool Viewer::FormatterApplies() const { return ActiveLang && ActiveLang->BeautifyStyle != BeautifyNone; }
 
-static int IndentWidthFor(const Lang* lang, int tabWidth)
-{
-    return std::max(1, lang && lang->IndentSize > 0 ? lang->IndentSize : tabWidth);
-}
-
-int Viewer::IndentWidth() const { return IndentWidthFor(ActiveLang.get(), TabWidth); }
+int Viewer::IndentWidth() const { return TabWidthFor(ActiveLang.get(), TabWidth); }
 
 static void BuildFormatted(Viewer& viewer);
 
@@ -117,7 +112,7 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     const bool tight = AutoTight && ExtensionInList(path, L"TightExtensions", L"nfo diz ans");
     Document plain;
     const LangPtr shownLang = file.Lang ? file.Lang : PlainTextLang();
-    plain.SetText(std::move(file.Text), *shownLang, IndentWidthFor(shownLang.get(), TabWidth));
+    plain.SetText(std::move(file.Text), *shownLang, TabWidthFor(shownLang.get(), TabWidth));
     FaultPoint(FaultSite::SetFile);
 
     View.SetDocument(nullptr, false);

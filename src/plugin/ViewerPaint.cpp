@@ -36,15 +36,6 @@ constexpr double kPictureDisabledBlend = 0.25;
 
 constexpr UINT kOneLine = DT_SINGLELINE | DT_VCENTER;
 
-int TextWidth(HDC dc, HFONT font, const std::wstring& text)
-{
-    if (text.empty()) return 0;
-    SelectedObject selected(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
 }  // namespace
 
 void Viewer::PaintBars(HDC dc, const RECT& client)
@@ -138,10 +129,10 @@ void Viewer::PaintBars(HDC dc, const RECT& client)
     }
     HFONT font = Ui.UiFont.Get();
     const std::wstring right = RightStatusText();
-    const int rw = TextWidth(dc, font, right);
+    const int rw = TextWidth(dc, right, font);
     DrawTextIn(dc, right, {rx - rw, StatusRect.top, rx, StatusRect.bottom}, Ui.SecondaryTextColor, font, kOneLine);
     const std::wstring left = LeftStatusText();
-    const int w = std::max(0, std::min(rx - rw - lx - px(kStatusTextsGap), TextWidth(dc, font, left)));
+    const int w = std::max(0, std::min(rx - rw - lx - px(kStatusTextsGap), TextWidth(dc, left, font)));
     if (w > 0)
         DrawTextIn(dc, left, {lx, StatusRect.top, lx + w, StatusRect.bottom}, Ui.SecondaryTextColor, font,
                    kOneLine | DT_END_ELLIPSIS);

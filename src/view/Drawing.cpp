@@ -42,6 +42,15 @@ void DrawTextIn(HDC dc, std::wstring_view text, const RECT& rect, Color color, H
     DrawTextW(dc, text.data(), count, &box, format | DT_NOPREFIX);
 }
 
+int TextWidth(HDC dc, std::wstring_view text, HFONT font)
+{
+    if (text.empty() || !dc) return 0;
+    SelectedObject selected(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
 void DrawGlyph(HDC dc, wchar_t glyph, const RECT& rect, Color color, HFONT font)
 {
     if (glyph == 0) return;

@@ -22,6 +22,8 @@ void FillRoundRect(HDC dc, const RECT& rect, int radius, Color fill, Color outli
 // DrawTextW with the flags plus DT_NOPREFIX (an ampersand is never an accelerator), transparent;
 // nothing for empty text. Text colour and background mode stay changed; the font goes back.
 void DrawTextIn(HDC dc, std::wstring_view text, const RECT& rect, Color color, HFONT font, UINT format);
+// Pixel width of text in font (the DC's own font when null); 0 for empty text or no DC.
+int TextWidth(HDC dc, std::wstring_view text, HFONT font = nullptr);
 // One icon-font glyph centred in the rectangle; nothing for the code unit 0.
 void DrawGlyph(HDC dc, wchar_t glyph, const RECT& rect, Color color, HFONT font);
 

@@ -13,10 +13,7 @@ constexpr std::int64_t kMaxColumn = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t LineColumns::Advance(std::int32_t i, std::int32_t column) const
 {
-    const wchar_t c = text_[i];
-    const std::int64_t next = c == L'\t' ? std::int64_t{column} + tab_ - column % tab_
-                                         : std::int64_t{column} + GlyphCells(text_, i, length_);
-    return static_cast<std::int32_t>(std::min(next, kMaxColumn));
+    return static_cast<std::int32_t>(std::min(NextColumn(text_, i, length_, column, tab_), kMaxColumn));
 }
 
 bool LineColumns::Holds(const Document& doc, std::int32_t line, int tab) const
@@ -38,21 +35,13 @@ void LineColumns::Bind(const Document& doc, std::int32_t line, int tab)
     length_ = length;
     marks_.clear();
     marks_.reserve(static_cast<size_t>(length / kColumnMark) + 1);
-    // One mark per block; inside a block the common characters (one cell, no tab) take the
-    // short path, so that a 10 MiB line is measured in a few milliseconds.
+    // One mark per block; inside a block the common characters (one cell, no tab) take
+    // GlyphCells' short path, so that a 10 MiB line is measured in a few milliseconds.
     std::int64_t column = 0;
     for (std::int64_t block = 0; block <= length; block += kColumnMark) {
         marks_.push_back(static_cast<std::int32_t>(std::min(column, kMaxColumn)));
         const auto end = static_cast<std::int32_t>(std::min<std::int64_t>(length, block + kColumnMark));
-        for (auto i = static_cast<std::int32_t>(block); i < end; ++i) {
-            const auto c = static_cast<std::uint16_t>(text[i]);
-            if (c < 0x300 && c != L'\t')
-                ++column;
-            else if (c == L'\t')
-                column += tab - column % tab;
-            else
-                column += GlyphCells(text, i, length);
-        }
+        for (auto i = static_cast<std::int32_t>(block); i < end; ++i) column = NextColumn(text, i, length, column, tab);
     }
 }
 

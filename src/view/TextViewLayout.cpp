@@ -25,16 +25,6 @@ constexpr WPARAM kPercentMarker = 0xFFFE;
 
 bool g_failLayoutAllocation = false;
 
-int DecimalDigits(std::int64_t n)
-{
-    int digits = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
 // Gives a bar the range, page and position of info without drawing it; false when it had them.
 // The bar keeps its page within the range and its position within what the page leaves.
 bool SetScrollInfoQuietly(HWND window, int bar, const SCROLLINFO& info)
@@ -176,9 +166,7 @@ std::int32_t TextView::TopLine() const
 
 int TextView::TabWidth() const
 {
-    const LangPtr& lang = Owner->ActiveLang;
-    const int tab = lang && lang->IndentSize > 0 ? lang->IndentSize : Owner->TabWidth;
-    return std::max(1, tab);
+    return TabWidthFor(Owner->ActiveLang.get(), Owner->TabWidth);
 }
 
 const LineColumns& TextView::ColumnsOf(std::int32_t line) const

@@ -211,14 +211,14 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
                 continue;
             }
             if (c == L'\t') {
-                column += tab - column % tab;
+                column = NextColumn(text, i, length, column, tab);
                 ++i;
                 continue;
             }
             const std::uint8_t style = styles[i] < kStyleCount ? styles[i] : 0;
             const std::int64_t runStart = column;
             while (i < count && text[i] != L' ' && text[i] != L'\t' && styles[i] == style && column < colEnd) {
-                column += GlyphCells(text, i, length);
+                column = NextColumn(text, i, length, column, tab);
                 ++i;
             }
             const std::int64_t c0 = std::max(runStart, colStart), c1 = std::min(column, colEnd);
