@@ -67,6 +67,20 @@ private:
     std::vector<std::uint8_t> styles_;
 };
 
+// The column of the line's last bracket that opens and is not closed on it, or -1; brackets in
+// comments and strings do not count. stack is scratch space.
+int LastUnmatchedOpener(const wchar_t* t, int n, const std::uint8_t* styles, std::vector<int>& stack)
+{
+    stack.clear();
+    for (int j = 0; j < n; ++j) {
+        const wchar_t c = t[j];
+        if (!IsBracket(c) || Ignored(styles[j])) continue;
+        if (IsOpener(c)) stack.push_back(j);
+        else if (!stack.empty() && PartnerOf(t[stack.back()]) == c) stack.pop_back();
+    }
+    return stack.empty() ? -1 : stack.back();
+}
+
 } // namespace
 
 FoldKind FoldKindOf(const Lang& lang)
@@ -123,15 +137,8 @@ int Document::BracketFoldOpener(const Lang& lang, std::int32_t line) const
     LineStyles scanner(*this, lang);
     if (!scanner.Holds(line, 0, 0)) return -1;
     const std::uint8_t* styles = scanner.Tokenize(line);
-    const wchar_t* t = LineText(line);
     std::vector<int> stack;
-    for (int j = 0, n = scanner.Columns(line); j < n; ++j) {
-        const wchar_t c = t[j];
-        if (!IsBracket(c) || Ignored(styles[j])) continue;
-        if (IsOpener(c)) stack.push_back(j);
-        else if (!stack.empty() && PartnerOf(t[stack.back()]) == c) stack.pop_back();
-    }
-    return stack.empty() ? -1 : stack.back();
+    return LastUnmatchedOpener(LineText(line), scanner.Columns(line), styles, stack);
 }
 
 bool Document::IndentFoldStarts(std::int32_t line) const
@@ -351,13 +358,7 @@ void BraceFoldEnds(const Document& doc, const Lang& lang, std::vector<std::int32
         const wchar_t* t = doc.LineText(j);
         const int n = scanner.Columns(j);
         // The line's own last unmatched opener, as BracketFoldOpener finds it.
-        mixed.clear();
-        for (int k = 0; k < n; ++k) {
-            if (!IsBracket(t[k]) || Ignored(styles[k])) continue;
-            if (IsOpener(t[k])) mixed.push_back(k);
-            else if (!mixed.empty() && PartnerOf(t[mixed.back()]) == t[k]) mixed.pop_back();
-        }
-        const int foldColumn = mixed.empty() ? -1 : mixed.back();
+        const int foldColumn = LastUnmatchedOpener(t, n, styles, mixed);
         opens[j] = foldColumn >= 0;
         for (int k = 0; k < n; ++k) {
             if (!IsBracket(t[k]) || Ignored(styles[k])) continue;

@@ -4,6 +4,7 @@
 #include "plugin/Settings.h"
 #include "uilang/AsciiCase.h"
 #include "uilang/UiText.h"
+#include "view/KeyboardInput.h"
 
 #include <windows.h>
 
@@ -182,9 +183,9 @@ std::vector<KeyBinding> LoadKeyBindings(std::int32_t searchKeyChar, bool searchK
 std::int32_t HeldModifiers()
 {
     std::int32_t modifiers = 0;
-    if (GetKeyState(VK_CONTROL) < 0) modifiers |= kModCtrl;
-    if (GetKeyState(VK_SHIFT) < 0) modifiers |= kModShift;
-    if (GetKeyState(VK_MENU) < 0) modifiers |= kModAlt;
+    if (KeyHeld(VK_CONTROL)) modifiers |= kModCtrl;
+    if (KeyHeld(VK_SHIFT)) modifiers |= kModShift;
+    if (KeyHeld(VK_MENU)) modifiers |= kModAlt;
     return modifiers;
 }
 

@@ -187,8 +187,8 @@ namespace {
 // The dialog, then the job on the printer it chose.
 int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope& busy)
 {
-    std::uint64_t selectionStart = std::min(viewer.View.Anchor, viewer.View.Caret);
-    std::uint64_t selectionEnd = std::max(viewer.View.Anchor, viewer.View.Caret);
+    std::uint64_t selectionStart = viewer.View.SelectionStart();
+    std::uint64_t selectionEnd = viewer.View.SelectionEnd();
 
     PRINTDLGW dialog{};
     dialog.lStructSize = sizeof(dialog);

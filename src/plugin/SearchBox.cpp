@@ -3,6 +3,7 @@
 #include "plugin/Viewer.h"
 
 #include "uilang/UiText.h"
+#include "view/KeyboardInput.h"
 #include "view/UiResources.h"
 #include "view/WinHandles.h"
 
@@ -35,7 +36,7 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
             if (wParam == VK_RETURN || wParam == VK_F3) {
-                viewer->SearchFromBox(GetKeyState(VK_SHIFT) < 0);
+                viewer->SearchFromBox(KeyHeld(VK_SHIFT));
                 return 0;
             }
             if (wParam == VK_ESCAPE) {
@@ -46,7 +47,7 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                 }
                 return 0;
             }
-            if (wParam == 'A' && GetKeyState(VK_CONTROL) < 0) {
+            if (wParam == 'A' && KeyHeld(VK_CONTROL)) {
                 SendMessageW(window, EM_SETSEL, 0, -1);
                 return 0;
             }

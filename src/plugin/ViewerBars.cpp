@@ -237,8 +237,8 @@ std::wstring Viewer::RightStatusText() const
     text += FormatThousands(line);
     text += UiText(L", Spalte ", L", Col ");
     text += std::to_wstring(column);
-    const std::uint64_t lo = std::min(View.Anchor, View.Caret);
-    const std::uint64_t hi = std::max(View.Anchor, View.Caret);
+    const std::uint64_t lo = View.SelectionStart();
+    const std::uint64_t hi = View.SelectionEnd();
     if (lo != hi) {
         text += kStatusSeparator;
         text += FormatThousands(hi - lo);

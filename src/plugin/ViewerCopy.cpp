@@ -11,9 +11,9 @@ void Viewer::CopySelection()
     const Document* doc = View.Doc;
     if (!doc || View.Anchor == View.Caret) return;
     const std::uint64_t length = doc->Text.size();
-    const std::uint64_t start = std::min(View.Anchor, View.Caret);
+    const std::uint64_t start = View.SelectionStart();
     if (start >= length) return;
-    const std::uint64_t count = std::min(std::max(View.Anchor, View.Caret) - start, length - start);
+    const std::uint64_t count = std::min(View.SelectionEnd() - start, length - start);
 
     // Leading spaces become tabs for a tab indent style, and only while the formatted text is
     // shown: the plain text keeps its own indentation whatever the saved setting says.

@@ -36,8 +36,8 @@ bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
     if (!result.Found) return false;
     LastSearchText = pattern;
     LastSearchFlags = static_cast<std::int32_t>(flags & ~std::uint32_t{SearchFindFirst});
-    LastMatchStart = std::min(View.Anchor, View.Caret);
-    LastMatchEnd = std::max(View.Anchor, View.Caret);
+    LastMatchStart = View.SelectionStart();
+    LastMatchEnd = View.SelectionEnd();
     return true;
 }
 

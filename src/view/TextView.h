@@ -113,6 +113,9 @@ struct TextView : WindowBase {
     std::int32_t WheelRest = 0;
     std::uint64_t Anchor = 0;
     std::uint64_t Caret = 0;
+    // The selection's bounds in text order, whichever end the caret is at.
+    std::uint64_t SelectionStart() const { return Anchor < Caret ? Anchor : Caret; }
+    std::uint64_t SelectionEnd() const { return Anchor < Caret ? Caret : Anchor; }
     // A Caret equal to this offset on a wrap boundary is drawn at the end of the upper row.
     std::int64_t RowEndCaret = -1;
     bool Dragging = false;

@@ -192,7 +192,7 @@ bool TextView::HandleNavKey(UINT virtualKey)
     case VK_RIGHT: {
         const bool left = virtualKey == VK_LEFT;
         if (!shift && Anchor != Caret) {
-            const std::uint64_t to = left ? std::min(Anchor, Caret) : std::max(Anchor, Caret);
+            const std::uint64_t to = left ? SelectionStart() : SelectionEnd();
             Anchor = Caret = to;
             DesiredColumn = -1;
             RowEndCaret = -1;

@@ -34,7 +34,7 @@ TextView::ShownState TextView::CurrentShown()
     s.GuideColumn = Owner->ColumnGuide ? ColumnOf(Caret) : -1;
     const std::wstring_view pattern = OccurrencePattern(s.WholeWord);
     if (!pattern.empty()) {
-        s.PatternStart = std::min(Anchor, Caret);
+        s.PatternStart = SelectionStart();
         s.PatternLength = static_cast<std::uint32_t>(pattern.size());
     }
     return s;

@@ -230,7 +230,7 @@ std::wstring_view TextView::OccurrencePattern(bool& wholeWord) const
 {
     wholeWord = false;
     if (!Doc || !Owner->Occurrences) return {};
-    const std::uint64_t start = std::min(Anchor, Caret), end = std::max(Anchor, Caret);
+    const std::uint64_t start = SelectionStart(), end = SelectionEnd();
     const std::uint64_t n = end - start;
     if (n < kMinOccurrence || n > kMaxOccurrence || Doc->LineFromOffset(start) != Doc->LineFromOffset(end - 1))
         return {};
@@ -271,8 +271,8 @@ void TextView::Paint(HDC dc, const RECT& client)
     f.TextHeight = Owner->Ui.TextHeight;
     f.Focused = Window() && GetFocus() == Window();
     f.Wrap = Owner->Wrap && WrapCells > 0;
-    f.SelStart = std::min(Anchor, Caret);
-    f.SelEnd = std::max(Anchor, Caret);
+    f.SelStart = SelectionStart();
+    f.SelEnd = SelectionEnd();
     f.CaretLine = Doc->LineFromOffset(Caret);
     if (Owner->ColumnGuide) f.GuideColumn = ColumnOf(Caret);
     f.Selection = f.Focused ? sc.Selection : sc.SelectionInactive;

@@ -141,7 +141,7 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
                 (visible + TopRow - first) * h, client, BlendColor(sc.Background, sc.Foreground, kMinimapViewportBlend));
 
     // Selection.
-    const std::uint64_t selStart = std::min(Anchor, Caret), selEnd = std::max(Anchor, Caret);
+    const std::uint64_t selStart = SelectionStart(), selEnd = SelectionEnd();
     Painting.MinimapDc = dc;
     Painting.MinimapLeft = left;
     Painting.MinimapRight = client.right;

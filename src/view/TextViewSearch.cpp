@@ -46,7 +46,7 @@ bool TextView::FindRegex(const std::wstring& pattern, std::uint32_t flags, bool&
 void TextView::VimAdoptSelection()
 {
     if (!Owner->VimMode || !Owner->Cursor || !Doc || Anchor == Caret) return;
-    const std::uint64_t start = std::min(Anchor, Caret);
+    const std::uint64_t start = SelectionStart();
     const std::int32_t line = Doc->LineFromOffset(start);
     const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
     const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);

@@ -2,14 +2,14 @@
 // rest), counts, two-key commands and the table of one-character commands.
 #include "view/TextView.h"
 
+#include "view/KeyboardInput.h"
+
 #include <algorithm>
 #include <string_view>
 
 namespace orlix {
 
 namespace {
-
-bool Held(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
 // The keys that wait for a second one.
 constexpr std::wstring_view kPendingKeys = L"fFtTgmz'`";
@@ -37,8 +37,8 @@ bool MakesCharacter(UINT virtualKey)
 bool TextView::VimKeyDown(UINT virtualKey)
 {
     if (!VimActive()) return false;
-    const bool ctrl = Held(VK_CONTROL);
-    const bool alt = Held(VK_MENU);
+    const bool ctrl = KeyHeld(VK_CONTROL);
+    const bool alt = KeyHeld(VK_MENU);
     if (ctrl && !alt) {
         switch (virtualKey) {
         case 'D':
@@ -311,7 +311,7 @@ void TextView::VimCommand(wchar_t c, std::int32_t k)
         if (Vim.Mode == 0 || Anchor == Caret) return;
         Owner->CopySelection();
         Vim.Mode = 0;
-        Vim.Cursor = std::min(Anchor, Caret);
+        Vim.Cursor = SelectionStart();
         return ApplyVimSelection();
     default:
         if (kPendingKeys.find(c) != std::wstring_view::npos) {
