@@ -7,12 +7,16 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "Generators.h"
+#include "LegacyOpen.h"
+#include "RealCode.h"
 #include "FolderCopy.h"
 #include "StandInHost.h"
 #include "defs/TextDecoding.h"
+#include "uilang/SystemHandles.h"
 #include "engine/Document.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +34,7 @@ constexpr int kRepeats = 21;  // timed steps per operation on a shown file
 constexpr int kWidth = 1280, kHeight = 1000;
 constexpr int kNotch = 120;
 constexpr const char* kLargeName = "14 host, 100 MiB C";
+constexpr const char* kRealOpenName = "15 open, 100 MiB real C++";
 constexpr const char* kLineNames[] = {"14 host, 10 MiB, wrap off", "14 host, 10 MiB, wrap on"};
 
 std::wstring WinePath(const char* unixPath)
@@ -56,16 +61,26 @@ bool WriteBytes(const std::wstring& path, const void* bytes, size_t size)
     return ok;
 }
 
+std::wstring g_beforePlugin;  // a former build of the plugin, run beside this one
+
 // The plugin file with its Syntaxes and Themes, and settings that name a face Wine has.
 struct Installation {
+    std::wstring pluginSource = WinePath(ORLIX_PLUGIN_FILE);
     std::wstring folder = TempFolder();
     std::wstring plugin = folder + L"\\Orlix.wlx64";
     std::wstring settings = folder + L"\\Orlix.ini";
 
+    Installation() = default;
+    Installation(std::wstring pluginFile, const wchar_t* suffix)
+        : pluginSource(std::move(pluginFile)), folder(TempFolder() + suffix), plugin(folder + L"\\Orlix.wlx64"),
+          settings(folder + L"\\Orlix.ini")
+    {
+    }
+
     bool Make()
     {
         CreateDirectoryW(folder.c_str(), nullptr);
-        if (!CopyFileW(WinePath(ORLIX_PLUGIN_FILE).c_str(), plugin.c_str(), FALSE)) return false;
+        if (!CopyFileW(pluginSource.c_str(), plugin.c_str(), FALSE)) return false;
         const std::wstring source = WinePath(ORLIX_SOURCE_DIR);
         host::CopyFolderFiles(source + L"\\Syntaxes", folder + L"\\Syntaxes");
         host::CopyFolderFiles(source + L"\\Themes", folder + L"\\Themes");
@@ -301,9 +316,175 @@ void LongLineWorkload(host::PluginLibrary& plugin, const Installation& install, 
     install.Remove({file});
 }
 
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// The working set, and its peak so far, in bytes.
+std::pair<double, double> WorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return {double(counters.WorkingSetSize), double(counters.PeakWorkingSetSize)};
+}
+
+// ListLoadW of the file in a host window, to the end of its first paint; the window is closed after.
+double OpenToFirstPaint(host::PluginLibrary& plugin, const std::wstring& file)
+{
+    Lister l(plugin, {file});
+    bool opened = false;
+    const double ms = Ms([&] { opened = l.Open(); });
+    l.Host().Close();
+    l.Host().Pump(0, 1000);
+    return opened ? ms : -1;
+}
+
+std::wstring RealCodeFile(const Installation& install, double scale)
+{
+    const std::string bytes = CompilerHeaderBytes(static_cast<size_t>(100 * kMiB * scale));
+    return bytes.empty() ? std::wstring() : install.Data(L"real.cpp", bytes);
+}
+
+// In a process of its own (--open-peak): what opening the file adds to the peak working set,
+// after a small file was opened and closed, so that the definitions are loaded already.
+int OpenPeakHere(const std::wstring& pluginFile, const std::wstring& file)
+{
+    host::PluginLibrary plugin;
+    if (!plugin.Load(pluginFile)) return 1;
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &info);
+    const double size = static_cast<double>(info.nFileSizeLow) + 4294967296.0 * info.nFileSizeHigh;
+    const std::wstring small = file + L".small.cpp";
+    {
+        HANDLE h = CreateFileW(small.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(h, "int x;\n", 7, &written, nullptr);
+        CloseHandle(h);
+    }
+    OpenToFirstPaint(plugin, small);
+    DeleteFileW(small.c_str());
+    const double before = WorkingSet().first;
+    Lister l(plugin, {file});
+    const bool opened = l.Open();
+    const double peak = WorkingSet().second;
+    l.Host().Close();
+    std::printf("%.6f %.0f %.0f %d\n", (peak - before) / size, before, peak, opened ? 1 : 0);
+    return 0;
+}
+
+// The peak that an open adds, as a multiple of the file's size, measured in a fresh process.
+double OpenPeak(const std::wstring& pluginFile, const std::wstring& file, double& before, double& peak)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --open-peak \"" + pluginFile + L"\" \"" + file + L"\"";
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &sa, 0)) return -1;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = write;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(write);
+    std::string out;
+    if (started) {
+        char buffer[256];
+        DWORD got = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(read);
+    double ratio = -1;
+    int opened = 0;
+    if (std::sscanf(out.c_str(), "%lf %lf %lf %d", &ratio, &before, &peak, &opened) != 4 || !opened) return -1;
+    return ratio;
+}
+
+// The open of real C++ next to its essential phases measured alone in the same process: reading
+// the bytes, converting them, the state pass of SetText; today's and the former way of each, and
+// the former build of the plugin when one is given.
+void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, host::PluginLibrary* before,
+                      const Installation* beforeInstall, double scale)
+{
+    const char* name = kRealOpenName;
+    const std::wstring file = RealCodeFile(install, scale);
+    const std::wstring beforeFile = beforeInstall ? RealCodeFile(*beforeInstall, scale) : std::wstring();
+    const LangPtr lang = file.empty() ? nullptr : ShippedCppLang();
+    if (!lang) {
+        std::printf("%-28s skipped: no C++ headers under /usr/include/c++ or no shipped C++ definition\n", name);
+        return;
+    }
+    std::vector<double> read, convert, state, oldRead, oldConvert, oldState, open, openBefore;
+    size_t bytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            std::wstring buffer;
+            oldRead.push_back(Ms([&] { LegacyRead(file, buffer, bytes); }));
+            oldConvert.push_back(Ms([&] { LegacyConvert(buffer, bytes); }));
+            LegacyDocument doc;
+            oldState.push_back(Ms([&] { LegacySetText(doc, std::move(buffer), *lang, 4); }));
+        }
+        {
+            std::vector<std::uint8_t> raw;
+            ReadFileBytes(file, raw, kMaxShownFileBytes);
+            std::vector<std::uint8_t> block(kDecodeBlockBytes);
+            read.push_back(Ms([&] {
+                const FileHandle f(OpenForReading(file));
+                FileByteSource source(f.Get(), kMaxShownFileBytes);
+                size_t got = 0;
+                while (source.Read(block.data(), block.size(), got) && got) {}
+            }));
+            std::wstring text, encoding;
+            convert.push_back(Ms([&] {
+                MemoryByteSource source(raw.data(), raw.size());
+                DecodeBlocks(source, raw.size(), text, encoding, 0, true, 0, kDecodeDropLeadingMark);
+            }));
+            raw = {};
+            Document doc;
+            state.push_back(Ms([&] { doc.SetText(std::move(text), *lang, 4); }));
+        }
+        open.push_back(OpenToFirstPaint(plugin, file));
+        if (before) openBefore.push_back(OpenToFirstPaint(*before, beforeFile));
+    }
+    const double phases = Min(read) + Min(convert) + Min(state);
+    const double oldPhases = Min(oldRead) + Min(oldConvert) + Min(oldState);
+    std::printf("%-28s %.1f MB of headers; minimum of %d rounds\n", name, bytes / 1e6, kRounds);
+    const auto row = [&](const char* phase, double now, double was, const char* target) {
+        std::printf("%-28s %-26s %9.1f ms   before %9.1f ms  = %.2f x   target %s\n", "", phase, now, was,
+                    now / std::max(was, 1e-9), target);
+    };
+    row("read the bytes", Min(read), Min(oldRead), "< 1");
+    row("convert them", Min(convert), Min(oldConvert), "< 1");
+    row("state pass of SetText", Min(state), Min(oldState), "< 1");
+    row("sum of the phases", phases, oldPhases, "< 1");
+    std::printf("%-28s %-26s %9.1f ms   = %.2f x the phases            target <= 1.10\n", "", "ListLoadW to first paint",
+                Min(open), Min(open) / std::max(phases, 1e-9));
+    if (before)
+        std::printf("%-28s %-26s %9.1f ms   = %.2f x today's phases, %.2f x the former phases\n", "",
+                    "  the former plugin", Min(openBefore), Min(openBefore) / std::max(phases, 1e-9),
+                    Min(openBefore) / std::max(oldPhases, 1e-9));
+    double was = 0, peak = 0;
+    const double ratio = OpenPeak(install.plugin, file, was, peak);
+    std::printf("%-28s %-26s %9.2f x file   (%.1f MB before, %.1f MB peak)   target <= 2.40\n", "",
+                "peak working set added", ratio, was / 1e6, peak / 1e6);
+    if (beforeInstall) {
+        const double formerRatio = OpenPeak(beforeInstall->plugin, beforeFile, was, peak);
+        std::printf("%-28s %-26s %9.2f x file   (%.1f MB before, %.1f MB peak)\n", "", "  the former plugin",
+                    formerRatio, was / 1e6, peak / 1e6);
+    }
+    std::fflush(stdout);
+    install.Remove({file});
+    if (beforeInstall) beforeInstall->Remove({beforeFile});
+}
+
 bool AnySelected(bool (*selected)(const char* name))
 {
-    return selected(kLargeName) || selected(kLineNames[0]) || selected(kLineNames[1]);
+    return selected(kLargeName) || selected(kLineNames[0]) || selected(kLineNames[1]) || selected(kRealOpenName);
 }
 
 }  // namespace
@@ -339,9 +520,20 @@ int RunHostWorkloads(bool (*selected)(const char* name), double scale)
         std::printf("host workloads: %ls\n", plugin.Error().c_str());
         return 1;
     }
+    // A former build, when given, is installed beside this one and measured in the same run.
+    Installation formerInstall(g_beforePlugin, L"-former");
+    host::PluginLibrary former;
+    const bool haveFormer = !g_beforePlugin.empty() && formerInstall.Make() && former.Load(formerInstall.plugin);
+    if (!g_beforePlugin.empty() && !haveFormer) std::printf("host workloads: the former plugin could not be loaded\n");
+    if (selected(kRealOpenName))
+        RealOpenWorkload(plugin, install, haveFormer ? &former : nullptr, haveFormer ? &formerInstall : nullptr, scale);
     if (selected(kLargeName)) LargeFileWorkload(plugin, install, scale);
     LongLineWorkload(plugin, install, scale, selected);
     return 0;
 }
+
+void SetFormerPlugin(const std::wstring& path) { g_beforePlugin = path; }
+
+int RunOpenPeak(const std::wstring& pluginFile, const std::wstring& file) { return OpenPeakHere(pluginFile, file); }
 
 }  // namespace orlix::bench

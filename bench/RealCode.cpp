@@ -61,6 +61,23 @@ std::wstring CompilerHeaders(size_t chars)
     return out;
 }
 
+std::string CompilerHeaderBytes(size_t bytes)
+{
+    std::string all;
+    for (const auto& path : HeaderPaths()) {
+        std::vector<std::uint8_t> file;
+        if (!ReadFileBytes(path, file, kMaxHeaderBytes)) continue;
+        all.append(file.begin(), file.end());
+        if (!all.empty() && all.back() != '\n') all += '\n';
+    }
+    if (all.empty()) return all;
+    std::string out;
+    out.reserve(bytes + all.size());
+    while (out.size() < bytes) out += all;
+    out.resize(out.rfind('\n', bytes - 1) + 1);  // whole lines: no character cut in two
+    return out;
+}
+
 LangPtr ShippedCppLang()
 {
     SetPluginModuleFile(SourceFolder() + L"Orlix.wlx64");

@@ -12,6 +12,10 @@ namespace orlix::bench {
 // chars characters. Empty when the folder is absent or holds no headers.
 std::wstring CompilerHeaders(size_t chars);
 
+// The same headers as the bytes of their files, each ending in a line feed, repeated up to at
+// least bytes bytes. Empty when there are none.
+std::string CompilerHeaderBytes(size_t bytes);
+
 // The shipped C++ Lang loaded as the plugin loads it, global link rules included; null when the
 // shipped definitions cannot be found.
 LangPtr ShippedCppLang();

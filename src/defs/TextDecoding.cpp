@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 
 namespace orlix {
@@ -22,6 +23,8 @@ constexpr std::uint32_t kFallbackCodePage = 1252;
 // Lenient UTF-8 is kept while it has at least this many other non-ASCII characters per
 // replacement character: a few stray bytes in UTF-8 text, not 8-bit text.
 constexpr std::int64_t kUtf8CharsPerReplacement = 10;
+// One ReadFile call takes a 32-bit count; pieces of this size stay well within it.
+constexpr std::size_t kReadPieceBytes = 16u * 1024 * 1024;
 
 void DecodeUtf16(const std::uint8_t* b, std::size_t n, bool bigEndian, std::wstring& text)
 {
@@ -353,72 +356,6 @@ std::size_t CountUtf8Sequence(const std::uint8_t* bytes, std::size_t count, std:
     return i + length;
 }
 
-// Decodes valid UTF-8 into dst and returns the number of units. dst may share memory with src
-// as long as src starts at least count bytes after dst: UTF-8 never yields more units than it
-// has bytes, so a unit is written only over bytes already read.
-std::size_t DecodeValidUtf8(const std::uint8_t* src, std::size_t count, wchar_t* dst)
-{
-    std::size_t i = 0, u = 0;
-    while (i < count) {
-        const std::uint32_t c = src[i];
-        if (c < 0x80) {
-            dst[u++] = static_cast<wchar_t>(c);
-            ++i;
-        } else if (c < 0xE0) {
-            const std::uint32_t cp = ((c & 0x1F) << 6) | (src[i + 1] & 0x3F);
-            i += 2;
-            dst[u++] = static_cast<wchar_t>(cp);
-        } else if (c < 0xF0) {
-            const std::uint32_t cp = ((c & 0x0F) << 12) | ((src[i + 1] & 0x3F) << 6) | (src[i + 2] & 0x3F);
-            i += 3;
-            dst[u++] = static_cast<wchar_t>(cp);
-        } else {
-            const std::uint32_t cp = ((c & 0x07) << 18) | ((src[i + 1] & 0x3F) << 12) |
-                                     ((src[i + 2] & 0x3F) << 6) | (src[i + 3] & 0x3F);
-            i += 4;
-            const std::uint32_t v = cp - 0x10000;
-            dst[u++] = static_cast<wchar_t>(0xD800 + (v >> 10));
-            dst[u++] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
-        }
-    }
-    return u;
-}
-
-// DecodeText's result for the bytes at b when it is 7-bit or strictly valid UTF-8, written into
-// buffer (whose storage holds the bytes at its upper half). False where DecodeText would take
-// another way, with buffer untouched.
-bool DecodeInPlace(const std::uint8_t* b, std::size_t n, std::wstring& buffer, std::uint32_t forced,
-                   unsigned flags, std::wstring& encoding)
-{
-    if (forced != 0 || IsUtf16Mark(b, n, false) || IsUtf16Mark(b, n, true) || MarklessUtf16(b, n) != 0)
-        return false;
-    std::size_t units = 0;
-    if (IsUtf8Mark(b, n)) {
-        const std::size_t start = flags & kDecodeDropLeadingMark ? SkipUtf8Marks(b, n, 3) : 3;
-        if (!IsValidUtf8(b + start, n - start)) return false;
-        units = DecodeValidUtf8(b + start, n - start, buffer.data());
-        encoding = L"UTF-8 BOM";
-    } else if (AllAscii(b, n)) {
-        wchar_t* out = buffer.data();
-        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(b[i]);
-        units = n;
-        encoding = L"ASCII";
-    } else {
-        std::size_t valid = n;
-        if (!IsValidUtf8(b, n)) {
-            const std::size_t tail = flags & kDecodeCutAtCap ? IncompleteUtf8Tail(b, n) : 0;
-            if (tail == 0 || tail >= n || !IsValidUtf8(b, n - tail)) return false;
-            valid = n - tail;  // the character cut at the cap is not shown
-        }
-        units = DecodeValidUtf8(b, valid, buffer.data());
-        encoding = L"UTF-8";
-    }
-    buffer.resize(units);
-    // Text much shorter than its bytes (mostly three-byte characters) gives the spare memory back.
-    if (units < n / 2) buffer.shrink_to_fit();
-    return true;
-}
-
 } // namespace
 
 LenientUtf8Counts CountLenientUtf8(const std::uint8_t* bytes, std::size_t count)
@@ -457,43 +394,493 @@ bool IsValidUtf8(const std::uint8_t* bytes, std::size_t count)
     return true;
 }
 
+bool MemoryByteSource::Read(std::uint8_t* buffer, std::size_t count, std::size_t& got)
+{
+    got = std::min({count, piece_, count_ - at_});
+    if (got) std::memcpy(buffer, bytes_ + at_, got);
+    at_ += got;
+    return true;
+}
+
+bool FileByteSource::Read(std::uint8_t* buffer, std::size_t count, std::size_t& got)
+{
+    got = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::uint64_t>({count, left_, kReadPieceBytes}));
+    if (piece == 0) return true;
+    DWORD read = 0;
+    if (!ReadFile(static_cast<HANDLE>(file_), buffer, piece, &read, nullptr)) return false;
+    got = read;
+    left_ -= read;
+    return true;
+}
+
+bool FileByteSource::Restart()
+{
+    LARGE_INTEGER start{};
+    left_ = limit_;
+    return SetFilePointerEx(static_cast<HANDLE>(file_), start, nullptr, FILE_BEGIN) != FALSE;
+}
+
+namespace {
+
+bool IsContinuation(std::uint8_t c) { return (c & 0xC0) == 0x80; }
+
+// Where a block of UTF-8 that is not the text's last may end, so that the conversion of the
+// bytes before the cut is that of the whole text: before a byte that is no continuation byte,
+// the last among six (no system reads a longer sequence), else after six continuation bytes.
+// The last three bytes always wait for the next block: a sequence whose lead the text's end
+// cuts short swallows what is left of the text, also a character, in some systems, and must
+// therefore meet that end in the same block.
+std::size_t Utf8Cut(const std::uint8_t* b, std::size_t n)
+{
+    constexpr std::size_t kLongestSequence = 6, kEndReach = 3;
+    n = n > kEndReach ? n - kEndReach : 0;
+    for (std::size_t back = 1; back <= kLongestSequence && back <= n; ++back)
+        if (!IsContinuation(b[n - back])) return n - back;
+    return n;
+}
+
+bool AllAsciiWords(const std::uint8_t* b, std::size_t n)
+{
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, b + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= b[i];
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// The system's lenient UTF-8 of a block's first cut bytes. A block that does not end the text is
+// converted with a line feed after it, which is dropped again: systems treat a sequence broken
+// by the end of their input otherwise than one broken by a next character, which the cut byte
+// (no continuation byte) is in the whole text.
+void LenientUtf8Part(std::uint8_t* b, std::size_t cut, bool last, std::wstring& out)
+{
+    if (last) {
+        ToWide(kCodePageUtf8, b, cut, out, false);
+        return;
+    }
+    const std::uint8_t kept = b[cut];  // the buffer always has room for one byte past the block
+    b[cut] = '\n';
+    ToWide(kCodePageUtf8, b, cut + 1, out, false);
+    b[cut] = kept;
+    if (!out.empty() && out.back() == L'\n') out.pop_back();
+}
+
+// The units of lenient UTF-8 that count for the choice between UTF-8 and a code page.
+void CountUnits(const wchar_t* w, std::size_t n, LenientUtf8Counts& counts)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (w[i] == 0xFFFD) ++counts.Replaced;
+        else if (w[i] >= 0x80) ++counts.High;
+    }
+}
+
+// Decodes the valid UTF-8 at the start of the bytes into out; returns the bytes used, n when all
+// of them are valid, else the position of the first invalid (or unfinished) sequence.
+std::size_t DecodeUtf8Prefix(const std::uint8_t* b, std::size_t n, wchar_t* out, std::size_t& units)
+{
+    std::size_t i = 0, u = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, b + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                for (int k = 0; k < 8; ++k) out[u + k] = static_cast<wchar_t>(b[i + k]);
+                i += 8;
+                u += 8;
+                continue;
+            }
+        }
+        const std::uint32_t c = b[i];
+        if (c < 0x80) {
+            out[u++] = static_cast<wchar_t>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(b + i, n - i);
+        if (length == 0) break;
+        if (length == 2) {
+            out[u++] = static_cast<wchar_t>(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
+        } else if (length == 3) {
+            out[u++] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
+        } else {
+            const std::uint32_t cp = ((c & 0x07) << 18) | ((b[i + 1] & 0x3F) << 12) | ((b[i + 2] & 0x3F) << 6) |
+                                     (b[i + 3] & 0x3F);
+            const std::uint32_t v = cp - 0x10000;
+            out[u++] = static_cast<wchar_t>(0xD800 + (v >> 10));
+            out[u++] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+        }
+        i += length;
+    }
+    units = u;
+    return i;
+}
+
+// Where a block of a double-byte code page may end: never between a lead byte and its trail.
+std::size_t DoubleByteCut(const std::uint8_t* b, std::size_t n, const bool* lead)
+{
+    std::size_t i = 0, last = 0;
+    while (i < n) {
+        last = i;
+        i += lead[b[i]] ? 2 : 1;
+    }
+    return i > n ? last : n;  // a lead byte that ends the block waits for its trail
+}
+
+// The decisions of DecodeText taken block by block. The block buffer holds the bytes not yet
+// converted; a block converts up to a cut that no character straddles and keeps the rest.
+class BlockDecoder {
+public:
+    BlockDecoder(ByteSource& source, std::size_t expected, std::wstring& text, std::size_t blockBytes)
+        : source_(source), expected_(expected), text_(text),
+          block_(std::max(blockBytes, kMinDecodeBlockBytes)), bytes_(block_ + 1), wide_(block_ + 1)
+    {
+    }
+
+    bool Decode(std::uint32_t forced, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                std::wstring& encoding);
+
+private:
+    enum class Step { Done, Failed, Again };  // Again: the source is read once more from its start
+
+    bool Fill();
+    void Keep(std::size_t used);
+    void Emit(const wchar_t* w, std::size_t n) { text_.append(w, n); }
+    bool Start();
+
+    bool Utf16(std::size_t skip, bool bigEndian, bool dropMarks);
+    bool LenientUtf8(std::size_t skip, bool dropMarks);
+    Step StrictUtf8(unsigned flags, std::wstring& encoding);
+    bool WithCodePage(std::uint32_t codePage, bool detect, std::wstring& encoding);
+    Step Convert(std::uint32_t codePage);
+    bool WholeBytes(std::vector<std::uint8_t>& all);
+
+    ByteSource& source_;
+    std::size_t expected_;
+    std::wstring& text_;
+    std::size_t block_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<wchar_t> wide_;
+    std::size_t have_ = 0;      // bytes in the block buffer
+    std::size_t consumed_ = 0;  // bytes before the buffer's first
+    bool end_ = false;          // the source has nothing more
+};
+
+bool BlockDecoder::Fill()
+{
+    while (!end_ && have_ < block_) {
+        std::size_t got = 0;
+        if (!source_.Read(bytes_.data() + have_, block_ - have_, got)) return false;
+        if (got == 0) end_ = true;
+        have_ += got;
+    }
+    return true;
+}
+
+void BlockDecoder::Keep(std::size_t used)
+{
+    std::memmove(bytes_.data(), bytes_.data() + used, have_ - used);
+    have_ -= used;
+    consumed_ += used;
+}
+
+bool BlockDecoder::Start()
+{
+    if (!source_.Restart()) return false;
+    have_ = consumed_ = 0;
+    end_ = false;
+    text_.clear();
+    return Fill();
+}
+
+bool BlockDecoder::Utf16(std::size_t skip, bool bigEndian, bool dropMarks)
+{
+    Keep(std::min(skip, have_));
+    for (;;) {
+        const std::size_t units = have_ / 2;
+        const std::uint8_t* b = bytes_.data();
+        wchar_t* w = wide_.data();
+        std::size_t k = 0;
+        for (; dropMarks && k < units; ++k) {
+            const unsigned unit = bigEndian ? (b[2 * k] << 8) | b[2 * k + 1] : b[2 * k] | (b[2 * k + 1] << 8);
+            if (unit != 0xFEFF) break;
+        }
+        if (k < units) dropMarks = false;
+        std::size_t n = 0;
+        for (; k < units; ++k) {
+            const unsigned lo = bigEndian ? b[2 * k + 1] : b[2 * k];
+            const unsigned hi = bigEndian ? b[2 * k] : b[2 * k + 1];
+            w[n++] = static_cast<wchar_t>(lo | (hi << 8));
+        }
+        Emit(w, n);
+        Keep(units * 2);  // an odd byte waits for its pair, and is dropped at the end
+        if (end_) return true;
+        if (!Fill()) return false;
+    }
+}
+
+bool BlockDecoder::LenientUtf8(std::size_t skip, bool dropMarks)
+{
+    Keep(std::min(skip, have_));
+    for (;;) {
+        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.data(), have_);
+        std::size_t units = 0;
+        const std::size_t valid = DecodeUtf8Prefix(bytes_.data(), cut, wide_.data(), units);
+        const wchar_t* w = wide_.data();
+        std::wstring lenient;
+        if (valid < cut) {
+            LenientUtf8Part(bytes_.data(), cut, end_, lenient);
+            w = lenient.data();
+            units = lenient.size();
+        }
+        std::size_t k = 0;
+        while (dropMarks && k < units && w[k] == 0xFEFF) ++k;
+        if (k < units) dropMarks = false;
+        Emit(w + k, units - k);
+        Keep(cut);
+        if (end_) return true;
+        if (!Fill()) return false;
+    }
+}
+
+// 7-bit text and strict UTF-8, ending like DecodeText when a block shows that it is neither:
+// lenient UTF-8 when that still reads better, else Again for the code page.
+BlockDecoder::Step BlockDecoder::StrictUtf8(unsigned flags, std::wstring& encoding)
+{
+    bool high = false;
+    LenientUtf8Counts counts;  // of the units so far, for the choice when a fault shows up
+    for (;;) {
+        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.data(), have_);
+        const std::uint8_t* b = bytes_.data();
+        std::size_t units = 0, valid = 0;
+        if (AllAsciiWords(b, cut)) {
+            for (std::size_t i = 0; i < cut; ++i) wide_[i] = static_cast<wchar_t>(b[i]);
+            units = valid = cut;
+        } else {
+            high = true;
+            valid = DecodeUtf8Prefix(b, cut, wide_.data(), units);
+            CountUnits(wide_.data(), units, counts);
+        }
+        Emit(wide_.data(), units);
+        if (valid < cut) {
+            Keep(valid);
+            break;
+        }
+        Keep(cut);
+        if (end_) {
+            encoding = high ? L"UTF-8" : L"ASCII";
+            return Step::Done;
+        }
+        if (!Fill()) return Step::Failed;
+    }
+    // A character cut at the size cap is the one fault that the text may end in.
+    const std::size_t tail = flags & kDecodeCutAtCap && end_ ? IncompleteUtf8Tail(bytes_.data(), have_) : 0;
+    if (tail > 0 && tail == have_ && consumed_ > 0) {
+        encoding = L"UTF-8";
+        return Step::Done;
+    }
+    // Lenient UTF-8 from the fault on, while it can still be the better reading.
+    for (;;) {
+        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.data(), have_);
+        for (std::size_t i = 0; i < cut;) {
+            const std::int64_t replaced = counts.Replaced;
+            i = CountUtf8Sequence(bytes_.data(), cut, i, counts);
+            const std::size_t at = consumed_ + i;
+            const auto mostMore = static_cast<std::int64_t>((std::max(expected_, at) - at) / 2);
+            if (counts.Replaced != replaced && counts.High + mostMore < kUtf8CharsPerReplacement * counts.Replaced)
+                return Step::Again;
+        }
+        std::wstring lenient;
+        LenientUtf8Part(bytes_.data(), cut, end_, lenient);
+        Emit(lenient.data(), lenient.size());
+        Keep(cut);
+        if (end_) break;
+        if (!Fill()) return Step::Failed;
+    }
+    if (counts.High > 0 && counts.High >= kUtf8CharsPerReplacement * counts.Replaced) {
+        encoding = L"UTF-8";
+        return Step::Done;
+    }
+    return Step::Again;
+}
+
+// Converts everything from the start with the code page; Again when the system cannot.
+BlockDecoder::Step BlockDecoder::Convert(std::uint32_t codePage)
+{
+    if (!Start()) return Step::Failed;
+    if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be)
+        return Utf16(0, codePage == kCodePageUtf16Be, false) ? Step::Done : Step::Failed;
+    if (codePage == kCodePageUtf8) return LenientUtf8(0, false) ? Step::Done : Step::Failed;
+    CPINFOEXW info{};
+    if (!GetCPInfoExW(codePage, 0, &info)) return Step::Again;
+    if (info.MaxCharSize > 2) {
+        // Pages of longer sequences (GB18030, the ISO-2022 family) convert in one piece.
+        std::vector<std::uint8_t> all;
+        if (!WholeBytes(all)) return Step::Failed;
+        return ToWide(codePage, all.data(), all.size(), text_, false) || all.empty() ? Step::Done : Step::Again;
+    }
+    bool lead[256] = {};
+    for (int r = 0; r + 1 < MAX_LEADBYTES && info.LeadByte[r]; r += 2)
+        for (int c = info.LeadByte[r]; c <= info.LeadByte[r + 1]; ++c) lead[c] = true;
+    for (;;) {
+        const std::size_t cut = end_ || info.MaxCharSize == 1 ? have_ : DoubleByteCut(bytes_.data(), have_, lead);
+        std::wstring part;
+        if (cut > 0 && !ToWide(codePage, bytes_.data(), cut, part, false)) return Step::Again;
+        Emit(part.data(), part.size());
+        Keep(cut);
+        if (end_) return Step::Done;
+        if (!Fill()) return Step::Failed;
+    }
+}
+
+bool BlockDecoder::WholeBytes(std::vector<std::uint8_t>& all)
+{
+    if (!source_.Restart()) return false;
+    all.reserve(expected_);
+    std::uint8_t* piece = bytes_.data();
+    for (;;) {
+        std::size_t got = 0;
+        if (!source_.Read(piece, block_, got)) return false;
+        if (got == 0) return true;
+        all.insert(all.end(), piece, piece + got);
+    }
+}
+
+bool BlockDecoder::WithCodePage(std::uint32_t codePage, bool detect, std::wstring& encoding)
+{
+    // Detection chooses among 8-bit pages; a UTF-16 default is no such guess to improve on.
+    const bool utf16Default = codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be;
+    if (detect && !utf16Default) {
+        std::vector<std::uint8_t> sample(kDetectionSampleBytes);
+        if (!source_.Restart()) return false;
+        std::size_t count = 0;
+        while (count < sample.size()) {
+            std::size_t got = 0;
+            if (!source_.Read(sample.data() + count, sample.size() - count, got)) return false;
+            if (got == 0) break;
+            count += got;
+        }
+        codePage = static_cast<std::uint32_t>(DetectCodePage(sample.data(), count, static_cast<std::int32_t>(codePage)));
+    }
+    // As DecodeWithCodePage: the page, the system's, 1252, and at last the bytes as Latin-1.
+    const std::uint32_t ansi = GetACP();
+    for (const std::uint32_t page : {codePage, ansi, kFallbackCodePage}) {
+        const Step step = Convert(page);
+        if (step == Step::Failed) return false;
+        if (step == Step::Done) {
+            encoding = NameOfCodePageUsed(page);
+            return true;
+        }
+    }
+    if (!Start()) return false;
+    for (;;) {
+        for (std::size_t i = 0; i < have_; ++i) wide_[i] = static_cast<wchar_t>(bytes_[i]);
+        Emit(wide_.data(), have_);
+        Keep(have_);
+        if (end_) break;
+        if (!Fill()) return false;
+    }
+    encoding = NameOfCodePageUsed(kFallbackCodePage);
+    return true;
+}
+
+bool BlockDecoder::Decode(std::uint32_t forced, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                          std::wstring& encoding)
+{
+    const bool dropMarks = flags & kDecodeDropLeadingMark;
+    const bool utf16Forced = forced == kCodePageUtf16Le || forced == kCodePageUtf16Be;
+    if (forced != 0 && forced != kCodePageUtf8 && !utf16Forced) {
+        // Other forced pages are a choice from the menu, not the opening of a file.
+        std::vector<std::uint8_t> all;
+        if (!WholeBytes(all)) return false;
+        DecodeText(all.data(), all.size(), text_, encoding, forced, detect, defaultCodePage, flags);
+        return true;
+    }
+    text_.clear();
+    if (!Fill()) return false;
+    const std::uint8_t* b = bytes_.data();
+    const std::size_t n = have_;  // the whole text when shorter than a block; its first 4 bytes always
+    const bool markLe = IsUtf16Mark(b, n, false);
+    const bool markBe = !markLe && IsUtf16Mark(b, n, true);
+    const bool markUtf8 = IsUtf8Mark(b, n);
+    const bool utf16 = utf16Forced || (forced == 0 && (markLe || markBe || MarklessUtf16(b, n) != 0));
+    // UTF-16 has a unit per two bytes, everything else at most one per byte.
+    text_.reserve(utf16 ? expected_ / 2 : expected_);
+
+    if (utf16Forced) {
+        const bool bigEndian = forced == kCodePageUtf16Be;
+        encoding = bigEndian ? L"UTF-16 BE" : L"UTF-16 LE";
+        return Utf16(markLe || markBe ? 2 : 0, bigEndian, dropMarks);
+    }
+    if (forced == 0 && (markLe || markBe)) {
+        encoding = markBe ? L"UTF-16 BE" : L"UTF-16 LE";
+        return Utf16(2, markBe, dropMarks);
+    }
+    if (forced == 0) {
+        const int markless = MarklessUtf16(b, n);
+        if (markless != 0) {
+            encoding = markless > 0 ? L"UTF-16 BE" : L"UTF-16 LE";
+            return Utf16(0, markless > 0, dropMarks);
+        }
+    }
+    if (markUtf8) {
+        encoding = L"UTF-8 BOM";
+        return LenientUtf8(3, dropMarks);
+    }
+    if (forced == kCodePageUtf8) {
+        encoding = L"UTF-8";
+        return LenientUtf8(0, false);
+    }
+    switch (StrictUtf8(flags, encoding)) {
+    case Step::Done: return true;
+    case Step::Failed: return false;
+    case Step::Again: break;
+    }
+    const std::uint32_t codePage = defaultCodePage != 0 ? static_cast<std::uint32_t>(defaultCodePage) : GetACP();
+    return WithCodePage(codePage, detect, encoding);
+}
+
+} // namespace
+
+bool DecodeBlocks(ByteSource& source, std::size_t expectedBytes, std::wstring& text, std::wstring& encoding,
+                  std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                  std::size_t blockBytes)
+{
+    BlockDecoder decoder(source, expectedBytes, text, blockBytes);
+    if (!decoder.Decode(forcedCodePage, detect, defaultCodePage, flags, encoding)) return false;
+    // Text much shorter than its bytes (mostly three-byte characters) gives the spare memory back.
+    if (text.size() < text.capacity() / 2) text.shrink_to_fit();
+    return true;
+}
+
 bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring& text, std::wstring& encoding,
                        std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
                        bool* cut)
 {
     const FileHandle file(OpenForReading(path));
     if (!file.Valid()) return false;
-    bool ok = false;
     try {
         LARGE_INTEGER size{};
-        if (GetFileSizeEx(file.Get(), &size)) {
-            const std::int64_t want = std::max<std::int64_t>(0, std::min<std::int64_t>(cap, size.QuadPart));
-            const bool longer = size.QuadPart > want;
-            // The text's own storage: n units hold 2n bytes, and the file's n bytes are read into
-            // the upper half, where decoding can overwrite them from the front.
-            const auto n = static_cast<std::size_t>(want);
-            std::wstring buffer(n, L'\0');
-            std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(buffer.data()) + n;
-            std::size_t done = 0;
-            ok = ReadFully(file.Get(), bytes, n, done);
-            if (ok) {
-                if (longer) flags |= kDecodeCutAtCap;
-                std::wstring name;
-                if (DecodeInPlace(bytes, done, buffer, forcedCodePage, flags, name)) {
-                    text.swap(buffer);
-                    encoding = std::move(name);
-                } else {
-                    std::vector<std::uint8_t> copy(bytes, bytes + done);
-                    std::wstring().swap(buffer);
-                    DecodeText(copy, text, encoding, forcedCodePage, detect, defaultCodePage, flags);
-                }
-                if (cut) *cut = longer;
-            }
-        }
+        if (!GetFileSizeEx(file.Get(), &size)) return false;
+        const std::int64_t want = std::max<std::int64_t>(0, std::min<std::int64_t>(cap, size.QuadPart));
+        const bool longer = size.QuadPart > want;
+        if (longer) flags |= kDecodeCutAtCap;
+        FileByteSource source(file.Get(), static_cast<std::uint64_t>(want));
+        std::wstring decoded, name;
+        if (!DecodeBlocks(source, static_cast<std::size_t>(want), decoded, name, forcedCodePage, detect,
+                          defaultCodePage, flags))
+            return false;
+        text.swap(decoded);
+        encoding = std::move(name);
+        if (cut) *cut = longer;
+        return true;
     } catch (...) {
-        ok = false;  // out of memory: the file is not shown rather than the host brought down
+        return false;  // out of memory: the file is not shown rather than the host brought down
     }
-    return ok;
 }
 
 } // namespace orlix

@@ -52,10 +52,63 @@ enum DecodeFlags : unsigned {
 void DecodeText(const std::uint8_t* bytes, std::size_t count, std::wstring& text, std::wstring& encoding,
                 std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags = 0);
 
+// Bytes read in order from the start, in pieces of any size, and read again from the start when
+// a decision needs them twice.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to count bytes from the current position; got is 0 at the end. False when a read fails.
+    virtual bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) = 0;
+    // Back to the first byte; false when that cannot be done.
+    virtual bool Restart() = 0;
+};
+
+// Bytes in memory as a source, given out in pieces of at most piece bytes.
+class MemoryByteSource final : public ByteSource {
+public:
+    MemoryByteSource(const std::uint8_t* bytes, std::size_t count, std::size_t piece = SIZE_MAX)
+        : bytes_(bytes), count_(count), piece_(piece) {}
+    bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override;
+    bool Restart() override
+    {
+        at_ = 0;
+        return true;
+    }
+
+private:
+    const std::uint8_t* bytes_;
+    std::size_t count_, piece_, at_ = 0;
+};
+
+// Bytes are read and converted in blocks of this size, small enough to stay in the cache.
+constexpr std::size_t kDecodeBlockBytes = 128 * 1024;
+// The smallest block: more than the bytes a block may keep back for the next one.
+constexpr std::size_t kMinDecodeBlockBytes = 16;
+
+// DecodeText of everything the source gives, read and converted block by block: the bytes and
+// the whole text are never held together, and the text's storage, reserved once for
+// expectedBytes (the count the source is thought to hold), is written once. Only 8-bit text
+// whose UTF-8 attempt fails is read a second time, to convert it with its code page. The
+// decisions are DecodeText's to the byte. False when a read fails; text is then unspecified.
+bool DecodeBlocks(ByteSource& source, std::size_t expectedBytes, std::wstring& text, std::wstring& encoding,
+                  std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                  std::size_t blockBytes = kDecodeBlockBytes);
+
+// A file's first bytes, at most limit of them, as a source; not a copy. Restart seeks back.
+class FileByteSource final : public ByteSource {
+public:
+    FileByteSource(void* file, std::uint64_t limit) : file_(file), limit_(limit), left_(limit) {}
+    bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override;
+    bool Restart() override;
+
+private:
+    void* file_;
+    std::uint64_t limit_, left_;
+};
+
 // Reads at most cap bytes of a file and decodes them as DecodeText does (kDecodeCutAtCap is added
-// when the file was longer). Text that is 7-bit or valid UTF-8 is decoded inside its own buffer,
-// so opening such a file needs no second buffer for its bytes. False, with text unchanged, when
-// the file cannot be read or memory runs out.
+// when the file was longer), in blocks with DecodeBlocks. False, with text unchanged, when the
+// file cannot be read or memory runs out.
 bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring& text, std::wstring& encoding,
                        std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
                        bool* cut = nullptr);

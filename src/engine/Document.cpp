@@ -6,85 +6,167 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace orlix {
 
 namespace {
 constexpr std::int64_t kMaxWidth = std::numeric_limits<std::int32_t>::max();
-// Characters per line assumed when reserving the line index.
-constexpr size_t kTypicalLineLength = 32;
 
 std::int32_t Saturated(std::int64_t w) { return static_cast<std::int32_t>(std::min(w, kMaxWidth)); }
+
+// The number of lines: breaks are LF, CR and CR LF, and one more line follows the last. Counted
+// in blocks without a branch per character, which the compiler vectorises, so that the line
+// index is sized once and never copied to grow.
+size_t CountLines(const wchar_t* t, size_t n)
+{
+    constexpr size_t kBlock = 4096;  // 16-bit counts cannot overflow within a block
+    size_t breaks = 0;
+    for (size_t start = 0; start < n; start += kBlock) {
+        const size_t end = std::min(n, start + kBlock);
+        const size_t last = std::min(end, n - 1);  // the text's last character has no successor
+        std::uint16_t lf = 0, cr = 0, pair = 0;
+        for (size_t i = start; i < last; ++i) {
+            lf = static_cast<std::uint16_t>(lf + (t[i] == L'\n'));
+            cr = static_cast<std::uint16_t>(cr + (t[i] == L'\r'));
+            pair = static_cast<std::uint16_t>(pair + ((t[i] == L'\r') & (t[i + 1] == L'\n')));
+        }
+        if (last < end) {
+            lf = static_cast<std::uint16_t>(lf + (t[last] == L'\n'));
+            cr = static_cast<std::uint16_t>(cr + (t[last] == L'\r'));
+        }
+        breaks += size_t{lf} + cr - pair;
+    }
+    return breaks + 1;
 }
+}
+
+Document::Document(const Document& other)
+    : Text(other.Text), LineStarts(other.LineStarts), LineStates(other.LineStates), WidestLine(other.WidestLine),
+      FontDependentWidths(other.FontDependentWidths), tabWidth_(other.tabWidth_), widths_(other.widths_)
+{
+}
+
+Document::Document(Document&& other) noexcept
+    : Text(std::move(other.Text)), LineStarts(std::move(other.LineStarts)), LineStates(std::move(other.LineStates)),
+      WidestLine(other.WidestLine), FontDependentWidths(other.FontDependentWidths), tabWidth_(other.tabWidth_),
+      widths_(std::move(other.widths_))
+{
+}
+
+Document& Document::operator=(const Document& other)
+{
+    if (this != &other) *this = Document(other);
+    return *this;
+}
+
+Document& Document::operator=(Document&& other) noexcept
+{
+    // LineLengths keeps pointing at this Document.
+    Text = std::move(other.Text);
+    LineStarts = std::move(other.LineStarts);
+    LineStates = std::move(other.LineStates);
+    WidestLine = other.WidestLine;
+    FontDependentWidths = other.FontDependentWidths;
+    tabWidth_ = other.tabWidth_;
+    widths_ = std::move(other.widths_);
+    return *this;
+}
+
+namespace {
+
+// Cells of the characters [from, to) of a line, tabs included.
+std::int64_t CellsOf(const wchar_t* t, size_t from, size_t to, size_t n, int tabWidth)
+{
+    std::int64_t w = 0;
+    // Texts are far below 2^31 units.
+    for (size_t i = from; i < to; ++i) w = NextColumn(t, static_cast<int>(i), static_cast<int>(n), w, tabWidth);
+    return w;
+}
+
+} // namespace
 
 void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
 {
+    if (text.size() > kMaxUnits) throw std::bad_alloc();
     Text = std::move(text);
     if (tabWidth < 1) tabWidth = 1;
+    tabWidth_ = tabWidth;
     LineStarts.clear();
-    LineLengths.clear();
-    LineWidths.clear();
     LineStates.clear();
+    std::vector<std::int32_t>().swap(widths_);
     WidestLine = 0;
     FontDependentWidths = false;
 
     const wchar_t* t = Text.c_str();
     const size_t n = Text.size();
-    // Reserve for typical source lines without a pass of its own; longer files grow a few times.
-    const size_t expected = n / kTypicalLineLength + 1;
-    LineStarts.reserve(expected);
-    LineLengths.reserve(expected);
-    LineWidths.reserve(expected);
+    // Each table is written once into fresh memory of its final size.
+    const size_t lines = CountLines(t, n);
+    LineStarts.reserve(lines);
+    LineStates.reserve(lines);
 
     LineStarts.push_back(0);
     std::int64_t w = 0;
-    size_t b = 0;
-    const auto endLine = [&](size_t i) {
-        LineLengths.push_back(static_cast<std::int32_t>(i - b));
-        const std::int32_t width = Saturated(w);
-        LineWidths.push_back(width);
-        WidestLine = std::max(WidestLine, width);
+    const auto endLine = [&] {
+        WidestLine = std::max(WidestLine, Saturated(w));
+        w = 0;
     };
     for (size_t i = 0; i < n; ++i) {
         const wchar_t c = t[i];
         if (c == L'\n' || c == L'\r') {
-            endLine(i);
+            endLine();
             if (c == L'\r' && i + 1 < n && t[i + 1] == L'\n') ++i;
-            LineStarts.push_back(i + 1);
-            w = 0;
-            b = i + 1;
+            LineStarts.push_back(static_cast<std::uint32_t>(i + 1));
         } else {
-            // Texts are capped far below 2^31 code units when loaded.
             w = NextColumn(t, static_cast<int>(i), static_cast<int>(n), w, tabWidth);
             if (static_cast<std::uint16_t>(c) >= 0x300) FontDependentWidths = true;
         }
     }
-    endLine(n);
+    endLine();
 
-    const size_t lines = LineStarts.size();
-    LineStates.resize(lines);
     LineState s = InitialLineState(lang, t, n);
-    for (size_t line = 0; line < lines; ++line) {
-        LineStates[line] = s;
-        TokenizeLine(lang, t + LineStarts[line], LineLengths[line], s, nullptr);
+    const std::uint32_t* starts = LineStarts.data();
+    const size_t count = LineStarts.size();
+    for (size_t line = 0; line < count; ++line) {
+        LineStates.push_back(s);
+        const size_t end = line + 1 < count ? starts[line + 1] : n;
+        size_t stop = end;
+        if (line + 1 < count) {
+            --stop;
+            if (stop > starts[line] && t[stop] == L'\n' && t[stop - 1] == L'\r') --stop;
+        }
+        TokenizeLine(lang, t + starts[line], static_cast<int>(stop - starts[line]), s, nullptr);
     }
+}
+
+std::int32_t Document::LineWidth(std::int32_t line) const
+{
+    if (!widths_.empty()) return widths_[static_cast<size_t>(line)];
+    const size_t start = LineStarts[static_cast<size_t>(line)];
+    return Saturated(CellsOf(Text.c_str(), start, start + static_cast<size_t>(LineLength(line)), Text.size(), tabWidth_));
+}
+
+const std::vector<std::int32_t>& Document::LineWidths() const
+{
+    if (widths_.empty()) {
+        std::vector<std::int32_t> widths;
+        widths.reserve(LineStarts.size());
+        for (std::int32_t line = 0; line < LineCount(); ++line) widths.push_back(LineWidth(line));
+        widths_.swap(widths);
+    }
+    return widths_;
 }
 
 void Document::MeasureWidths(int tabWidth)
 {
     if (!FontDependentWidths) return;
     if (tabWidth < 1) tabWidth = 1;
-    const wchar_t* t = Text.c_str();
-    const int n = static_cast<int>(Text.size());
+    tabWidth_ = tabWidth;
+    const bool kept = !widths_.empty();
+    std::vector<std::int32_t>().swap(widths_);
     WidestLine = 0;
-    for (size_t line = 0; line < LineStarts.size(); ++line) {
-        const size_t start = LineStarts[line];
-        const size_t end = start + static_cast<size_t>(LineLengths[line]);
-        std::int64_t w = 0;
-        for (size_t i = start; i < end; ++i) w = NextColumn(t, static_cast<int>(i), n, w, tabWidth);
-        LineWidths[line] = Saturated(w);
-        WidestLine = std::max(WidestLine, LineWidths[line]);
-    }
+    for (std::int32_t line = 0; line < LineCount(); ++line) WidestLine = std::max(WidestLine, LineWidth(line));
+    if (kept) LineWidths();
 }
 
 std::int32_t Document::LineFromOffset(std::uint64_t offset) const

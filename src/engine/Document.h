@@ -15,25 +15,56 @@
 
 namespace orlix {
 
+struct Document;
+
+// The lengths of a Document's lines without their breaks, read from the line starts and the
+// text rather than stored: a table per line would cost a sixth of the text's own memory.
+class LineLengthTable {
+public:
+    explicit LineLengthTable(const Document* doc) : doc_(doc) {}
+    std::int32_t operator[](size_t line) const;
+    size_t size() const;
+
+private:
+    friend struct Document;
+    const Document* doc_;
+};
+
 struct Document {
+    // Offsets are 32-bit to halve the line index; SetText declines longer texts as out of memory.
+    static constexpr std::uint64_t kMaxUnits = 0xFFFFFFFFull;
+
     std::wstring Text;
-    std::vector<std::uint64_t> LineStarts;
-    std::vector<std::int32_t> LineLengths;
-    std::vector<std::int32_t> LineWidths;  // saturate at the 32-bit maximum
+    std::vector<std::uint32_t> LineStarts;
+    LineLengthTable LineLengths{this};
     std::vector<LineState> LineStates;
     std::int32_t WidestLine = 0;
     // The text holds a character from U+0300 up, whose width in cells depends on the font.
     bool FontDependentWidths = false;
 
-    // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF.
+    Document() = default;
+    Document(const Document& other);
+    Document(Document&& other) noexcept;
+    Document& operator=(const Document& other);
+    Document& operator=(Document&& other) noexcept;
+
+    // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF. Throws bad_alloc for
+    // a text beyond kMaxUnits.
     void SetText(std::wstring text, const Lang& lang, int tabWidth);
 
-    // Measures LineWidths and WidestLine again after the font changed; nothing else changes,
-    // and a text whose widths cannot depend on the font is not read.
+    // Measures WidestLine (and the kept widths) again after the font changed; nothing else
+    // changes, and a text whose widths cannot depend on the font is not read.
     void MeasureWidths(int tabWidth);
 
     std::int32_t LineCount() const { return static_cast<std::int32_t>(LineStarts.size()); }
     const wchar_t* LineText(std::int32_t line) const { return Text.c_str() + LineStarts[line]; }
+    std::int32_t LineLength(std::int32_t line) const { return LineLengths[static_cast<size_t>(line)]; }
+
+    // The width of a line in cells (saturating at the 32-bit maximum), measured from its text.
+    std::int32_t LineWidth(std::int32_t line) const;
+    // Every line's width, measured on first use and kept until the text or the font changes: only
+    // a wrapped layout needs them all. User-interface thread only.
+    const std::vector<std::int32_t>& LineWidths() const;
 
     // The line holding offset: a line break belongs to the line it ends, an offset past the end
     // to the last line.
@@ -54,7 +85,25 @@ struct Document {
     int BracketFoldOpener(const Lang& lang, std::int32_t line) const;
     bool IndentFoldStarts(std::int32_t line) const;
     std::int32_t TrimFoldEnd(std::int32_t start, std::int32_t end) const;
+
+private:
+    int tabWidth_ = 1;
+    mutable std::vector<std::int32_t> widths_;  // empty until LineWidths() is asked
 };
+
+inline size_t LineLengthTable::size() const { return doc_->LineStarts.size(); }
+
+inline std::int32_t LineLengthTable::operator[](size_t line) const
+{
+    const Document& d = *doc_;
+    const size_t start = d.LineStarts[line];
+    size_t end = d.Text.size();
+    if (line + 1 < d.LineStarts.size()) {
+        end = d.LineStarts[line + 1] - 1;  // the break's last character
+        if (end > start && d.Text[end] == L'\n' && d.Text[end - 1] == L'\r') --end;
+    }
+    return static_cast<std::int32_t>(end - start);
+}
 
 // A word character without any Lang rule: letter or digit, '_', or from U+0080 neither a space
 // nor punctuation.

@@ -102,8 +102,7 @@ bool LoadFileOrThrow(const std::wstring& path, LoadedFile& file)
         }
     }
 
-    // 7-bit and UTF-8 files decode inside the text's own buffer; others release their bytes
-    // before the text is scanned, so a load peaks at the bytes and the text together.
+    // Read and converted in blocks: the file's bytes and its whole text are never held together.
     if (!ReadAndDecodeFile(path, kMaxShownFileBytes, file.Text, file.Encoding, 0, detect, defaultCodePage,
                            kDecodeDropLeadingMark))
         return false;

@@ -252,7 +252,7 @@ void TextView::Relayout()
                 HiddenRanges.clear();
             }
             if (!RowStarts.empty()) {
-                const std::int32_t* widths = Doc->LineWidths.data();
+                const std::int32_t* widths = Doc->LineWidths().data();
                 std::int32_t* starts = RowStarts.data();
                 const std::int64_t w = WrapCells;
                 std::int64_t total = 0;

@@ -15,13 +15,20 @@
 namespace orlix {
 namespace {
 
+std::vector<std::int32_t> Lengths(const Document& doc)
+{
+    std::vector<std::int32_t> lengths;
+    for (std::int32_t line = 0; line < doc.LineCount(); ++line) lengths.push_back(doc.LineLength(line));
+    return lengths;
+}
+
 TEST(Document, LinesOverEveryBreak)
 {
     const Lang lang;
     Document doc;
     doc.SetText(L"a\r\nb\rc\nd", lang, 4);
-    EXPECT_EQ(doc.LineStarts, (std::vector<std::uint64_t>{0, 3, 5, 7}));
-    EXPECT_EQ(doc.LineLengths, (std::vector<std::int32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(doc.LineStarts, (std::vector<std::uint32_t>{0, 3, 5, 7}));
+    EXPECT_EQ(Lengths(doc), (std::vector<std::int32_t>{1, 1, 1, 1}));
     EXPECT_EQ(doc.LineStates.size(), 4u);
 
     doc.SetText(L"", lang, 4);
@@ -30,11 +37,11 @@ TEST(Document, LinesOverEveryBreak)
     EXPECT_EQ(doc.WidestLine, 0);
 
     doc.SetText(L"x\n", lang, 4);
-    EXPECT_EQ(doc.LineStarts, (std::vector<std::uint64_t>{0, 2}));
-    EXPECT_EQ(doc.LineLengths, (std::vector<std::int32_t>{1, 0}));
+    EXPECT_EQ(doc.LineStarts, (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(Lengths(doc), (std::vector<std::int32_t>{1, 0}));
 
     doc.SetText(L"\r\r\n\n\r", lang, 4);
-    EXPECT_EQ(doc.LineStarts, (std::vector<std::uint64_t>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(doc.LineStarts, (std::vector<std::uint32_t>{0, 1, 3, 4, 5}));
 }
 
 TEST(Document, WidthsWithTabs)
@@ -42,12 +49,12 @@ TEST(Document, WidthsWithTabs)
     const Lang lang;
     Document doc;
     doc.SetText(L"ab\tc\n\t\nabcdefg\tx", lang, 4);
-    EXPECT_EQ(doc.LineWidths, (std::vector<std::int32_t>{5, 4, 9}));
+    EXPECT_EQ(doc.LineWidths(), (std::vector<std::int32_t>{5, 4, 9}));
     EXPECT_EQ(doc.WidestLine, 9);
     doc.SetText(L"ab\tc", lang, 1);
-    EXPECT_EQ(doc.LineWidths[0], 4);
+    EXPECT_EQ(doc.LineWidth(0), 4);
     doc.SetText(L"ab\tc", lang, 0);  // below 1 counts as 1
-    EXPECT_EQ(doc.LineWidths[0], 4);
+    EXPECT_EQ(doc.LineWidth(0), 4);
 }
 
 TEST(Document, WideCharactersAndSurrogates)
@@ -67,10 +74,10 @@ TEST(Document, WideCharactersAndSurrogates)
     const Lang lang;
     Document doc;
     doc.SetText(L"\x4E2D\x6587\x5B57\nx\xD83D\xDE00y", lang, 4);
-    EXPECT_EQ(doc.LineWidths[0], 3 * GlyphCells(L"\x4E2D", 0, 1));
-    EXPECT_EQ(doc.LineWidths[0], 6);
-    EXPECT_EQ(doc.LineWidths[1], 2 + CellsForWidth(pair.cx, m.cx));
-    EXPECT_EQ(doc.WidestLine, std::max(doc.LineWidths[0], doc.LineWidths[1]));
+    EXPECT_EQ(doc.LineWidth(0), 3 * GlyphCells(L"\x4E2D", 0, 1));
+    EXPECT_EQ(doc.LineWidth(0), 6);
+    EXPECT_EQ(doc.LineWidth(1), 2 + CellsForWidth(pair.cx, m.cx));
+    EXPECT_EQ(doc.WidestLine, std::max(doc.LineWidth(0), doc.LineWidth(1)));
 
     GlyphWidthCache::Instance().Unbind(font);
     DeleteObject(font);
@@ -92,7 +99,7 @@ TEST(Document, WidthsSaturate)
     std::wstring tabs(150'000'000, L'\t');
     Document doc;
     doc.SetText(std::move(tabs), Lang(), 16);
-    EXPECT_EQ(doc.LineWidths[0], std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(doc.LineWidth(0), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(doc.WidestLine, std::numeric_limits<std::int32_t>::max());
 }
 

@@ -117,7 +117,7 @@ TEST(ViewerOperations, TheLangsIndentSizeIsTheTabWidthAndTheFormattersIndent)
     f.Show(L"\tx\n{\"a\":1}", json);
     Viewer& v = *f.viewer;
     EXPECT_EQ(v.IndentWidth(), 2);
-    EXPECT_EQ(v.PlainDocument.LineWidths[0], 3);
+    EXPECT_EQ(v.PlainDocument.LineWidth(0), 3);
     v.SetFormatted(true);
     ASSERT_TRUE(v.FormattedBuilt);
     EXPECT_NE(v.FormattedDocument.Text.find(L"\n  \"a\""), std::wstring::npos) << v.FormattedDocument.Text;
@@ -284,10 +284,11 @@ TEST(ViewerOperations, ZoomMeasuresWideCharactersAgain)
     f.Show(L"\x4E2D\x6587 ab\n");
     Viewer& v = *f.viewer;
     EXPECT_TRUE(v.PlainDocument.FontDependentWidths);
-    const std::int32_t width = v.PlainDocument.LineWidths[0];
-    v.PlainDocument.LineWidths[0] = 1;  // a stale width
+    const std::int32_t width = v.PlainDocument.LineWidth(0);
+    v.PlainDocument.LineWidths();  // kept, as a wrapped layout keeps them
+    v.PlainDocument.WidestLine = 1;  // a stale width
     v.SetZoom(150);
-    EXPECT_EQ(v.PlainDocument.LineWidths[0], width);
+    EXPECT_EQ(v.PlainDocument.LineWidths()[0], width);
     EXPECT_EQ(v.PlainDocument.WidestLine, width);
 }
 

@@ -132,7 +132,7 @@ std::vector<std::int32_t> CountRows(const TextView& view, const Document& doc, b
         bool hidden = false;
         for (const FoldRange& f : view.CollapsedFolds) hidden = hidden || (f.First < line && line <= f.Last);
         if (hidden) continue;
-        const std::int32_t w = doc.LineWidths[line];
+        const std::int32_t w = doc.LineWidth(line);
         total += wrap ? std::max(1, (w + view.WrapCells - 1) / view.WrapCells) : 1;
     }
     starts.push_back(total);
