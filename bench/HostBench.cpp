@@ -7,6 +7,7 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "Generators.h"
+#include "HostedViewer.h"
 #include "LegacyOpen.h"
 #include "RealCode.h"
 #include "FolderCopy.h"
@@ -35,6 +36,8 @@ constexpr int kWidth = 1280, kHeight = 1000;
 constexpr int kNotch = 120;
 constexpr const char* kLargeName = "14 host, 100 MiB C";
 constexpr const char* kRealOpenName = "15 open, 100 MiB real C++";
+constexpr const char* kSmallOpenName = "16 open, empty and 30 KB";
+constexpr const char* kFirstPaintName = "17 first paint of a process";
 constexpr const char* kLineNames[] = {"14 host, 10 MiB, wrap off", "14 host, 10 MiB, wrap on"};
 
 std::wstring WinePath(const char* unixPath)
@@ -448,8 +451,10 @@ void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, 
             Document doc;
             state.push_back(Ms([&] { doc.SetText(std::move(text), *lang, 4); }));
         }
+        // Either build goes first in turn: the second finds the system's caches warm.
+        if (before && round % 2) openBefore.push_back(OpenToFirstPaint(*before, beforeFile));
         open.push_back(OpenToFirstPaint(plugin, file));
-        if (before) openBefore.push_back(OpenToFirstPaint(*before, beforeFile));
+        if (before && round % 2 == 0) openBefore.push_back(OpenToFirstPaint(*before, beforeFile));
     }
     const double phases = Min(read) + Min(convert) + Min(state);
     const double oldPhases = Min(oldRead) + Min(oldConvert) + Min(oldState);
@@ -460,6 +465,7 @@ void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, 
     };
     row("read the bytes", Min(read), Min(oldRead), "< 1");
     row("convert them", Min(convert), Min(oldConvert), "< 1");
+    row("read and convert", Min(read) + Min(convert), Min(oldRead) + Min(oldConvert), "< 1");
     row("state pass of SetText", Min(state), Min(oldState), "< 1");
     row("sum of the phases", phases, oldPhases, "< 1");
     std::printf("%-28s %-26s %9.1f ms   = %.2f x the phases            target <= 1.10\n", "", "ListLoadW to first paint",
@@ -482,9 +488,215 @@ void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, 
     if (beforeInstall) beforeInstall->Remove({beforeFile});
 }
 
+// The plugin window of a host window sized as the host sizes it, everything painted.
+void PaintAll(HWND window)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+}
+
+// ListLoadW into a host window that is already there, to the end of the first paint; the plugin
+// window is closed after.
+double LoadIntoHost(host::PluginLibrary& plugin, HWND hostWindow, std::wstring file)
+{
+    RECT client{};
+    GetClientRect(hostWindow, &client);
+    HWND window = nullptr;
+    const double ms = Ms([&] {
+        window = plugin.ListLoadW(hostWindow, file.data(), 0);
+        if (!window) return;
+        MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
+        PaintAll(window);
+    });
+    if (!window) return -1;
+    plugin.ListCloseWindow(window);
+    return ms;
+}
+
+// The same windows made in this process without a file: a viewer's creation and first paint.
+double BareWindow(HWND hostWindow)
+{
+    RECT client{};
+    GetClientRect(hostWindow, &client);
+    Viewer* viewer = nullptr;
+    const double ms = Ms([&] {
+        viewer = new Viewer;
+        if (!viewer->Create(hostWindow, 0)) {
+            delete viewer;
+            viewer = nullptr;
+            return;
+        }
+        MoveWindow(viewer->MainWindow, 0, 0, client.right, client.bottom, TRUE);
+        PaintAll(viewer->MainWindow);
+    });
+    if (!viewer) return -1;
+    DestroyWindow(viewer->MainWindow);  // frees the viewer
+    return ms;
+}
+
+// A C++ header of about 30 KB from the machine's compiler.
+std::string ThirtyKbHeader()
+{
+    const std::string headers = CompilerHeaderBytes(64 * 1024);
+    return headers.substr(0, headers.rfind('\n', 30 * 1024) + 1);
+}
+
+// The open of an empty file and of a 30 KB header next to the bare window, each the minimum of
+// interleaved rounds after a first open that loads the definitions; the former plugin too.
+void SmallOpenWorkload(host::PluginLibrary& plugin, const Installation& install, host::PluginLibrary* former,
+                       const Installation* formerInstall)
+{
+    const char* name = kSmallOpenName;
+    // The bare windows read the installation's settings, as the plugin does.
+    SetPluginModuleFile(install.plugin);
+    const std::string header = ThirtyKbHeader();
+    const std::wstring files[2] = {install.Data(L"empty.cpp", ""), install.Data(L"header.hpp", header)};
+    const std::wstring formerFiles[2] = {formerInstall ? formerInstall->Data(L"empty.cpp", "") : L"",
+                                         formerInstall ? formerInstall->Data(L"header.hpp", header) : L""};
+    host::HostOptions options;
+    options.Width = kWidth;
+    options.Height = kHeight;
+    host::StandInHost host(plugin, options);
+    if (!host.Open()) return;
+    host.Pump(0, 1000);
+    std::vector<double> bare, open[2], formerOpen[2];
+    LoadIntoHost(plugin, host.Window(), files[1]);
+    if (former) LoadIntoHost(*former, host.Window(), formerFiles[1]);
+    BareWindow(host.Window());
+    for (int round = 0; round < 3 * kRounds; ++round) {
+        bare.push_back(BareWindow(host.Window()));
+        host.Pump(0, 1000);
+        for (int f = 0; f < 2; ++f) {
+            // Either build goes first in turn: the second finds the system's font caches warm.
+            const auto mine = [&] { open[f].push_back(LoadIntoHost(plugin, host.Window(), files[f])); };
+            const auto theirs = [&] {
+                if (former) formerOpen[f].push_back(LoadIntoHost(*former, host.Window(), formerFiles[f]));
+            };
+            if (round % 2) {
+                theirs();
+                host.Pump(0, 1000);
+                mine();
+            } else {
+                mine();
+                host.Pump(0, 1000);
+                theirs();
+            }
+            host.Pump(0, 1000);
+        }
+    }
+    std::printf("%-28s %-26s %9.2f ms (minimum of %d rounds)\n", name, "bare window, no file", Min(bare), 3 * kRounds);
+    const char* labels[2] = {"empty file", "30 KB header"};
+    for (int f = 0; f < 2; ++f) {
+        std::printf("%-28s %-26s %9.2f ms = %.2f x bare", "", labels[f], Min(open[f]), Min(open[f]) / Min(bare));
+        if (former)
+            std::printf("   before %9.2f ms = %.2f x bare", Min(formerOpen[f]), Min(formerOpen[f]) / Min(bare));
+        std::printf("   target <= 1.30\n");
+    }
+    std::fflush(stdout);
+    host.Close();
+    install.Remove({files[0], files[1]});
+    if (formerInstall) formerInstall->Remove({formerFiles[0], formerFiles[1]});
+}
+
+// In a process of its own (--first-paint): the first paint of the process and the second one,
+// of the same file, each a full paint of the plugin window after ListLoadW.
+int FirstPaintHere(const std::wstring& pluginFile, const std::wstring& file)
+{
+    host::PluginLibrary plugin;
+    if (!plugin.Load(pluginFile)) return 1;
+    host::HostOptions options;
+    options.Width = kWidth;
+    options.Height = kHeight;
+    host::StandInHost host(plugin, options);
+    if (!host.Open()) return 1;
+    std::wstring path = file;
+    HWND window = plugin.ListLoadW(host.Window(), path.data(), 0);
+    if (!window) return 1;
+    RECT client{};
+    GetClientRect(host.Window(), &client);
+    MoveWindow(window, 0, 0, client.right, client.bottom, FALSE);
+    const double first = Ms([&] { PaintAll(window); });
+    const double second = Ms([&] { PaintAll(window); });
+    plugin.ListCloseWindow(window);
+    host.Close();
+    std::printf("%.4f %.4f\n", first, second);
+    return 0;
+}
+
+// Runs the benchmark again with the arguments and reads the numbers it prints.
+std::vector<double> ChildNumbers(const std::wstring& arguments)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    std::vector<double> numbers;
+    if (!CreatePipe(&read, &write, &sa, 0)) return numbers;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = write;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(write);
+    std::string out;
+    if (started) {
+        char buffer[256];
+        DWORD got = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(read);
+    const char* at = out.c_str();
+    char* end = nullptr;
+    for (double v = std::strtod(at, &end); end != at; v = std::strtod(at, &end)) {
+        numbers.push_back(v);
+        at = end;
+    }
+    return numbers;
+}
+
+void FirstPaintWorkload(const Installation& install, const Installation* formerInstall)
+{
+    const char* name = kFirstPaintName;
+    const std::string header = ThirtyKbHeader();
+    const std::wstring file = install.Data(L"first.hpp", header);
+    const std::wstring formerFile = formerInstall ? formerInstall->Data(L"first.hpp", header) : L"";
+    std::vector<double> ratios, firsts, seconds, formerRatios, formerFirsts;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto now = ChildNumbers(L"--first-paint \"" + install.plugin + L"\" \"" + file + L"\"");
+        if (now.size() == 2) {
+            firsts.push_back(now[0]);
+            seconds.push_back(now[1]);
+            ratios.push_back(now[0] / std::max(now[1], 1e-9));
+        }
+        if (!formerInstall) continue;
+        const auto was = ChildNumbers(L"--first-paint \"" + formerInstall->plugin + L"\" \"" + formerFile + L"\"");
+        if (was.size() == 2) {
+            formerFirsts.push_back(was[0]);
+            formerRatios.push_back(was[0] / std::max(was[1], 1e-9));
+        }
+    }
+    if (ratios.empty()) return;
+    std::printf("%-28s %-26s %9.2f ms, second %.2f ms = %.2f x (minimum ratio of %d processes)", name,
+                "30 KB header", Min(firsts), Min(seconds), Min(ratios), kRounds);
+    if (!formerRatios.empty()) std::printf("   before %.2f ms = %.2f x", Min(formerFirsts), Min(formerRatios));
+    std::printf("   target <= 2.00\n");
+    std::fflush(stdout);
+    install.Remove({file});
+    if (formerInstall) formerInstall->Remove({formerFile});
+}
+
 bool AnySelected(bool (*selected)(const char* name))
 {
-    return selected(kLargeName) || selected(kLineNames[0]) || selected(kLineNames[1]) || selected(kRealOpenName);
+    return selected(kLargeName) || selected(kLineNames[0]) || selected(kLineNames[1]) || selected(kRealOpenName) ||
+           selected(kSmallOpenName) || selected(kFirstPaintName);
 }
 
 }  // namespace
@@ -527,6 +739,9 @@ int RunHostWorkloads(bool (*selected)(const char* name), double scale)
     if (!g_beforePlugin.empty() && !haveFormer) std::printf("host workloads: the former plugin could not be loaded\n");
     if (selected(kRealOpenName))
         RealOpenWorkload(plugin, install, haveFormer ? &former : nullptr, haveFormer ? &formerInstall : nullptr, scale);
+    if (selected(kSmallOpenName))
+        SmallOpenWorkload(plugin, install, haveFormer ? &former : nullptr, haveFormer ? &formerInstall : nullptr);
+    if (selected(kFirstPaintName)) FirstPaintWorkload(install, haveFormer ? &formerInstall : nullptr);
     if (selected(kLargeName)) LargeFileWorkload(plugin, install, scale);
     LongLineWorkload(plugin, install, scale, selected);
     return 0;
@@ -535,5 +750,7 @@ int RunHostWorkloads(bool (*selected)(const char* name), double scale)
 void SetFormerPlugin(const std::wstring& path) { g_beforePlugin = path; }
 
 int RunOpenPeak(const std::wstring& pluginFile, const std::wstring& file) { return OpenPeakHere(pluginFile, file); }
+
+int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file) { return FirstPaintHere(pluginFile, file); }
 
 }  // namespace orlix::bench

@@ -17,6 +17,9 @@ void SetFormerPlugin(const std::wstring& path);
 // What opening the file with the plugin adds to the peak working set, printed for the parent.
 int RunOpenPeak(const std::wstring& pluginFile, const std::wstring& file);
 
+// The first and the second paint of the file in a fresh process, printed for the parent.
+int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file);
+
 // The workloads themselves, in this process.
 int RunHostWorkloads(bool (*selected)(const char* name), double scale);
 

@@ -55,23 +55,53 @@ bool SameFileContent(const std::wstring& a, const std::wstring& b)
 
 std::wstring PluginFolder() { return FolderOfPath(PluginModuleFile()); }
 
+namespace {
+
+DefinitionFile FileOf(const std::wstring& folder, const WIN32_FIND_DATAW& found)
+{
+    DefinitionFile file;
+    file.Path = folder + found.cFileName;
+    file.LastWriteTime = (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+    file.SizeLow = found.nFileSizeLow;
+    return file;
+}
+
+} // namespace
+
+std::vector<FolderEntry> ListFolder(const std::wstring& folder)
+{
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAW found{};
+    NoteFileSystemCall(FileSystemCall::FolderListing, folder.c_str());
+    const FindHandle find(FindFirstFileW((folder + L"*").c_str(), &found));
+    if (!find.Valid()) return entries;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({FileOf(folder, found), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(find.Get(), &found));
+    return entries;
+}
+
 std::vector<DefinitionFile> ListDefinitionFiles(const std::wstring& folder, const std::wstring& pattern)
 {
     std::vector<DefinitionFile> files;
     WIN32_FIND_DATAW found{};
+    NoteFileSystemCall(FileSystemCall::FolderListing, folder.c_str());
     const FindHandle find(FindFirstFileW((folder + pattern).c_str(), &found));
     if (!find.Valid()) return files;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        DefinitionFile file;
-        file.Path = folder + found.cFileName;
-        file.LastWriteTime = (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
-        file.SizeLow = found.nFileSizeLow;
-        files.push_back(std::move(file));
+        files.push_back(FileOf(folder, found));
     } while (FindNextFileW(find.Get(), &found));
+    SortByPath(files);
+    return files;
+}
+
+void SortByPath(std::vector<DefinitionFile>& files)
+{
     std::sort(files.begin(), files.end(),
               [](const DefinitionFile& a, const DefinitionFile& b) { return LessAsciiNoCase(a.Path, b.Path); });
-    return files;
 }
 
 void MigrateLangFiles(const std::wstring& pluginFolder, std::vector<std::wstring>& errors)

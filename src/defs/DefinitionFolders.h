@@ -25,6 +25,17 @@ std::wstring PluginFolder();
 // folder ends in a separator. Never fails: a missing folder lists nothing.
 std::vector<DefinitionFile> ListDefinitionFiles(const std::wstring& folder, const std::wstring& pattern);
 
+// Sorts files by path as ListDefinitionFiles does.
+void SortByPath(std::vector<DefinitionFile>& files);
+
+// Every entry of folder (files and folders), unsorted, with whether it is a folder: one listing
+// that several patterns can then be taken from.
+struct FolderEntry {
+    DefinitionFile File;
+    bool IsFolder = false;
+};
+std::vector<FolderEntry> ListFolder(const std::wstring& folder);
+
 // Moves folder\Languages\*.lang into folder\Syntaxes as .syntax files and removes Languages
 // when it is left empty. A file whose target already exists is deleted only when it holds the
 // same bytes; otherwise it stays and is reported. Failed moves are reported too.

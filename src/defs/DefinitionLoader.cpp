@@ -11,6 +11,8 @@
 #include "uilang/AsciiCase.h"
 #include "uilang/UiText.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -23,6 +25,7 @@ using MutableLang = std::shared_ptr<Lang>;
 constexpr std::wstring_view kSyntaxExtension = L".syntax";
 constexpr std::wstring_view kOverlayExtension = L".user.syntax";
 constexpr std::wstring_view kThemeExtension = L".theme";
+constexpr std::wstring_view kJsonExtension = L".json";
 constexpr std::wstring_view kGlobalFile = L"global.syntax";
 constexpr std::wstring_view kGlobalOverlayFile = L"global.user.syntax";
 
@@ -31,16 +34,39 @@ struct Listing {
     std::vector<DefinitionFile> Themes;  // JSON themes, then .theme files without a JSON namesake
 };
 
+// Whether the name ends in the extension, letters compared as the file system compares them.
+bool HasExtension(const std::wstring& name, std::wstring_view extension)
+{
+    return name.size() >= extension.size() &&
+           CompareStringOrdinal(name.c_str() + name.size() - extension.size(), int(extension.size()), extension.data(),
+                                int(extension.size()), TRUE) == CSTR_EQUAL;
+}
+
 Listing ListFolders(const std::wstring& folder)
 {
     Listing listing;
     if (folder.empty()) return listing;
     listing.Syntaxes = ListDefinitionFiles(folder + L"Syntaxes\\", L"*.syntax");
-    const std::wstring themes = folder + L"Themes\\";
-    listing.Themes = ListDefinitionFiles(themes, L"*.json");
-    for (auto& file : ListDefinitionFiles(themes, L"*.theme")) {
-        const size_t stem = file.Path.size() - std::min(file.Path.size(), kThemeExtension.size());
-        if (!PathExists(file.Path.substr(0, stem) + L".json")) listing.Themes.push_back(std::move(file));
+    // One listing of Themes gives the JSON themes, the .theme files and the names that hide them.
+    std::vector<DefinitionFile> schemes;
+    std::vector<std::wstring> jsonStems;  // of files and folders alike
+    for (auto& entry : ListFolder(folder + L"Themes\\")) {
+        const std::wstring& path = entry.File.Path;
+        if (HasExtension(path, kJsonExtension)) {
+            jsonStems.push_back(path.substr(0, path.size() - kJsonExtension.size()));
+            if (!entry.IsFolder) listing.Themes.push_back(std::move(entry.File));
+        } else if (!entry.IsFolder && HasExtension(path, kThemeExtension)) {
+            schemes.push_back(std::move(entry.File));
+        }
+    }
+    SortByPath(listing.Themes);
+    SortByPath(schemes);
+    for (auto& file : schemes) {
+        const std::wstring stem = file.Path.substr(0, file.Path.size() - kThemeExtension.size());
+        const bool hidden = std::any_of(jsonStems.begin(), jsonStems.end(), [&](const std::wstring& json) {
+            return CompareStringOrdinal(json.c_str(), int(json.size()), stem.c_str(), int(stem.size()), TRUE) == CSTR_EQUAL;
+        });
+        if (!hidden) listing.Themes.push_back(std::move(file));
     }
     return listing;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <cstdio>
 
 namespace orlix {
@@ -145,6 +146,7 @@ std::wstring NameOfCodePageUsed(std::uint32_t codePage)
 
 void* OpenForReading(const std::wstring& path)
 {
+    NoteFileSystemCall(FileSystemCall::FileOpen, path.c_str());
     return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
@@ -535,9 +537,11 @@ std::size_t DoubleByteCut(const std::uint8_t* b, std::size_t n, const bool* lead
 // converted; a block converts up to a cut that no character straddles and keeps the rest.
 class BlockDecoder {
 public:
+    // The buffers fit a small text, and are left uninitialised: every byte is read before use.
     BlockDecoder(ByteSource& source, std::size_t expected, std::wstring& text, std::size_t blockBytes)
         : source_(source), expected_(expected), text_(text),
-          block_(std::max(blockBytes, kMinDecodeBlockBytes)), bytes_(block_ + 1), wide_(block_ + 1)
+          block_(std::max(std::min(blockBytes, expected + kMinDecodeBlockBytes), kMinDecodeBlockBytes)),
+          bytes_(new std::uint8_t[block_ + 1]), wide_(new wchar_t[block_ + 1])
     {
     }
 
@@ -556,15 +560,16 @@ private:
     bool LenientUtf8(std::size_t skip, bool dropMarks);
     Step StrictUtf8(unsigned flags, std::wstring& encoding);
     bool WithCodePage(std::uint32_t codePage, bool detect, std::wstring& encoding);
-    Step Convert(std::uint32_t codePage);
+    Step Convert(std::uint32_t codePage, bool started);
     bool WholeBytes(std::vector<std::uint8_t>& all);
 
     ByteSource& source_;
     std::size_t expected_;
     std::wstring& text_;
     std::size_t block_;
-    std::vector<std::uint8_t> bytes_;
-    std::vector<wchar_t> wide_;
+
+    std::unique_ptr<std::uint8_t[]> bytes_;  // block_ bytes, and room for one more
+    std::unique_ptr<wchar_t[]> wide_;        // a unit for every byte of a block
     std::size_t have_ = 0;      // bytes in the block buffer
     std::size_t consumed_ = 0;  // bytes before the buffer's first
     bool end_ = false;          // the source has nothing more
@@ -574,7 +579,7 @@ bool BlockDecoder::Fill()
 {
     while (!end_ && have_ < block_) {
         std::size_t got = 0;
-        if (!source_.Read(bytes_.data() + have_, block_ - have_, got)) return false;
+        if (!source_.Read(bytes_.get() + have_, block_ - have_, got)) return false;
         if (got == 0) end_ = true;
         have_ += got;
     }
@@ -583,7 +588,7 @@ bool BlockDecoder::Fill()
 
 void BlockDecoder::Keep(std::size_t used)
 {
-    std::memmove(bytes_.data(), bytes_.data() + used, have_ - used);
+    std::memmove(bytes_.get(), bytes_.get() + used, have_ - used);
     have_ -= used;
     consumed_ += used;
 }
@@ -602,8 +607,8 @@ bool BlockDecoder::Utf16(std::size_t skip, bool bigEndian, bool dropMarks)
     Keep(std::min(skip, have_));
     for (;;) {
         const std::size_t units = have_ / 2;
-        const std::uint8_t* b = bytes_.data();
-        wchar_t* w = wide_.data();
+        const std::uint8_t* b = bytes_.get();
+        wchar_t* w = wide_.get();
         std::size_t k = 0;
         for (; dropMarks && k < units; ++k) {
             const unsigned unit = bigEndian ? (b[2 * k] << 8) | b[2 * k + 1] : b[2 * k] | (b[2 * k + 1] << 8);
@@ -627,13 +632,13 @@ bool BlockDecoder::LenientUtf8(std::size_t skip, bool dropMarks)
 {
     Keep(std::min(skip, have_));
     for (;;) {
-        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.data(), have_);
+        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.get(), have_);
         std::size_t units = 0;
-        const std::size_t valid = DecodeUtf8Prefix(bytes_.data(), cut, wide_.data(), units);
-        const wchar_t* w = wide_.data();
+        const std::size_t valid = DecodeUtf8Prefix(bytes_.get(), cut, wide_.get(), units);
+        const wchar_t* w = wide_.get();
         std::wstring lenient;
         if (valid < cut) {
-            LenientUtf8Part(bytes_.data(), cut, end_, lenient);
+            LenientUtf8Part(bytes_.get(), cut, end_, lenient);
             w = lenient.data();
             units = lenient.size();
         }
@@ -654,18 +659,18 @@ BlockDecoder::Step BlockDecoder::StrictUtf8(unsigned flags, std::wstring& encodi
     bool high = false;
     LenientUtf8Counts counts;  // of the units so far, for the choice when a fault shows up
     for (;;) {
-        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.data(), have_);
-        const std::uint8_t* b = bytes_.data();
+        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.get(), have_);
+        const std::uint8_t* b = bytes_.get();
         std::size_t units = 0, valid = 0;
         if (AllAsciiWords(b, cut)) {
             for (std::size_t i = 0; i < cut; ++i) wide_[i] = static_cast<wchar_t>(b[i]);
             units = valid = cut;
         } else {
             high = true;
-            valid = DecodeUtf8Prefix(b, cut, wide_.data(), units);
-            CountUnits(wide_.data(), units, counts);
+            valid = DecodeUtf8Prefix(b, cut, wide_.get(), units);
+            CountUnits(wide_.get(), units, counts);
         }
-        Emit(wide_.data(), units);
+        Emit(wide_.get(), units);
         if (valid < cut) {
             Keep(valid);
             break;
@@ -678,24 +683,24 @@ BlockDecoder::Step BlockDecoder::StrictUtf8(unsigned flags, std::wstring& encodi
         if (!Fill()) return Step::Failed;
     }
     // A character cut at the size cap is the one fault that the text may end in.
-    const std::size_t tail = flags & kDecodeCutAtCap && end_ ? IncompleteUtf8Tail(bytes_.data(), have_) : 0;
+    const std::size_t tail = flags & kDecodeCutAtCap && end_ ? IncompleteUtf8Tail(bytes_.get(), have_) : 0;
     if (tail > 0 && tail == have_ && consumed_ > 0) {
         encoding = L"UTF-8";
         return Step::Done;
     }
     // Lenient UTF-8 from the fault on, while it can still be the better reading.
     for (;;) {
-        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.data(), have_);
+        const std::size_t cut = end_ ? have_ : Utf8Cut(bytes_.get(), have_);
         for (std::size_t i = 0; i < cut;) {
             const std::int64_t replaced = counts.Replaced;
-            i = CountUtf8Sequence(bytes_.data(), cut, i, counts);
+            i = CountUtf8Sequence(bytes_.get(), cut, i, counts);
             const std::size_t at = consumed_ + i;
             const auto mostMore = static_cast<std::int64_t>((std::max(expected_, at) - at) / 2);
             if (counts.Replaced != replaced && counts.High + mostMore < kUtf8CharsPerReplacement * counts.Replaced)
                 return Step::Again;
         }
         std::wstring lenient;
-        LenientUtf8Part(bytes_.data(), cut, end_, lenient);
+        LenientUtf8Part(bytes_.get(), cut, end_, lenient);
         Emit(lenient.data(), lenient.size());
         Keep(cut);
         if (end_) break;
@@ -708,15 +713,16 @@ BlockDecoder::Step BlockDecoder::StrictUtf8(unsigned flags, std::wstring& encodi
     return Step::Again;
 }
 
-// Converts everything from the start with the code page; Again when the system cannot.
-BlockDecoder::Step BlockDecoder::Convert(std::uint32_t codePage)
+// Converts everything from the start with the code page (the buffer holds the start already
+// when started is set); Again when the system cannot.
+BlockDecoder::Step BlockDecoder::Convert(std::uint32_t codePage, bool started)
 {
-    if (!Start()) return Step::Failed;
+    if (!started && !Start()) return Step::Failed;
     if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be)
         return Utf16(0, codePage == kCodePageUtf16Be, false) ? Step::Done : Step::Failed;
     if (codePage == kCodePageUtf8) return LenientUtf8(0, false) ? Step::Done : Step::Failed;
-    CPINFOEXW info{};
-    if (!GetCPInfoExW(codePage, 0, &info)) return Step::Again;
+    CPINFO info{};
+    if (!GetCPInfo(codePage, &info)) return Step::Again;
     if (info.MaxCharSize > 2) {
         // Pages of longer sequences (GB18030, the ISO-2022 family) convert in one piece.
         std::vector<std::uint8_t> all;
@@ -727,10 +733,15 @@ BlockDecoder::Step BlockDecoder::Convert(std::uint32_t codePage)
     for (int r = 0; r + 1 < MAX_LEADBYTES && info.LeadByte[r]; r += 2)
         for (int c = info.LeadByte[r]; c <= info.LeadByte[r + 1]; ++c) lead[c] = true;
     for (;;) {
-        const std::size_t cut = end_ || info.MaxCharSize == 1 ? have_ : DoubleByteCut(bytes_.data(), have_, lead);
-        std::wstring part;
-        if (cut > 0 && !ToWide(codePage, bytes_.data(), cut, part, false)) return Step::Again;
-        Emit(part.data(), part.size());
+        const std::size_t cut = end_ || info.MaxCharSize == 1 ? have_ : DoubleByteCut(bytes_.get(), have_, lead);
+        // These pages give at most one unit per byte: the block's wide buffer holds them all.
+        int units = 0;
+        if (cut > 0) {
+            units = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(bytes_.get()), static_cast<int>(cut),
+                                        wide_.get(), static_cast<int>(block_ + 1));
+            if (units <= 0) return Step::Again;
+        }
+        Emit(wide_.get(), static_cast<std::size_t>(units));
         Keep(cut);
         if (end_) return Step::Done;
         if (!Fill()) return Step::Failed;
@@ -741,7 +752,7 @@ bool BlockDecoder::WholeBytes(std::vector<std::uint8_t>& all)
 {
     if (!source_.Restart()) return false;
     all.reserve(expected_);
-    std::uint8_t* piece = bytes_.data();
+    std::uint8_t* piece = bytes_.get();
     for (;;) {
         std::size_t got = 0;
         if (!source_.Read(piece, block_, got)) return false;
@@ -755,9 +766,14 @@ bool BlockDecoder::WithCodePage(std::uint32_t codePage, bool detect, std::wstrin
     // Detection chooses among 8-bit pages; a UTF-16 default is no such guess to improve on.
     const bool utf16Default = codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be;
     if (detect && !utf16Default) {
+        // Detection decodes its sample many times over, into large buffers of its own, and runs
+        // several times slower in a heap that holds the attempt's: they go first.
+        std::wstring().swap(text_);
+        bytes_.reset();
+        wide_.reset();
         std::vector<std::uint8_t> sample(kDetectionSampleBytes);
-        if (!source_.Restart()) return false;
         std::size_t count = 0;
+        if (!source_.Restart()) return false;
         while (count < sample.size()) {
             std::size_t got = 0;
             if (!source_.Read(sample.data() + count, sample.size() - count, got)) return false;
@@ -765,11 +781,17 @@ bool BlockDecoder::WithCodePage(std::uint32_t codePage, bool detect, std::wstrin
             count += got;
         }
         codePage = static_cast<std::uint32_t>(DetectCodePage(sample.data(), count, static_cast<std::int32_t>(codePage)));
+        std::vector<std::uint8_t>().swap(sample);
+        bytes_.reset(new std::uint8_t[block_ + 1]);
+        wide_.reset(new wchar_t[block_ + 1]);
+        text_.reserve(expected_);
     }
+    bool started = false;
     // As DecodeWithCodePage: the page, the system's, 1252, and at last the bytes as Latin-1.
     const std::uint32_t ansi = GetACP();
     for (const std::uint32_t page : {codePage, ansi, kFallbackCodePage}) {
-        const Step step = Convert(page);
+        const Step step = Convert(page, started);
+        started = false;
         if (step == Step::Failed) return false;
         if (step == Step::Done) {
             encoding = NameOfCodePageUsed(page);
@@ -779,7 +801,7 @@ bool BlockDecoder::WithCodePage(std::uint32_t codePage, bool detect, std::wstrin
     if (!Start()) return false;
     for (;;) {
         for (std::size_t i = 0; i < have_; ++i) wide_[i] = static_cast<wchar_t>(bytes_[i]);
-        Emit(wide_.data(), have_);
+        Emit(wide_.get(), have_);
         Keep(have_);
         if (end_) break;
         if (!Fill()) return false;
@@ -802,7 +824,7 @@ bool BlockDecoder::Decode(std::uint32_t forced, bool detect, std::int32_t defaul
     }
     text_.clear();
     if (!Fill()) return false;
-    const std::uint8_t* b = bytes_.data();
+    const std::uint8_t* b = bytes_.get();
     const std::size_t n = have_;  // the whole text when shorter than a block; its first 4 bytes always
     const bool markLe = IsUtf16Mark(b, n, false);
     const bool markBe = !markLe && IsUtf16Mark(b, n, true);
@@ -857,19 +879,18 @@ bool DecodeBlocks(ByteSource& source, std::size_t expectedBytes, std::wstring& t
     return true;
 }
 
-bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring& text, std::wstring& encoding,
-                       std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
-                       bool* cut)
+bool ReadAndDecodeOpenFile(void* handle, std::int64_t cap, std::wstring& text, std::wstring& encoding,
+                           std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                           bool* cut)
 {
-    const FileHandle file(OpenForReading(path));
-    if (!file.Valid()) return false;
     try {
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file.Get(), &size)) return false;
+        if (!GetFileSizeEx(static_cast<HANDLE>(handle), &size)) return false;
         const std::int64_t want = std::max<std::int64_t>(0, std::min<std::int64_t>(cap, size.QuadPart));
         const bool longer = size.QuadPart > want;
         if (longer) flags |= kDecodeCutAtCap;
-        FileByteSource source(file.Get(), static_cast<std::uint64_t>(want));
+        FileByteSource source(handle, static_cast<std::uint64_t>(want));
+        if (!source.Restart()) return false;
         std::wstring decoded, name;
         if (!DecodeBlocks(source, static_cast<std::size_t>(want), decoded, name, forcedCodePage, detect,
                           defaultCodePage, flags))
@@ -881,6 +902,15 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
     } catch (...) {
         return false;  // out of memory: the file is not shown rather than the host brought down
     }
+}
+
+bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring& text, std::wstring& encoding,
+                       std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                       bool* cut)
+{
+    const FileHandle file(OpenForReading(path));
+    return file.Valid() &&
+           ReadAndDecodeOpenFile(file.Get(), cap, text, encoding, forcedCodePage, detect, defaultCodePage, flags, cut);
 }
 
 } // namespace orlix

@@ -113,6 +113,12 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
                        std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
                        bool* cut = nullptr);
 
+// As ReadAndDecodeFile, for a file the caller opened for reading (read from its start, wherever
+// its position is).
+bool ReadAndDecodeOpenFile(void* file, std::int64_t cap, std::wstring& text, std::wstring& encoding,
+                           std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
+                           bool* cut = nullptr);
+
 // The UTF-16 units that a lenient UTF-8 decoding of the bytes would give, counted without
 // decoding: units of 0x80 or more other than U+FFFD, and U+FFFD units (one for each invalid
 // sequence, as the system substitutes them, and each one the text holds itself).

@@ -5,6 +5,7 @@
 #include "defs/TextDecoding.h"
 #include "defs/TextFunctions.h"
 #include "plugin/Settings.h"
+#include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"
 
 #include <windows.h>
@@ -83,10 +84,13 @@ bool LoadFileOrThrow(const std::wstring& path, LoadedFile& file)
     const std::int32_t defaultCodePage = DefaultCodePageFor(path);
 
     file.Lang = FindLangForFile(path, L"");
+    // One opening for the look at the head and the whole read.
+    const FileHandle handle(OpenForReading(path));
+    if (!handle.Valid()) return false;
     {
         std::vector<std::uint8_t> head;
         bool headCut = false;
-        if (!ReadFileBytes(path, head, kHeadBytes, &headCut)) return false;
+        if (!ReadOpenFileBytes(handle.Get(), head, kHeadBytes, &headCut)) return false;
         std::wstring headText, headEncoding;
         if (file.Lang) {
             // Binary content behind a claimed extension (.ts is also a video container) is left
@@ -103,8 +107,8 @@ bool LoadFileOrThrow(const std::wstring& path, LoadedFile& file)
     }
 
     // Read and converted in blocks: the file's bytes and its whole text are never held together.
-    if (!ReadAndDecodeFile(path, kMaxShownFileBytes, file.Text, file.Encoding, 0, detect, defaultCodePage,
-                           kDecodeDropLeadingMark))
+    if (!ReadAndDecodeOpenFile(handle.Get(), kMaxShownFileBytes, file.Text, file.Encoding, 0, detect,
+                               defaultCodePage, kDecodeDropLeadingMark))
         return false;
     file.LineEnd = FindLineEndKind(file.Text);
     return true;

@@ -2,6 +2,7 @@
 
 #include "uilang/AsciiCase.h"
 #include "uilang/FilePaths.h"
+#include "uilang/FileReading.h"
 #include "uilang/PluginModule.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/TranslationFile.h"
@@ -38,6 +39,7 @@ std::vector<UiLanguageFileInfo> ListUiLanguageFiles(const std::wstring& pluginFo
     if (pluginFolder.empty()) return list;
     const std::wstring folder = pluginFolder + L"Languages\\";
     WIN32_FIND_DATAW found{};
+    NoteFileSystemCall(FileSystemCall::FolderListing, folder.c_str());
     const FindHandle find(FindFirstFileW((folder + L"*.lng").c_str(), &found));
     if (!find.Valid()) return list;
     do {

@@ -26,6 +26,7 @@ size_t FindEntrySplit(std::wstring_view line)
 
 bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes)
 {
+    NoteFileSystemCall(FileSystemCall::FileOpen, path.c_str());
     const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return false;

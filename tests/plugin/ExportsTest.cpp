@@ -6,8 +6,10 @@
 #include "SettingsTestSupport.h"
 #include "TextWindowFixture.h"
 
+#include "defs/DefinitionRegistry.h"
 #include "plugin/ListerApi.h"
 #include "plugin/Viewer.h"
+#include "uilang/FileReading.h"
 #include "view/WinHandles.h"
 
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +115,46 @@ protected:
     std::wstring first, second;
     orlix::test::ListerWindow host{500, 300};
 };
+
+std::vector<std::pair<orlix::FileSystemCall, std::wstring>> g_fileSystemCalls;
+
+// An open lists each definition folder once at most and opens the shown file once; an open after
+// the first, with nothing changed, opens nothing else.
+TEST_F(ExportsInProgram, AnOpenListsEachDefinitionFolderOnceAndOpensTheFileOnce)
+{
+    const orlix::test::TempFolder& folder = scope.Folder();
+    folder.Folder(L"Syntaxes");
+    folder.Folder(L"Themes");
+    folder.Write(L"Syntaxes\\c.syntax", "[Language]\nName = C\nextensions = c\n");
+    folder.Write(L"Themes\\a.json", "{\"name\": \"A\", \"type\": \"dark\"}");
+    folder.Write(L"Themes\\a.theme", "[Theme]\nName = Hidden\n");
+    folder.Write(L"Themes\\b.theme", "[Theme]\nName = B\n");
+    std::wstring shown = folder.Write(L"x.c", "int x;\n");
+    orlix::SetFileSystemWatcher([](orlix::FileSystemCall call, const wchar_t* path) {
+        g_fileSystemCalls.emplace_back(call, path);
+    });
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "first open" : "second open");
+        g_fileSystemCalls.clear();
+        const HWND window = ListLoadW(host.Window(), shown.data(), 0);
+        ASSERT_NE(window, nullptr);
+        ListCloseWindow(window);
+        std::map<std::wstring, int> listings;
+        int shownOpens = 0, otherOpens = 0;
+        for (const auto& [call, path] : g_fileSystemCalls) {
+            if (call == orlix::FileSystemCall::FolderListing) ++listings[path];
+            else if (path == shown) ++shownOpens;
+            else ++otherOpens;
+        }
+        for (const auto& [path, count] : listings) EXPECT_EQ(count, 1) << testing::PrintToString(path);
+        EXPECT_EQ(shownOpens, 1);
+        if (open == 1) {
+            EXPECT_EQ(otherOpens, 0);
+        }
+    }
+    orlix::SetFileSystemWatcher(nullptr);
+    EXPECT_EQ(orlix::GetRegistry().Schemes.size(), 2u);  // a.json and b.theme
+}
 
 TEST_F(ExportsInProgram, AFaultWhileLoadingAnswersNullAndLeavesNoWindow)
 {
