@@ -336,7 +336,7 @@ double OpenToFirstPaint(host::PluginLibrary& plugin, const std::wstring& file)
     bool opened = false;
     const double ms = Ms([&] { opened = l.Open(); });
     l.Host().Close();
-    l.Host().Pump(0, 1000);
+    l.Host().Pump();
     return opened ? ms : -1;
 }
 
@@ -558,14 +558,14 @@ void SmallOpenWorkload(host::PluginLibrary& plugin, const Installation& install,
     options.Height = kHeight;
     host::StandInHost host(plugin, options);
     if (!host.Open()) return;
-    host.Pump(0, 1000);
+    host.Pump();
     std::vector<double> bare, open[2], formerOpen[2];
     LoadIntoHost(plugin, host.Window(), files[1]);
     if (former) LoadIntoHost(*former, host.Window(), formerFiles[1]);
     BareWindow(host.Window());
     for (int round = 0; round < 3 * kRounds; ++round) {
         bare.push_back(BareWindow(host.Window()));
-        host.Pump(0, 1000);
+        host.Pump();
         for (int f = 0; f < 2; ++f) {
             // Either build goes first in turn: the second finds the system's font caches warm.
             const auto mine = [&] { open[f].push_back(LoadIntoHost(plugin, host.Window(), files[f])); };
@@ -574,14 +574,14 @@ void SmallOpenWorkload(host::PluginLibrary& plugin, const Installation& install,
             };
             if (round % 2) {
                 theirs();
-                host.Pump(0, 1000);
+                host.Pump();
                 mine();
             } else {
                 mine();
-                host.Pump(0, 1000);
+                host.Pump();
                 theirs();
             }
-            host.Pump(0, 1000);
+            host.Pump();
         }
     }
     std::printf("%-28s %-26s %9.2f ms (minimum of %d rounds)\n", name, "bare window, no file", Min(bare), 3 * kRounds);
