@@ -141,7 +141,7 @@ TEST(ReadIniFile, ReadsOnlyTheFirstFourMebibytes)
 // product (a 32,000-character name over 8,000 lines at the larger size).
 TEST(ParseIniText, ALongSectionNameCostsItsLengthOnce)
 {
-    test::ExpectLinear("long section name", 8000, [](size_t n) {
+    test::ExpectLinear("long section name", 2000, [](size_t n) {
         std::wstring text = L"[" + std::wstring(n, L'S') + L"]\n";
         const size_t lines = n / 4;
         for (size_t i = 0; i < lines; ++i) text += L"k=v\n";

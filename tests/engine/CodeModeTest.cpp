@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -435,24 +434,27 @@ void TokenizeBothWays(const Lang& lang, const std::wstring& line, LineState& sta
     EXPECT_EQ(bare, state);
 }
 
-double SecondsToTokenize(const Lang& lang, const std::wstring& line, LineState& state)
+// The work of tokenizing the line with and without styles, into a buffer made beforehand; both
+// passes must end in the same state, and state (when given) is the last one.
+std::function<void()> TokenizingWork(const Lang& lang, std::wstring text, LineState* state = nullptr)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    TokenizeBothWays(lang, line, state);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    auto line = std::make_shared<const std::wstring>(std::move(text));
+    auto styles = std::make_shared<std::vector<std::uint8_t>>(line->size());
+    return [&lang, line, styles, state] {
+        LineState styled = 0, bare = 0;
+        TokenizeCode(lang, line->c_str(), int(line->size()), 0, styled, styles->data());
+        TokenizeCode(lang, line->c_str(), int(line->size()), 0, bare, nullptr);
+        EXPECT_EQ(bare, styled);
+        if (state) *state = styled;
+    };
 }
 
 TEST(CodeMode, DeepTemplateNestingIsBoundedAndLinear)
 {
     const Lang lang = Script();
     LineState state = 0;
-    test::ExpectLinearAt("nested template expressions", 50'000, [&](size_t n) {
-        const std::wstring line = Repeat(L"`${", n);
-        return [&lang, &state, line] {
-            state = 0;
-            TokenizeBothWays(lang, line, state);
-        };
-    });
+    test::ExpectLinearAt("nested template expressions", 12'500,
+                         [&](size_t n) { return TokenizingWork(lang, Repeat(L"`${", n), &state); });
     EXPECT_EQ(KindOf(state), MultilineString);
 }
 
@@ -463,7 +465,6 @@ TEST(CodeMode, HostileLinesStayLinear)
     batch.VariableEnclosed = L"%";
     Lang shell;
     shell.VariablePrefix = L"$";
-    // Each line at n = 1 is one unit of what the old test held at full length.
     const struct {
         const char* name;
         const Lang* lang;
@@ -480,24 +481,17 @@ TEST(CodeMode, HostileLinesStayLinear)
         {"batch variables", &batch, [](size_t n) { return Repeat(L"%a", 2 * n); }},
         {"shell variables", &shell, [](size_t n) { return Repeat(L"${", 2 * n); }},
     };
-    for (const auto& c : lines) {
-        test::ExpectLinearAt(c.name, 25'000, [&](size_t n) {
-            const std::wstring line = c.line(n);
-            return [&c, line] {
-                LineState state = 0;
-                TokenizeBothWays(*c.lang, line, state);
-            };
-        });
-    }
+    for (const auto& c : lines)
+        test::ExpectLinearAt(c.name, 6'250, [&](size_t n) { return TokenizingWork(*c.lang, c.line(n)); });
 }
 
 // A definition may list thousands of characters in a set (every CJK letter as a word character,
 // say). Each character of a line is looked up in several sets, so the lookup must not walk the
-// list: four times the letters may not cost four times the time.
+// list: sixteen times the letters may not cost sixteen times the time.
 TEST(CodeMode, LongCharacterListsCostNoTimePerCharacter)
 {
     const std::wstring line = Repeat(L"x = y + 1; z('c', \"s\") @a $b %c% ", 256);
-    const auto secondsWith = [&line](size_t letters) {
+    const auto listing = [](size_t letters) {
         std::wstring listed;
         for (size_t i = 0; i < letters; ++i) listed += static_cast<wchar_t>(0x4E00 + i);
         Lang lang = CLike();
@@ -507,15 +501,17 @@ TEST(CodeMode, LongCharacterListsCostNoTimePerCharacter)
         lang.Operators = listed + lang.Operators.Text();
         lang.String = listed + lang.String.Text();
         lang.Char = listed + lang.Char.Text();
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            LineState state = 0;
-            best = std::min(best, SecondsToTokenize(lang, line, state));
-        }
-        return best;
+        return lang;
     };
-    const double small = secondsWith(5000), large = secondsWith(20000);
-    EXPECT_LT(large, 2.0 * small + 0.02) << small << " s with 5,000 listed letters, " << large << " s with 20,000";
+    const Lang few = listing(1250), many = listing(20000);
+    const auto with = [&line](const Lang& lang) {
+        return [&line, &lang] {
+            LineState state = 0;
+            TokenizeBothWays(lang, line, state);
+        };
+    };
+    const double ratio = test::CostRatio(with(few), with(many));
+    EXPECT_LT(ratio, test::kLinearBound) << "20,000 listed letters cost " << ratio << " times 1,250";
 }
 
 TEST(CodeMode, ConstructIndexNeverSpillsIntoDepth)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -188,20 +190,20 @@ TEST(MatchBracket, Limits)
 
 TEST(MatchBracket, LinesWithoutBracketsAreCheap)
 {
-    // Many lines without brackets between the pair (fewer than the search goes through): the
-    // cost grows with the lines, no faster.
+    // Many lines without brackets between the pair (at most 96,000, fewer than the search goes
+    // through): the cost grows with the lines, no faster.
     const Lang lang = BraceLang();
-    Document doc;
-    std::wstring text;
-    test::ExpectLinearAt("lines between a pair", 24'000, [&](size_t n) {
-        text = L"{\n";
+    constexpr size_t kLines = 6'000;
+    test::ExpectLinearAt("lines between a pair", kLines, [&](size_t n) -> std::function<void()> {
+        std::wstring text = L"{\n";
         text.reserve(n * 34 + 4);
         for (size_t i = 0; i < n; ++i) text += L"some text here /* no brackets */\n";
         text += L"}";
-        doc = Doc(text, lang);
-        return [&] {
-            EXPECT_EQ(doc.MatchBracket(lang, 0), static_cast<std::int64_t>(text.size()) - 1);
-            EXPECT_EQ(doc.FoldEnd(lang, FoldBraces, 0), doc.LineCount() - 1);
+        const auto close = static_cast<std::int64_t>(text.size()) - 1;
+        auto doc = std::make_shared<const Document>(Doc(text, lang));
+        return [doc, &lang, close] {
+            EXPECT_EQ(doc->MatchBracket(lang, 0), close);
+            EXPECT_EQ(doc->FoldEnd(lang, FoldBraces, 0), doc->LineCount() - 1);
         };
     });
 }
@@ -273,27 +275,29 @@ TEST(FoldEnds, LinearWhereFoldEndPerLineIsNot)
 {
     // Every line opens a brace that never closes: FoldEnd scans to the end from each of them.
     const Lang lang = BraceLang();
-    Document doc;
-    std::vector<std::int32_t> ends;
     for (const int kind : {FoldBraces, FoldBracesThenIndent}) {
-        test::ExpectLinearAt("unclosed braces", 16'384, [&](size_t n) {
+        test::ExpectLinearAt("unclosed braces", 16'384, [&](size_t n) -> std::function<void()> {
             std::wstring text;
             for (size_t i = 0; i < n; ++i) text += L"{\n";
-            doc = Doc(text, lang);
-            return [&] { ends = doc.FoldEnds(lang, kind); };
+            auto doc = std::make_shared<const Document>(Doc(text, lang));
+            return [doc, &lang, kind] {
+                const std::vector<std::int32_t> ends = doc->FoldEnds(lang, kind);
+                EXPECT_EQ(std::count(ends.begin(), ends.end(), -1), doc->LineCount());
+            };
         });
-        EXPECT_EQ(std::count(ends.begin(), ends.end(), -1), doc.LineCount());
     }
     // A staircase of indentation in front of a long deeper block: the indent rule of each step
     // runs over the whole block.
-    test::ExpectLinearAt("indent staircase", 16'384, [&](size_t n) {
+    test::ExpectLinearAt("indent staircase", 16'384, [&](size_t n) -> std::function<void()> {
         std::wstring text;
         for (int i = 0; i < 64; ++i) text += std::wstring(i, L' ') + L"x\n";
         for (size_t i = 0; i < n; ++i) text += std::wstring(64, L' ') + L"y\n";
-        doc = Doc(text, lang);
-        return [&] { ends = doc.FoldEnds(lang, FoldIndent); };
+        auto doc = std::make_shared<const Document>(Doc(text, lang));
+        return [doc, &lang] {
+            const std::vector<std::int32_t> ends = doc->FoldEnds(lang, FoldIndent);
+            EXPECT_EQ(ends[0], doc->LineCount() - 2);
+        };
     });
-    EXPECT_EQ(ends[0], doc.LineCount() - 2);
 }
 
 } // namespace

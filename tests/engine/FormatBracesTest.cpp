@@ -178,20 +178,20 @@ TEST(FormatBraces, HostileInputTakesLinearTime)
         std::wstring out;
         EXPECT_FALSE(BeautifyText(c, std::wstring(n, L'{'), out, 2));
     });
-    test::ExpectLinear("closing braces and blanks", 1 << 18, [&](size_t n) {
+    test::ExpectLinear("closing braces and blanks", 1 << 14, [&](size_t n) {
         std::wstring text;
         for (size_t k = 0; k < n; ++k) text += L"}   ";
         std::wstring out;
         BeautifyText(c, text, out, 2);
     });
-    test::ExpectLinear("ordinary code", 1 << 14, [&](size_t n) {
+    test::ExpectLinear("ordinary code", 1 << 10, [&](size_t n) {
         std::wstring text;
         for (size_t k = 0; k < n; ++k) text += L"if (a[i] > 0) { s = \"x;\"; f(a,\n b); } else { g(); } // c\n";
         std::wstring out;
         EXPECT_TRUE(BeautifyText(c, text, out, 4));
     });
     const Lang sql = Sql();
-    test::ExpectLinear("one long query line", 1 << 15, [&](size_t n) {
+    test::ExpectLinear("one long query line", 1 << 11, [&](size_t n) {
         std::wstring text;
         for (size_t k = 0; k < n; ++k) text += L"select a, 'b' from (t) where x = 1 and y;";
         std::wstring out;

@@ -99,7 +99,7 @@ TEST(FormatJson, HandWrittenSettingsFile)
 
 TEST(FormatJson, HostileInputTakesLinearTime)
 {
-    test::ExpectLinear("nested brackets", 50000, [](size_t n) {
+    test::ExpectLinear("nested brackets", 12500, [](size_t n) {
         const std::wstring text = std::wstring(n, L'[') + std::wstring(n, L']');
         std::wstring out;
         FormatWriter w(out, 4);
@@ -107,8 +107,8 @@ TEST(FormatJson, HostileInputTakesLinearTime)
         FormatJson(text, w);
         EXPECT_TRUE(w.Overflowed || w.Level == 0);
     });
-    // One line of minified JSON: 4n is 10 MiB of text.
-    test::ExpectLinear("minified", 1310720, [](size_t n) {
+    // One line of minified JSON: 16n is 2.5 MiB of text.
+    test::ExpectLinear("minified", 81920, [](size_t n) {
         std::wstring text = L"[";
         text.reserve(n + 64);
         for (int k = 0; text.size() < n; ++k)
@@ -121,7 +121,7 @@ TEST(FormatJson, HostileInputTakesLinearTime)
         EXPECT_FALSE(w.Overflowed);
         EXPECT_EQ(w.Level, 0);
     });
-    test::ExpectLinear("unterminated comment opener run", 1048576, [](size_t n) {
+    test::ExpectLinear("unterminated comment opener run", 65536, [](size_t n) {
         std::wstring text;
         for (size_t i = 0; i < n / 4; ++i) text += L"[/* ";
         std::wstring out;

@@ -139,14 +139,14 @@ TEST(MarkLinks, PunctuationOnlyPrefixesStayLinear)
         (after ? lang.HasOwnLinkafter : lang.HasOwnLinks) = true;
         const auto rules = ResolveLinkRules(lang, Lang());
         ASSERT_TRUE(rules);
-        std::wstring line;
-        std::vector<std::uint8_t> styles;
-        test::ExpectLinearAt(after ? "after-prefix ?" : "start prefix ?", 50'000, [&](size_t n) {
-            line.assign(n, L'?');
-            styles.assign(n, 0);
-            return [&] { MarkLinks(*rules, line.c_str(), int(line.size()), false, styles.data()); };
+        test::ExpectLinearAt(after ? "after-prefix ?" : "start prefix ?", 12'500, [&](size_t n) -> std::function<void()> {
+            auto line = std::make_shared<const std::wstring>(n, L'?');
+            auto styles = std::make_shared<std::vector<std::uint8_t>>(n, 0);
+            return [&rules, line, styles] {
+                MarkLinks(*rules, line->c_str(), int(line->size()), false, styles->data());
+                EXPECT_EQ(std::count(styles->begin(), styles->end(), Style::Link), 0);
+            };
         });
-        EXPECT_EQ(std::count(styles.begin(), styles.end(), Style::Link), 0);
     }
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 // Shared checks of the line tokenizers: styled runs as letters, the state-only invariant and
-// the linear-time check on hostile lines.
+// the growth check on hostile lines.
 
 #include "StyleLetters.h"
+#include "Timing.h"
 
 #include "engine/LineState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,70 +97,23 @@ inline std::wstring GrowingBacktickRuns(size_t length, std::wstring_view lead = 
     return s;
 }
 
-// Best of a few runs, in seconds.
-inline double SecondsFor(const std::function<void()>& work)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
-
-// Hostile lines must cost time linear in their length. Compares a line of about 25,000
-// characters with one of 400,000 (16 times longer): a quadratic rule is 256 times slower there,
-// one that rescans once per distinct run length about 64 times; linear stays near 16. Timing on
-// a shared machine is noisy, so a long line that is simply fast passes outright.
+// Hostile lines must cost time linear in their length: lines of 25,000 characters against lines
+// of 400,000 (16 times longer), see Timing.h.
 inline void ExpectLinear(const char* what, const LineTokenizer& tokenize,
                          const std::function<std::wstring(size_t)>& makeLine, LineState state = 0)
 {
-    constexpr size_t kSmall = 25'000;
-    constexpr size_t kLarge = 400'000;
-    constexpr double kFastEnough = 0.03;   // seconds for the long line that need no ratio
-    constexpr double kMaxRatio = 32.0;
-    constexpr double kSmallLimit = 0.2;    // seconds: already hopeless at the short length
-    const std::wstring small = makeLine(kSmall);
-    const std::wstring large = makeLine(kLarge);
-    ASSERT_GE(large.size(), kLarge * 9 / 10) << what;
-    std::vector<std::uint8_t> styles(large.size());
-    const auto runOn = [&tokenize, &styles, state](const std::wstring* line) {
-        return [&tokenize, &styles, state, line] {
+    ExpectLinearAt(what, 25'000, [&](size_t n) -> std::function<void()> {
+        auto line = std::make_shared<const std::wstring>(makeLine(n));
+        EXPECT_GE(line->size(), n * 9 / 10) << what;
+        auto styles = std::make_shared<std::vector<std::uint8_t>>(line->size());
+        return [&tokenize, line, styles, state] {
             LineState s = state;
-            std::fill(styles.begin(), styles.begin() + static_cast<std::ptrdiff_t>(line->size()), 0);
-            tokenize(line->data(), static_cast<int>(line->size()), s, styles.data());
+            std::fill(styles->begin(), styles->end(), 0);
+            tokenize(line->data(), static_cast<int>(line->size()), s, styles->data());
             s = state;
             tokenize(line->data(), static_cast<int>(line->size()), s, nullptr);
         };
-    };
-    const double tSmall = SecondsFor(runOn(&small));
-    ASSERT_LT(tSmall, kSmallLimit) << what << ": " << tSmall << " s for " << small.size() << " characters";
-    const double tLarge = SecondsFor(runOn(&large));
-    if (tLarge < kFastEnough) return;
-    EXPECT_LT(tLarge / std::max(tSmall, 1e-6), kMaxRatio)
-        << what << ": " << tSmall << " s for " << small.size() << " characters, " << tLarge << " s for "
-        << large.size();
-}
-
-// Work on an input of size n and of 4n must take about 4 times as long; a quadratic rule takes
-// 16. prepare(n) builds the input outside the timing and returns the work on it. A large run
-// that is simply fast passes outright, as timing on a shared machine is noisy.
-inline void ExpectLinearAt(const char* what, size_t n,
-                           const std::function<std::function<void()>(size_t)>& prepare)
-{
-    constexpr double kFastEnough = 0.03;  // seconds for the 4n run that need no ratio
-    constexpr double kMaxRatio = 9.0;
-    constexpr double kSmallLimit = 0.5;   // seconds: already hopeless at size n
-    const auto small = prepare(n);
-    const double tSmall = SecondsFor(small);
-    ASSERT_LT(tSmall, kSmallLimit) << what << ": " << tSmall << " s at " << n;
-    const auto large = prepare(4 * n);
-    const double tLarge = SecondsFor(large);
-    if (tLarge < kFastEnough) return;
-    EXPECT_LT(tLarge / std::max(tSmall, 1e-6), kMaxRatio)
-        << what << ": " << tSmall << " s at " << n << ", " << tLarge << " s at " << 4 * n;
+    });
 }
 
 } // namespace orlix::test
