@@ -6,6 +6,7 @@
 // the shipped folders runs in a child process whose plugin module is said to lie in the
 // repository root.
 #include "defs/DefinitionFolders.h"
+#include "TestFiles.h"
 #include "defs/DefinitionLoader.h"
 #include "defs/DefinitionRegistry.h"
 #include "defs/DetectString.h"
@@ -60,21 +61,10 @@ std::string Narrow(std::wstring_view s)
 }
 
 // The repository root as a full Windows path, without a trailing separator.
-std::wstring RepositoryRoot()
-{
-    const std::wstring relative = L"" ORLIX_TEST_DATA L"/../../..";
-    wchar_t full[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameW(relative.c_str(), DWORD(std::size(full)), full, nullptr);
-    EXPECT_TRUE(n > 0 && n < std::size(full));
-    std::wstring root(full, n > 0 && n < std::size(full) ? n : 0);
-    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
-    return root;
-}
-
 // Loads Syntaxes and Themes of the repository as the plugin beside them would.
 void LoadShippedFolders()
 {
-    SetPluginModuleFile(RepositoryRoot() + L"\\Orlix.wlx64");
+    SetPluginModuleFile(test::RepositoryRoot() + L"\\Orlix.wlx64");
     SetUserUiLanguageOverride(kEnglishWindows);
     LoadDefinitions();
 }
@@ -294,7 +284,7 @@ SHIPPED_SCENARIO(SamplesWithAFormatterFormatAndKeepTheirText)
 
 std::vector<DefinitionFile> ShippedThemes()
 {
-    auto themes = ListDefinitionFiles(RepositoryRoot() + L"\\Themes\\", L"*.theme");
+    auto themes = ListDefinitionFiles(test::RepositoryRoot() + L"\\Themes\\", L"*.theme");
     EXPECT_FALSE(themes.empty());
     return themes;
 }

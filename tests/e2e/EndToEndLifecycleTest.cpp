@@ -2,6 +2,7 @@
 // hundreds of windows come and go without a trace, every nested loop survives the end of its
 // host window, the 8-bit twins of the exports, and the settings place settled once.
 #include "EndToEndSupport.h"
+#include "LoopAnswers.h"
 #include "TestPrinter.h"
 
 #include <windows.h>
@@ -318,32 +319,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_ManyWindowsComeAndGoWithoutATrace)
 // ---------------------------------------------------------------------------------------------
 // The host window destroyed while a nested loop of the plugin runs.
 
-constexpr UINT kTickMs = 20;
-// A loop that has not reached its window by then, or not ended after it, has hung.
-constexpr DWORD kLoopLimitMs = kLongDeadlineMs;
-
-HWND VisibleWindowOfThread(const wchar_t* className)
-{
-    struct Search {
-        const wchar_t* Name;
-        HWND Found;
-    } search{className, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            if (ClassOf(window) == s.Name && IsWindowVisible(window)) {
-                s.Found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
-HWND PopupMenuWindow() { return FindWindowW(L"#32768", nullptr); }
-HWND DialogOfThread() { return VisibleWindowOfThread(L"#32770"); }
+HWND DialogOfThread() { return DialogBoxWindow(); }
 
 std::wstring MenuText(HMENU menu, int index)
 {
@@ -395,28 +371,7 @@ std::vector<UINT> KeysToMenuItem(HMENU menu, const std::wstring& prefix)
 }
 
 // What a test does inside the loops: steps run one per timer tick until each answers done.
-using Step = std::function<bool()>;
-struct Script {
-    std::vector<Step> Steps;
-    std::size_t Next = 0;
-    DWORD Started = 0;
-    bool TimedOut = false;
-};
-Script* g_script = nullptr;
-
-void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD)
-{
-    Script& s = *g_script;
-    if (s.Next < s.Steps.size() && GetTickCount() - s.Started > kLoopLimitMs && !s.TimedOut) {
-        // Nothing may wait on a person: whatever is open is ended.
-        s.TimedOut = true;
-        EndMenu();
-        for (const wchar_t* name : {L"#32770", L"OrlixAbout", L"OrlixGoto"})
-            if (HWND window = VisibleWindowOfThread(name)) PostMessageW(window, WM_CLOSE, 0, 0);
-        return;
-    }
-    if (s.Next < s.Steps.size() && s.Steps[s.Next]()) ++s.Next;
-}
+using Step = AnswerStep;
 
 Step ChooseFromPopup(const std::wstring& prefix, bool* found)
 {
@@ -447,8 +402,8 @@ struct LoopCase {
     void (*CheckShown)(HWND loop);  // what the loop's window shows on the screen (optional)
 };
 
-HWND AboutBox() { return VisibleWindowOfThread(L"OrlixAbout"); }
-HWND GoToLineBox() { return VisibleWindowOfThread(L"OrlixGoto"); }
+HWND AboutBox() { return ThreadWindow(L"OrlixAbout"); }
+HWND GoToLineBox() { return ThreadWindow(L"OrlixGoto"); }
 
 // The field of the Go-to-line box shows the caret's line number selected: the box, painting
 // all of its client area, must not cover the field.
@@ -491,11 +446,10 @@ DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std:
     bool itemFound = true;
     DWORD destroyedAt = 0;
     const auto loopWindow = c.LoopWindow;
-    Script script;
-    script.Started = GetTickCount();
-    if (c.MenuItem) script.Steps.push_back(ChooseFromPopup(c.MenuItem, &itemFound));
+    std::vector<Step> steps;
+    if (c.MenuItem) steps.push_back(ChooseFromPopup(c.MenuItem, &itemFound));
     const auto checkShown = c.CheckShown;
-    script.Steps.push_back([&h, &shot, host, loopWindow, checkShown, &destroyedAt] {
+    steps.push_back([&h, &shot, host, loopWindow, checkShown, &destroyedAt] {
         const HWND loop = loopWindow();
         if (!loop || !IsWindow(loop)) return false;
         if (checkShown) checkShown(loop);
@@ -508,21 +462,21 @@ DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std:
         destroyedAt = GetTickCount();
         return true;
     });
-    g_script = &script;
-    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, &ScriptTick);
+    const std::size_t count = steps.size();
     int printed = -1;
-    if (c.Print)
-        printed = h.Print(0);
-    else
-        SendMessageW(pluginWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pluginWindow), MAKELPARAM(40, 60));
-    const DWORD endedAt = GetTickCount();
-    KillTimer(nullptr, timer);
-    g_script = nullptr;
+    DWORD endedAt = 0;
+    const AnswerResult answer = RunAnswering(std::move(steps), [&] {
+        if (c.Print)
+            printed = h.Print(0);
+        else
+            SendMessageW(pluginWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pluginWindow), MAKELPARAM(40, 60));
+        endedAt = GetTickCount();
+    });
     DropQuitMessage();
 
     EXPECT_TRUE(itemFound) << "no such menu item";
-    EXPECT_FALSE(script.TimedOut) << "the loop had to be ended by force";
-    EXPECT_EQ(script.Next, script.Steps.size()) << "the host window was not destroyed inside the loop";
+    EXPECT_FALSE(answer.Forced) << "the loop had to be ended by force";
+    EXPECT_EQ(answer.Done, count) << "the host window was not destroyed inside the loop";
     EXPECT_FALSE(IsWindow(host));
     EXPECT_FALSE(IsWindow(pluginWindow));
     if (c.Print) {
@@ -690,20 +644,15 @@ TEST(EndToEndLifecycleScenario, DISABLED_AnsiTwinsWithNamesOfTheCodePage)
         EXPECT_EQ(h.Print(0), 1);
         return;
     }
-    Script script;
-    script.Started = GetTickCount();
-    script.Steps.push_back([] {
-        const HWND dialog = DialogOfThread();
-        if (!dialog) return false;
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-        return true;
-    });
-    g_script = &script;
-    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, &ScriptTick);
-    const int printed = h.Print(0);
-    KillTimer(nullptr, timer);
-    g_script = nullptr;
-    EXPECT_FALSE(script.TimedOut);
+    int printed = -1;
+    const AnswerResult answer = RunAnswering({[] {
+                                                 const HWND dialog = DialogOfThread();
+                                                 if (!dialog) return false;
+                                                 PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                                                 return true;
+                                             }},
+                                             [&] { printed = h.Print(0); });
+    EXPECT_FALSE(answer.Forced);
     EXPECT_EQ(printed, 0);
     const std::string spooled = SpooledJob(EnvValue(L"ORLIX_TEST_SPOOL"));
     const std::size_t title = spooled.find("%%Title: ");

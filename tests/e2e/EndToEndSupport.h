@@ -192,18 +192,17 @@ inline std::wstring ReadUtf8File(const std::wstring& path)
     return text;
 }
 
-// Waits for a log that a started program writes one line into; empty after the timeout.
+// Waits for a log that a started program writes one line into; what there is after the timeout.
 inline std::wstring WaitForLogLine(const std::wstring& path, DWORD timeoutMs = 2 * kLongDeadlineMs)
 {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const std::wstring text = ReadUtf8File(path);
-        if (!text.empty() && text.back() == L'\n') return text;
-        if (GetTickCount() - start > timeoutMs) return text;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(50);
-    }
+    std::wstring text;
+    PumpUntil(
+        [&] {
+            text = ReadUtf8File(path);
+            return !text.empty() && text.back() == L'\n';
+        },
+        timeoutMs);
+    return text;
 }
 
 // Runs a program with the environment overrides and waits for it; its exit code, or ~0u when it

@@ -2,6 +2,7 @@
 // itself (with the themed tracking's call order), the font dialog, the definition-errors box
 // and About, and each of them with the host window destroyed while it runs.
 #include "ContextMenuTestSupport.h"
+#include "LoopAnswers.h"
 #include "ViewerWindowFixture.h"
 
 #include "plugin/ContextMenu.h"
@@ -19,67 +20,15 @@ namespace {
 using test::RegistryScope;
 using test::ViewerWindowFixture;
 
-constexpr UINT kTickMs = 20;
 // The size combo box of the font dialog.
 constexpr int kFontSizeBox = 0x472;
-// Ticks before a loop counts as hung and is ended by force.
-constexpr int kMaxTicks = 1500;  // 30 s
 
-// One step of an answer: it runs on a tick and answers whether it is done; the next step waits.
-using Step = std::function<bool()>;
-
-struct Answer {
-    std::vector<Step> Steps;
-    std::size_t Next = 0;
-    int Ticks = 0;
-    bool Forced = false;
-};
-Answer* g_answer = nullptr;
-
-HWND PopupWindow() { return FindWindowW(L"#32768", nullptr); }
-HWND DialogWindow() { return FindWindowW(L"#32770", nullptr); }
-
-void CALLBACK AnswerTick(HWND, UINT, UINT_PTR, DWORD)
-{
-    Answer& a = *g_answer;
-    if (++a.Ticks > kMaxTicks) {
-        a.Forced = true;
-        EndMenu();
-        if (HWND dialog = DialogWindow()) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        return;
-    }
-    if (a.Next < a.Steps.size() && a.Steps[a.Next]()) ++a.Next;
-}
-
-// Runs the steps from a thread timer while run runs its loop.
-void Answering(std::vector<Step> steps, const std::function<void()>& run)
-{
-    Answer answer{std::move(steps)};
-    g_answer = &answer;
-    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, AnswerTick);
-    run();
-    KillTimer(nullptr, timer);
-    g_answer = nullptr;
-    EXPECT_FALSE(answer.Forced) << "the loop had to be ended by force";
-    EXPECT_EQ(answer.Next, answer.Steps.size()) << "not every step ran";
-}
-
-Step KeyToPopup(UINT key)
-{
-    return [key] {
-        HWND popup = PopupWindow();
-        if (!popup) return false;
-        PostMessageW(popup, WM_KEYDOWN, key, 0);
-        return true;
-    };
-}
-
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[4096] = {};
-    GetWindowTextW(window, text, 4096);
-    return text;
-}
+using Step = test::AnswerStep;
+using test::Answering;
+using test::KeyToPopup;
+using test::DialogBoxWindow;
+using test::PopupMenuWindow;
+using test::WindowTextOf;
 
 std::vector<std::wstring> g_calls;
 int WINAPI FakeSetMode(int mode)
@@ -107,9 +56,9 @@ TEST(ContextMenuLoops, ThemedTrackingSetsTheModeAroundTheMenuAndRestoresIt)
         AppendMenuW(menu.Get(), MF_STRING, 5, L"five");
         int result = -1;
         const Step track = [] {
-            if (!PopupWindow()) return false;
+            if (!PopupMenuWindow()) return false;
             g_calls.push_back(L"track");
-            PostMessageW(PopupWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(PopupMenuWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
             return true;
         };
         Answering({track}, [&] {
@@ -168,7 +117,7 @@ TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom
     f.Show(L"x");
     Viewer& v = *f.viewer;
     const Step cancel = [] {
-        HWND dialog = DialogWindow();
+        HWND dialog = DialogBoxWindow();
         if (!dialog) return false;
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         return true;
@@ -178,7 +127,7 @@ TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom
     EXPECT_EQ(v.Zoom, 110);
 
     const Step twelve = [] {
-        HWND dialog = DialogWindow();
+        HWND dialog = DialogBoxWindow();
         if (!dialog) return false;
         // The size box: choose 12 as a click in its list does, then OK.
         HWND sizes = GetDlgItem(dialog, kFontSizeBox);
@@ -211,11 +160,11 @@ TEST(ContextMenuLoops, ErrorBoxShowsFortyLinesThenAnEllipsis)
     f.Show(L"x");
     std::wstring caption, text;
     const Step read = [&] {
-        HWND box = DialogWindow();
+        HWND box = DialogBoxWindow();
         if (!box) return false;
-        caption = TextOf(box);
+        caption = WindowTextOf(box);
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            const std::wstring t = TextOf(child);
+            const std::wstring t = WindowTextOf(child);
             if (t.find(L"file0") != std::wstring::npos) text = t;
         }
         PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -236,7 +185,7 @@ TEST(ContextMenuLoops, AboutOpensTheAboutBox)
     f.Show(L"x");
     bool shown = false;
     const Step close = [&] {
-        HWND box = FindWindowW(L"OrlixAbout", nullptr);
+        HWND box = test::ThreadWindow(L"OrlixAbout");
         if (!box) return false;
         shown = true;
         PostMessageW(box, WM_CLOSE, 0, 0);
@@ -288,9 +237,9 @@ TEST(ContextMenuLoops, HostDestroyedInsideEachLoopFreesTheViewerOnce)
         std::function<void(Viewer&)> Run;
     };
     const Case cases[] = {
-        {"popup", &PopupWindow, [](Viewer& v) { v.ShowContextMenu(30, 30); }},
-        {"font dialog", &DialogWindow, [](Viewer& v) { v.OnCommand(menu_id::Font); }},
-        {"error box", &DialogWindow, [](Viewer& v) { v.OnCommand(menu_id::DefinitionErrors); }},
+        {"popup", &PopupMenuWindow, [](Viewer& v) { v.ShowContextMenu(30, 30); }},
+        {"font dialog", &DialogBoxWindow, [](Viewer& v) { v.OnCommand(menu_id::Font); }},
+        {"error box", &DialogBoxWindow, [](Viewer& v) { v.OnCommand(menu_id::DefinitionErrors); }},
     };
     RegistryScope registry({}, {}, {L"an error"});
     const std::string bytes = test::SettingsScope::Lines(L"Font=" + std::wstring(test::kMonoFont) + L"\r\n");

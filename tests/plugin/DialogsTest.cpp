@@ -1,5 +1,6 @@
 // The About and Go-to-line boxes on real windows: a host window with a main window and a text
 // window inside, and a thread timer that answers each box from inside its modal loop.
+#include "LoopAnswers.h"
 #include "plugin/Dialogs.h"
 
 #include "uilang/PluginModule.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr wchar_t kHostClass[] = L"OrlixDialogsTestHost";
 constexpr wchar_t kMainClass[] = L"OrlixDialogsTestMain";
-// Ticks of the answering timer before a box counts as hung and is closed.
-constexpr int kMaxTicks = 3000;  // 30 s
-constexpr UINT kTickMs = 10;
 
 int g_hostEscapes = 0;
 
@@ -46,26 +44,6 @@ private:
 
 // One step of the answer; it runs once the box exists, then the next one follows a tick later.
 using Step = std::function<void(HWND box)>;
-
-struct Answer {
-    const wchar_t* BoxClass = nullptr;
-    std::vector<Step> Steps;
-    size_t Next = 0;
-    int Ticks = 0;
-};
-Answer* g_answer = nullptr;
-
-void CALLBACK AnswerTick(HWND, UINT, UINT_PTR, DWORD)
-{
-    Answer& a = *g_answer;
-    const HWND box = FindWindowW(a.BoxClass, nullptr);
-    if (++a.Ticks > kMaxTicks) {
-        if (box) PostMessageW(box, WM_CLOSE, 0, 0);
-        return;
-    }
-    if (!box || a.Next >= a.Steps.size()) return;
-    a.Steps[a.Next++](box);
-}
 
 void PumpIdle()
 {
@@ -131,15 +109,12 @@ protected:
     // Runs the steps from a thread timer while the box's loop runs.
     void Answering(const wchar_t* boxClass, std::vector<Step> steps, const std::function<void()>& show)
     {
-        Answer answer{boxClass, std::move(steps)};
-        g_answer = &answer;
-        const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, AnswerTick);
-        show();
-        KillTimer(nullptr, timer);
-        g_answer = nullptr;
-        EXPECT_LE(answer.Ticks, kMaxTicks) << "the box had to be closed by force";
-        EXPECT_EQ(answer.Next, answer.Steps.size()) << "steps left undone";
-        EXPECT_FALSE(FindWindowW(boxClass, nullptr)) << "the box outlived its loop";
+        std::vector<test::AnswerStep> onBox;
+        for (Step& step : steps) onBox.push_back(test::OnWindow(boxClass, std::move(step), false));
+        const test::AnswerResult answer = test::RunAnswering(std::move(onBox), show);
+        EXPECT_FALSE(answer.Forced) << "the box had to be closed by force";
+        EXPECT_EQ(answer.Done, steps.size()) << "steps left undone";
+        EXPECT_FALSE(test::ThreadWindow(boxClass, false)) << "the box outlived its loop";
     }
 
     GoToLineChoice GoTo(int lines, int caretLine, std::vector<Step> steps)

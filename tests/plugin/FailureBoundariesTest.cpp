@@ -1,6 +1,7 @@
 // A viewer's windows survive a handler that throws: a failed paint, a failed key command, a
 // failed creation of the text window; and no key is posted anywhere without a host window.
 #include "FaultScope.h"
+#include "TestFiles.h"
 #include "Png.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
@@ -15,9 +16,7 @@ namespace {
 
 std::wstring Lines(int count)
 {
-    std::wstring text;
-    for (int i = 0; i < count; ++i) text += L"MMMMMMMM line " + std::to_wstring(i) + L"\n";
-    return text;
+    return test::Lines(count, [](int i) { return L"MMMMMMMM line " + std::to_wstring(i); });
 }
 
 // Pixels of the text window's text area (right of the gutter) that differ from the background.

@@ -5,7 +5,7 @@
 #include "ScopedLogPixels.h"
 #include "ContextMenuTestSupport.h"
 #include "DibSurface.h"
-#include "NestedLoopAnswers.h"
+#include "LoopAnswers.h"
 #include "PointerBack.h"
 #include "ViewerWindowFixture.h"
 
@@ -559,7 +559,7 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
     EXPECT_FALSE(v.Formatted);
     bool about = false;
     const AnswerStep close = [&] {
-        HWND box = FindWindowW(L"OrlixAbout", nullptr);
+        HWND box = test::ThreadWindow(L"OrlixAbout");
         if (!box) return false;
         about = true;
         PostMessageW(box, WM_CLOSE, 0, 0);

@@ -1,3 +1,4 @@
+#include "LoopAnswers.h"
 #include "TestPrinter.h"
 #include "TextWindowFixture.h"
 
@@ -30,29 +31,6 @@ int g_deleted = 0;
 struct CountedViewer : Viewer {
     ~CountedViewer() override { ++g_deleted; }
 };
-
-std::function<void(HWND dialog)> g_onDialog;
-// A thread timer that finds the print dialog of this thread and answers it once.
-void CALLBACK FindDialog(HWND, UINT, UINT_PTR, DWORD)
-{
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            wchar_t name[16];
-            if (GetClassNameW(window, name, 16) && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
-                *reinterpret_cast<HWND*>(param) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    if (found && g_onDialog) {
-        auto answer = std::move(g_onDialog);
-        g_onDialog = nullptr;
-        answer(found);
-    }
-}
 
 int Count(const std::string& text, const std::string& what)
 {
@@ -87,7 +65,6 @@ protected:
     }
     ~PrintDialogTest() override
     {
-        g_onDialog = nullptr;
         if (IsWindow(main)) DestroyWindow(main);
         test::PumpMessages();
     }
@@ -95,10 +72,8 @@ protected:
     // Print with the dialog answered by answer (and cancelled should it stay open).
     int PrintAnswering(std::function<void(HWND)> answer)
     {
-        g_onDialog = std::move(answer);
-        ScopedTimer timer(nullptr, 0, 50, &FindDialog);
-        const int result = viewer->Print(0, nullptr);
-        g_onDialog = nullptr;
+        int result = -1;
+        test::RunAnswering({test::OnWindow(L"#32770", std::move(answer))}, [&] { result = viewer->Print(0, nullptr); });
         return result;
     }
 

@@ -2,6 +2,7 @@
 // the mouse's selections are saved as build/screenshots/textwindow-*.png for a person to look
 // at: a selection grown by words, the same without the focus, a line taken in the line numbers
 // with a fold collapsed from its chevron, and a vim V-LINE selection.
+#include "LoopAnswers.h"
 #include "MessagePump.h"
 #include "PointerBack.h"
 #include "Png.h"
@@ -17,16 +18,16 @@
 namespace orlix {
 namespace {
 
-// Popups seen open by a thread timer, each closed as soon as it is seen.
+// Popups of this thread seen open by the answerer's timer, each closed as soon as it is seen.
 int g_popups = 0;
 bool g_popupShown = false;
-void CALLBACK ClosePopups(HWND, UINT, UINT_PTR, DWORD)
+bool ClosePopups()
 {
-    const HWND popup = FindWindowW(L"#32768", nullptr);
-    const bool shown = popup && IsWindowVisible(popup);
+    const bool shown = test::PopupMenuWindow() != nullptr;
     if (shown && !g_popupShown) ++g_popups;
     g_popupShown = shown;
     if (shown) EndMenu();
+    return false;  // watches on
 }
 
 void Key(std::vector<INPUT>& in, UINT key, bool up)
@@ -61,10 +62,10 @@ TEST(TextWindowInViewer, TheKeyboardOpensTheRealPopupOnce)
     PumpKeepingHostKeys(f.Host().Window(), [&] { return GetForegroundWindow() == f.Host().Window(); });
     SetFocus(text);
     ASSERT_EQ(GetFocus(), text);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, ClosePopups);
     test::InputWatch watch;
     ASSERT_TRUE(watch.Hooked());
     watch.NotFor = f.Host().Window();
+    test::RunAnswering({&ClosePopups}, [&] {
     for (const bool shiftF10 : {false, true}) {
         SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the menu key");
         g_popups = 0;
@@ -84,7 +85,7 @@ TEST(TextWindowInViewer, TheKeyboardOpensTheRealPopupOnce)
         EXPECT_EQ(g_popups, 1);
         SetFocus(text);
     }
-    KillTimer(nullptr, timer);
+    });
 }
 
 std::wstring ShotPath(const wchar_t* name)

@@ -3,9 +3,10 @@
 // menu style of the chrome, the host closing the window meanwhile, and screenshots of an open
 // drop-down over the viewer in both looks.
 #include "ChildProcess.h"
+#include "TestFiles.h"
 #include "ContextMenuTestSupport.h"
 #include "DibSurface.h"
-#include "NestedLoopAnswers.h"
+#include "LoopAnswers.h"
 #include "Png.h"
 #include "TempFolder.h"
 #include "ViewerWindowFixture.h"
@@ -274,16 +275,6 @@ TEST(ToolbarDropDown, TheHostClosingTheWindowWhileTheMenuIsOpenFreesTheViewerOnc
 }
 
 // Screenshots, in a child with the plugin's own definitions loaded.
-std::wstring RepositoryRoot()
-{
-    const std::wstring relative = L"" ORLIX_TEST_DATA L"/../../..";
-    wchar_t full[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameW(relative.c_str(), DWORD(std::size(full)), full, nullptr);
-    std::wstring root(full, n > 0 && n < std::size(full) ? n : 0);
-    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
-    return root;
-}
-
 // The screen's pixels in the rectangle, as 0x00RRGGBB rows.
 std::vector<std::uint32_t> ScreenPixels(const RECT& r)
 {
@@ -323,17 +314,17 @@ RECT VisiblePopups()
 
 TEST(ToolbarDropDownScreenshot, DISABLED_Shoot)
 {
-    SetPluginModuleFile(RepositoryRoot() + L"\\Orlix.wlx64");
+    SetPluginModuleFile(test::RepositoryRoot() + L"\\Orlix.wlx64");
     LoadDefinitions();
-    const std::wstring path = RepositoryRoot() + L"\\tools\\samples\\Demo.cpp";
+    const std::wstring path = test::RepositoryRoot() + L"\\tools\\samples\\Demo.cpp";
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadFileBytes(path, bytes, kMaxShownFileBytes));
     std::wstring text, encoding;
     DecodeText(bytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark);
     const LangPtr lang = FindLangForFile(path, text.substr(0, text.find(L'\n')));
     ASSERT_NE(lang, nullptr);
-    const std::wstring folder = RepositoryRoot() + L"\\build\\screenshots";
-    CreateDirectoryW((RepositoryRoot() + L"\\build").c_str(), nullptr);
+    const std::wstring folder = test::RepositoryRoot() + L"\\build\\screenshots";
+    CreateDirectoryW((test::RepositoryRoot() + L"\\build").c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
     struct Shot {
         bool Dark;

@@ -1,6 +1,6 @@
 // One box or menu of a real viewer at a time: the keys and commands that open a box or a menu do
 // nothing while one of the viewer's boxes or menus runs its loop, however they arrive.
-#include "NestedLoopAnswers.h"
+#include "LoopAnswers.h"
 #include "ViewerWindowFixture.h"
 
 #include "view/WindowClasses.h"

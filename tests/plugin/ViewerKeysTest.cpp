@@ -2,6 +2,7 @@
 // that reach the host, the wheel, the scroll bars and the toolbar's press and release.
 #include "NestedLoopAnswers.h"
 #include "ViewerWindowFixture.h"
+#include "TestFiles.h"
 
 #include "plugin/HostIntegration.h"
 #include "view/WindowClasses.h"
@@ -14,13 +15,6 @@
 
 namespace orlix::test {
 namespace {
-
-std::wstring Lines(int count)
-{
-    std::wstring text;
-    for (int i = 0; i < count; ++i) text += L"line " + std::to_wstring(i) + L"\n";
-    return text;
-}
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam = 0)
 {
@@ -121,7 +115,7 @@ TEST_F(ViewerKeys, CopyKeyInTheTextWindowCopiesTheSelection)
 
 TEST_F(ViewerKeys, KeysNobodyTakesReachTheHostUnchanged)
 {
-    fixture.Show(Lines(50));
+    fixture.Show(test::Lines(50));
     Send(text(), WM_KEYDOWN, VK_ESCAPE, 0x10001);
     Send(text(), WM_KEYUP, VK_ESCAPE, 0xC0010001);
     std::vector<PostedMessage> posted = Posted();
@@ -139,7 +133,7 @@ TEST_F(ViewerKeys, KeysNobodyTakesReachTheHostUnchanged)
 
 TEST_F(ViewerKeys, AltKeysRunTheirBindingsAndTheRestGoToTheHost)
 {
-    fixture.Show(Lines(5));
+    fixture.Show(test::Lines(5));
     {
         HeldKeys keys(false, false, true);
         for (HWND window : {text(), viewer().MainWindow}) {
@@ -171,7 +165,7 @@ TEST_F(ViewerKeys, AltKeysRunTheirBindingsAndTheRestGoToTheHost)
 TEST_F(ViewerKeys, PageDownAndArrowsScrollWithoutACaret)
 {
     viewer().Cursor = false;
-    fixture.Show(Lines(1000));
+    fixture.Show(test::Lines(1000));
     const std::int32_t page = viewer().View.VisibleRows();
     Send(text(), WM_KEYDOWN, VK_NEXT);
     EXPECT_GT(viewer().View.TopRow, 0);
@@ -189,7 +183,7 @@ TEST_F(ViewerKeys, PageDownAndArrowsScrollWithoutACaret)
 
 TEST_F(ViewerKeys, WheelAccumulatesFineDeltasAndCtrlZooms)
 {
-    fixture.Show(Lines(1000));
+    fixture.Show(test::Lines(1000));
     for (int i = 0; i < 3; ++i) Send(text(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-40)));
     EXPECT_EQ(viewer().View.TopRow, 3);
     Send(text(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-80)));
@@ -204,7 +198,7 @@ TEST_F(ViewerKeys, WheelAccumulatesFineDeltasAndCtrlZooms)
 
 TEST_F(ViewerKeys, ScrollBarThumbReadsTheFullPositionOn100000Rows)
 {
-    fixture.Show(Lines(100000));
+    fixture.Show(test::Lines(100000));
     SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, 0, 0};
     info.nPos = 90000;
     SetScrollInfo(text(), SB_VERT, &info, FALSE);
@@ -218,7 +212,7 @@ TEST_F(ViewerKeys, ScrollBarThumbReadsTheFullPositionOn100000Rows)
 
 TEST_F(ViewerKeys, ToolbarButtonFiresOnlyWhenReleasedOnItself)
 {
-    fixture.Show(Lines(5));
+    fixture.Show(test::Lines(5));
     const ToolbarItem* wrap = fixture.Item(kItemWrap);
     ASSERT_NE(wrap, nullptr);
     const LPARAM on = MAKELPARAM((wrap->Rect.left + wrap->Rect.right) / 2, (wrap->Rect.top + wrap->Rect.bottom) / 2);

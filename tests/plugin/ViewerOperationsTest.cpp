@@ -1,4 +1,5 @@
 #include "ViewerWindowFixture.h"
+#include "TestFiles.h"
 #include "WindowCapture.h"
 
 #include "defs/DefinitionRegistry.h"
@@ -217,18 +218,11 @@ TEST(ViewerOperations, AFormatterThatDeclinesLeavesThePlainTextShownAndUnmarked)
     EXPECT_EQ(v.LeftStatusText().find(UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted")), std::wstring::npos);
 }
 
-std::wstring Lines(int n)
-{
-    std::wstring text;
-    for (int i = 0; i < n; ++i) text += L"line " + std::to_wstring(i) + L"\n";
-    return text;
-}
-
 TEST(ViewerOperations, WrapAndMinimapSaveAndTakeTheCaretToTheFormerTopLine)
 {
     ViewerWindowFixture f(800, 600);
     ASSERT_TRUE(f.created);
-    f.Show(Lines(400));
+    f.Show(test::Lines(400));
     Viewer& v = *f.viewer;
     v.View.ScrollTo(0, 100);
     const std::int32_t top = v.View.TopLine();
@@ -256,7 +250,7 @@ TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
 {
     ViewerWindowFixture f(800, 600);
     ASSERT_TRUE(f.created);
-    f.Show(L"{\n  \"a\": [\n    1\n  ]\n}\n" + Lines(300), test::JsonLang());
+    f.Show(L"{\n  \"a\": [\n    1\n  ]\n}\n" + test::Lines(300), test::JsonLang());
     Viewer& v = *f.viewer;
     v.View.ScrollTo(0, 40);
     const std::int32_t top = v.View.TopLine();

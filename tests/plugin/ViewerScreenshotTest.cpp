@@ -2,6 +2,7 @@
 // 144 DPI, saved as build/screenshots/viewer-<look>-<dpi>.png for a person to look at. The DPI
 // is read at process start, so each DPI runs in a child process.
 #include "ChildProcess.h"
+#include "TestFiles.h"
 #include "ScopedLogPixels.h"
 #include "Png.h"
 #include "ViewerWindowFixture.h"
@@ -22,22 +23,12 @@ namespace {
 
 constexpr wchar_t kDpiVariable[] = L"ORLIX_SHOT_DPI";
 
-std::wstring RepositoryRoot()
-{
-    const std::wstring relative = L"" ORLIX_TEST_DATA L"/../../..";
-    wchar_t full[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameW(relative.c_str(), DWORD(std::size(full)), full, nullptr);
-    std::wstring root(full, n > 0 && n < std::size(full) ? n : 0);
-    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
-    return root;
-}
-
 // A C source of the system's, else the repository's sample.
 std::wstring SampleFile()
 {
     const std::wstring zpipe = L"Z:\\usr\\share\\doc\\zlib1g-dev\\examples\\zpipe.c";
     if (GetFileAttributesW(zpipe.c_str()) != INVALID_FILE_ATTRIBUTES) return zpipe;
-    return RepositoryRoot() + L"\\tools\\samples\\Demo.cpp";
+    return test::RepositoryRoot() + L"\\tools\\samples\\Demo.cpp";
 }
 
 bool SaveWindow(HWND window, const std::wstring& path)
@@ -50,7 +41,7 @@ bool SaveWindow(HWND window, const std::wstring& path)
 TEST(ViewerScreenshot, DISABLED_Shoot)
 {
     const std::wstring dpi = test::EnvValue(kDpiVariable);
-    SetPluginModuleFile(RepositoryRoot() + L"\\Orlix.wlx64");
+    SetPluginModuleFile(test::RepositoryRoot() + L"\\Orlix.wlx64");
     LoadDefinitions();
     const std::wstring path = SampleFile();
     std::vector<std::uint8_t> bytes;
@@ -59,8 +50,8 @@ TEST(ViewerScreenshot, DISABLED_Shoot)
     DecodeText(bytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark);
     const LangPtr lang = FindLangForFile(path, text.substr(0, text.find(L'\n')));
     ASSERT_NE(lang, nullptr);
-    CreateDirectoryW((RepositoryRoot() + L"\\build").c_str(), nullptr);
-    CreateDirectoryW((RepositoryRoot() + L"\\build\\screenshots").c_str(), nullptr);
+    CreateDirectoryW((test::RepositoryRoot() + L"\\build").c_str(), nullptr);
+    CreateDirectoryW((test::RepositoryRoot() + L"\\build\\screenshots").c_str(), nullptr);
     for (const bool dark : {false, true}) {
         // Near the same size in points at every DPI, within the test display's 1280 x 1024.
         const int scale = dpi.empty() ? 96 : std::stoi(dpi);
@@ -81,7 +72,7 @@ TEST(ViewerScreenshot, DISABLED_Shoot)
         v.View.SetCaret(v.PlainDocument.LineStarts[std::min(12, v.PlainDocument.LineCount() - 1)] + 4, false);
         f.Pump();
         RedrawWindow(f.Host().Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        const std::wstring png = RepositoryRoot() + L"\\build\\screenshots\\viewer-" + (dark ? L"dark-" : L"light-") +
+        const std::wstring png = test::RepositoryRoot() + L"\\build\\screenshots\\viewer-" + (dark ? L"dark-" : L"light-") +
                                  (dpi.empty() ? L"96" : dpi) + L".png";
         EXPECT_TRUE(SaveWindow(f.Host().Window(), png));
     }

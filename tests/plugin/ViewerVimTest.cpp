@@ -1,3 +1,4 @@
+#include "LoopAnswers.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
 
@@ -12,22 +13,6 @@ namespace {
 
 using test::HeldKeys;
 using test::ViewerWindowFixture;
-
-// Types into the Go-to-line box from a thread timer while its loop runs: 5, then Enter.
-int g_goToTicks = 0;
-void CALLBACK AnswerGoToLine(HWND, UINT, UINT_PTR, DWORD)
-{
-    ++g_goToTicks;
-    const HWND box = FindWindowW(kGoToLineWindowClass, nullptr);
-    if (!box) return;
-    const HWND edit = FindWindowExW(box, nullptr, L"EDIT", nullptr);
-    if (g_goToTicks > 600) {  // 30 s
-        DestroyWindow(box);  // never wait on a person
-        return;
-    }
-    PostMessageW(edit, WM_CHAR, L'5', 0);
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-}
 
 std::wstring ClipboardText()
 {
@@ -54,12 +39,14 @@ TEST(ViewerVim, ColonOpensGoToLineAndTheLineIsTaken)
     f.Show(L"zero\none\ntwo\nthree\n    four\nfive\n");
     TextView& view = f.viewer->View;
     ASSERT_TRUE(view.VimActive());
-    g_goToTicks = 0;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerGoToLine);
-    EXPECT_TRUE(view.VimChar(L':'));
-    KillTimer(nullptr, timer);
-    EXPECT_LE(g_goToTicks, 600);
-    EXPECT_FALSE(FindWindowW(kGoToLineWindowClass, nullptr));
+    // The box's loop is answered by typing 5, then Enter.
+    test::Answering({test::OnWindow(kGoToLineWindowClass, [](HWND box) {
+                        const HWND edit = FindWindowExW(box, nullptr, L"EDIT", nullptr);
+                        PostMessageW(edit, WM_CHAR, L'5', 0);
+                        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+                    })},
+                    [&] { EXPECT_TRUE(view.VimChar(L':')); });
+    EXPECT_FALSE(test::ThreadWindow(kGoToLineWindowClass, false));
     EXPECT_EQ(view.Caret, f.viewer->PlainDocument.LineStarts[4]);
     // The next vim key starts from there.
     view.VimChar(L'w');

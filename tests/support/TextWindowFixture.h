@@ -5,6 +5,7 @@
 // come from the measured CellWidth and LineHeight, modifiers from the thread's keyboard state.
 
 #include "MessagePump.h"
+#include "TestFiles.h"
 
 #include "defs/Lang.h"
 #include "defs/LinkRules.h"
@@ -176,12 +177,7 @@ struct StandInViewer : ViewerBase {
 };
 
 // "line 0" to "line {count - 1}", each with its line break.
-inline std::wstring NumberedLines(int count)
-{
-    std::wstring text;
-    for (int i = 0; i < count; ++i) text += L"line " + std::to_wstring(i) + L"\n";
-    return text;
-}
+inline std::wstring NumberedLines(int count) { return Lines(count); }
 
 // A brace language that folds by braces and marks links of its own.
 inline std::shared_ptr<const Lang> FoldingBraceLang()

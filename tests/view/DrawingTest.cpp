@@ -5,6 +5,7 @@
 #include "view/WindowBase.h"
 
 #include "DibSurface.h"
+#include "MessagePump.h"
 #include "TestWindowClass.h"
 
 #include <gtest/gtest.h>
@@ -118,12 +119,6 @@ protected:
     }
 };
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
 TEST(DrawingTest, AnEmptyClientPaintsThroughOnePixel)
 {
     PaintWindow window;
@@ -157,7 +152,7 @@ TEST(DrawingTest, APaintThatThrowsStillCopiesAndFrees)
     const HWND hwnd = window.Make(64, 48);
     ASSERT_TRUE(hwnd);
     UpdateWindow(hwnd);
-    Pump();
+    test::PumpMessages();
     const int bitmaps = LiveHandles(HandleKind::Bitmap), dcs = LiveHandles(HandleKind::MemoryDc);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);

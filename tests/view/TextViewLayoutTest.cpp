@@ -1,4 +1,5 @@
 #include "TextWindowFixture.h"
+#include "TestFiles.h"
 
 #include "engine/GlyphWidthCache.h"
 
@@ -15,12 +16,7 @@ using test::TextWindowFixture;
 
 std::wstring Lines(int count, const std::wstring& line = L"x")
 {
-    std::wstring text;
-    for (int i = 0; i < count; ++i) {
-        if (i) text += L'\n';
-        text += line;
-    }
-    return text;
+    return test::Lines(count, [&line](int) { return line; }, L"\n", false);
 }
 
 TEST(TextViewLayout, GutterWidthByDigitsNumbersFoldingAndDpi)
