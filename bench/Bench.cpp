@@ -5,6 +5,7 @@
 #include "BenchTiming.h"
 #include "HostBench.h"
 #include "ViewerBench.h"
+#include "VimCountBench.h"
 #include "Generators.h"
 #include "RealCode.h"
 #include "MenuBench.h"
@@ -540,6 +541,7 @@ int wmain(int argc, wchar_t** argv)
     MenuWorkloads(&Selected);
     PrintWorkloads(&Selected, g_scale);
     SearchWorkloads();
+    VimCountWorkloads(&Selected);
     HostWorkloads(&Selected);
     return 0;
 }

@@ -170,9 +170,9 @@ LineMatch LastMatchBefore(const Expression& re, const wchar_t* line, std::int64_
     return best;
 }
 
-// Drops the Esc presses that stopped the search, so they do not reach the host, which would
-// close; any other key waiting behind them stays.
-void DropQueuedEscapes()
+}  // namespace
+
+void DropSearchStopKeys()
 {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
@@ -183,9 +183,13 @@ void DropQueuedEscapes()
     }
 }
 
-}  // namespace
-
 void SetSearchStopProbe(SearchStopProbe probe) { g_stopProbe.store(probe); }
+
+bool SearchStopAsked()
+{
+    const SearchStopProbe probe = g_stopProbe.load();
+    return probe ? probe() : EscapeDown();
+}
 
 SearchResult FindRegex(const Document* doc, const SearchRequest& request)
 {
@@ -256,7 +260,7 @@ SearchResult FindRegex(const Document* doc, const SearchRequest& request)
     const SearchStopProbe probe = g_stopProbe.load();
     const BigStackOutcome outcome = RunOnBigStack(work, probe ? probe : EscapeDown);
     if (outcome == BigStackOutcome::Stopped) {
-        DropQueuedEscapes();
+        DropSearchStopKeys();
         SearchResult stopped;
         stopped.Stopped = true;
         return stopped;

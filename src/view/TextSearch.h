@@ -72,4 +72,11 @@ SearchResult FindRegex(const Document* doc, const SearchRequest& request);
 using SearchStopProbe = bool (*)();
 void SetSearchStopProbe(SearchStopProbe probe);
 
+// Asks the stop probe (Esc down, or the test's) now: for the repetitions of a counted search,
+// which stop as one search does.
+bool SearchStopAsked();
+// Drops the Esc presses waiting in the queue once they stopped a search, so that they do not
+// reach the host, which would close; any other key waiting behind them stays.
+void DropSearchStopKeys();
+
 } // namespace orlix

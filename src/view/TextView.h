@@ -136,6 +136,13 @@ struct TextView : WindowBase {
     std::vector<FoldRange> CollapsedFolds;  // sorted by First, one per header line
     std::vector<FoldRange> HiddenRanges;    // sorted, never overlapping nor touching
     VimState Vim;
+    // Set while the repetitions of a counted vim command run: a move then only sets positions
+    // (the selection and the vim cursor); it neither opens folds, scrolls nor repaints, and the
+    // command shows where it ended once.
+    bool MovesOnly = false;
+    // Repaints asked for and moves of the scroll position, counted for tests.
+    std::uint64_t RepaintRequests = 0;
+    std::uint64_t ScrollMoves = 0;
 
     // Per-line caches, emptied with every Document change.
     // Of the two lines last asked about: a vertical move between two long lines rebuilds none.
@@ -187,6 +194,8 @@ struct TextView : WindowBase {
     bool IsLineHidden(std::int32_t line) const;
     std::int32_t NextVisibleLine(std::int32_t line) const;
     std::int32_t PrevVisibleLine(std::int32_t line) const;
+    // n visible lines on from a line (back for n < 0), stopping at the first or the last line.
+    std::int32_t StepVisibleLines(std::int32_t line, std::int64_t n) const;
     bool IsCollapsedAt(std::int32_t line) const;
     const FoldRange* CollapsedFoldAt(std::int32_t line) const;  // the collapsed fold headed by line
     void RebuildHidden();
@@ -370,6 +379,8 @@ private:
     void VimCommand(wchar_t c, std::int32_t count);
     void VimSecondKey(wchar_t pending, wchar_t c, std::int32_t count);
     void VimRepeatSearch(const std::wstring& text, std::uint32_t flags, std::int32_t n);
+    // Shows the hit that moves-only repetitions reached, as the search that found it would have.
+    void VimShowHit();
     std::uint64_t VimWordForward(std::uint64_t e, bool big, std::int32_t n) const;
     std::uint64_t VimWordBack(std::uint64_t e, bool big, std::int32_t n) const;
     std::uint64_t VimWordEnd(std::uint64_t e, bool big, std::int32_t n) const;

@@ -39,6 +39,36 @@ std::int32_t TextView::PrevVisibleLine(std::int32_t line) const
     return r ? r->First - 1 : line - 1;
 }
 
+std::int32_t TextView::StepVisibleLines(std::int32_t line, std::int64_t n) const
+{
+    if (!Doc) return line;
+    const std::int32_t last = LineCount() - 1;
+    if (HiddenRanges.empty()) return static_cast<std::int32_t>(std::clamp<std::int64_t>(line + n, 0, last));
+    // One step over a hidden range, then the whole run of visible lines up to the next one: the
+    // cost grows with the folds passed, not with n.
+    const auto after = [&](std::int32_t l) {
+        return std::upper_bound(HiddenRanges.begin(), HiddenRanges.end(), l,
+                                [](std::int32_t value, const FoldRange& r) { return value < r.First; });
+    };
+    for (std::int64_t left = n > 0 ? n : -n; left > 0;) {
+        const std::int32_t next = n > 0 ? NextVisibleLine(line) : PrevVisibleLine(line);
+        if (next < 0) break;
+        line = next;
+        --left;
+        // No hidden range covers line, so the lines up to the neighbouring range are all shown.
+        const auto it = after(line);
+        std::int64_t run = 0;
+        if (n > 0)
+            run = (it == HiddenRanges.end() ? last : it->First - 1) - std::int64_t{line};
+        else
+            run = line - std::int64_t{it == HiddenRanges.begin() ? 0 : std::prev(it)->Last + 1};
+        const std::int64_t step = std::clamp<std::int64_t>(run, 0, left);
+        line = static_cast<std::int32_t>(n > 0 ? line + step : line - step);
+        left -= step;
+    }
+    return line;
+}
+
 const FoldRange* TextView::CollapsedFoldAt(std::int32_t line) const
 {
     const auto it = std::lower_bound(CollapsedFolds.begin(), CollapsedFolds.end(), line, HeaderLess);

@@ -213,6 +213,7 @@ void TextView::InvalidateChanges()
 
 void TextView::Repaint()
 {
+    ++RepaintRequests;
     InvalidateChanges();
     if (Owner->MainWindow) InvalidateRect(Owner->MainWindow, &Owner->StatusRect, FALSE);
 }

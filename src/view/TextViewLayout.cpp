@@ -330,6 +330,7 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
     const std::int32_t newX = Owner->Wrap ? 0 : std::max(0, std::min(x, maxX));
     const std::int32_t newRow = std::max(0, std::min(row, RowCount() - VisibleRows()));
     if (newX == ScrollX && newRow == TopRow) return;
+    ++ScrollMoves;
     const bool sideways = newX != ScrollX;
     const std::int64_t rows = std::int64_t{TopRow} - newRow;
     ScrollX = newX;

@@ -24,6 +24,7 @@ SearchResult TextView::Find(std::wstring_view pattern, std::uint32_t flags, std:
     RowEndCaret = -1;
     DesiredColumn = -1;
     VimAdoptSelection();
+    if (MovesOnly) return hit;
     RevealLine(Doc->LineFromOffset(Anchor));
     EnsureVisible(Caret, false);
     EnsureVisible(Anchor, false);

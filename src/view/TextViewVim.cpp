@@ -14,6 +14,40 @@ namespace {
 
 bool IsBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
+// A counted search asks the stop probe once every so many repetitions, and whenever this long
+// has passed since it last asked: each ask is a call into the system, a repetition often not.
+constexpr std::int32_t kStopCheckRepetitions = 256;
+constexpr std::uint64_t kStopCheckMs = 50;
+
+class StopCheck {
+public:
+    bool Asked()
+    {
+        const std::uint64_t now = GetTickCount64();
+        if (++repetitions_ < kStopCheckRepetitions && now - last_ < kStopCheckMs) return false;
+        repetitions_ = 0;
+        last_ = now;
+        return SearchStopAsked();
+    }
+
+private:
+    std::int32_t repetitions_ = 0;
+    std::uint64_t last_ = GetTickCount64();
+};
+
+// Moves only, for the scope's life (TextView::MovesOnly).
+class MovesOnlyScope {
+public:
+    explicit MovesOnlyScope(TextView& view) : view_(view), was_(view.MovesOnly) { view.MovesOnly = true; }
+    ~MovesOnlyScope() { view_.MovesOnly = was_; }
+    MovesOnlyScope(const MovesOnlyScope&) = delete;
+    MovesOnlyScope& operator=(const MovesOnlyScope&) = delete;
+
+private:
+    TextView& view_;
+    bool was_;
+};
+
 } // namespace
 
 bool TextView::VimActive() const { return Owner && Owner->VimMode && Owner->Cursor && Doc; }
@@ -136,6 +170,7 @@ void TextView::ApplyVimSelection()
     Vim.SyncedCaret = static_cast<std::int64_t>(Caret);
     Vim.SyncedDoc = Doc;
     RowEndCaret = -1;
+    if (MovesOnly) return;
     EnsureVisible(Vim.Cursor, true);
     RestartCaretBlink();
     Repaint();
@@ -166,16 +201,7 @@ void TextView::VimMoveLines(std::int32_t n)
 {
     if (n == 0 || !Doc) return;
     if (Vim.DesiredColumn < 0) Vim.DesiredColumn = ColumnOf(Vim.Cursor);
-    std::int32_t line = Doc->LineFromOffset(Vim.Cursor);
-    if (HiddenRanges.empty()) {
-        line = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{line} + n, 0, LineCount() - 1));
-    } else {
-        for (std::int32_t i = 0; i < (n > 0 ? n : -std::int64_t{n}); ++i) {
-            const std::int32_t next = n > 0 ? NextVisibleLine(line) : PrevVisibleLine(line);
-            if (next < 0) break;
-            line = next;
-        }
-    }
+    const std::int32_t line = StepVisibleLines(Doc->LineFromOffset(Vim.Cursor), n);
     Vim.Cursor = ClampToLineChar(OffsetAtColumn(line, Vim.DesiredColumn));
     ApplyVimSelection();
 }
@@ -236,7 +262,7 @@ bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
         Vim.Mode = mode;
         Vim.VisualAnchor = visualAnchor;
         ApplyVimSelection();
-    } else {
+    } else if (!MovesOnly) {
         EnsureVisible(Vim.Cursor, true);
         Repaint();
     }
@@ -245,20 +271,58 @@ bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
 
 void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, std::int32_t n)
 {
-    // Repeating a search that cycles through k hits lands, after n repetitions, where n mod k of
-    // them land: the rest of a large count is not searched through again.
+    // Every repetition but the last only moves the cursor, and the last shows its hit as one
+    // search does: a large count costs its searches and one scroll and repaint. Repeating a
+    // search that cycles through k hits lands, after n repetitions, where n mod k of them land,
+    // so the rest of a large count is not searched through again.
+    std::int32_t left = std::max(n, 1);  // repetitions still to run
+    std::int32_t done = 0;
     std::uint64_t first = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (!VimSearch(text, flags)) return;
-        if (i == 1) {
-            first = Vim.Cursor;
-        } else if (Vim.Cursor == first) {
-            const std::int32_t cycle = i - 1;
-            for (std::int32_t rest = (n - i) % cycle; rest > 0; --rest)
-                if (!VimSearch(text, flags)) return;
-            return;
+    bool cycled = false;
+    enum class End { Last, Reached, Failed } end = End::Last;
+    StopCheck stop;
+    {
+        const MovesOnlyScope movesOnly(*this);
+        while (left > 1) {
+            if (done > 0 && stop.Asked()) {
+                DropSearchStopKeys();
+                end = End::Reached;
+                break;
+            }
+            if (!VimSearch(text, flags)) {
+                end = End::Failed;
+                break;
+            }
+            --left;
+            if (++done == 1) {
+                first = Vim.Cursor;
+            } else if (!cycled && Vim.Cursor == first) {
+                cycled = true;
+                left %= done - 1;
+                if (left == 0) {
+                    end = End::Reached;
+                    break;
+                }
+            }
         }
     }
+    switch (end) {
+    case End::Last: VimSearch(text, flags); return;
+    case End::Failed: ApplyVimSelection(); return;  // as the failed search itself would have shown
+    case End::Reached: VimShowHit(); return;
+    }
+}
+
+void TextView::VimShowHit()
+{
+    if (Vim.Mode != 0) return ApplyVimSelection();
+    // In NORMAL mode the hit stays selected, shown as a search shows it.
+    RevealLine(Doc->LineFromOffset(std::min(Anchor, Caret)));
+    EnsureVisible(Caret, false);
+    EnsureVisible(Anchor, false);
+    EnsureVisible(Vim.Cursor, true);
+    RestartCaretBlink();
+    Repaint();
 }
 
 void TextView::VimFoldCommand(wchar_t c)

@@ -210,15 +210,7 @@ void TextView::VimCommand(wchar_t c, std::int32_t k)
         Vim.DesiredColumn = kVimLineEndColumn;
         return;
     case L'+':
-    case L'-': {
-        std::int32_t l = line;
-        for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t next = c == L'+' ? NextVisibleLine(l) : PrevVisibleLine(l);
-            if (next < 0) break;
-            l = next;
-        }
-        return VimSetCursor(FirstNonBlank(l));
-    }
+    case L'-': return VimSetCursor(FirstNonBlank(StepVisibleLines(line, c == L'+' ? n : -n)));
     case L'G': return k > 0 ? VimGoToLine(k - 1) : VimGoToLine(last);
     case L'H':
     case L'M':

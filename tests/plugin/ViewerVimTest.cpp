@@ -2,11 +2,14 @@
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
 
+#include "view/TextSearch.h"
 #include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace orlix {
 namespace {
@@ -129,6 +132,149 @@ TEST(ViewerVim, BoundCtrlAltKeysGoToTheirCommands)
     HeldKeys altGr(true, false, true);
     EXPECT_FALSE(f.viewer->View.VimKeyDown('B'));  // SelectToBracket
     EXPECT_TRUE(f.viewer->View.VimKeyDown('Q'));
+}
+
+// A text of 5,000 lines with an x on each, whole words: every search for x has 5,000 hits.
+std::wstring ManyHits()
+{
+    std::wstring text;
+    for (int i = 0; i < 5000; ++i) text += L"x = " + std::to_wstring(i) + (i % 7 == 6 ? L"\n\n" : L"\n");
+    return text;
+}
+
+// What a command asked of the window: repaints, moves of the scroll position and scroll
+// percentages posted to the host.
+struct Updates {
+    std::uint64_t Repaints = 0, Scrolls = 0;
+    size_t Percentages = 0;
+};
+
+Updates Type(VimViewer& f, const std::wstring& keys)
+{
+    TextView& view = f.viewer->View;
+    f.Pump();
+    f.Host().Posted.clear();
+    const std::uint64_t repaints = view.RepaintRequests, scrolls = view.ScrollMoves;
+    for (const wchar_t k : keys) {
+        SendMessageW(view.Window(), WM_KEYDOWN, LOBYTE(VkKeyScanW(k)), 0);
+        SendMessageW(view.Window(), WM_CHAR, k, 0);
+    }
+    Updates u{view.RepaintRequests - repaints, view.ScrollMoves - scrolls, 0};
+    f.Pump();
+    u.Percentages = f.Host().Percentages().size();
+    return u;
+}
+
+// A count makes a command move further, never repaint or scroll more: the repetitions only
+// move the cursor, and the view scrolls and repaints once, at the end.
+TEST(ViewerVim, ACountedCommandScrollsAndRepaintsOnce)
+{
+    VimViewer f;
+    ASSERT_TRUE(f.created);
+    f.Show(ManyHits());
+    TextView& view = f.viewer->View;
+    struct Case {
+        const wchar_t* Command;
+        bool FromEnd;
+    };
+    for (const Case& c : {Case{L"*", false}, Case{L"#", false}, Case{L"n", false}, Case{L"N", false},
+                          Case{L"j", false}, Case{L"k", true}, Case{L"w", false}, Case{L"b", true},
+                          Case{L"}", false}, Case{L"{", true}, Case{L"+", false}}) {
+        SCOPED_TRACE(testing::Message() << "99999" << static_cast<char>(*c.Command));
+        const auto start = [&] {
+            view.Anchor = view.Caret = 0;
+            view.ScrollTo(0, 0);
+            view.VimReset();
+            if (c.FromEnd) Type(f, L"G");
+        };
+        start();
+        const std::uint64_t from = view.Vim.Cursor;
+        const Updates single = Type(f, c.Command);
+        start();
+        ASSERT_EQ(view.Vim.Cursor, from);
+        Type(f, L"99999");
+        const Updates counted = Type(f, c.Command);
+        EXPECT_NE(view.Vim.Cursor, from);
+        EXPECT_LE(counted.Repaints, single.Repaints);
+        EXPECT_LE(counted.Scrolls, 1u);
+        EXPECT_LE(counted.Percentages, 1u);
+    }
+}
+
+// The lines that hold an x, in order: the hits of a search for it.
+std::vector<std::int32_t> HitLines(const Document& doc)
+{
+    std::vector<std::int32_t> lines;
+    for (std::int32_t line = 0; line < doc.LineCount(); ++line)
+        if (doc.LineLengths[static_cast<size_t>(line)] > 0 && *doc.LineText(line) == L'x') lines.push_back(line);
+    return lines;
+}
+
+// Where the repetitions of a search that cycles through 5,000 hits land: n mod 5,000 hits on,
+// as one search after another would.
+TEST(ViewerVim, ACountedSearchLandsWhereTheRepetitionsDo)
+{
+    VimViewer f;
+    ASSERT_TRUE(f.created);
+    f.Show(ManyHits());
+    TextView& view = f.viewer->View;
+    const Document& doc = f.viewer->PlainDocument;
+    const std::vector<std::int32_t> hits = HitLines(doc);
+    ASSERT_EQ(hits.size(), 5000u);
+    struct Case {
+        const wchar_t* Keys;
+        size_t Hit;
+    };
+    for (const Case& c : {Case{L"99999*", 4999}, Case{L"5001*", 1}, Case{L"10000*", 0}, Case{L"3*", 3},
+                          Case{L"3#", 4997}, Case{L"99999#", 1}}) {
+        SCOPED_TRACE(testing::Message() << std::string(c.Keys, c.Keys + std::wcslen(c.Keys)));
+        view.Anchor = view.Caret = 0;
+        view.ScrollTo(0, 0);
+        view.VimReset();
+        Type(f, c.Keys);
+        const std::uint64_t at = doc.LineStarts[static_cast<size_t>(hits[c.Hit])];
+        EXPECT_EQ(view.Vim.Cursor, at);
+        EXPECT_EQ(view.Anchor, at);  // the hit is selected
+        EXPECT_EQ(view.Caret, at + 1);
+        const std::int32_t row = view.RowAndColumn(view.Vim.Cursor).Row;
+        EXPECT_GE(row, view.TopRow);
+        EXPECT_LT(row, view.TopRow + view.VisibleRows());
+    }
+}
+
+bool g_stopAsked = false;
+bool StopAlways()
+{
+    g_stopAsked = true;
+    return true;
+}
+
+// Esc stops a counted search as it stops one search: the repetitions end, the cursor stays
+// where they got to, shown, and the Esc that stopped them does not reach the host, which would
+// close.
+TEST(ViewerVim, EscStopsACountedSearch)
+{
+    VimViewer f;
+    ASSERT_TRUE(f.created);
+    f.Show(ManyHits());
+    TextView& view = f.viewer->View;
+    const Document& doc = f.viewer->PlainDocument;
+    view.VimReset();
+    g_stopAsked = false;
+    SetSearchStopProbe(StopAlways);
+    PostMessageW(view.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+    for (const wchar_t k : std::wstring(L"99999*")) SendMessageW(view.Window(), WM_CHAR, k, 0);
+    SetSearchStopProbe(nullptr);
+    EXPECT_TRUE(g_stopAsked);
+    const std::int32_t line = doc.LineFromOffset(view.Vim.Cursor);
+    EXPECT_GT(line, 0);      // at least one repetition ran
+    EXPECT_LT(line, 1000);   // far from where all of them end
+    const std::int32_t row = view.RowAndColumn(view.Vim.Cursor).Row;
+    EXPECT_GE(row, view.TopRow);
+    EXPECT_LT(row, view.TopRow + view.VisibleRows());
+    f.Host().Posted.clear();
+    f.Pump();
+    for (const auto& m : f.Host().Posted) EXPECT_FALSE(m.Message == WM_KEYDOWN && m.WParam == VK_ESCAPE);
 }
 
 } // namespace

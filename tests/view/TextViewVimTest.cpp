@@ -448,6 +448,41 @@ TEST(TextViewVim, VerticalMovesCountLinesNotRowsAndSkipFolds)
     EXPECT_EQ(g.View.Vim.Cursor, 0u);
 }
 
+// Line steps over collapsed folds land where single steps do, to the first and the last line
+// and no further, whatever the count.
+TEST(TextViewVim, LineStepsOverFoldsLandWhereSingleStepsDo)
+{
+    TextWindowFixture f;
+    std::wstring text;
+    for (int i = 0; i < 40; ++i) text += L"f" + std::to_wstring(i) + L" {\n a\n b\n}\n";
+    text += L"end";
+    Start(f, text, 0);
+    ASSERT_NE(f.View.CachedFoldKind, 0);
+    for (int i = 0; i < 40; i += 3) f.View.Collapse(i * 4);
+    ASSERT_FALSE(f.View.HiddenRanges.empty());
+    const auto stepped = [&](std::int32_t line, std::int64_t n) {
+        for (std::int64_t i = 0; i < (n > 0 ? n : -n); ++i) {
+            const std::int32_t next = n > 0 ? f.View.NextVisibleLine(line) : f.View.PrevVisibleLine(line);
+            if (next < 0) break;
+            line = next;
+        }
+        return line;
+    };
+    for (std::int32_t line = 0; line < f.View.LineCount(); ++line) {
+        if (f.View.IsLineHidden(line)) continue;
+        for (const std::int64_t n : {-99999, -40, -7, -3, -1, 0, 1, 2, 3, 5, 13, 40, 99999}) {
+            EXPECT_EQ(f.View.StepVisibleLines(line, n), stepped(line, n)) << line << " " << n;
+        }
+    }
+    // A count far beyond the text ends on the last line, and back on the first.
+    Type(f.View, L"99999j");
+    EXPECT_EQ(f.Doc.LineFromOffset(f.View.Vim.Cursor), f.View.LineCount() - 1);
+    Type(f.View, L"99999k");
+    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    Type(f.View, L"99999+");
+    EXPECT_EQ(f.Doc.LineFromOffset(f.View.Vim.Cursor), f.View.LineCount() - 1);
+}
+
 TEST(TextViewVim, ScreenKeysScrollAndCarryTheCursor)
 {
     TextWindowFixture f;
