@@ -1,6 +1,6 @@
 // The key chain and the mouse of a real viewer's windows: commands through the bindings, keys
 // that reach the host, the wheel, the scroll bars and the toolbar's press and release.
-#include "NestedLoopAnswers.h"
+#include "LoopAnswers.h"
 #include "ViewerWindowFixture.h"
 #include "TestFiles.h"
 
@@ -278,7 +278,7 @@ TEST(ViewerLifetime, AKeyWhoseBoxOutlivesTheHostLeavesTheFreedViewerAlone)
         {
             HeldKeys keys(false, false, true);
             Answering({[&] {
-                          if (!FindWindowW(kGoToLineWindowClass, nullptr)) return false;
+                          if (!ThreadWindow(kGoToLineWindowClass)) return false;
                           DestroyWindow(hostWindow);
                           destroyedInBox = WatchedViewer::Destroyed;
                           return true;
