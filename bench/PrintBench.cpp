@@ -163,7 +163,7 @@ void PrintSourceWorkload(HostedViewer& h, double scale)
              pixels ? "(drawing under Wine, no target)" : ">= 40 MB/s");
         if (pixels) continue;
         // The job's share that is the tokenizer's: every line styled, as the worker styles it.
-        const Document& doc = h.viewer->PlainDocument;
+        const Document& doc = *h.viewer->PlainDocument;
         std::vector<std::uint8_t> styles;
         const double styled = MedianOf(kRuns, [] {}, [&] {
             for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
@@ -305,7 +305,7 @@ void CopyWorkload(HostedViewer& h, double scale)
     for (int s = 0; s < 2; ++s) {
         h.Show(BraceSourceWide(s == 0 ? full / 2 : full, "\n"), BraceLang(), L"C:\\bench\\copy.c");
         h.viewer->View.Anchor = 0;
-        h.viewer->View.Caret = h.viewer->PlainDocument.Text.size();
+        h.viewer->View.Caret = h.viewer->PlainDocument->Text.size();
         ms[s] = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     }
     SetClipboardWriter({});
@@ -329,13 +329,13 @@ void FormattedCaretWorkload(HostedViewer& h, double scale)
             return;
         }
         // The caret near the end: the whole of both texts is walked.
-        const std::size_t caret = v.FormattedDocument.Text.size() - 2;
-        formattedSize = v.FormattedDocument.Text.size();
-        ms[s] = MedianOf(5, [] {}, [&] { mapped = PlainOffsetOfFormatted(v.PlainDocument.Text, v.FormattedDocument.Text, caret); });
+        const std::size_t caret = v.FormattedDocument->Text.size() - 2;
+        formattedSize = v.FormattedDocument->Text.size();
+        ms[s] = MedianOf(5, [] {}, [&] { mapped = PlainOffsetOfFormatted(v.PlainDocument->Text, v.FormattedDocument->Text, caret); });
     }
     Line(name, "caret from formatted to plain", full / 1e6, ms[1], ms[1] / std::max(ms[0], 1e-9), "<= 200 ms");
     std::printf("%-28s formatted %.1f M characters, mapped to %zu of %zu\n", "", formattedSize / 1e6, mapped,
-                h.viewer->PlainDocument.Text.size());
+                h.viewer->PlainDocument->Text.size());
     // The copy of the formatted text turns its indentation into tabs.
     h.viewer->CopyIndentTab = true;
     SetClipboardWriter([](HWND, HGLOBAL block) {
@@ -343,7 +343,7 @@ void FormattedCaretWorkload(HostedViewer& h, double scale)
         return true;
     });
     h.viewer->View.Anchor = 0;
-    h.viewer->View.Caret = h.viewer->FormattedDocument.Text.size();
+    h.viewer->View.Caret = h.viewer->FormattedDocument->Text.size();
     const double copy = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     SetClipboardWriter({});
     Line("13 copy, formatted JSON", "CopySelection, indent as tabs", formattedSize / 1e6, copy, 0,

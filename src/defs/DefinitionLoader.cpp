@@ -279,7 +279,6 @@ std::wstring DefinitionSignature(const std::wstring& uiLanguage, const std::vect
 
 void LoadDefinitions()
 {
-    if (RegistryPinned()) return;  // read by a print job: the next call after it reloads
     try {
         const std::wstring folder = PluginFolder();
         std::vector<std::wstring> migration;

@@ -13,8 +13,7 @@
 namespace orlix {
 
 
-// Never fails; problems in definition files become the registry's error lines. Does nothing
-// while a RegistryPin holds the registry.
+// Never fails; problems in definition files become the registry's error lines.
 void LoadDefinitions();
 
 // The change signature of a listing: the interface-language code, '|', then one line

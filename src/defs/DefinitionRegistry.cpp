@@ -4,7 +4,6 @@
 #include "uilang/AsciiCase.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace orlix {
 
@@ -25,14 +24,6 @@ DefinitionRegistry& GetRegistry()
     static DefinitionRegistry registry;
     return registry;
 }
-
-namespace {
-std::atomic<int> g_pins{0};
-}
-
-RegistryPin::RegistryPin() noexcept { g_pins.fetch_add(1, std::memory_order_relaxed); }
-RegistryPin::~RegistryPin() { g_pins.fetch_sub(1, std::memory_order_relaxed); }
-bool RegistryPinned() noexcept { return g_pins.load(std::memory_order_relaxed) > 0; }
 
 LangPtr FindLangByName(const std::vector<LangPtr>& langs, std::wstring_view name)
 {

@@ -1,10 +1,9 @@
 #pragma once
 // The one process-wide store of loaded definitions. Made empty on first use; the definitions
 // loader builds a fresh content aside and moves it in field by field, on the user-interface
-// thread, and everything else only reads it. Nothing guards a reader against that move, so no
-// reload may run while a print job's worker reads Schemes. Langs and Schemes are shared, so a
-// reload leaves the objects that viewers hold alive and unchanged, link rules included (each
-// Lang holds its own, resolved when it was loaded); GlobalLang, held by value, is replaced.
+// thread, and only that thread reads it. Langs and Schemes are shared, so a reload leaves the
+// objects that viewers and print jobs hold alive and unchanged, link rules included (each Lang
+// holds its own, resolved when it was loaded); GlobalLang, held by value, is replaced.
 
 #include "defs/Lang.h"
 #include "defs/Scheme.h"
@@ -34,17 +33,6 @@ struct DefinitionRegistry {
 };
 
 DefinitionRegistry& GetRegistry();
-
-// Keeps LoadDefinitions from replacing the registry while another thread reads it (a print
-// job's worker). Made and ended on the interface thread, where LoadDefinitions runs.
-class RegistryPin {
-public:
-    RegistryPin() noexcept;
-    ~RegistryPin();
-    RegistryPin(const RegistryPin&) = delete;
-    RegistryPin& operator=(const RegistryPin&) = delete;
-};
-bool RegistryPinned() noexcept;
 
 // The Lang of Langs named name (ASCII case folded): the highest priority, and of equal
 // priorities the later one. Null when there is none.

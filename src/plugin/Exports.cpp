@@ -66,8 +66,7 @@ int LoadNextInto(HWND pluginWindow, const std::wstring& path)
 {
     try {
         Viewer* viewer = ViewerFromWindow(pluginWindow);
-        // While a print job reads the shown Document, the viewer keeps it.
-        if (!viewer || viewer->Printing) return 1;
+        if (!viewer) return 1;
         LoadDefinitions();
         LoadedFile file;
         if (!LoadFile(path, file)) return 1;

@@ -20,19 +20,6 @@ constexpr wchar_t kFallbackPrintFace[] = L"Consolas";
 constexpr DWORD kQsPointer = 0x1000;
 constexpr DWORD kQsTouch = 0x0800;
 
-// Sets Viewer::Printing for a scope and puts the former value back.
-class PrintingFlag {
-public:
-    explicit PrintingFlag(Viewer& viewer) noexcept : viewer_(viewer), was_(viewer.Printing) { viewer.Printing = true; }
-    ~PrintingFlag() { viewer_.Printing = was_; }
-    PrintingFlag(const PrintingFlag&) = delete;
-    PrintingFlag& operator=(const PrintingFlag&) = delete;
-
-private:
-    Viewer& viewer_;
-    bool was_;
-};
-
 // Locks a global memory block for a scope.
 template <class T>
 class Locked {
@@ -90,14 +77,6 @@ bool ShowPrintDialog(PRINTDLGW& dialog, DWORD& error)
     return chosen;
 }
 
-// Applies what had to wait for the end of the printing: the host's new mode.
-void ApplyWaiting(Viewer& viewer)
-{
-    if (viewer.Printing || !viewer.PendingTheme) return;
-    viewer.PendingTheme = false;
-    viewer.ApplyTheme(viewer.PendingHostDark);
-}
-
 }  // namespace
 
 UINT_PTR CALLBACK PrintHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -108,8 +87,8 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
                                                std::uint64_t selectionStart, std::uint64_t selectionEnd)
 {
     auto job = std::make_unique<PrintJob>();
-    const Document& doc = ShownDocument();
-    job->Text = &doc;
+    job->Text = ShownDocumentShared();
+    const Document& doc = *job->Text;
     job->Language = ShownLang();
     job->Colors = FindScheme(LightScheme, false);
     job->FontFace = FontExists(Ui.FontName) ? Ui.FontName : kFallbackPrintFace;
@@ -138,14 +117,11 @@ int Viewer::PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT*
     }
     BusyScope busy(*this);
     const int result = RunJob(*job, busy);
-    if (busy.Gone()) return 1;
-    ApplyWaiting(*this);
-    return result;
+    return busy.Gone() ? 1 : result;
 }
 
 int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
 {
-    const PrintingFlag printing(*this);
     ThreadHandle thread(CreateThread(nullptr, 0, &PrintThreadProc, &job, 0, nullptr));
     if (!thread.Valid()) return 1;  // the job's end deletes the printer's DC
     // The interface thread paints and answers while the job prints: it goes first.
@@ -226,16 +202,9 @@ int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope
 
 int Viewer::Print(int flags, const RECT* margins)
 {
-    if (Printing) return 1;
     BusyScope busy(*this);
-    int result = 1;
-    {
-        const PrintingFlag printing(*this);
-        result = DialogAndJob(*this, flags, margins, busy);
-    }
-    if (busy.Gone()) return 1;
-    ApplyWaiting(*this);
-    return result;
+    const int result = DialogAndJob(*this, flags, margins, busy);
+    return busy.Gone() ? 1 : result;
 }
 
 }  // namespace orlix

@@ -1,10 +1,10 @@
 #pragma once
 // Printing the shown text: the print dialog, the job handed to its worker thread, and the page
-// layout. Everything the worker reads is copied or pinned into the job on the interface thread;
-// the worker then reads only the job and its Document, which the viewer keeps unchanged while
-// Viewer::Printing is set.
+// layout. The job owns what it prints, taken on the interface thread when it is made: the shown
+// Document, Lang and light Scheme, which nobody changes once shared, and copies of the rest. The
+// worker reads the job alone and measures through the glyph-width cache's lock, so the viewer
+// stays free to load another file, change its fonts or reload the definitions meanwhile.
 
-#include "defs/DefinitionRegistry.h"
 #include "defs/Lang.h"
 #include "defs/Scheme.h"
 #include "engine/Document.h"
@@ -37,14 +37,13 @@ inline constexpr int kMinPrintFontSize = 40;
 
 struct PrintJob {
     // Taken on the interface thread when the job is made.
-    const Document* Text = nullptr;
-    LangPtr Language;
+    std::shared_ptr<const Document> Text;
+    LangPtr Language;            // with its link rules, resolved when it was loaded
     SchemePtr Colors;            // the light variant of the viewer's scheme
     std::wstring FontFace;       // installed, else the fallback
     int TabWidth = 4;
     int GutterCells = 0;         // 0 without line numbers
     std::wstring DocumentName;   // the shown file's name
-    RegistryPin Definitions;     // the worker's tokenizer reads the registry's link rules
 
     std::unique_ptr<PrintTarget> Printer;  // released by PrintPages
     int Flags = 0;

@@ -19,7 +19,7 @@ Viewer::Viewer() { View.Owner = this; }
 // and its drawing resources (fonts, the glyph-width cache's binding) go last.
 Viewer::~Viewer() = default;
 
-Document& Viewer::ShownDocument()
+const std::shared_ptr<Document>& Viewer::ShownDocumentShared() const
 {
     return FormattedShown() ? FormattedDocument : PlainDocument;
 }

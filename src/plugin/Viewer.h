@@ -51,8 +51,10 @@ struct Viewer : ViewerBase {
     std::wstring EncodingName;
     LineEndKind LineEnd = LineEndKind::Crlf;  // named anew at each paint, in the language then
     std::int32_t ChosenCodePage = 0;  // from the Encoding menu; 0 = automatic
-    Document PlainDocument;
-    Document FormattedDocument;
+    // Never null. A print job shares the one it prints, so a Document is not changed once it is
+    // shown: a new text, language, tab width or font makes a new one (a copy while shared).
+    std::shared_ptr<Document> PlainDocument = std::make_shared<Document>();
+    std::shared_ptr<Document> FormattedDocument = std::make_shared<Document>();
     bool FormattedBuilt = false;  // FormattedDocument belongs to the current text
     std::vector<KeyBinding> KeyBindings;
     std::wstring LastSearchText;
@@ -69,19 +71,12 @@ struct Viewer : ViewerBase {
     bool TrackingMouse = false;
     RECT ToolbarRect{};
     RECT ErrorsRect{};
-    // A print job is under way (from its dialog to the end of its worker). The worker reads the
-    // shown Document and the glyph-width cache, so meanwhile nothing may replace a Document,
-    // rebuild the fonts or reload the definitions: ListLoadNextW answers 1; zoom, font, language,
-    // encoding and format switches are ignored; new parameters (ListSendCommand 2) are kept and
-    // applied once the job has ended; a second Print answers 1.
-    bool Printing = false;
-    bool PendingTheme = false;  // ApplyTheme was asked for while printing
-    bool PendingHostDark = false;
     // One of the viewer's boxes or menus runs its loop (OpenBoxScope).
     bool BoxOpen = false;
 
     // The Document shown: the formatted one when it is on, applies and is built.
-    Document& ShownDocument();
+    const Document& ShownDocument() const { return *ShownDocumentShared(); }
+    const std::shared_ptr<Document>& ShownDocumentShared() const;
     // The active Lang has a formatter.
     bool FormatterApplies() const;
     // The formatted text is the one shown; the "formatted" mark and item 5 follow it.

@@ -308,13 +308,14 @@ void Viewer::EditShownFile()
     request.EditorArgs = ReadTextSetting(SettingId::EditorArgs);
     // The editor knows the file's own text: a caret in the formatted text is mapped back.
     std::uint64_t caret = std::min<std::uint64_t>(View.Caret, View.Doc ? View.Doc->Text.size() : 0);
-    if (View.Doc == &FormattedDocument && FormattedBuilt)
-        caret = PlainOffsetOfFormatted(PlainDocument.Text, FormattedDocument.Text, static_cast<std::size_t>(caret));
-    if (!PlainDocument.LineStarts.empty()) {
-        caret = std::min<std::uint64_t>(caret, PlainDocument.Text.size());
-        const std::int32_t line = PlainDocument.LineFromOffset(caret);
+    const Document& plain = *PlainDocument;
+    if (View.Doc == FormattedDocument.get() && FormattedBuilt)
+        caret = PlainOffsetOfFormatted(plain.Text, FormattedDocument->Text, static_cast<std::size_t>(caret));
+    if (!plain.LineStarts.empty()) {
+        caret = std::min<std::uint64_t>(caret, plain.Text.size());
+        const std::int32_t line = plain.LineFromOffset(caret);
         request.CaretLine = line;
-        request.CaretColumn = static_cast<std::int64_t>(caret - PlainDocument.LineStarts[static_cast<size_t>(line)]);
+        request.CaretColumn = static_cast<std::int64_t>(caret - plain.LineStarts[static_cast<size_t>(line)]);
     }
     OpenInEditor(MainWindow, request);
 }

@@ -20,7 +20,7 @@ void Viewer::CopySelection()
     int tabWidth = 0;
     const bool tabs = ActiveLang && ActiveLang->IndentStyle != IndentUnset ? ActiveLang->IndentStyle == IndentTabs
                                                                            : CopyIndentTab;
-    if (tabs && Formatted && doc == &FormattedDocument) tabWidth = IndentWidth();
+    if (tabs && Formatted && doc == FormattedDocument.get()) tabWidth = IndentWidth();
     bool lineStart = false;
     if (tabWidth > 0) {
         const auto& starts = doc->LineStarts;

@@ -42,30 +42,6 @@ std::int32_t CodePageOfMenuId(UINT id)
     return 0;  // detect, and the ids the menu does not offer
 }
 
-// The ids that rebuild the fonts or a Document, or reload the text: a print job reads them, so
-// while one runs these are ignored.
-bool ChangesWhatPrints(UINT id)
-{
-    if (id >= kUiLanguageAuto && id <= kUiLanguageLastId) return true;  // every text is measured again
-    if (id >= menu_id::EncodingDetect && id <= menu_id::SchemeLast) return true;  // encodings, languages, schemes
-    if (id >= menu_id::SpacingFirst && id <= menu_id::SpacingLast) return true;
-    switch (id) {
-    case menu_id::Formatted:
-    case menu_id::TabWidth2:
-    case menu_id::TabWidth4:
-    case menu_id::TabWidth8:
-    case menu_id::ThemeAuto:
-    case menu_id::ThemeLight:
-    case menu_id::ThemeDark:
-    case menu_id::ThemeLikeHost:
-    case menu_id::Font:
-    case menu_id::ZoomIn:
-    case menu_id::ZoomOut:
-    case menu_id::ZoomReset: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 void Viewer::ShowContextMenu(int x, int y, HWND owner)
@@ -89,7 +65,6 @@ bool Viewer::OnCommand(std::int32_t id)
 {
     if (id < 0) return false;
     const UINT command = static_cast<UINT>(id);
-    if (Printing && ChangesWhatPrints(command)) return true;
     if (SelectUiLanguageFromMenu(command)) {
         ApplyTheme(HostDark);
         return true;

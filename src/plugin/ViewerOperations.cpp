@@ -42,6 +42,14 @@ private:
     HCURSOR previous_;
 };
 
+// The widths measured again with the new font, in a copy while a print job holds the Document.
+void Remeasure(std::shared_ptr<Document>& doc, int tabWidth)
+{
+    if (!doc->FontDependentWidths) return;
+    if (doc.use_count() > 1) doc = std::make_shared<Document>(*doc);
+    doc->MeasureWidths(tabWidth);
+}
+
 void GiveScrollBarTheme(HWND textWindow, bool dark)
 {
     if (textWindow) SetWindowTheme(textWindow, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
@@ -102,7 +110,6 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
 
 void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
 {
-    if (Printing) return;  // the job reads the Documents
     WaitCursor wait;
     // Everything that can fail is made aside first: when memory runs out, the shown file stays.
     std::wstring newPath = path;
@@ -110,14 +117,15 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     // An edited theme shows with the next file.
     SchemePtr scheme = FindScheme(Ui.Dark ? DarkScheme : LightScheme, Ui.Dark);
     const bool tight = AutoTight && ExtensionInList(path, L"TightExtensions", L"nfo diz ans");
-    Document plain;
+    auto plain = std::make_shared<Document>();
+    auto formatted = std::make_shared<Document>();
     const LangPtr shownLang = file.Lang ? file.Lang : PlainTextLang();
-    plain.SetText(std::move(file.Text), *shownLang, TabWidthFor(shownLang.get(), TabWidth));
+    plain->SetText(std::move(file.Text), *shownLang, TabWidthFor(shownLang.get(), TabWidth));
     FaultPoint(FaultSite::SetFile);
 
     View.SetDocument(nullptr, false);
     PlainDocument = std::move(plain);
-    FormattedDocument = Document{};
+    FormattedDocument = std::move(formatted);
     FormattedBuilt = false;
     FilePath.swap(newPath);
     EncodingName.swap(encoding);
@@ -133,43 +141,56 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     Layout();
 }
 
-// Formats the plain text into FormattedDocument; when the formatter declines or memory runs
-// out, the plain Document stays the one shown.
+static void DropFormatted(Viewer& viewer)
+{
+    viewer.FormattedBuilt = false;
+    viewer.FormattedDocument = std::make_shared<Document>();
+}
+
+// Formats the plain text into a new FormattedDocument; when the formatter declines or memory
+// runs out, the plain Document stays the one shown.
 static void BuildFormatted(Viewer& viewer)
 {
-    viewer.FormattedDocument = Document{};
-    viewer.FormattedBuilt = false;
-    if (!viewer.FormatterApplies()) return;
     try {
+        // The former one goes first: two formatted texts of a huge file may not fit.
+        DropFormatted(viewer);
+        if (!viewer.FormatterApplies()) return;
         std::wstring formatted;
-        if (!BeautifyText(*viewer.ActiveLang, viewer.PlainDocument.Text, formatted, viewer.IndentWidth())) return;
-        viewer.FormattedDocument.SetText(std::move(formatted), *viewer.ActiveLang, viewer.IndentWidth());
+        if (!BeautifyText(*viewer.ActiveLang, viewer.PlainDocument->Text, formatted, viewer.IndentWidth())) return;
+        auto doc = std::make_shared<Document>();
+        doc->SetText(std::move(formatted), *viewer.ActiveLang, viewer.IndentWidth());
+        viewer.FormattedDocument = std::move(doc);
         viewer.FormattedBuilt = true;
     } catch (const std::bad_alloc&) {
-        viewer.FormattedDocument = Document{};
     }
+}
+
+// Both Documents made anew from the plain text, the top line kept when asked.
+static void Rebuild(Viewer& viewer, std::wstring text, bool keepTopLine)
+{
+    WaitCursor wait;
+    TextView& view = viewer.View;
+    const bool keep = keepTopLine && view.Doc;
+    const std::int32_t topLine = keep ? view.TopLine() : 0;
+    auto plain = std::make_shared<Document>();
+    plain->SetText(std::move(text), *viewer.ShownLang(), viewer.IndentWidth());
+    viewer.PlainDocument = std::move(plain);
+    if (viewer.Formatted) BuildFormatted(viewer);
+    else DropFormatted(viewer);
+    view.SetDocument(&viewer.ShownDocument(), false);
+    if (keep) view.ScrollTo(0, view.RowOfLine(std::min(topLine, view.LineCount() - 1)));
+    if (viewer.MainWindow) InvalidateRect(viewer.MainWindow, nullptr, FALSE);
 }
 
 void Viewer::RebuildDocuments(bool keepTopLine)
 {
-    if (Printing) return;
-    WaitCursor wait;
-    const bool keep = keepTopLine && View.Doc;
-    const std::int32_t topLine = keep ? View.TopLine() : 0;
-    std::wstring text = std::move(PlainDocument.Text);
-    const LangPtr lang = ShownLang();
-    PlainDocument.SetText(std::move(text), *lang, IndentWidth());
-    FormattedDocument = Document{};
-    FormattedBuilt = false;
-    if (Formatted) BuildFormatted(*this);
-    View.SetDocument(&ShownDocument(), false);
-    if (keep) View.ScrollTo(0, View.RowOfLine(std::min(topLine, View.LineCount() - 1)));
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    // The text is taken over unless a print job holds it too.
+    std::wstring text = PlainDocument.use_count() == 1 ? std::move(PlainDocument->Text) : PlainDocument->Text;
+    Rebuild(*this, std::move(text), keepTopLine);
 }
 
 void Viewer::SetLang(LangPtr lang)
 {
-    if (Printing) return;
     if (!lang || lang == ActiveLang) return;
     ActiveLang = std::move(lang);
     RebuildDocuments(true);
@@ -178,7 +199,6 @@ void Viewer::SetLang(LangPtr lang)
 
 void Viewer::ReloadWithCodePage(std::int32_t codePage)
 {
-    if (Printing) return;
     if (FilePath.empty()) return;
     std::vector<std::uint8_t> bytes;
     if (!ReadFileBytes(FilePath, bytes, kReloadCap)) return;
@@ -188,14 +208,12 @@ void Viewer::ReloadWithCodePage(std::int32_t codePage)
     bytes = {};
     EncodingName = std::move(encoding);
     ChosenCodePage = codePage;
-    PlainDocument.Text = std::move(text);
-    RebuildDocuments(true);
+    Rebuild(*this, std::move(text), true);
     Layout();
 }
 
 void Viewer::SetFormatted(bool on)
 {
-    if (Printing) return;
     if (!FormatterApplies()) return;
     Formatted = on;
     SaveSettings();
@@ -224,7 +242,6 @@ void Viewer::SetMinimap(bool on) { SwitchRows(*this, Minimap, on, Wrap); }
 
 void Viewer::SetZoom(std::int32_t percent)
 {
-    if (Printing) return;
     Zoom = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent);
     Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
     SaveSettings();
@@ -250,13 +267,6 @@ bool Viewer::IsDark() const
 
 void Viewer::ApplyTheme(bool hostDark)
 {
-    // The fonts and the cell widths of the Documents stay while a job reads them: the new mode
-    // is applied once the job has ended.
-    if (Printing) {
-        PendingTheme = true;
-        PendingHostDark = hostDark;
-        return;
-    }
     HostDark = hostDark;
     const bool dark = IsDark();
     Ui.Create(ListerWindow, dark);
@@ -268,8 +278,12 @@ void Viewer::ApplyTheme(bool hostDark)
     // states, the formatted text, selection, folds and the top line stay.
     const std::int32_t topLine = View.Doc ? View.TopLine() : 0;
     if (Ui.FontChanged) {
-        PlainDocument.MeasureWidths(IndentWidth());
-        if (FormattedBuilt) FormattedDocument.MeasureWidths(IndentWidth());
+        const Document* plain = PlainDocument.get();
+        const Document* formatted = FormattedDocument.get();
+        Remeasure(PlainDocument, IndentWidth());
+        if (FormattedBuilt) Remeasure(FormattedDocument, IndentWidth());
+        if (View.Doc == plain && plain != PlainDocument.get()) View.FollowDocument(PlainDocument.get());
+        if (View.Doc == formatted && formatted != FormattedDocument.get()) View.FollowDocument(FormattedDocument.get());
     }
     Layout();
     View.Relayout();

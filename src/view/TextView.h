@@ -180,6 +180,9 @@ struct TextView : WindowBase {
 
     // Layout and scrolling.
     void SetDocument(const Document* document, bool keepTopLine);
+    // The same text in another Document object (one measured again in a copy): the caret, the
+    // selection, the folds, the scroll position and the vim marks stay.
+    void FollowDocument(const Document* same);
     void Relayout();
     void UpdateScrollBars();
     void ScrollTo(std::int32_t x, std::int32_t row);

@@ -223,6 +223,15 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
     NotifyPercent();
 }
 
+void TextView::FollowDocument(const Document* same)
+{
+    if (Vim.SyncedDoc == Doc) Vim.SyncedDoc = same;
+    Doc = same;
+    BracketDoc = nullptr;
+    for (LineColumns& columns : Columns) columns.Reset();
+    LinkStylesLine = -1;
+}
+
 void TextView::Relayout()
 {
     // Kept styles belong to the text as laid out: a change of Lang or text comes through here.

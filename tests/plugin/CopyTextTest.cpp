@@ -102,15 +102,15 @@ struct CopyingViewer {
         json = std::make_shared<Lang>();
         json->BeautifyStyle = BeautifyJson;
         viewer.ActiveLang = json;
-        viewer.PlainDocument.SetText(text, *json, 4);
+        viewer.PlainDocument->SetText(text, *json, 4);
         viewer.Formatted = formatted;
         if (formatted) {
             std::wstring out;
             EXPECT_TRUE(BeautifyText(*json, text, out, 4));
-            viewer.FormattedDocument.SetText(out, *json, 4);
+            viewer.FormattedDocument->SetText(out, *json, 4);
             viewer.FormattedBuilt = true;
         }
-        viewer.View.SetDocument(formatted ? &viewer.FormattedDocument : &viewer.PlainDocument, false);
+        viewer.View.SetDocument(formatted ? viewer.FormattedDocument.get() : viewer.PlainDocument.get(), false);
     }
     std::wstring CopyRange(std::uint64_t from, std::uint64_t to)
     {
@@ -128,7 +128,7 @@ TEST(CopySelection, TabsOnlyWhileTheFormattedTextIsShown)
 {
     const wchar_t* text = L"{\"a\":{\"b\":1}}";
     CopyingViewer formatted(text, true);
-    const std::wstring& shown = formatted.viewer.FormattedDocument.Text;
+    const std::wstring& shown = formatted.viewer.FormattedDocument->Text;
     formatted.viewer.CopyIndentTab = true;
     // The formatted text indents by 4 spaces a level: one tab, then two.
     std::wstring expected = ClipboardText(shown, true, 4);
@@ -172,7 +172,7 @@ TEST(CopySelection, HandsTheClipboardOneTerminatedBlock)
         return true;
     });
     v.viewer.View.Anchor = 0;
-    v.viewer.View.Caret = v.viewer.PlainDocument.Text.size();
+    v.viewer.View.Caret = v.viewer.PlainDocument->Text.size();
     v.viewer.CopySelection();
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(handed, L"{\r\n\"a\": 1\r\n}");

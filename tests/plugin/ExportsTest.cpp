@@ -183,7 +183,7 @@ TEST_F(ExportsInProgram, AFaultWhileLoadingAnswersNullAndLeavesNoWindow)
     // Without the fault the same file is shown.
     const HWND window = ListLoadW(host.Window(), first.data(), 0);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(ViewerOf(window).PlainDocument.Text, L"first file\nsecond line\n");
+    EXPECT_EQ(ViewerOf(window).PlainDocument->Text, L"first file\nsecond line\n");
     ListCloseWindow(window);
     EXPECT_EQ(ChildWindows(host.Window()), 0);
 }
@@ -206,16 +206,16 @@ TEST_F(ExportsInProgram, AFaultWhileShowingTheNextFileAnswersOneAndKeepsTheShown
     }
     EXPECT_EQ(orlix::ViewerFromWindow(window), &viewer);
     EXPECT_EQ(viewer.FilePath, longFile);
-    EXPECT_EQ(viewer.View.Doc, &viewer.PlainDocument);
-    EXPECT_EQ(viewer.PlainDocument.Text, many);
-    EXPECT_EQ(viewer.PlainDocument.LineCount(), 101);
+    EXPECT_EQ(viewer.View.Doc, viewer.PlainDocument.get());
+    EXPECT_EQ(viewer.PlainDocument->Text, many);
+    EXPECT_EQ(viewer.PlainDocument->LineCount(), 101);
     EXPECT_EQ(viewer.View.Caret, 5u);
     EXPECT_EQ(viewer.View.TopRow, 7);
     // The viewer goes on working: the next file is shown.
     EXPECT_EQ(ListLoadNextW(host.Window(), window, second.data(), 0), 0);
     EXPECT_EQ(viewer.FilePath, second);
-    EXPECT_EQ(viewer.PlainDocument.Text, L"another text\n");
-    EXPECT_EQ(viewer.PlainDocument.LineCount(), 2);
+    EXPECT_EQ(viewer.PlainDocument->Text, L"another text\n");
+    EXPECT_EQ(viewer.PlainDocument->LineCount(), 2);
     ListCloseWindow(window);
 }
 
@@ -225,7 +225,7 @@ void CALLBACK OnPrintTick(HWND, UINT, UINT_PTR, DWORD)
     if (g_onPrintTick) g_onPrintTick();
 }
 
-TEST_F(ExportsInProgram, WhileAJobPrintsTheNextFileIsRefusedAndNewParametersWait)
+TEST_F(ExportsInProgram, WhileAJobPrintsTheNextFileAndNewParametersApplyAtOnce)
 {
     const HWND window = ListLoadW(host.Window(), first.data(), 0);
     ASSERT_NE(window, nullptr);
@@ -235,14 +235,19 @@ TEST_F(ExportsInProgram, WhileAJobPrintsTheNextFileIsRefusedAndNewParametersWait
     auto target = std::make_unique<orlix::test::RecordingPrintTarget>(record,
                                                                      orlix::PrinterMetrics{300, 300, 2400, 3000, 0, 0});
     const HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     target->Gate = gate;
+    target->Reached = reached;
     int next = -1, parameters = -1;
-    bool pending = false;
+    std::wstring shown;
+    bool darkNow = dark;
     g_onPrintTick = [&] {
+        if (WaitForSingleObject(reached, 0) != WAIT_OBJECT_0) return;  // the worker is at its first page
         if (next < 0) {
             next = ListLoadNextW(host.Window(), window, second.data(), 0);
+            shown = viewer.View.Doc->Text;
             parameters = ListSendCommand(window, 2, dark ? 0 : 0x80);
-            pending = viewer.PendingTheme && viewer.Ui.Dark == dark;
+            darkNow = viewer.Ui.Dark;
         }
         SetEvent(gate);
     };
@@ -251,15 +256,18 @@ TEST_F(ExportsInProgram, WhileAJobPrintsTheNextFileIsRefusedAndNewParametersWait
     timer.Stop();
     g_onPrintTick = nullptr;
     CloseHandle(gate);
-    EXPECT_EQ(next, 1);
+    CloseHandle(reached);
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(shown, L"another text\n");
     EXPECT_EQ(parameters, 0);
-    EXPECT_TRUE(pending);
-    EXPECT_EQ(viewer.FilePath, first);
-    // The host's new mode applied once the job had ended; the next file is shown now.
-    EXPECT_FALSE(viewer.PendingTheme);
-    EXPECT_EQ(viewer.HostDark, !dark);
-    EXPECT_EQ(ListLoadNextW(host.Window(), window, second.data(), 0), 0);
+    EXPECT_EQ(darkNow, !dark);
     EXPECT_EQ(viewer.FilePath, second);
+    EXPECT_EQ(viewer.HostDark, !dark);
+    // The job printed the file shown when it started.
+    std::wstring printed;
+    for (const auto& t : record->Texts)
+        if (!t.Number) printed += t.Text + L"|";
+    EXPECT_EQ(printed, L"first file|second line|");
     ListCloseWindow(window);
 }
 

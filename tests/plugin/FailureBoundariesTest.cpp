@@ -68,7 +68,7 @@ TEST(FailureBoundaries, AThrowingKeyCommandAnswersZeroAndTheViewerWorksAfterward
     ASSERT_TRUE(f.created);
     f.Show(Lines(5));
     Viewer& v = *f.viewer;
-    const std::uint64_t size = v.PlainDocument.Text.size();
+    const std::uint64_t size = v.PlainDocument->Text.size();
     // Ctrl+A selects all, through the text window and through the main window.
     for (HWND target : {v.TextWindow(), v.MainWindow}) {
         v.View.SetCaret(0, false);

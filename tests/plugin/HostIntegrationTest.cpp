@@ -240,21 +240,21 @@ TEST(OpenInEditor, F4OpensTheViewersFileAtThePlainCaret)
     json->BeautifyStyle = BeautifyJson;
     viewer.ActiveLang = json;
     viewer.FilePath = L"C:\\data\\x.json";
-    viewer.PlainDocument.SetText(plain, *json, 2);
+    viewer.PlainDocument->SetText(plain, *json, 2);
     std::wstring formatted;
     ASSERT_TRUE(BeautifyText(*json, plain, formatted, 2));
-    viewer.FormattedDocument.SetText(formatted, *json, 2);
+    viewer.FormattedDocument->SetText(formatted, *json, 2);
     viewer.FormattedBuilt = true;
     viewer.Formatted = true;
-    viewer.View.SetDocument(&viewer.FormattedDocument, false);
+    viewer.View.SetDocument(viewer.FormattedDocument.get(), false);
     viewer.View.Caret = viewer.View.Anchor = formatted.find(L"\"b\"");
-    ASSERT_EQ(viewer.FormattedDocument.LineFromOffset(viewer.View.Caret), 3);  // line 4 formatted
+    ASSERT_EQ(viewer.FormattedDocument->LineFromOffset(viewer.View.Caret), 3);  // line 4 formatted
 
     EXPECT_TRUE(viewer.HandleKey(VK_F4));  // "b" stands on plain line 2, column 6
     viewer.Cursor = false;  // EditorArgs ignored
     EXPECT_TRUE(viewer.HandleKey(VK_F4));
     viewer.Cursor = true;
-    viewer.View.SetDocument(&viewer.PlainDocument, false);  // the plain view counts as it stands
+    viewer.View.SetDocument(viewer.PlainDocument.get(), false);  // the plain view counts as it stands
     viewer.View.Caret = viewer.View.Anchor = plain.find(L"\"a\"") + 1;
     EXPECT_TRUE(viewer.HandleKey(VK_F4));
     viewer.FilePath.clear();

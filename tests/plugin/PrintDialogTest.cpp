@@ -58,8 +58,8 @@ protected:
         viewer->ActiveLang = lang;
         std::wstring text;
         for (int i = 0; i < 150; ++i) text += L"x = " + std::to_wstring(i) + L"; // comment\n";
-        viewer->PlainDocument.SetText(text, *lang, 4);
-        viewer->View.Doc = &viewer->PlainDocument;
+        viewer->PlainDocument->SetText(text, *lang, 4);
+        viewer->View.Doc = viewer->PlainDocument.get();
         main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.Window());
         g_deleted = 0;
     }
@@ -105,8 +105,8 @@ TEST_F(PrintDialogTest, OkPrintsPostScriptAndCancelPrintsNothing)
     EXPECT_NE(all.find(colour), std::string::npos) << colour;
 
     // The selection of two lines prints on one page.
-    viewer->View.Anchor = viewer->PlainDocument.LineStarts[3];
-    viewer->View.Caret = viewer->PlainDocument.LineStarts[5];
+    viewer->View.Anchor = viewer->PlainDocument->LineStarts[3];
+    viewer->View.Caret = viewer->PlainDocument->LineStarts[5];
     DeleteFileW(output.c_str());
     EXPECT_EQ(PrintAnswering([](HWND dialog) {
                   SendMessageW(GetDlgItem(dialog, kSelectionButton), BM_CLICK, 0, 0);
@@ -170,12 +170,10 @@ TEST_F(PrintDialogTest, AFailedDialogAnswersOneAndTheUsersCancelZero)
         int shown = 0;
         DWORD flags = 0;
         HWND owner = nullptr;
-        bool printing = false;
         SetPrintDialog([&](PRINTDLGW& dialog, DWORD& error) {
             ++shown;
             flags = dialog.Flags;
             owner = dialog.hwndOwner;
-            printing = viewer->Printing;
             error = c.error;
             return c.chosen;
         });
@@ -183,8 +181,6 @@ TEST_F(PrintDialogTest, AFailedDialogAnswersOneAndTheUsersCancelZero)
         SetPrintDialog({});
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(owner, host.Window());
-        EXPECT_TRUE(printing);
-        EXPECT_FALSE(viewer->Printing);
         // No selection: the dialog offers none.
         EXPECT_TRUE(flags & PD_NOSELECTION);
         EXPECT_TRUE(flags & PD_ENABLEPRINTHOOK);

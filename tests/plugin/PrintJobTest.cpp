@@ -1,4 +1,6 @@
+#include "ContextMenuTestSupport.h"
 #include "RecordingPrintTarget.h"
+#include "SettingsTestSupport.h"
 #include "TextWindowFixture.h"
 
 #include "defs/DefinitionLoader.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orlix {
 namespace {
@@ -39,22 +42,33 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
     if (g_onTick) g_onTick(++g_tick);
 }
 
+// A Lang with a formatter, so that the format switch acts on the printed text's viewer.
+LangPtr FormattingLang()
+{
+    auto lang = std::make_shared<Lang>();
+    lang->Name = L"Formatting";
+    lang->BeautifyStyle = BeautifyLines;
+    return lang;
+}
+
 class PrintJobTest : public ::testing::Test {
 protected:
     PrintJobTest()
-        : host(400, 300), gate(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        : registry({FormattingLang()}, {test::NamedScheme(L"Job Light", false), test::NamedScheme(L"Job Dark", true)}),
+          host(400, 300), gate(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           reached(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         RegisterWindowClasses();
         viewer = new CountedViewer;
         viewer->Ui.FontName = test::kMonoFont;
         viewer->Ui.Create(nullptr, false);
-        viewer->FilePath = L"C:\\work\\job.txt";
-        viewer->ActiveLang = PlainTextLang();
         std::wstring text;
         for (int i = 0; i < 300; ++i) text += L"row " + std::to_wstring(i) + L"\n";
-        viewer->PlainDocument.SetText(text, *viewer->ActiveLang, 4);
-        viewer->View.Doc = &viewer->PlainDocument;
+        // On disk, so that an encoding switch reads it again.
+        viewer->FilePath = settings.Folder().Write(L"job.txt", std::string(text.begin(), text.end()));
+        viewer->ActiveLang = PlainTextLang();
+        viewer->PlainDocument->SetText(text, *viewer->ActiveLang, 4);
+        viewer->View.Doc = viewer->PlainDocument.get();
         main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.Window());
         g_deleted = 0;
         g_tick = 0;
@@ -105,6 +119,9 @@ protected:
         EXPECT_EQ(g_deleted, 1);
     }
 
+    // The viewer's settings and the definitions it reloads are the test's own.
+    test::SettingsScope settings;
+    test::RegistryScope registry;
     test::ListerWindow host;
     HANDLE gate;
     HANDLE reached;
@@ -116,29 +133,32 @@ protected:
 
 TEST_F(PrintJobTest, PagesAreDrawnOnAWorkerWhileMessagesAreDispatched)
 {
-    bool printing = false, pinned = false;
-    const int result = PrintWithTicks([&](int) {
-        printing = viewer->Printing;
-        pinned = RegistryPinned();
-        SetEvent(gate);
-    });
+    const int result = PrintWithTicks([&](int) { SetEvent(gate); });
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(printing);
-    EXPECT_TRUE(pinned);
-    EXPECT_FALSE(viewer->Printing);
-    EXPECT_FALSE(RegistryPinned());
     ASSERT_FALSE(record->Texts.empty());
     EXPECT_NE(record->Thread, GetCurrentThreadId());
     for (const auto& t : record->Texts) ASSERT_EQ(t.Thread, record->Thread);
     EXPECT_EQ(record->DocumentName, L"job.txt");
     EXPECT_EQ(record->Calls.back(), L"EndDoc");
-    // A second job while one runs is refused.
+    // A second job while one runs prints the same pages.
+    const auto expected = record->Texts;
+    auto second = std::make_shared<PrintRecord>();
     int nested = -1;
-    PrintWithTicks([&](int) {
-        if (nested < 0) nested = viewer->Print(0, nullptr);
-        SetEvent(gate);
-    });
-    EXPECT_EQ(nested, 1);
+    bool started = false;
+    EXPECT_EQ(PrintWithTicks([&](int) {
+                  if (!started) {
+                      started = true;
+                      nested = viewer->PrintTo(
+                          std::make_unique<RecordingPrintTarget>(second, PrinterMetrics{300, 300, 2400, 3000, 0, 0}),
+                          0, nullptr, 0, 0);
+                  }
+                  SetEvent(gate);
+              }),
+              0);
+    EXPECT_EQ(nested, 0);
+    ASSERT_EQ(second->Texts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(second->Texts[i].Text, expected[i].Text) << i;
+    EXPECT_EQ(record->Texts.size(), expected.size());
 }
 
 TEST_F(PrintJobTest, AQuitTakenByThePumpIsPostedAgain)
@@ -153,113 +173,133 @@ TEST_F(PrintJobTest, AQuitTakenByThePumpIsPostedAgain)
     EXPECT_EQ(msg.wParam, 7u);
 }
 
-TEST_F(PrintJobTest, PagesPrintedWhileTheViewerIsAskedToChangeEqualAnUndisturbedJob)
+// The pages of the job, as the printer got them: text, place, colour and font.
+void ExpectSamePages(const std::vector<test::PrintedText>& printed, const std::vector<test::PrintedText>& expected)
+{
+    ASSERT_EQ(printed.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(printed[i].Text, expected[i].Text) << i;
+        ASSERT_EQ(printed[i].Page, expected[i].Page) << i;
+        ASSERT_EQ(printed[i].X, expected[i].X) << i;
+        ASSERT_EQ(printed[i].Y, expected[i].Y) << i;
+        ASSERT_EQ(printed[i].Color, expected[i].Color) << i;
+        ASSERT_EQ(std::wstring(printed[i].Font.lfFaceName), std::wstring(expected[i].Font.lfFaceName)) << i;
+        ASSERT_EQ(printed[i].Font.lfHeight, expected[i].Font.lfHeight) << i;
+    }
+}
+
+TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItStarted)
 {
     const int undisturbed = PrintWithTicks([&](int) { SetEvent(gate); });
     ASSERT_EQ(undisturbed, 0);
     const auto expected = record->Texts;
-    const Document* shown = viewer->View.Doc;
+    const std::weak_ptr<Document> printed = viewer->PlainDocument;
     const bool hostDark = viewer->HostDark;
+    settings.Folder().Folder(L"Syntaxes");
+    settings.Folder().Write(L"Syntaxes\\reloaded.syntax", "[Language]\nName = Reloaded\n");
     const int result = PrintWithTicks([&](int tick) {
         if (tick != 1) return;
         viewer->SetZoom(200);
+        EXPECT_EQ(viewer->Zoom, 200);
+        viewer->SetLang(FormattingLang());
+        EXPECT_EQ(viewer->ActiveLang->Name, L"Formatting");
         viewer->SetFormatted(!viewer->Formatted);
-        viewer->SetLang(test::FoldingBraceLang());
+        EXPECT_TRUE(viewer->FormattedShown());
         viewer->ApplyTheme(!hostDark);
+        EXPECT_EQ(viewer->HostDark, !hostDark);
         LoadedFile other;
         other.Text = L"another file";
         other.Lang = PlainTextLang();
         viewer->SetFile(std::move(other), L"C:\\work\\other.txt");
+        EXPECT_EQ(viewer->FilePath, L"C:\\work\\other.txt");
+        EXPECT_EQ(viewer->View.Doc->Text, L"another file");
         LoadDefinitions();
+        EXPECT_NE(FindLangByName(L"Reloaded"), nullptr);
+        // The job holds the Document it prints; the viewer has let it go.
+        EXPECT_FALSE(printed.expired());
+        EXPECT_NE(viewer->PlainDocument, printed.lock());
         SetEvent(gate);
     });
     ASSERT_EQ(result, 0);
-    ASSERT_EQ(record->Texts.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(record->Texts[i].Text, expected[i].Text) << i;
-        ASSERT_EQ(record->Texts[i].Y, expected[i].Y) << i;
-    }
-    EXPECT_EQ(viewer->View.Doc, shown);
-    EXPECT_EQ(viewer->Zoom, 100);
-    EXPECT_EQ(viewer->FilePath, L"C:\\work\\job.txt");
-    // The theme the host asked for meanwhile applies once the job has ended.
-    EXPECT_EQ(viewer->HostDark, !hostDark);
+    ExpectSamePages(record->Texts, expected);
+    EXPECT_TRUE(printed.expired());  // freed with the job
+    EXPECT_EQ(viewer->FilePath, L"C:\\work\\other.txt");
+    EXPECT_EQ(viewer->Zoom, 200);
 }
 
-// Closes the dialogs of this thread (a font dialog the viewer should not have opened).
-void CancelThreadDialogs()
+// Closes the dialogs of this thread (the font dialog the menu opens); answers how many it found.
+int CancelThreadDialogs()
 {
+    int found = 0;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM) -> BOOL {
+        [](HWND window, LPARAM count) -> BOOL {
             wchar_t name[16] = {};
             GetClassNameW(window, name, 16);
-            if (std::wstring(name) == L"#32770") PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            if (std::wstring(name) != L"#32770") return TRUE;
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            ++*reinterpret_cast<int*>(count);
             return TRUE;
         },
-        0);
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
-TEST_F(PrintJobTest, PagesPrintedWhileTheMenuAsksForOtherFontsTextsOrColoursEqualAnUndisturbedJob)
+TEST_F(PrintJobTest, MenuCommandsThatChangeFontsTextsOrColoursActAtOnceWhileTheJobPrintsWhatWasShown)
 {
     const int undisturbed = PrintWithTicks([&](int) { SetEvent(gate); });
     ASSERT_EQ(undisturbed, 0);
     const auto expected = record->Texts;
-    const Document* shown = viewer->View.Doc;
-    const std::wstring text = viewer->PlainDocument.Text;
-    const HFONT font = viewer->Ui.EditorFonts[0].Get();
-    const int tabWidth = viewer->TabWidth, spacing = viewer->Ui.LineSpacing, theme = viewer->Theme;
-    const int zoom = viewer->Zoom, fontSize = viewer->FontSize;
-    const std::wstring faceName = viewer->Ui.FontName, light = viewer->LightScheme, dark = viewer->DarkScheme;
-    const std::wstring uiLanguage = UiLanguageSetting();
+    const std::wstring text = viewer->PlainDocument->Text;
+    const std::int32_t zoomDefault = viewer->ZoomDefault;
     const bool formatted = viewer->Formatted;
-    const auto lang = viewer->ActiveLang;
-    // Every id that would rebuild a Document or the fonts, or reload the text.
-    const std::vector<UINT> ids = {
-        menu_id::TabWidth2, menu_id::TabWidth8, menu_id::SpacingFirst + 3, menu_id::SpacingLast,
-        menu_id::ThemeDark, menu_id::ThemeLight, menu_id::ThemeAuto, menu_id::ThemeLikeHost,
-        menu_id::SchemeFirst, menu_id::SchemeFirst + 1, menu_id::ZoomIn, menu_id::ZoomOut,
-        menu_id::ZoomReset, menu_id::Formatted, menu_id::EncodingUtf16Le, menu_id::EncodingDetect,
-        menu_id::PlainText, menu_id::LangFirst, kUiLanguageLikeHost, kUiLanguageAuto,
-        menu_id::Font,
+    int dialogs = 0;
+    struct Case {
+        UINT Id;
+        std::function<bool()> TookEffect;
     };
-    std::vector<UINT> answered;
+    Viewer& v = *viewer;
+    // Every id that rebuilds a Document or the fonts, or reloads the text.
+    const std::vector<Case> cases = {
+        {menu_id::TabWidth2, [&] { return v.TabWidth == 2; }},
+        {menu_id::TabWidth8, [&] { return v.TabWidth == 8; }},
+        {menu_id::SpacingFirst + 3, [&] { return v.Ui.LineSpacing == kLineSpacings[3]; }},
+        {menu_id::SpacingLast, [&] { return v.Ui.LineSpacing == kLineSpacings[std::size(kLineSpacings) - 1]; }},
+        {menu_id::ThemeDark, [&] { return v.Theme == 2 && v.Ui.Dark; }},
+        {menu_id::ThemeLight, [&] { return v.Theme == 1 && !v.Ui.Dark; }},
+        {menu_id::ThemeAuto, [&] { return v.Theme == 0; }},
+        {menu_id::ThemeLikeHost, [&] { return v.Theme == 3; }},
+        {menu_id::SchemeFirst, [&] { return v.LightScheme == L"Job Light" && v.ActiveScheme->Name == L"Job Light"; }},
+        {menu_id::SchemeFirst + 1, [&] { return v.DarkScheme == L"Job Dark" && v.ActiveScheme->Name == L"Job Dark"; }},
+        {menu_id::ZoomIn, [&] { return v.Zoom == zoomDefault + kZoomStepPercent; }},
+        {menu_id::ZoomReset, [&] { return v.Zoom == zoomDefault; }},
+        {menu_id::ZoomOut, [&] { return v.Zoom == zoomDefault - kZoomStepPercent; }},
+        {menu_id::LangFirst, [&] { return v.ActiveLang->Name == L"Formatting"; }},
+        {menu_id::Formatted, [&] { return v.Formatted != formatted && v.FormattedShown() == !formatted; }},
+        {menu_id::EncodingUtf16Le, [&] { return v.ChosenCodePage == 1200 && v.PlainDocument->Text != text; }},
+        {menu_id::EncodingDetect, [&] { return v.ChosenCodePage == 0 && v.PlainDocument->Text == text; }},
+        {menu_id::PlainText, [&] { return v.ActiveLang == PlainTextLang(); }},
+        {kUiLanguageLikeHost, [&] { return UiLanguageSetting() == L"tc"; }},
+        {kUiLanguageAuto, [&] { return UiLanguageSetting().empty(); }},  // automatic: no setting
+        {menu_id::Font, [&] { return dialogs > 0; }},  // the dialog opened (and was cancelled)
+    };
+    ASSERT_EQ(cases.size(), 21u);
+    std::vector<UINT> answered, acted;
     const int result = PrintWithTicks([&](int tick) {
-        CancelThreadDialogs();
+        dialogs += CancelThreadDialogs();
         if (tick != 1) return;
-        for (const UINT id : ids)
-            if (viewer->OnCommand(static_cast<std::int32_t>(id))) answered.push_back(id);
+        for (const Case& c : cases) {
+            if (viewer->OnCommand(static_cast<std::int32_t>(c.Id))) answered.push_back(c.Id);
+            if (c.TookEffect()) acted.push_back(c.Id);
+        }
         SetEvent(gate);
     });
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(answered, ids);  // taken as the menu's, and let go
-    ASSERT_EQ(record->Texts.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(record->Texts[i].Text, expected[i].Text) << i;
-        ASSERT_EQ(record->Texts[i].Y, expected[i].Y) << i;
-    }
-    // Nothing of it waits to apply afterwards either.
-    test::PumpMessages();
-    EXPECT_EQ(viewer->View.Doc, shown);
-    EXPECT_EQ(viewer->PlainDocument.Text, text);
-    EXPECT_EQ(viewer->Ui.EditorFonts[0].Get(), font);
-    EXPECT_EQ(viewer->TabWidth, tabWidth);
-    EXPECT_EQ(viewer->Ui.LineSpacing, spacing);
-    EXPECT_EQ(viewer->Theme, theme);
-    EXPECT_EQ(viewer->Zoom, zoom);
-    EXPECT_EQ(viewer->FontSize, fontSize);
-    EXPECT_EQ(viewer->Ui.FontName, faceName);
-    EXPECT_EQ(viewer->LightScheme, light);
-    EXPECT_EQ(viewer->DarkScheme, dark);
-    EXPECT_EQ(viewer->Formatted, formatted);
-    EXPECT_EQ(viewer->ActiveLang, lang);
-    EXPECT_EQ(UiLanguageSetting(), uiLanguage);
-    EXPECT_FALSE(viewer->PendingTheme);
-    // Once the job has ended the same commands apply.
-    ASSERT_TRUE(viewer->OnCommand(static_cast<std::int32_t>(menu_id::TabWidth8)));
-    EXPECT_EQ(viewer->TabWidth, 8);
-    ASSERT_TRUE(viewer->OnCommand(static_cast<std::int32_t>(menu_id::SpacingLast)));
-    EXPECT_NE(viewer->Ui.LineSpacing, spacing);
+    std::vector<UINT> ids;
+    for (const Case& c : cases) ids.push_back(c.Id);
+    EXPECT_EQ(answered, ids);
+    EXPECT_EQ(acted, ids);
+    ExpectSamePages(record->Texts, expected);
 }
 
 // A tick in the pump destroys the host window (and so the plugin's) or just the plugin window.

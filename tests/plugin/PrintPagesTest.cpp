@@ -82,8 +82,8 @@ protected:
     void Show(const std::wstring& text, std::shared_ptr<const Lang> lang = nullptr)
     {
         viewer.ActiveLang = lang ? lang : PlainTextLang();
-        viewer.PlainDocument.SetText(text, *viewer.ActiveLang, 4);
-        viewer.View.Doc = &viewer.PlainDocument;
+        viewer.PlainDocument->SetText(text, *viewer.ActiveLang, 4);
+        viewer.View.Doc = viewer.PlainDocument.get();
     }
 
     std::unique_ptr<PrintJob> Job(int flags, const RECT* margins, PrinterMetrics metrics = Paper(),
@@ -251,7 +251,7 @@ TEST_F(PrintPagesTest, ShrinkingAHugeLineDoesNotOverflow)
 {
     // The product of cell width and widest line passes 32 bits.
     Show(L"x");
-    viewer.PlainDocument.WidestLine = 512 * 1024 * 1024;
+    viewer.PlainDocument->WidestLine = 512 * 1024 * 1024;
     const Printed p = Print(kPrintShrink);
     ASSERT_EQ(p.Result, 0);
     EXPECT_EQ(p.Record->Texts.at(0).Font.lfHeight, FontHeight(40, 600));
@@ -290,7 +290,7 @@ TEST_F(PrintPagesTest, AWideCharacterOnAWrapBoundaryPrintsOnItsFirstRowOnly)
     Show(L"x");
     const int c = Print(0, &none, Paper(600, 0)).Cell();
     Show(std::wstring(99, L'a') + L"\x4E2D" + L"b");
-    ASSERT_EQ(viewer.PlainDocument.WidestLine, 102);  // the ideograph takes two cells
+    ASSERT_EQ(viewer.PlainDocument->WidestLine, 102);  // the ideograph takes two cells
     const Printed p = Print(kPrintWrap, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
     ASSERT_EQ(p.Result, 0);
     EXPECT_EQ(p.Rows(), (std::vector<std::wstring>{std::wstring(99, L'a') + L"\x4E2D", L"b"}));
@@ -304,7 +304,7 @@ TEST_F(PrintPagesTest, ASelectionPrintsFromTheLeftEdgeWithItsLineNumbers)
     for (int i = 1; i <= 14; ++i) text += L"line " + std::to_wstring(i) + L" text\n";
     Show(text);
     viewer.PrintLineNumbers = true;
-    const Document& doc = viewer.PlainDocument;
+    const Document& doc = *viewer.PlainDocument;
     const std::uint64_t start = doc.LineStarts[9] + 5;
     const std::uint64_t end = doc.LineStarts[11];
     const Printed p = Print(0, nullptr, Paper(), start, end);

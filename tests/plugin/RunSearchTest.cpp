@@ -14,8 +14,8 @@ struct ShownViewer {
     explicit ShownViewer(const wchar_t* text)
     {
         viewer.ActiveLang = PlainTextLang();
-        viewer.PlainDocument.SetText(text, *viewer.ActiveLang, 4);
-        viewer.View.SetDocument(&viewer.PlainDocument, false);
+        viewer.PlainDocument->SetText(text, *viewer.ActiveLang, 4);
+        viewer.View.SetDocument(viewer.PlainDocument.get(), false);
     }
     std::pair<std::uint64_t, std::uint64_t> Selection() const
     {
@@ -111,8 +111,8 @@ TEST(RunSearch, AStoppedSearchChangesNothing)
     text += L"foo";
     Viewer v;
     v.ActiveLang = PlainTextLang();
-    v.PlainDocument.SetText(text, *v.ActiveLang, 4);
-    v.View.SetDocument(&v.PlainDocument, false);
+    v.PlainDocument->SetText(text, *v.ActiveLang, 4);
+    v.View.SetDocument(v.PlainDocument.get(), false);
     ASSERT_TRUE(v.RunSearch(L"foo", kFirst));
     v.RegexError = true;
     SetSearchStopProbe(StopAtOnce);

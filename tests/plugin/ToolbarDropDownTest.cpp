@@ -193,7 +193,7 @@ TEST(ToolbarDropDown, AChosenEntryRunsAndTheButtonsShowIt)
          [&] {
              EXPECT_EQ(v.ChosenCodePage, 0);
              EXPECT_EQ(v.EncodingName, L"UTF-8");
-             EXPECT_EQ(v.PlainDocument.Text, L"caf\u00e9\n");
+             EXPECT_EQ(v.PlainDocument->Text, L"caf\u00e9\n");
          }},
     };
     for (const Case& c : cases) {

@@ -111,7 +111,7 @@ TEST_F(ViewerBoxes, KeysPostedWhileABoxIsOpenOpenNoOther)
 {
     ASSERT_TRUE(fixture.created);
     fixture.Show(Lines(50));
-    viewer().View.SetCaret(viewer().PlainDocument.LineStarts[7], false);
+    viewer().View.SetCaret(viewer().PlainDocument->LineStarts[7], false);
     struct Case {
         const char* Name;
         const wchar_t* OuterClass;

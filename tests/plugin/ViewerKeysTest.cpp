@@ -1,15 +1,19 @@
 // The key chain and the mouse of a real viewer's windows: commands through the bindings, keys
 // that reach the host, the wheel, the scroll bars and the toolbar's press and release.
 #include "LoopAnswers.h"
+#include "RecordingPrintTarget.h"
 #include "ViewerWindowFixture.h"
 #include "TestFiles.h"
 
 #include "plugin/HostIntegration.h"
+#include "view/WinHandles.h"
 #include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +164,59 @@ TEST_F(ViewerKeys, AltKeysRunTheirBindingsAndTheRestGoToTheHost)
     EXPECT_NE(viewer().Wrap, wrapBefore);
     EXPECT_FALSE(viewer().SwallowSysChar);
     EXPECT_TRUE(Posted().empty());
+}
+
+std::function<void()> g_onJobTick;
+void CALLBACK OnJobTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_onJobTick) g_onJobTick();
+}
+
+TEST_F(ViewerKeys, KeysThatChangeWhatIsShownActWhileAJobPrints)
+{
+    fixture.Show(L"{\"a\": [1, 2]}\n", JsonLang());
+    const std::int32_t zoom = viewer().Zoom;
+    const bool formatted = viewer().Formatted;
+    auto record = std::make_shared<PrintRecord>();
+    auto target = std::make_unique<RecordingPrintTarget>(record, PrinterMetrics{300, 300, 2400, 3000, 0, 0});
+    const HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    target->Gate = gate;
+    target->Reached = reached;
+    bool sent = false;
+    std::int32_t zoomDuring = 0;
+    bool formattedDuring = formatted;
+    std::vector<PostedMessage> posted;
+    g_onJobTick = [&] {
+        if (WaitForSingleObject(reached, 0) != WAIT_OBJECT_0) return;  // the worker is at its first page
+        if (!sent) {
+            sent = true;
+            {
+                HeldKeys keys(true);
+                Send(text(), WM_KEYDOWN, VK_OEM_PLUS);  // Ctrl+=
+            }
+            zoomDuring = viewer().Zoom;
+            {
+                HeldKeys keys(true, true);
+                Send(text(), WM_KEYDOWN, 'B');  // Ctrl+Shift+B
+            }
+            formattedDuring = viewer().Formatted;
+            posted = Posted();
+        }
+        SetEvent(gate);
+    };
+    ScopedTimer timer(nullptr, 0, 10, &OnJobTick);
+    EXPECT_EQ(viewer().PrintTo(std::move(target), 0, nullptr, 0, 0), 0);
+    timer.Stop();
+    g_onJobTick = nullptr;
+    CloseHandle(gate);
+    CloseHandle(reached);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(zoomDuring, zoom + kZoomStepPercent);
+    EXPECT_EQ(formattedDuring, !formatted);
+    EXPECT_TRUE(viewer().FormattedShown() == !formatted);
+    EXPECT_TRUE(posted.empty());  // acted on, so not the host's
+    EXPECT_EQ(record->Calls.back(), L"EndDoc");
 }
 
 TEST_F(ViewerKeys, PageDownAndArrowsScrollWithoutACaret)

@@ -118,10 +118,10 @@ TEST(ViewerOperations, TheLangsIndentSizeIsTheTabWidthAndTheFormattersIndent)
     f.Show(L"\tx\n{\"a\":1}", json);
     Viewer& v = *f.viewer;
     EXPECT_EQ(v.IndentWidth(), 2);
-    EXPECT_EQ(v.PlainDocument.LineWidth(0), 3);
+    EXPECT_EQ(v.PlainDocument->LineWidth(0), 3);
     v.SetFormatted(true);
     ASSERT_TRUE(v.FormattedBuilt);
-    EXPECT_NE(v.FormattedDocument.Text.find(L"\n  \"a\""), std::wstring::npos) << v.FormattedDocument.Text;
+    EXPECT_NE(v.FormattedDocument->Text.find(L"\n  \"a\""), std::wstring::npos) << v.FormattedDocument->Text;
 }
 
 TEST(ViewerOperations, SetLangWithTheSameLangOrNullRebuildsNothing)
@@ -152,23 +152,23 @@ TEST(ViewerOperations, ReloadWithACodePageKeepsLineEndAndTopLine)
     std::wstring text = L"\u00e9\r\n";
     for (int i = 0; i < 300; ++i) text += L"line\r\n";
     v.SetFile(test::MakeLoadedFile(text, nullptr, L"UTF-8", LineEndKind::Crlf), path);
-    EXPECT_EQ(v.PlainDocument.Text.substr(0, 1), L"\u00e9");
+    EXPECT_EQ(v.PlainDocument->Text.substr(0, 1), L"\u00e9");
     EXPECT_EQ(v.LineEnd, LineEndKind::Crlf);
     v.View.ScrollTo(0, 100);
     const std::int32_t top = v.View.TopLine();
     ASSERT_GT(top, 0);
     v.ReloadWithCodePage(1252);
-    EXPECT_EQ(v.PlainDocument.Text.substr(0, 2), L"\u00c3\u00a9");
+    EXPECT_EQ(v.PlainDocument->Text.substr(0, 2), L"\u00c3\u00a9");
     EXPECT_EQ(v.ChosenCodePage, 1252);
     EXPECT_EQ(v.LineEnd, LineEndKind::Crlf);
     EXPECT_EQ(v.View.TopLine(), top);
-    EXPECT_EQ(v.View.Doc, &v.PlainDocument);
+    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
 
     DeleteFileW(path.c_str());
-    const std::wstring before = v.PlainDocument.Text;
+    const std::wstring before = v.PlainDocument->Text;
     v.ReloadWithCodePage(65001);
     EXPECT_EQ(v.ChosenCodePage, 1252);
-    EXPECT_EQ(v.PlainDocument.Text, before);
+    EXPECT_EQ(v.PlainDocument->Text, before);
 }
 
 TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
@@ -179,7 +179,7 @@ TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
     Viewer& v = *f.viewer;
     v.SetFormatted(true);
     EXPECT_FALSE(v.Formatted);
-    EXPECT_EQ(v.View.Doc, &v.PlainDocument);
+    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
 
     f.Show(L"{\"a\":[1,2]}", test::JsonLang());
     f.Host().Posted.clear();
@@ -187,17 +187,17 @@ TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
     f.Pump();
     EXPECT_TRUE(v.Formatted);
     EXPECT_TRUE(v.FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, &v.FormattedDocument);
+    EXPECT_EQ(v.View.Doc, v.FormattedDocument.get());
     EXPECT_FALSE(f.Host().Percentages().empty());
     EXPECT_EQ(ReadIntSetting(SettingId::Formatted), 1);
     EXPECT_NE(v.LeftStatusText().find(UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted")), std::wstring::npos);
 
     f.Show(L"{\"b\":2}", test::JsonLang());
     EXPECT_TRUE(v.FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, &v.FormattedDocument);
+    EXPECT_EQ(v.View.Doc, v.FormattedDocument.get());
     f.Show(L"plain again");
     EXPECT_TRUE(v.Formatted);
-    EXPECT_EQ(v.View.Doc, &v.PlainDocument);
+    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
     v.SetFormatted(false);  // no formatter: the setting stays
     EXPECT_TRUE(v.Formatted);
 }
@@ -213,8 +213,8 @@ TEST(ViewerOperations, AFormatterThatDeclinesLeavesThePlainTextShownAndUnmarked)
     Viewer& v = *f.viewer;
     v.SetFormatted(true);
     EXPECT_FALSE(v.FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, &v.PlainDocument);
-    EXPECT_EQ(v.PlainDocument.Text, L"text");
+    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
+    EXPECT_EQ(v.PlainDocument->Text, L"text");
     EXPECT_EQ(v.LeftStatusText().find(UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted")), std::wstring::npos);
 }
 
@@ -229,7 +229,7 @@ TEST(ViewerOperations, WrapAndMinimapSaveAndTakeTheCaretToTheFormerTopLine)
     v.SetWrap(true);
     EXPECT_EQ(ReadIntSetting(SettingId::Wrap), 1);
     EXPECT_EQ(v.View.CaretLine(), top);
-    EXPECT_EQ(v.View.Caret, v.PlainDocument.LineStarts[top]);
+    EXPECT_EQ(v.View.Caret, v.PlainDocument->LineStarts[top]);
 
     v.View.SetCaret(0, false);
     v.View.ScrollTo(0, 150);
@@ -256,13 +256,13 @@ TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
     const std::int32_t top = v.View.TopLine();
     v.View.Anchor = 2;
     v.View.Caret = 9;
-    const LineState* states = v.PlainDocument.LineStates.data();
+    const LineState* states = v.PlainDocument->LineStates.data();
     v.SetZoom(500);
     EXPECT_EQ(v.Zoom, 400);
     EXPECT_EQ(ReadIntSetting(SettingId::Zoom), 400);
     EXPECT_EQ(v.Ui.EffectiveFontSize, 400);
     EXPECT_TRUE(v.Ui.FontChanged);
-    EXPECT_EQ(v.PlainDocument.LineStates.data(), states);  // not tokenized again
+    EXPECT_EQ(v.PlainDocument->LineStates.data(), states);  // not tokenized again
     EXPECT_EQ(v.View.Anchor, 2u);
     EXPECT_EQ(v.View.Caret, 9u);
     EXPECT_EQ(v.View.TopLine(), top);
@@ -277,13 +277,13 @@ TEST(ViewerOperations, ZoomMeasuresWideCharactersAgain)
     ASSERT_TRUE(f.created);
     f.Show(L"\x4E2D\x6587 ab\n");
     Viewer& v = *f.viewer;
-    EXPECT_TRUE(v.PlainDocument.FontDependentWidths);
-    const std::int32_t width = v.PlainDocument.LineWidth(0);
-    v.PlainDocument.LineWidths();  // kept, as a wrapped layout keeps them
-    v.PlainDocument.WidestLine = 1;  // a stale width
+    EXPECT_TRUE(v.PlainDocument->FontDependentWidths);
+    const std::int32_t width = v.PlainDocument->LineWidth(0);
+    v.PlainDocument->LineWidths();  // kept, as a wrapped layout keeps them
+    v.PlainDocument->WidestLine = 1;  // a stale width
     v.SetZoom(150);
-    EXPECT_EQ(v.PlainDocument.LineWidths()[0], width);
-    EXPECT_EQ(v.PlainDocument.WidestLine, width);
+    EXPECT_EQ(v.PlainDocument->LineWidths()[0], width);
+    EXPECT_EQ(v.PlainDocument->WidestLine, width);
 }
 
 TEST(ViewerOperations, ApplyThemeRemakesTheFieldsBrushAndAColourSwitchKeepsTheFont)

@@ -50,10 +50,10 @@ TEST(ViewerVim, ColonOpensGoToLineAndTheLineIsTaken)
                     })},
                     [&] { EXPECT_TRUE(view.VimChar(L':')); });
     EXPECT_FALSE(test::ThreadWindow(kGoToLineWindowClass, false));
-    EXPECT_EQ(view.Caret, f.viewer->PlainDocument.LineStarts[4]);
+    EXPECT_EQ(view.Caret, f.viewer->PlainDocument->LineStarts[4]);
     // The next vim key starts from there.
     view.VimChar(L'w');
-    EXPECT_EQ(view.Vim.Cursor, f.viewer->PlainDocument.LineStarts[4] + 4);
+    EXPECT_EQ(view.Vim.Cursor, f.viewer->PlainDocument->LineStarts[4] + 4);
     EXPECT_EQ(view.VimStatusText(), L"NORMAL");
 }
 

@@ -112,8 +112,8 @@ TEST(ViewerWindow, ShowsAFileAndFollowsTheHostsSize)
     ASSERT_TRUE(f.created);
     f.Show(L"int main()\n{\n}\n");
     Viewer& v = *f.viewer;
-    EXPECT_EQ(v.View.Doc, &v.PlainDocument);
-    EXPECT_EQ(v.PlainDocument.LineCount(), 4);
+    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
+    EXPECT_EQ(v.PlainDocument->LineCount(), 4);
     f.Resize(500, 400);
     EXPECT_EQ(v.StatusRect.bottom, 400);
     EXPECT_EQ(v.StatusRect.right, 500);
