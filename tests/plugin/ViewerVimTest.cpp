@@ -218,7 +218,7 @@ TEST(ViewerVim, ACountedSearchLandsWhereTheRepetitionsDo)
     ASSERT_TRUE(f.created);
     f.Show(ManyHits());
     TextView& view = f.viewer->View;
-    const Document& doc = f.viewer->PlainDocument;
+    const Document& doc = *f.viewer->PlainDocument;
     const std::vector<std::int32_t> hits = HitLines(doc);
     ASSERT_EQ(hits.size(), 5000u);
     struct Case {
@@ -258,7 +258,7 @@ TEST(ViewerVim, EscStopsACountedSearch)
     ASSERT_TRUE(f.created);
     f.Show(ManyHits());
     TextView& view = f.viewer->View;
-    const Document& doc = f.viewer->PlainDocument;
+    const Document& doc = *f.viewer->PlainDocument;
     view.VimReset();
     g_stopAsked = false;
     SetSearchStopProbe(StopAlways);
