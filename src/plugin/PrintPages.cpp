@@ -231,8 +231,12 @@ void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
         const int cells = cellsAt(i, cell);
         const std::int64_t start = cell - firstCell;
         cell += cells;
+        const wchar_t c = text[i];
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        // The second half of a pair stays with its first, which may have ended the row.
+        const bool pairEnd = low && i > from && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
         // A character belongs to the row it starts in, also when it reaches into the next.
-        if (start >= rowEnd) {
+        if (start >= rowEnd && !pairEnd) {
             const std::int64_t charRow = start / columns_;
             if (!wrap_ && charRow > 0) break;
             FlushRun();
@@ -242,8 +246,6 @@ void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
         }
         const int inRow = static_cast<int>(start - rowStart);
         const std::uint8_t style = styles_[static_cast<std::size_t>(i)];
-        const wchar_t c = text[i];
-        const bool low = c >= 0xDC00 && c <= 0xDFFF;
         if (!run_.empty() && (style != runStyle_ || (run_.size() >= kMaxRunChars && !low))) FlushRun();
         if (run_.empty()) {
             runStyle_ = style;

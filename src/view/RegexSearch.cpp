@@ -29,31 +29,71 @@ std::atomic<SearchStopProbe> g_stopProbe{nullptr};
 
 bool EscapeDown() { return GetAsyncKeyState(VK_ESCAPE) & 0x8000; }
 
-// The system's lower-case mapping of every code unit, read in one call.
-const wchar_t* SystemLowerCase()
+// The system's lower- and upper-case mappings of every code unit, each read in one call.
+struct CaseTables {
+    wchar_t Lower[0x10000];
+    wchar_t Upper[0x10000];
+};
+
+const CaseTables& SystemCase()
 {
-    static wchar_t table[0x10000];
+    static CaseTables tables;
     static std::once_flag once;
     std::call_once(once, [] {
-        for (unsigned c = 0; c < 0x10000; ++c) table[c] = static_cast<wchar_t>(c);
-        CharLowerBuffW(table, 0x10000);
+        for (unsigned c = 0; c < 0x10000; ++c) tables.Lower[c] = tables.Upper[c] = static_cast<wchar_t>(c);
+        CharLowerBuffW(tables.Lower, 0x10000);
+        CharUpperBuffW(tables.Upper, 0x10000);
     });
-    return table;
+    return tables;
 }
 
 // Case folding of a case-insensitive expression: the ASCII letters, and from U+0100 up the
-// system's mapping; U+0080 to U+00FF stay as they are. A table instead of the locale's facet per
-// character keeps case-insensitive matching near the speed of case-sensitive, and bracket tests
-// ask a facet looked up once instead of the locale once per character.
-struct SearchRegexTraits : std::regex_traits<wchar_t> {
-    SearchRegexTraits() : lower_(SystemLowerCase()), ctype_(&std::use_facet<std::ctype<wchar_t>>(getloc())) {}
+// system's mapping; U+0080 to U+00FF stay as they are.
+wchar_t FoldLower(wchar_t c, const CaseTables& tables)
+{
+    const auto u = static_cast<std::uint16_t>(c);
+    if (u < 0x80) return AsciiLower(c);
+    return u < 0x100 ? c : tables.Lower[u];
+}
 
-    wchar_t translate_nocase(wchar_t c) const
+wchar_t FoldUpper(wchar_t c, const CaseTables& tables)
+{
+    const auto u = static_cast<std::uint16_t>(c);
+    if (u < 0x80) return u >= L'a' && u <= L'z' ? static_cast<wchar_t>(u - 0x20) : c;
+    return u < 0x100 ? c : tables.Upper[u];
+}
+
+// The matcher tests a character against a range by the case mappings of its locale's ctype
+// facet: this one maps by the rule above, so that ranges fold as literals do.
+class FoldingCtype final : public std::ctype<wchar_t> {
+public:
+    FoldingCtype() : tables_(SystemCase()) {}
+
+protected:
+    char_type do_tolower(char_type c) const override { return FoldLower(c, tables_); }
+    char_type do_toupper(char_type c) const override { return FoldUpper(c, tables_); }
+    const char_type* do_tolower(char_type* low, const char_type* high) const override
     {
-        const auto u = static_cast<std::uint16_t>(c);
-        if (u < 0x80) return AsciiLower(c);
-        return u < 0x100 ? c : lower_[u];
+        for (; low < high; ++low) *low = FoldLower(*low, tables_);
+        return high;
     }
+    const char_type* do_toupper(char_type* low, const char_type* high) const override
+    {
+        for (; low < high; ++low) *low = FoldUpper(*low, tables_);
+        return high;
+    }
+
+private:
+    const CaseTables& tables_;
+};
+
+// A table instead of the locale's facet per character keeps case-insensitive matching near the
+// speed of case-sensitive, and bracket tests ask a facet looked up once instead of the locale
+// once per character.
+struct SearchRegexTraits : std::regex_traits<wchar_t> {
+    SearchRegexTraits() : tables_(SystemCase()) { imbue(getloc()); }
+
+    wchar_t translate_nocase(wchar_t c) const { return FoldLower(c, tables_); }
 
     // As the standard traits answer, with the word class's '_'.
     bool isctype(wchar_t c, char_class_type f) const
@@ -71,16 +111,17 @@ struct SearchRegexTraits : std::regex_traits<wchar_t> {
         return key;
     }
 
+    // The expression compiles under the locale given here, with its case mappings replaced.
     locale_type imbue(locale_type locale)
     {
-        locale_type old = std::regex_traits<wchar_t>::imbue(locale);
+        locale_type old = std::regex_traits<wchar_t>::imbue(std::locale(locale, new FoldingCtype));
         ctype_ = &std::use_facet<std::ctype<wchar_t>>(getloc());
         return old;
     }
 
 private:
-    const wchar_t* lower_;
-    const std::ctype<wchar_t>* ctype_;
+    const CaseTables& tables_;
+    const std::ctype<wchar_t>* ctype_ = nullptr;
 };
 
 using Expression = std::basic_regex<wchar_t, SearchRegexTraits>;

@@ -223,6 +223,9 @@ struct TextView : WindowBase {
     // offset is that row's end (the caret then belongs at the end of the upper row).
     std::uint64_t HitTest(int x, int y, bool* atRowEnd = nullptr) const;
     TextRange WordAt(std::uint64_t offset) const;
+    // The word under a point that HitTest gave: right of a wrapped row, the word the row ends
+    // with rather than the one the next row starts with.
+    TextRange WordAtPoint(std::uint64_t offset, bool atRowEnd) const;
     std::wstring LinkAt(int x, int y);
 
     // Caret and view.
@@ -388,6 +391,13 @@ private:
     std::uint64_t VimWordBack(std::uint64_t e, bool big, std::int32_t n) const;
     std::uint64_t VimWordEnd(std::uint64_t e, bool big, std::int32_t n) const;
 };
+
+// The caret's blink period for the system's blink time: 0 (no blinking) for INFINITE, 530 ms
+// when the system reports 0.
+UINT CaretBlinkPeriod(UINT systemBlinkTime);
+// The system's blink time (GetCaretBlinkTime) for tests; null restores it.
+using BlinkTimeSource = UINT (*)();
+void SetBlinkTimeSourceForTesting(BlinkTimeSource source);
 
 // Makes the next Relayout fail as if its table could not be allocated.
 void FailNextLayoutAllocationForTesting();

@@ -14,7 +14,18 @@ namespace {
 constexpr UINT kDefaultBlinkMs = 530;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+UINT SystemBlinkTime() { return GetCaretBlinkTime(); }
+BlinkTimeSource g_blinkTime = &SystemBlinkTime;
 } // namespace
+
+UINT CaretBlinkPeriod(UINT systemBlinkTime)
+{
+    if (systemBlinkTime == INFINITE) return 0;
+    return systemBlinkTime ? systemBlinkTime : kDefaultBlinkMs;
+}
+
+void SetBlinkTimeSourceForTesting(BlinkTimeSource source) { g_blinkTime = source ? source : &SystemBlinkTime; }
 
 int TextView::CharLenAt(std::uint64_t offset) const
 {
@@ -46,11 +57,11 @@ void TextView::RestartCaretBlink()
     const bool hidden = !CaretVisible;
     CaretVisible = true;
     if (!Owner->Cursor || !Window()) return;
-    const UINT blink = GetCaretBlinkTime();
-    if (blink == INFINITE)
+    const UINT period = CaretBlinkPeriod(g_blinkTime());
+    if (period == 0)
         blinkTimer_.Stop();
     else
-        blinkTimer_.Start(Window(), kCaretBlinkTimer, blink ? blink : kDefaultBlinkMs);
+        blinkTimer_.Start(Window(), kCaretBlinkTimer, period);
     if (hidden) InvalidateCaret();
 }
 

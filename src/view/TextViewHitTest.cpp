@@ -120,6 +120,11 @@ TextRange TextView::WordAt(std::uint64_t offset) const
     return range;
 }
 
+TextRange TextView::WordAtPoint(std::uint64_t offset, bool atRowEnd) const
+{
+    return WordAt(atRowEnd && offset > 0 ? PrevCharStart(offset) : offset);
+}
+
 const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
 {
     count = std::clamp(count, 0, Doc->LineLengths[static_cast<size_t>(line)]);

@@ -58,7 +58,8 @@ void FillSpan(HDC dc, std::int64_t x0, std::int64_t x1, int top, int bottom, Col
 // change only when a run needs another.
 class RunWriter {
 public:
-    RunWriter(HDC dc, const UiResources& ui, PaintBuffers& buffers, bool underline, int textHeight, int dpi)
+    // underline: the link colour, or kNoColor for no link underline.
+    RunWriter(HDC dc, const UiResources& ui, PaintBuffers& buffers, Color underline, int textHeight, int dpi)
         : dc_(dc), ui_(ui), glyphs_(buffers.Glyphs), advances_(buffers.Advances), underline_(underline),
           textHeight_(textHeight), dpi_(dpi)
     {
@@ -86,14 +87,15 @@ public:
         }
         const auto left = static_cast<int>(std::clamp<std::int64_t>(x, INT_MIN / 2, INT_MAX / 2));
         ExtTextOutW(dc_, left, top, 0, nullptr, glyphs_.data(), static_cast<UINT>(glyphs_.size()), advances_.data());
-        if (underline_ && style == Style::Link) {
+        if (underline_ != kNoColor && style == Style::Link) {
             std::int64_t width = 0;
             for (const INT a : advances_) width += a;
             const int t = std::max(1, ScaleForDpi(1, dpi_));
             const int o = std::max(t, textHeight_ / 8);
             const int y = top + textHeight_ - o;
+            // In the link colour also where the selection recolours the text.
             FillRectColor(dc_, RECT{left, y, static_cast<LONG>(std::min<std::int64_t>(left + width, INT_MAX / 2)), y + t},
-                          color);
+                          underline_);
         }
         glyphs_.clear();
         advances_.clear();
@@ -104,7 +106,7 @@ private:
     const UiResources& ui_;
     std::vector<wchar_t>& glyphs_;
     std::vector<INT>& advances_;
-    bool underline_;
+    Color underline_;
     int textHeight_;
     int dpi_;
     HFONT font_ = nullptr;
@@ -489,7 +491,8 @@ void TextView::PaintRowText(HDC dc, const PaintFrame& f, const PaintLine& line, 
                                   ? static_cast<std::int64_t>(std::min(E, f.SelEnd) - S) : 0;
     const int top = y + (f.LineHeight - f.TextHeight) / 2;
 
-    RunWriter writer(dc, Owner->Ui, Painting, Owner->LinkUnderline, f.TextHeight, Owner->Ui.Dpi);
+    RunWriter writer(dc, Owner->Ui, Painting, Owner->LinkUnderline ? sc.StyleColors[Style::Link] : kNoColor,
+                     f.TextHeight, Owner->Ui.Dpi);
     std::int32_t runFirst = first;
     int runStyle = line.Styles[first] < kStyleCount ? line.Styles[first] : 0;
     bool runSelected = first >= selA && first < selB;

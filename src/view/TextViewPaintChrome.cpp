@@ -75,6 +75,8 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
     const int half = k / 2;
     const int penWidth = std::max(1, Px(1));
     UniquePen closedPen, openPen;
+    // The text runs leave the font of the last one selected.
+    SelectedObject font(dc, Owner->Ui.EditorFonts[0].Get());
     SetBkMode(dc, TRANSPARENT);
     Color textColor = kNoColor;
     std::wstring number;

@@ -77,13 +77,17 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
     PendingLink.clear();
     const bool ctrl = (flags & MK_CONTROL) != 0;
     const bool shift = (flags & MK_SHIFT) != 0;
+    std::int64_t rowEnd = -1;
     if (doubleClick) {
-        const TextRange word = WordAt(HitTest(x, y));
+        bool atRowEnd = false;
+        const std::uint64_t c = HitTest(x, y, &atRowEnd);
+        const TextRange word = WordAtPoint(c, atRowEnd);
         WordStart = word.Start;
         WordEnd = word.End;
         Anchor = WordStart;
         Caret = WordEnd;
         WordDrag = true;
+        if (atRowEnd && Caret == c) rowEnd = static_cast<std::int64_t>(c);
     } else {
         if (ctrl) {
             const std::wstring link = LinkAt(x, y);
@@ -94,7 +98,8 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
         } else if (Owner->LinkClick && !shift) {
             PendingLink = LinkAt(x, y);
         }
-        const std::uint64_t c = HitTest(x, y);
+        bool atRowEnd = false;
+        const std::uint64_t c = HitTest(x, y, &atRowEnd);
         WordDrag = false;
         if (x < gutter - foldColumn) {  // a line number selects its whole line
             const std::int32_t line = Doc->LineFromOffset(c);
@@ -103,10 +108,11 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
         } else {
             Caret = c;
             if (!shift) Anchor = c;
+            if (atRowEnd) rowEnd = static_cast<std::int64_t>(c);
         }
     }
     Dragging = true;
-    RowEndCaret = -1;
+    RowEndCaret = rowEnd;
     DesiredColumn = -1;
     RestartCaretBlink();
     SetCapture(Window());
@@ -140,9 +146,10 @@ void TextView::OnDrag()
     else
         autoScrollTimer_.Stop();
 
-    const std::uint64_t c = HitTest(pt.x, pt.y);
+    bool atRowEnd = false;
+    const std::uint64_t c = HitTest(pt.x, pt.y, &atRowEnd);
     if (WordDrag) {
-        const TextRange word = WordAt(c);
+        const TextRange word = WordAtPoint(c, atRowEnd);
         if (c < WordStart) {  // backwards by words, keeping the first word
             Anchor = WordEnd;
             Caret = word.Start;
@@ -153,6 +160,7 @@ void TextView::OnDrag()
     } else {
         Caret = c;
     }
+    RowEndCaret = atRowEnd && Caret == c ? static_cast<std::int64_t>(c) : -1;
     Repaint();
 }
 

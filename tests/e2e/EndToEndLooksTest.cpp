@@ -156,7 +156,7 @@ std::string Hex(COLORREF c)
 
 // A scheme's colours as the theme file gives them, translucent ones laid over its background.
 struct SchemeColours {
-    COLORREF Background = 0, CurrentLine = 0, Selection = 0, Comment = 0;
+    COLORREF Background = 0, Foreground = 0, CurrentLine = 0, Selection = 0, Comment = 0;
 };
 
 COLORREF ParseColour(const std::wstring& value, COLORREF background)
@@ -214,6 +214,7 @@ SchemeColours ReadScheme(const std::wstring& name)
             if (apart(c.CurrentLine)) break;
         }
     }
+    c.Foreground = foreground;
     c.Selection = ParseColour(value(L"Selection"), c.Background);
     c.Comment = ParseColour(value(L"Comment"), c.Background);
     return c;
@@ -520,6 +521,134 @@ TEST(EndToEndLooksScenario, DISABLED_HostsDarkFlag)
     h.Pump();
     EXPECT_TRUE(Near(TextGround(text), light.Background)) << Hex(TextGround(text));
     ExpectBars(h.PluginWindow(), text, false);
+}
+
+// The line numbers of the text window's rows above y: the pixels that differ from the colour at
+// the left edge of their pixel row, up to the first ten columns without any such pixel after
+// the first column with one (the empty fold column between the numbers and the text).
+std::vector<bool> NumberInk(HWND text, int bottom)
+{
+    RECT r;
+    GetWindowRect(text, &r);
+    const ScreenArea shown = Capture(r);
+    bottom = std::min(bottom, shown.Height());
+    const auto column = [&](int x) {
+        for (int y = 0; y < bottom; ++y)
+            if (shown.At(x, y) != shown.At(1, y)) return true;
+        return false;
+    };
+    int x = 1;
+    while (x < shown.Width() / 2 && !column(x)) ++x;
+    int width = x, empty = 0;
+    for (; width < shown.Width() / 2 && empty < 10; ++width) empty = column(width) ? 0 : empty + 1;
+    std::vector<bool> ink;
+    for (int y = 0; y < bottom; ++y)
+        for (int i = 0; i < width; ++i) ink.push_back(shown.At(i, y) != shown.At(1, y));
+    return ink;
+}
+
+TEST(EndToEndLooks, LineNumbersAfterAnItalicComment)
+{
+    Installation install;
+    install.Write(L"comment-last.c", "int x;\r\nint y;\r\n// the last line is an italic comment\r\n");
+    install.Write(L"code-last.c", "int x;\r\nint y;\r\nint z;\r\n");
+    RunScenario("EndToEndLooksScenario.DISABLED_LineNumbersAfterAnItalicComment", install);
+}
+
+// Ayu Light draws comments in italics; the line numbers stay upright whatever line is last.
+TEST(EndToEndLooksScenario, DISABLED_LineNumbersAfterAnItalicComment)
+{
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+    HostOptions options;
+    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
+    options.Files = {InstallFile(L"comment-last.c"), InstallFile(L"code-last.c")};
+    options.Width = 900;
+    options.Height = 640;
+    StandInHost h(plugin, options);
+    ASSERT_TRUE(h.Open());
+    h.Pump(300);
+    HWND text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+    ShotOf(h, L"numbers-after-italic-comment");
+    const SchemeColours scheme = ReadScheme(L"Ayu Light");
+    RECT r;
+    GetWindowRect(text, &r);
+    const auto [top, bottom] = CurrentLineBand(Capture(r), r.right - r.left - 40, scheme.CurrentLine);
+    ASSERT_GE(top, 0) << "no current-line band";
+    const int rows = 3 * (bottom - top);
+    const std::vector<bool> afterComment = NumberInk(text, rows);
+
+    ASSERT_TRUE(h.LoadNext(1));
+    h.Pump(300);
+    text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+    ShotOf(h, L"numbers-after-code");
+    const std::vector<bool> afterCode = NumberInk(text, rows);
+    EXPECT_NE(std::count(afterCode.begin(), afterCode.end(), true), 0) << "no line numbers";
+    EXPECT_EQ(afterComment, afterCode) << "the numbers changed with the last line's font";
+}
+
+TEST(EndToEndLooks, CaretAfterAClickRightOfAWrappedRow)
+{
+    Installation install;
+    WriteSettings(install, L"Wrap=1\r\n");
+    install.Write(L"wrapped.txt", std::string(400, 'a') + "\r\naaaa\r\n");
+    RunScenario("EndToEndLooksScenario.DISABLED_CaretAfterAClickRightOfAWrappedRow", install);
+}
+
+// A full-height run of the caret's colour in the text window: its top and x, or -1, -1.
+std::pair<int, int> CaretBar(const ScreenArea& shown, COLORREF caret, int least)
+{
+    for (int x = 0; x < shown.Width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < shown.Height(); ++y) {
+            run = Near(shown.At(x, y), caret, 2) ? run + 1 : 0;
+            if (run >= least) return {y - run + 1, x};
+        }
+    }
+    return {-1, -1};
+}
+
+// A click right of the first row of a wrapped line puts the caret at that row's end, where End
+// puts it, not at the start of the second row.
+TEST(EndToEndLooksScenario, DISABLED_CaretAfterAClickRightOfAWrappedRow)
+{
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+    HostOptions options;
+    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
+    options.Files = {InstallFile(L"wrapped.txt")};
+    options.Width = 900;
+    options.Height = 640;
+    StandInHost h(plugin, options);
+    ASSERT_TRUE(h.Open());
+    h.Pump(300);
+    const HWND text = TextWindowOf(h);
+    ASSERT_NE(text, nullptr);
+    const SchemeColours scheme = ReadScheme(L"Ayu Light");
+    RECT client;
+    GetClientRect(text, &client);
+    // Right of the first row's last cell, in the margin before the scroll bar.
+    POINT at{client.right - 3, 6};
+    POINT screen = at;
+    ClientToScreen(text, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(text, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    h.Pump(100);
+    RECT r;
+    GetWindowRect(text, &r);
+    // The caret blinks: look until it shows.
+    std::pair<int, int> bar{-1, -1};
+    for (const ULONGLONG end = GetTickCount64() + 20000; bar.first < 0 && GetTickCount64() < end;) {
+        bar = CaretBar(Capture(r), scheme.Foreground, 12);
+        if (bar.first < 0) h.Pump(20);
+    }
+    ShotOf(h, L"caret-right-of-wrapped-row");
+    ASSERT_GE(bar.first, 0) << "no caret seen";
+    EXPECT_LT(bar.first, 3) << "the caret is not on the first row";
+    EXPECT_GT(bar.second, (r.right - r.left) / 2) << "the caret is not at the row's end";
 }
 
 }  // namespace

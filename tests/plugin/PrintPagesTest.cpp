@@ -298,6 +298,29 @@ TEST_F(PrintPagesTest, AWideCharacterOnAWrapBoundaryPrintsOnItsFirstRowOnly)
     EXPECT_EQ(p.Runs().back().X, c);
 }
 
+// A character outside the BMP that ends on the last column stays whole on its row, wrapped or not.
+TEST_F(PrintPagesTest, ASurrogatePairEndingOnTheLastColumnPrintsWholeOnItsRow)
+{
+    const RECT none{0, 0, 0, 0};
+    viewer.Ui.FontName = test::kWideFont;
+    viewer.Ui.Create(nullptr, false);
+    Show(L"x");
+    const int c = Print(0, &none, Paper(600, 0)).Cell();
+    const std::wstring pair = L"\xD83D\xDE00";
+    Show(pair);
+    const int cells = viewer.PlainDocument.WidestLine;
+    ASSERT_GE(cells, 1);
+    const std::wstring line = std::wstring(static_cast<std::size_t>(100 - cells), L'a') + pair;
+    Show(line + L"\nb");
+    ASSERT_EQ(viewer.PlainDocument.WidestLine, 100);
+    for (const int flags : {kPrintWrap, 0}) {
+        SCOPED_TRACE(flags ? "wrapped" : "not wrapped");
+        const Printed p = Print(flags, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
+        ASSERT_EQ(p.Result, 0);
+        EXPECT_EQ(p.Rows(), (std::vector<std::wstring>{line, L"b"}));
+    }
+}
+
 TEST_F(PrintPagesTest, ASelectionPrintsFromTheLeftEdgeWithItsLineNumbers)
 {
     std::wstring text;

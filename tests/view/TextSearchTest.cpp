@@ -215,6 +215,14 @@ TEST(RegexSearch, Table)
         {L"x\u0100x", 0, 0, L"\u0101", kFirst, 1, 1},
         {L"x\u00c9x", 0, 0, L"\u00e9", kFirst, kNone},
         {L"x\u00c9x", 0, 0, L"[\u00e9]", kFirst, kNone},
+        // Ranges fold as literals do: ASCII letters, and from U+0100 up.
+        {L"x\u041f\u0420\u0418x", 0, 0, L"[\u0430-\u044f]+", kFirst, 1, 3},
+        {L"x\u041fx", 0, 0, L"[\u0430-\u044f\u0451]", kFirst, 1, 1},
+        {L"x\u0100x", 0, 0, L"[\u0101-\u017e]", kFirst, 1, 1},
+        {L"x\u0101x", 0, 0, L"[\u0100-\u0100]", kFirst, 1, 1},
+        {L"-A-", 0, 0, L"[a-z]", kFirst, 1, 1},
+        {L"x\u041fx", 0, 0, L"[\u0430-\u044f]", kFirst | kCase, kNone},
+        {L"x\u00c9x", 0, 0, L"[\u00e0-\u00ff]", kFirst, kNone},
         {L"xAx", 0, 0, L"[[=a=]]", kFirst | kCase, 1, 1},
         {L"-_-", 0, 0, L"[\\w]", kFirst | kCase, 1, 1},
     };

@@ -205,6 +205,16 @@ TEST_F(PaintTest, LinkUnderlineIsOneLineBelowTheText)
     const int with = CountColour(lined, w.XOf(0), w.XOf(18), top + th - o, top + th - o + 1, kLink);
     EXPECT_EQ(with, 18 * w.Cell());
     EXPECT_LT(without, with);
+
+    // Selected, with a selection foreground: the text takes it, the line keeps the link colour.
+    constexpr Color kSelectedText = Rgb(10, 100, 10);
+    scheme_->SelectionForeground = kSelectedText;
+    w.View.Anchor = 0;
+    w.View.Caret = 18;
+    DibSurface& selected = Capture();
+    EXPECT_EQ(CountColour(selected, w.XOf(0), w.XOf(18), top + th - o, top + th - o + 1, kLink), 18 * w.Cell());
+    EXPECT_TRUE(CellsHave(selected, 0, 0, 18, kSelectedText));
+    scheme_->SelectionForeground = kNoColor;
 }
 
 TEST_F(PaintTest, LineBands)
@@ -493,6 +503,23 @@ TEST_F(PaintTest, GutterNumbers)
     EXPECT_NE(NumberInk(r, w, 0), NumberInk(r, w, 3));
 }
 
+// The numbers are drawn in the normal font whatever font the last text run took.
+TEST_F(PaintTest, GutterNumbersKeepTheNormalFontAfterAStyledRun)
+{
+    w.Show(L"x\ny\nz\n", CodeLang());
+    w.View.SetCaret(0, false);
+    DibSurface& plain = Capture();
+    const auto active = NumberInk(plain, w, 0);
+    const auto other = NumberInk(plain, w, 1);
+    scheme_->StyleFlags[Style::Comment] = kStyleBold | kStyleItalic;
+    w.Show(L"x\ny\n// z\n", CodeLang());
+    w.View.SetCaret(0, false);
+    DibSurface& d = Capture();
+    EXPECT_EQ(NumberInk(d, w, 0), active);
+    EXPECT_EQ(NumberInk(d, w, 1), other);
+    scheme_->StyleFlags[Style::Comment] = 0;
+}
+
 TEST_F(PaintTest, RelativeNumbersSkipHiddenLinesWithoutWrap)
 {
     w.Viewer.RelativeNumbers = true;
@@ -529,6 +556,26 @@ TEST_F(PaintTest, WrappedLineNumbersAndChevronsOnTheFirstRowOnly)
     w.View.Collapse(0);
     DibSurface& c = Capture();
     EXPECT_GT(CountColour(c, first.left, first.right, 0, w.Line(), kLineNumberActive), 0);
+}
+
+// A wide character across the wrap column is drawn once, at the end of its upper row; the lower
+// row goes on with the next character at its own column.
+TEST(PaintWrap, AWideCharacterAcrossTheWrapColumnIsDrawnOnce)
+{
+    TextWindowFixture w(kWideFont);
+    w.Viewer.ActiveScheme = TestScheme();
+    w.Show(std::wstring(9, L'a') + L"\x4E2D" L"b\n", nullptr);
+    w.WrapAt(10);
+    ASSERT_EQ(w.View.ColumnOf(10), 11);  // the ideograph takes columns 9 and 10
+    ASSERT_EQ(w.View.RowsOfLine(0), 2);
+    w.View.SetCaret(w.Doc.Text.size(), false);
+    PaintCapture capture;
+    DibSurface& d = capture.Capture(w.View.Window(), kMarker);
+    const int lh = w.Line();
+    EXPECT_GT(CountColour(d, w.XOf(9), w.XOf(10), 0, lh, kText), 0);
+    EXPECT_EQ(CountColour(d, w.XOf(0), w.XOf(1), lh, 2 * lh, kText), 0);
+    EXPECT_GT(CountColour(d, w.XOf(1), w.XOf(2), lh, 2 * lh, kText), 0);
+    EXPECT_EQ(CountColour(d, w.XOf(2), w.XOf(10), lh, 2 * lh, kText), 0);
 }
 
 } // namespace

@@ -455,6 +455,28 @@ TEST_F(FocusAndCaret, TheCaretBlinksOnTimerTwo)
     w.Viewer.Cursor = true;
 }
 
+// The period follows the system's blink time: 0 means the usual 530 ms, INFINITE no blinking at
+// all, so the caret stays shown.
+TEST_F(FocusAndCaret, TheBlinkFollowsTheSystemsBlinkTime)
+{
+    EXPECT_EQ(CaretBlinkPeriod(400), 400u);
+    EXPECT_EQ(CaretBlinkPeriod(0), 530u);
+    EXPECT_EQ(CaretBlinkPeriod(INFINITE), 0u);
+
+    static UINT systemTime = 0;
+    SetBlinkTimeSourceForTesting([] { return systemTime; });
+    systemTime = INFINITE;
+    w.View.SetCaret(1, false);
+    EXPECT_FALSE(KillTimer(w.View.Window(), kCaretBlinkTimer));
+    EXPECT_TRUE(w.View.CaretVisible);
+    EXPECT_EQ(CaretPixel(1), kForeground);
+    systemTime = 0;
+    w.View.SetCaret(2, false);
+    EXPECT_TRUE(KillTimer(w.View.Window(), kCaretBlinkTimer));
+    SetBlinkTimeSourceForTesting(nullptr);
+    w.View.RestartCaretBlink();
+}
+
 // The user's screen at 144 DPI: rows are half as tall again, and every place the mouse and the
 // keyboard's menu use scales with them.
 constexpr wchar_t kLineAt96[] = L"ORLIX_LINE_AT_96";

@@ -173,6 +173,72 @@ TEST(TextWindowMouse, DragsFollowThePointerByCharactersAndWords)
     EXPECT_EQ(f.View.Caret, 4u);
 }
 
+// A point right of a wrapped row that is not its line's last puts the caret at that row's end,
+// drawn there as End draws it, not at the start of the next row.
+TEST(TextWindowMouse, PointsRightOfAWrappedRowPutTheCaretAtItsEnd)
+{
+    TextWindowFixture f;
+    f.Show(std::wstring(30, L'a') + L"\nb");
+    f.WrapAt(10);
+    struct Shown {
+        std::int32_t Row, Column;
+    };
+    const auto expectCaret = [&](std::uint64_t anchor, std::uint64_t caret, Shown shown) {
+        EXPECT_EQ(f.View.Anchor, anchor);
+        EXPECT_EQ(f.View.Caret, caret);
+        const RowAndCol rc = f.View.RowAndColumn(f.View.Caret);
+        EXPECT_EQ(rc.Row, shown.Row);
+        EXPECT_EQ(rc.Column, shown.Column);
+        RECT r{};
+        ASSERT_TRUE(f.View.CaretRect(r));
+        EXPECT_EQ(r.top, shown.Row * f.Line());
+        EXPECT_EQ(r.left, f.XOf(shown.Column));
+    };
+    {
+        SCOPED_TRACE("a click");
+        Press(f, f.XOf(15), f.YOf(0));
+        expectCaret(10, 10, {0, 10});
+        Release(f, f.XOf(15), f.YOf(0));
+        expectCaret(10, 10, {0, 10});
+    }
+    {
+        SCOPED_TRACE("Shift+click");
+        f.View.SetCaret(3, false);
+        Press(f, f.XOf(15), f.YOf(1), MK_SHIFT);
+        expectCaret(3, 20, {1, 10});
+        Release(f, f.XOf(15), f.YOf(1));
+    }
+    {
+        SCOPED_TRACE("a drag that ends right of a row, and one that goes on into the next");
+        Press(f, f.XOf(2), f.YOf(0));
+        MoveTo(f, f.XOf(15), f.YOf(1));
+        expectCaret(2, 20, {1, 10});
+        MoveTo(f, f.XOf(3), f.YOf(2));
+        expectCaret(2, 23, {2, 3});
+        MoveTo(f, f.XOf(15), f.YOf(0));
+        expectCaret(2, 10, {0, 10});
+        Release(f, f.XOf(15), f.YOf(0));
+        expectCaret(2, 10, {0, 10});
+    }
+    {
+        SCOPED_TRACE("right of the line's last row: its end, as always");
+        Press(f, f.XOf(15), f.YOf(2));
+        expectCaret(30, 30, {2, 10});
+        Release(f, f.XOf(15), f.YOf(2));
+    }
+
+    // A double click there takes the word the row ends with.
+    f.Show(L"aaaa bbbbb cccc\nb");  // rows "aaaa bbbbb" and " cccc"
+    f.View.Relayout();
+    {
+        SCOPED_TRACE("a double click");
+        Press(f, f.XOf(15), f.YOf(0), 0, true);
+        expectCaret(5, 10, {0, 10});
+        Release(f, f.XOf(15), f.YOf(0));
+        expectCaret(5, 10, {0, 10});
+    }
+}
+
 TEST(TextWindowMouse, TheCaptureLostEndsTheDragsAndTheTimer)
 {
     TextWindowFixture f;
