@@ -567,7 +567,7 @@ TEST(EndToEndLooksScenario, DISABLED_LineNumbersAfterAnItalicComment)
     options.Height = 640;
     StandInHost h(plugin, options);
     ASSERT_TRUE(h.Open());
-    h.Pump(300);
+    h.Pump();
     HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     ShotOf(h, L"numbers-after-italic-comment");
@@ -580,7 +580,7 @@ TEST(EndToEndLooksScenario, DISABLED_LineNumbersAfterAnItalicComment)
     const std::vector<bool> afterComment = NumberInk(text, rows);
 
     ASSERT_TRUE(h.LoadNext(1));
-    h.Pump(300);
+    h.Pump();
     text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     ShotOf(h, L"numbers-after-code");
@@ -623,7 +623,7 @@ TEST(EndToEndLooksScenario, DISABLED_CaretAfterAClickRightOfAWrappedRow)
     options.Height = 640;
     StandInHost h(plugin, options);
     ASSERT_TRUE(h.Open());
-    h.Pump(300);
+    h.Pump();
     const HWND text = TextWindowOf(h);
     ASSERT_NE(text, nullptr);
     const SchemeColours scheme = ReadScheme(L"Ayu Light");
@@ -636,15 +636,15 @@ TEST(EndToEndLooksScenario, DISABLED_CaretAfterAClickRightOfAWrappedRow)
     SetCursorPos(screen.x, screen.y);
     PostMessageW(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     PostMessageW(text, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    h.Pump(100);
+    h.Pump();
     RECT r;
     GetWindowRect(text, &r);
     // The caret blinks: look until it shows.
     std::pair<int, int> bar{-1, -1};
-    for (const ULONGLONG end = GetTickCount64() + 20000; bar.first < 0 && GetTickCount64() < end;) {
+    h.PumpUntil([&] {
         bar = CaretBar(Capture(r), scheme.Foreground, 12);
-        if (bar.first < 0) h.Pump(20);
-    }
+        return bar.first >= 0;
+    });
     ShotOf(h, L"caret-right-of-wrapped-row");
     ASSERT_GE(bar.first, 0) << "no caret seen";
     EXPECT_LT(bar.first, 3) << "the caret is not on the first row";
