@@ -308,11 +308,11 @@ TEST_F(PrintPagesTest, ASurrogatePairEndingOnTheLastColumnPrintsWholeOnItsRow)
     const int c = Print(0, &none, Paper(600, 0)).Cell();
     const std::wstring pair = L"\xD83D\xDE00";
     Show(pair);
-    const int cells = viewer.PlainDocument.WidestLine;
+    const int cells = viewer.PlainDocument->WidestLine;
     ASSERT_GE(cells, 1);
     const std::wstring line = std::wstring(static_cast<std::size_t>(100 - cells), L'a') + pair;
     Show(line + L"\nb");
-    ASSERT_EQ(viewer.PlainDocument.WidestLine, 100);
+    ASSERT_EQ(viewer.PlainDocument->WidestLine, 100);
     for (const int flags : {kPrintWrap, 0}) {
         SCOPED_TRACE(flags ? "wrapped" : "not wrapped");
         const Printed p = Print(flags, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
