@@ -432,24 +432,22 @@ const LoopCase kLoopCases[] = {
 
 // Opens a Lister window on file, starts the case's loop in it and destroys the host window
 // from inside that loop (with a screenshot of the loop's window first, when shot names one).
-// Returns how long the loop took to end after that, in ms.
-DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std::wstring& file, const std::wstring& shot)
+void DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std::wstring& file, const std::wstring& shot)
 {
     StandInHost h(plugin, OptionsFor({file}));
     EXPECT_TRUE(h.Open());
     const HWND host = h.Window();
     const HWND pluginWindow = h.PluginWindow();
     EXPECT_NE(pluginWindow, nullptr);
-    if (!pluginWindow) return 0;
+    if (!pluginWindow) return;
     h.Pump();
 
     bool itemFound = true;
-    DWORD destroyedAt = 0;
     const auto loopWindow = c.LoopWindow;
     std::vector<Step> steps;
     if (c.MenuItem) steps.push_back(ChooseFromPopup(c.MenuItem, &itemFound));
     const auto checkShown = c.CheckShown;
-    steps.push_back([&h, &shot, host, loopWindow, checkShown, &destroyedAt] {
+    steps.push_back([&h, &shot, host, loopWindow, checkShown] {
         const HWND loop = loopWindow();
         if (!loop || !IsWindow(loop)) return false;
         if (checkShown) checkShown(loop);
@@ -459,18 +457,15 @@ DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std:
         }
         DestroyWindow(host);
         DropQuitMessage();
-        destroyedAt = GetTickCount();
         return true;
     });
     const std::size_t count = steps.size();
     int printed = -1;
-    DWORD endedAt = 0;
     const AnswerResult answer = RunAnswering(std::move(steps), [&] {
         if (c.Print)
             printed = h.Print(0);
         else
             SendMessageW(pluginWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pluginWindow), MAKELPARAM(40, 60));
-        endedAt = GetTickCount();
     });
     DropQuitMessage();
 
@@ -482,7 +477,6 @@ DWORD DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std:
     if (c.Print) {
         EXPECT_EQ(printed, 1) << "the host is told that nothing was printed";
     }
-    return destroyedAt ? endedAt - destroyedAt : 0;
 }
 
 TEST(EndToEndLifecycle, HostWindowDestroyedInsideEachNestedLoop)
@@ -542,8 +536,7 @@ TEST(EndToEndLifecycleScenario, DISABLED_HostWindowDestroyedInsideEachNestedLoop
                 std::replace(name.begin(), name.end(), L' ', L'-');
                 shot = ShotsFolder() + L"\\loop-" + name + L".png";
             }
-            const DWORD endedAfter = DestroyHostInsideLoop(plugin, c, InstallFile(L"a.c"), shot);
-            std::printf("%s: the loop ended %lu ms after the host window went\n", c.Name, endedAfter);
+            DestroyHostInsideLoop(plugin, c, InstallFile(L"a.c"), shot);
             // Whatever the loops posted meanwhile is dispatched: nothing may touch the freed viewer.
             PumpCountingCallsInto({});
             DropQuitMessage();
