@@ -20,22 +20,10 @@ std::int32_t Saturated(std::int64_t w) { return static_cast<std::int32_t>(std::m
 // index is sized once and never copied to grow.
 size_t CountLines(const wchar_t* t, size_t n)
 {
-    constexpr size_t kBlock = 4096;  // 16-bit counts cannot overflow within a block
     size_t breaks = 0;
-    for (size_t start = 0; start < n; start += kBlock) {
-        const size_t end = std::min(n, start + kBlock);
-        const size_t last = std::min(end, n - 1);  // the text's last character has no successor
-        std::uint16_t lf = 0, cr = 0, pair = 0;
-        for (size_t i = start; i < last; ++i) {
-            lf = static_cast<std::uint16_t>(lf + (t[i] == L'\n'));
-            cr = static_cast<std::uint16_t>(cr + (t[i] == L'\r'));
-            pair = static_cast<std::uint16_t>(pair + ((t[i] == L'\r') & (t[i + 1] == L'\n')));
-        }
-        if (last < end) {
-            lf = static_cast<std::uint16_t>(lf + (t[last] == L'\n'));
-            cr = static_cast<std::uint16_t>(cr + (t[last] == L'\r'));
-        }
-        breaks += size_t{lf} + cr - pair;
+    for (size_t start = 0; start < n; start += kLineBreakBlock) {
+        const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
+        breaks += size_t{c.Lf} + c.Cr - c.Pair;
     }
     return breaks + 1;
 }

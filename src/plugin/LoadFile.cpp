@@ -4,6 +4,7 @@
 #include "defs/LangChoice.h"
 #include "defs/TextDecoding.h"
 #include "defs/TextFunctions.h"
+#include "engine/Document.h"
 #include "plugin/Settings.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"
@@ -133,27 +134,14 @@ LineEndKind FindLineEndKind(std::wstring_view text)
     // never overlaps another, so of the breaks seen, pairs are CR LF, the other CRs are CR and
     // the other LFs LF. A pair is counted with its CR: until the block after it is counted, a
     // pair across two blocks makes the LFs one short, which can only put off a Mixed answer.
-    constexpr size_t kBlock = 4096;
     const wchar_t* const t = text.data();
     const size_t n = text.size();
     std::int64_t lfs = 0, crs = 0, pairs = 0;
-    for (size_t start = 0; start < n; start += kBlock) {
-        const size_t end = std::min(n, start + kBlock);
-        const size_t last = std::min(end, n - 1);  // the text's last character has no successor
-        // 16-bit counts, as wide as the characters: no widening in the vector loop.
-        std::uint16_t lf = 0, cr = 0, pair = 0;
-        for (size_t i = start; i < last; ++i) {
-            lf = static_cast<std::uint16_t>(lf + (t[i] == L'\n'));
-            cr = static_cast<std::uint16_t>(cr + (t[i] == L'\r'));
-            pair = static_cast<std::uint16_t>(pair + ((t[i] == L'\r') & (t[i + 1] == L'\n')));
-        }
-        if (last < end) {
-            lf = static_cast<std::uint16_t>(lf + (t[last] == L'\n'));
-            cr = static_cast<std::uint16_t>(cr + (t[last] == L'\r'));
-        }
-        lfs += lf;
-        crs += cr;
-        pairs += pair;
+    for (size_t start = 0; start < n; start += kLineBreakBlock) {
+        const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
+        lfs += c.Lf;
+        crs += c.Cr;
+        pairs += c.Pair;
         if ((pairs > 0) + (lfs - pairs > 0) + (crs - pairs > 0) > 1) return LineEndKind::Mixed;
     }
     if (lfs - pairs > 0) return LineEndKind::Lf;
