@@ -174,6 +174,11 @@ bool Viewer::HandleKey(std::int32_t virtualKey)
     return Run(command);
 }
 
+bool Viewer::HasKeyBinding(UINT virtualKey) const
+{
+    return CommandForKey(KeyBindings, static_cast<std::int32_t>(virtualKey)) != CommandId::None;
+}
+
 bool Viewer::Run(CommandId command)
 {
     switch (command) {
@@ -327,6 +332,19 @@ void Viewer::ShowAbout()
     if (!open.Taken()) return;
     const DialogContext context{MainWindow, TextWindow(), &Ui, this};
     ShowAboutBox(context);
+}
+
+void Viewer::ShowGoToLine()
+{
+    if (!View.Doc) return;
+    const BusyScope busy(*this);
+    const OpenBoxScope open(*this);
+    if (!open.Taken()) return;
+    const DialogContext context{MainWindow, View.Window(), &Ui, this};
+    const GoToLineChoice choice = ShowGoToLineBox(context, View.LineCount(), View.CaretLine());
+    if (choice.OwnerGone) return;
+    if (choice.Line > 0) View.GoToLine(choice.Line);
+    if (View.Window()) SetFocus(View.Window());
 }
 
 } // namespace orlix

@@ -41,4 +41,12 @@ bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
     return true;
 }
 
+bool Viewer::LastSearch(std::wstring& text, std::uint32_t& flags) const
+{
+    if (LastSearchText.empty()) return false;
+    text = LastSearchText;
+    flags = static_cast<std::uint32_t>(LastSearchFlags);
+    return true;
+}
+
 } // namespace orlix
