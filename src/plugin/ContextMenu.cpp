@@ -87,7 +87,7 @@ void AppendViewElements(Viewer& v, HMENU popup)
                 UiText(L"Jede zweite Zeile hinterlegt", L"Alternating row background"));
     AppendMenuW(popup, MF_STRING | Checked(v.IndentGuides), menu_id::IndentGuides,
                 UiText(L"Einrückungslinien", L"Indent guides"));
-    AppendMenuW(popup, MF_STRING | Checked(v.Search != 0) | Greyed(v.Buttons == 0), menu_id::SearchField,
+    AppendMenuW(popup, MF_STRING | Checked(v.Search != SearchFieldMode::None) | Greyed(v.Buttons == ButtonsPlace::None), menu_id::SearchField,
                 UiText(L"Suchfeld in der Leiste", L"Search field in the toolbar"));
     AppendMenuW(popup, MF_STRING | Checked(v.Occurrences), menu_id::Occurrences,
                 UiText(L"Vorkommen markieren", L"Highlight occurrences"));
@@ -106,9 +106,9 @@ void AppendLayoutMenus(Viewer& v, HMENU menu)
         AppendMenuW(buttons, MF_STRING, menu_id::ButtonsTop, UiText(L"Oben", L"Top"));
         AppendMenuW(buttons, MF_STRING, menu_id::ButtonsBottom, UiText(L"Unten (Statusleiste)", L"Bottom (status bar)"));
         AppendMenuW(buttons, MF_STRING, menu_id::ButtonsHidden, UiText(L"Ausgeblendet", L"Hidden"));
-        const UINT marked = v.Buttons == 1 ? menu_id::ButtonsTop
-                            : v.Buttons == 2 ? menu_id::ButtonsBottom
-                                             : menu_id::ButtonsHidden;
+        const UINT marked = v.Buttons == ButtonsPlace::Toolbar     ? menu_id::ButtonsTop
+                            : v.Buttons == ButtonsPlace::StatusBar ? menu_id::ButtonsBottom
+                                                                   : menu_id::ButtonsHidden;
         CheckMenuRadioItem(buttons, menu_id::ButtonsTop, menu_id::ButtonsHidden, marked, MF_BYCOMMAND);
     }
     if (HMENU tabs = AppendPopup(menu, UiText(L"Tabulatorbreite", L"Tab width"))) {
@@ -144,7 +144,7 @@ void AppendLookMenus(Viewer& v, HMENU menu)
         AppendMenuW(theme, MF_STRING, menu_id::ThemeDark, UiText(L"Dunkel", L"Dark"));
         AppendMenuW(theme, MF_STRING, menu_id::ThemeLikeHost, UiText(L"Wie Total Commander", L"Like Total Commander"));
         CheckMenuRadioItem(theme, menu_id::ThemeAuto, menu_id::ThemeLikeHost,
-                           menu_id::ThemeAuto + UINT(std::clamp(v.Theme, 0, 3)), MF_BYCOMMAND);
+                           menu_id::ThemeAuto + UINT(std::clamp(static_cast<std::int32_t>(v.Theme), 0, 3)), MF_BYCOMMAND);
     }
     AppendUiLanguageMenu(menu, UiText(L"Sprache der Oberfläche", L"Interface language"));
     if (HMENU schemes = AppendPopup(menu, UiText(L"Farbschema", L"Color scheme"))) BuildSchemeMenu(v, schemes);
@@ -179,7 +179,7 @@ std::vector<LangPtr> ListedLangs()
 std::vector<SchemePtr> ListedSchemes()
 {
     const DefinitionRegistry& registry = GetRegistry();
-    if (registry.Schemes.empty()) return {FindScheme(L"", false), FindScheme(L"", true)};
+    if (registry.Schemes.empty()) return {BuiltinScheme(false), BuiltinScheme(true)};
     const std::size_t count = std::min(registry.Schemes.size(), kMaxListedSchemes);
     return {registry.Schemes.begin(), registry.Schemes.begin() + static_cast<std::ptrdiff_t>(count)};
 }
@@ -205,7 +205,7 @@ void Viewer::BuildEncodingMenu(HMENU popup) const { BuildEncodingItems(*this, po
 void BuildSchemeMenu(const Viewer& viewer, HMENU popup)
 {
     const std::vector<SchemePtr> schemes = ListedSchemes();
-    const SchemePtr chosen[2] = {FindScheme(viewer.LightScheme, false), FindScheme(viewer.DarkScheme, true)};
+    const SchemePtr chosen[2] = {viewer.ChosenScheme(false), viewer.ChosenScheme(true)};
     for (const bool dark : {false, true}) {
         if (dark) AppendSeparator(popup);
         AppendMenuW(popup, MF_STRING | MF_GRAYED, 0, dark ? UiText(L"Dunkel", L"Dark") : UiText(L"Hell", L"Light"));

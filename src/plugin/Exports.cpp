@@ -187,7 +187,7 @@ int WINAPI ListSendCommand(HWND pluginWindow, int command, int parameter)
             return 0;
         }
         switch (command) {
-        case kListCommandNewParams: viewer->ApplyTheme((parameter & kShowFlagDarkMode) != 0); return 0;
+        case kListCommandNewParams: viewer->ApplyAppearance((parameter & kShowFlagDarkMode) != 0); return 0;
         case kListCommandSetPercent: {
             const std::int64_t percent = std::clamp(parameter, 0, 100);
             RECT client{};

@@ -26,13 +26,16 @@ constexpr int kDropDownGap = 2;
 
 // Where a drop-down opens for its button's rectangle in screen coordinates: at its left edge,
 // below it in the toolbar, above it in the status bar (the menu then opens upward).
-POINT DropDownAnchor(const RECT& screenRect, std::int32_t buttons, int dpi)
+POINT DropDownAnchor(const RECT& screenRect, ButtonsPlace buttons, int dpi)
 {
     const int gap = ScaleForDpi(kDropDownGap, dpi);
-    return {screenRect.left, buttons == 1 ? screenRect.bottom + gap : screenRect.top - gap};
+    return {screenRect.left, buttons == ButtonsPlace::Toolbar ? screenRect.bottom + gap : screenRect.top - gap};
 }
 
-UINT DropDownFlags(std::int32_t buttons) { return TPM_RETURNCMD | (buttons == 1 ? 0u : UINT(TPM_BOTTOMALIGN)); }
+UINT DropDownFlags(ButtonsPlace buttons)
+{
+    return TPM_RETURNCMD | (buttons == ButtonsPlace::Toolbar ? 0u : UINT(TPM_BOTTOMALIGN));
+}
 
 }  // namespace
 
@@ -160,7 +163,7 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DPICHANGED_AFTERPARENT:
     case WM_THEMECHANGED:
-        ApplyTheme(HostDark);
+        ApplyAppearance(HostDark);
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE && SearchBox.Valid() && reinterpret_cast<HWND>(lParam) == SearchBox.Get() &&

@@ -90,7 +90,7 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
     job->Text = ShownDocumentShared();
     const Document& doc = *job->Text;
     job->Language = ShownLang();
-    job->Colors = FindScheme(LightScheme, false);
+    job->Colors = ChosenScheme(false);
     job->FontFace = FontExists(Ui.FontName) ? Ui.FontName : kFallbackPrintFace;
     job->TabWidth = TabWidthFor(job->Language.get(), TabWidth);
     job->GutterCells = PrintLineNumbers ? DecimalDigits(doc.LineCount()) + 1 : 0;

@@ -41,7 +41,7 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             if (wParam == VK_ESCAPE) {
                 if (viewer->TextWindow()) SetFocus(viewer->TextWindow());
-                if (viewer->Search == 2) {
+                if (viewer->Search == SearchFieldMode::OnDemand) {
                     viewer->SearchShown = false;
                     viewer->Layout();
                 }
@@ -121,7 +121,7 @@ void Viewer::RestyleSearchBox()
 
 void Viewer::FocusSearchBox()
 {
-    if (Search == 2 && !SearchShown && Buttons != 0) {
+    if (Search == SearchFieldMode::OnDemand && !SearchShown && Buttons != ButtonsPlace::None) {
         SearchShown = true;
         Layout();
     }

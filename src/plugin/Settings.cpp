@@ -96,13 +96,16 @@ std::int32_t ParseSettingNumber(const SettingRow& row, const std::wstring& text)
     }
 }
 
-void ReadRowInto(const SettingRow& row, ViewSettings& settings)
+void ReadRowInto(const SettingRow& row, ViewerSettings& settings)
 {
     const std::wstring text = ReadIniString(row.Key, row.Default);
     switch (row.Kind) {
     case SettingKind::Flag: settings.*row.FlagField = ParseSettingNumber(row, text) != 0; break;
     case SettingKind::Int:
-    case SettingKind::FontSize: settings.*row.IntField = ParseSettingNumber(row, text); break;
+    case SettingKind::FontSize:
+        if (row.Choice) row.Choice->Set(settings, ParseSettingNumber(row, text));
+        else settings.*row.IntField = ParseSettingNumber(row, text);
+        break;
     case SettingKind::Text:
     case SettingKind::List: settings.*row.TextField = text; break;
     case SettingKind::SearchKey: {
@@ -115,7 +118,7 @@ void ReadRowInto(const SettingRow& row, ViewSettings& settings)
     }
 }
 
-bool HasField(const SettingRow& row) { return row.IntField || row.FlagField || row.TextField; }
+bool HasField(const SettingRow& row) { return row.IntField || row.FlagField || row.TextField || row.Choice; }
 
 } // namespace
 
@@ -170,15 +173,15 @@ std::wstring ReadTextSetting(SettingId id)
     return ReadIniString(row.Key, row.Default);
 }
 
-ViewSettings ReadViewSettings()
+ViewerSettings ReadViewerSettings()
 {
-    ViewSettings settings;
+    ViewerSettings settings;
     for (const SettingRow& row : kSettingRows) {
         if (!HasField(row)) continue;
         ReadRowInto(row, settings);
         // The older key only ever asked for the buttons in the status bar.
-        if (row.Id == SettingId::Buttons && ReadIniInt(kTopBarKey, -1) == 0 && settings.Buttons == 1)
-            settings.Buttons = 2;
+        if (row.Id == SettingId::Buttons && ReadIniInt(kTopBarKey, -1) == 0 && settings.Buttons == ButtonsPlace::Toolbar)
+            settings.Buttons = ButtonsPlace::StatusBar;
     }
     return settings;
 }
@@ -233,7 +236,7 @@ SearchKeyChoice ParseSearchKey(std::wstring_view text)
     return choice;
 }
 
-void WriteSavedSettings(const ViewSettings& settings, const SettingWriter& write)
+void WriteSavedSettings(const ViewerSettings& settings, const SettingWriter& write)
 {
     for (const SettingId id : kSaveOrder) {
         const SettingRow& row = RowOf(id);
@@ -241,7 +244,9 @@ void WriteSavedSettings(const ViewSettings& settings, const SettingWriter& write
         switch (row.Kind) {
         case SettingKind::Flag: value = settings.*row.FlagField ? L"1" : L"0"; break;
         case SettingKind::FontSize: value = FormatFontSize(settings.*row.IntField); break;
-        case SettingKind::Int: value = std::to_wstring(settings.*row.IntField); break;
+        case SettingKind::Int:
+            value = std::to_wstring(row.Choice ? row.Choice->Get(settings) : settings.*row.IntField);
+            break;
         default: value = settings.*row.TextField; break;
         }
         write(row.Key, value.c_str());
@@ -249,7 +254,7 @@ void WriteSavedSettings(const ViewSettings& settings, const SettingWriter& write
     }
 }
 
-void SaveSettings(const ViewSettings& settings)
+void SaveSettings(const ViewerSettings& settings)
 {
     const std::wstring path = SettingsPath();
     if (path.empty()) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The settings file Orlix.ini: where it lives (settled once per process), the keys of its
-// [Orlix] section with their defaults and clamps, how a viewer's settings are read from it and
-// written back. One table of keys serves the reader, the writer of a new file and the save.
+// [Orlix] section with their defaults and clamps, the settings a viewer holds, how they are read
+// from it and written back. One table of keys serves the reader, the writer of a new file and
+// the save.
 
 #include <array>
 #include <cstddef>
@@ -9,10 +10,61 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "view/ViewSettings.h"
 
 namespace orlix {
+
+// The numbers of these choices are the ones the file stores.
+enum class ThemeChoice : std::int32_t {
+    Automatic = 0,  // the host's dark flag, else the system's app colour mode
+    Light = 1,
+    Dark = 2,
+    LikeHost = 3,   // the host's dark flag only
+};
+enum class ButtonsPlace : std::int32_t { None = 0, Toolbar = 1, StatusBar = 2 };
+enum class SearchFieldMode : std::int32_t { None = 0, Always = 1, OnDemand = 2 };
+
+// The settings that only the shell reads, beside the text view's (ViewSettings). The initial
+// values are the defaults of the key table.
+struct ShellSettings {
+    ThemeChoice Theme = ThemeChoice::Automatic;
+    std::wstring LightScheme = L"Ayu Light";
+    std::wstring DarkScheme = L"Ayu Dark";
+    std::wstring FontName = L"Cascadia Mono";
+    std::int32_t FontSize = 100;  // tenths of a point
+    std::int32_t ZoomDefault = 100;
+    bool Formatted = false;
+    ButtonsPlace Buttons = ButtonsPlace::Toolbar;
+    std::int32_t LineSpacing = 4;
+    bool PrintLineNumbers = true;
+    SearchFieldMode Search = SearchFieldMode::None;
+    bool SearchRegex = false;
+    std::int32_t SearchKeyChar = L'F';  // virtual-key code of the Find key; 0 = none
+    bool SearchKeyShift = true;
+    bool AutoTight = true;
+    bool CopyIndentTab = false;
+
+    bool operator==(const ShellSettings&) const = default;
+};
+
+// Every setting a viewer holds: what the file's reader fills and a save writes back.
+struct ViewerSettings : ViewSettings, ShellSettings {
+    bool operator==(const ViewerSettings&) const = default;
+};
+
+// An enum setting's field, as the number the file stores.
+struct ChoiceField {
+    std::int32_t (*Get)(const ViewerSettings&);
+    void (*Set)(ViewerSettings&, std::int32_t);
+};
+template <auto Field>
+inline constexpr ChoiceField kChoiceField{
+    [](const ViewerSettings& s) { return static_cast<std::int32_t>(s.*Field); },
+    [](ViewerSettings& s, std::int32_t value) {
+        s.*Field = static_cast<std::remove_cvref_t<decltype(s.*Field)>>(value);
+    }};
 
 inline constexpr wchar_t kSettingsFileName[] = L"Orlix.ini";
 inline constexpr wchar_t kSettingsSection[] = L"Orlix";
@@ -47,56 +99,57 @@ struct SettingRow {
     const wchar_t* Default;  // as a new file holds it
     std::int32_t Min = 0;
     std::int32_t Max = 0;
-    // The ViewSettings field the key is read into; none for the keys read afresh on each use.
-    std::int32_t ViewSettings::*IntField = nullptr;
-    bool ViewSettings::*FlagField = nullptr;
-    std::wstring ViewSettings::*TextField = nullptr;
+    // The field the key is read into; none for the keys read afresh on each use.
+    std::int32_t ViewerSettings::*IntField = nullptr;
+    bool ViewerSettings::*FlagField = nullptr;
+    std::wstring ViewerSettings::*TextField = nullptr;
+    const ChoiceField* Choice = nullptr;  // an Int key held as an enum
 };
 
 inline constexpr std::size_t kSettingCount = 39;
 
 // clang-format off
 inline constexpr auto kSettingRows = std::to_array<SettingRow>({
-    {SettingId::Theme, L"Theme", SettingKind::Int, L"0", 0, 3, &ViewSettings::Theme},
-    {SettingId::LightScheme, L"LightScheme", SettingKind::Text, L"Ayu Light", 0, 0, nullptr, nullptr, &ViewSettings::LightScheme},
-    {SettingId::DarkScheme, L"DarkScheme", SettingKind::Text, L"Ayu Dark", 0, 0, nullptr, nullptr, &ViewSettings::DarkScheme},
-    {SettingId::Font, L"Font", SettingKind::Text, L"Cascadia Mono", 0, 0, nullptr, nullptr, &ViewSettings::FontName},
-    {SettingId::FontSize, L"FontSize", SettingKind::FontSize, L"10", 60, 400, &ViewSettings::FontSize},
-    {SettingId::Zoom, L"Zoom", SettingKind::Int, L"100", 30, 400, &ViewSettings::Zoom},
-    {SettingId::ZoomDefault, L"ZoomDefault", SettingKind::Int, L"100", 30, 400, &ViewSettings::ZoomDefault},
-    {SettingId::TabWidth, L"TabWidth", SettingKind::Int, L"4", 1, 16, &ViewSettings::TabWidth},
-    {SettingId::Wrap, L"Wrap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::Wrap},
-    {SettingId::LineNumbers, L"LineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::LineNumbers},
-    {SettingId::Formatted, L"Formatted", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::Formatted},
-    {SettingId::Minimap, L"Minimap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::Minimap},
-    {SettingId::Buttons, L"Buttons", SettingKind::Int, L"1", 0, 2, &ViewSettings::Buttons},
-    {SettingId::Cursor, L"Cursor", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::Cursor},
-    {SettingId::LineSpacing, L"LineSpacing", SettingKind::Int, L"4", 0, 40, &ViewSettings::LineSpacing},
+    {SettingId::Theme, L"Theme", SettingKind::Int, L"0", 0, 3, nullptr, nullptr, nullptr, &kChoiceField<&ViewerSettings::Theme>},
+    {SettingId::LightScheme, L"LightScheme", SettingKind::Text, L"Ayu Light", 0, 0, nullptr, nullptr, &ViewerSettings::LightScheme},
+    {SettingId::DarkScheme, L"DarkScheme", SettingKind::Text, L"Ayu Dark", 0, 0, nullptr, nullptr, &ViewerSettings::DarkScheme},
+    {SettingId::Font, L"Font", SettingKind::Text, L"Cascadia Mono", 0, 0, nullptr, nullptr, &ViewerSettings::FontName},
+    {SettingId::FontSize, L"FontSize", SettingKind::FontSize, L"10", 60, 400, &ViewerSettings::FontSize},
+    {SettingId::Zoom, L"Zoom", SettingKind::Int, L"100", 30, 400, &ViewerSettings::Zoom},
+    {SettingId::ZoomDefault, L"ZoomDefault", SettingKind::Int, L"100", 30, 400, &ViewerSettings::ZoomDefault},
+    {SettingId::TabWidth, L"TabWidth", SettingKind::Int, L"4", 1, 16, &ViewerSettings::TabWidth},
+    {SettingId::Wrap, L"Wrap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::Wrap},
+    {SettingId::LineNumbers, L"LineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::LineNumbers},
+    {SettingId::Formatted, L"Formatted", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::Formatted},
+    {SettingId::Minimap, L"Minimap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::Minimap},
+    {SettingId::Buttons, L"Buttons", SettingKind::Int, L"1", 0, 2, nullptr, nullptr, nullptr, &kChoiceField<&ViewerSettings::Buttons>},
+    {SettingId::Cursor, L"Cursor", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::Cursor},
+    {SettingId::LineSpacing, L"LineSpacing", SettingKind::Int, L"4", 0, 40, &ViewerSettings::LineSpacing},
     {SettingId::DetectEncoding, L"DetectEncoding", SettingKind::Flag, L"1"},
     // Below 1 gives 0, the system code page.
     {SettingId::DefaultCodepage, L"DefaultCodepage", SettingKind::Int, L"0", 0, INT32_MAX},
     {SettingId::ExtensionlessText, L"ExtensionlessText", SettingKind::Flag, L"1"},
-    {SettingId::LinkClick, L"LinkClick", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::LinkClick},
-    {SettingId::LinkUnderline, L"LinkUnderline", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::LinkUnderline},
-    {SettingId::LineBackground, L"LineBackground", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::LineBackground},
-    {SettingId::AlternateRows, L"AlternateRows", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::AlternateRows},
-    {SettingId::PrintLineNumbers, L"PrintLineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::PrintLineNumbers},
+    {SettingId::LinkClick, L"LinkClick", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::LinkClick},
+    {SettingId::LinkUnderline, L"LinkUnderline", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::LinkUnderline},
+    {SettingId::LineBackground, L"LineBackground", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::LineBackground},
+    {SettingId::AlternateRows, L"AlternateRows", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::AlternateRows},
+    {SettingId::PrintLineNumbers, L"PrintLineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::PrintLineNumbers},
     {SettingId::EditorArgs, L"EditorArgs", SettingKind::Text, L""},
     {SettingId::ExcludeExtensions, L"ExcludeExtensions", SettingKind::List, L""},
-    {SettingId::FoldCount, L"FoldCount", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::FoldCount},
-    {SettingId::IndentGuides, L"IndentGuides", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::IndentGuides},
-    {SettingId::ColumnGuide, L"ColumnGuide", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::ColumnGuide},
-    {SettingId::Occurrences, L"Occurrences", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::Occurrences},
-    {SettingId::Search, L"Search", SettingKind::Int, L"0", 0, 2, &ViewSettings::Search},
-    {SettingId::SearchRegex, L"SearchRegex", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::SearchRegex},
-    {SettingId::SearchKey, L"SearchKey", SettingKind::SearchKey, L"Ctrl+Shift+F", 0, 0, &ViewSettings::SearchKeyChar, &ViewSettings::SearchKeyShift},
-    {SettingId::AutoTight, L"AutoTight", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::AutoTight},
+    {SettingId::FoldCount, L"FoldCount", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::FoldCount},
+    {SettingId::IndentGuides, L"IndentGuides", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::IndentGuides},
+    {SettingId::ColumnGuide, L"ColumnGuide", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::ColumnGuide},
+    {SettingId::Occurrences, L"Occurrences", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::Occurrences},
+    {SettingId::Search, L"Search", SettingKind::Int, L"0", 0, 2, nullptr, nullptr, nullptr, &kChoiceField<&ViewerSettings::Search>},
+    {SettingId::SearchRegex, L"SearchRegex", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::SearchRegex},
+    {SettingId::SearchKey, L"SearchKey", SettingKind::SearchKey, L"Ctrl+Shift+F", 0, 0, &ViewerSettings::SearchKeyChar, &ViewerSettings::SearchKeyShift},
+    {SettingId::AutoTight, L"AutoTight", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::AutoTight},
     {SettingId::TightExtensions, L"TightExtensions", SettingKind::List, L"nfo diz ans"},
-    {SettingId::WrapHomeEnd, L"WrapHomeEnd", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::WrapHomeEnd},
-    {SettingId::SmartHome, L"SmartHome", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewSettings::SmartHome},
-    {SettingId::CopyIndent, L"CopyIndent", SettingKind::CopyIndent, L"Space", 0, 0, nullptr, &ViewSettings::CopyIndentTab},
-    {SettingId::VimMode, L"VimMode", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::VimMode},
-    {SettingId::RelativeNumbers, L"RelativeNumbers", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewSettings::RelativeNumbers},
+    {SettingId::WrapHomeEnd, L"WrapHomeEnd", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::WrapHomeEnd},
+    {SettingId::SmartHome, L"SmartHome", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::SmartHome},
+    {SettingId::CopyIndent, L"CopyIndent", SettingKind::CopyIndent, L"Space", 0, 0, nullptr, &ViewerSettings::CopyIndentTab},
+    {SettingId::VimMode, L"VimMode", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::VimMode},
+    {SettingId::RelativeNumbers, L"RelativeNumbers", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::RelativeNumbers},
 });
 // clang-format on
 
@@ -127,7 +180,8 @@ constexpr bool SavedRowsWritable()
     for (const SettingId id : kSaveOrder) {
         const SettingRow& row = RowOf(id);
         const bool ok = (row.Kind == SettingKind::Flag && row.FlagField) ||
-                        ((row.Kind == SettingKind::Int || row.Kind == SettingKind::FontSize) && row.IntField) ||
+                        ((row.Kind == SettingKind::Int || row.Kind == SettingKind::FontSize) &&
+                         (row.IntField || row.Choice)) ||
                         (row.Kind == SettingKind::Text && row.TextField);
         if (!ok) return false;
     }
@@ -162,7 +216,7 @@ bool ReadFlagSetting(SettingId id);
 std::wstring ReadTextSetting(SettingId id);
 
 // Every key that a viewer holds, with defaults and clamps; TopBar 0 moves Buttons 1 to 2.
-ViewSettings ReadViewSettings();
+ViewerSettings ReadViewerSettings();
 
 // Tenths of a point from a decimal number of points ("10.25" gives 103), clamped to 60..400;
 // text that starts with no number gives 60.
@@ -179,11 +233,11 @@ SearchKeyChoice ParseSearchKey(std::wstring_view text);
 
 // The values a save writes, in its order; a null value deletes the key.
 using SettingWriter = std::function<void(const wchar_t* key, const wchar_t* value)>;
-void WriteSavedSettings(const ViewSettings& settings, const SettingWriter& write);
+void WriteSavedSettings(const ViewerSettings& settings, const SettingWriter& write);
 
 // Writes the savable settings into [Orlix]; nothing while the settings path is empty. Write
 // failures are ignored.
-void SaveSettings(const ViewSettings& settings);
+void SaveSettings(const ViewerSettings& settings);
 
 // The content of a new settings file after its byte-order mark: [Orlix] and every key with
 // its default, in table order, CRLF line ends.

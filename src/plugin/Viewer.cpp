@@ -3,15 +3,7 @@
 #include "uilang/PluginModule.h"
 #include "view/WindowClasses.h"
 
-#include <cwchar>
-#include <iterator>
-
 namespace orlix {
-
-namespace {
-// Class names are read into a buffer this long; longer names are no Orlix class.
-constexpr int kClassNameChars = 32;
-}
 
 Viewer::Viewer() { View.Owner = this; }
 
@@ -26,10 +18,7 @@ const std::shared_ptr<Document>& Viewer::ShownDocumentShared() const
 
 Viewer* ViewerFromWindow(HWND window)
 {
-    if (!window) return nullptr;
-    wchar_t name[kClassNameChars];
-    if (GetClassNameW(window, name, static_cast<int>(std::size(name))) == 0) return nullptr;
-    if (std::wcscmp(name, kMainWindowClass) != 0) return nullptr;
+    if (!HasWindowClass(window, kMainWindowClass)) return nullptr;
     // Another copy of the plugin registers a class of the same name with its own module; its
     // windows hold its own objects.
     if (reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)) !=

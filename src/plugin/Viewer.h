@@ -9,6 +9,7 @@
 #include "plugin/KeyBindings.h"
 #include "plugin/LoadFile.h"
 #include "plugin/PrintTarget.h"
+#include "plugin/Settings.h"
 #include "view/TextView.h"
 #include "view/ViewerBase.h"
 
@@ -37,13 +38,13 @@ struct ToolbarItem {
 
 struct PrintJob;
 
-struct Viewer : ViewerBase {
+struct Viewer : ViewerBase, ShellSettings {
     Viewer();
     ~Viewer() override;
 
     bool HostDark = false;  // the host asked for dark mode
-    // The settings (ViewSettings) follow in the base; the drawing resources, Scheme, Lang,
-    // windows and StatusRect too.
+    // The text view's settings (ViewSettings) follow in the base, with the drawing resources,
+    // Scheme, Lang, windows and StatusRect; the shell's own settings in ShellSettings.
     bool SearchShown = false;  // the on-demand search field is open
     bool RegexError = false;   // the last regular-expression pattern was invalid
     TextView View;
@@ -99,7 +100,15 @@ struct Viewer : ViewerBase {
     void SetMinimap(bool on);
     void SetZoom(std::int32_t percent) override;
     bool IsDark() const;
-    void ApplyTheme(bool hostDark);
+    // The light or dark Scheme the settings name, else the first of that darkness, else the
+    // built-in one.
+    SchemePtr ChosenScheme(bool dark) const;
+    // Every setting as the file holds it.
+    ViewerSettings Settings() const;
+    // Everything drawn anew for the host's dark flag and the settings of the looks (theme,
+    // scheme, font, zoom, line spacing): the drawing resources, the Scheme, the widths measured
+    // with the font, the layout and both windows, the top line kept.
+    void ApplyAppearance(bool hostDark);
     void SaveSettings();
 
     // Toolbar and status bar (ViewerBars.cpp, ViewerPaint.cpp).

@@ -86,7 +86,7 @@ void Viewer::Layout()
     const int dpi = Ui.Dpi;
     const auto px = [dpi](int value) { return ScaleForDpi(value, dpi); };
 
-    const int T = Buttons == 1 ? px(kToolbarHeight) : 0;
+    const int T = Buttons == ButtonsPlace::Toolbar ? px(kToolbarHeight) : 0;
     const int S = px(kStatusHeight);
     ToolbarRect = {0, 0, W, T};
     // A window lower than the toolbar keeps an empty status bar below it, never an inverted one.
@@ -117,7 +117,7 @@ void Viewer::Layout()
     add(kItemAbout, {px(kAboutLeft), y0, px(kAboutLeft) + icon, y0 + icon});
 
     int x = 0, y = 0, h = 0;
-    if (Buttons == 1) {
+    if (Buttons == ButtonsPlace::Toolbar) {
         x = px(kRowLeft);
         h = px(kToolbarButtonHeight);
         y = px(kToolbarButtonTop);
@@ -126,7 +126,7 @@ void Viewer::Layout()
         h = px(kStatusButtonHeight);
         y = StatusRect.top + (statusHeight - h) / 2;
     }
-    if (Buttons == 0) {
+    if (Buttons == ButtonsPlace::None) {
         PlaceSearchBox(RECT{});
         InvalidateRect(MainWindow, nullptr, FALSE);
         return;
@@ -148,16 +148,16 @@ void Viewer::Layout()
         x += B + gap;
     }
 
-    const int R = W - (Buttons == 1 ? px(kToolbarRightMargin) : px(kStatusRightMargin));
-    const int F = Buttons == 1 ? px(kToolbarFieldWidth) : px(kStatusFieldWidth);
+    const int R = W - (Buttons == ButtonsPlace::Toolbar ? px(kToolbarRightMargin) : px(kStatusRightMargin));
+    const int F = Buttons == ButtonsPlace::Toolbar ? px(kToolbarFieldWidth) : px(kStatusFieldWidth);
     const int groupGap = px(kGroupGap);
     const int G = 3 * (gap + B) + F + groupGap;
-    if (Search == 2 && x + groupGap + B <= R - px(kItemGap) - B) {
+    if (Search == SearchFieldMode::OnDemand && x + groupGap + B <= R - px(kItemGap) - B) {
         add(kItemSearchToggle, {x + groupGap, y, x + groupGap + B, y + h});
         x += B + gap;
     }
     RECT field{};
-    if ((Search == 1 || (Search == 2 && SearchShown)) && x + G <= R - B - px(kItemGap)) {
+    if ((Search == SearchFieldMode::Always || (Search == SearchFieldMode::OnDemand && SearchShown)) && x + G <= R - B - px(kItemGap)) {
         field = {x + groupGap, y, x + groupGap + F, y + h};
         add(kItemSearchField, field);
         int left = field.right + gap;
@@ -211,7 +211,7 @@ std::wstring Viewer::LeftStatusText() const
     std::wstring text;
     if (ActiveLang) {
         const std::wstring zoom = std::to_wstring(Zoom) + L" %";
-        if (Buttons == 2) {
+        if (Buttons == ButtonsPlace::StatusBar) {
             text = std::wstring(LineEndName(LineEnd)) + kStatusSeparator + zoom;
         } else {
             text = ActiveLang->Name + kStatusSeparator + EncodingName + kStatusSeparator + LineEndName(LineEnd) +

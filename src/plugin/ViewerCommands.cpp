@@ -10,6 +10,7 @@
 #include "plugin/ToolbarItems.h"
 #include "plugin/Viewer.h"
 #include "view/FaultHook.h"
+#include "view/WindowClasses.h"
 
 #include <algorithm>
 
@@ -19,15 +20,6 @@ namespace {
 
 // The class name of the host's own Lister window, which repeats searches itself.
 constexpr wchar_t kHostListerClass[] = L"TLister";
-// Enough for the class name compared and one character more, so that a longer name differs.
-constexpr int kClassNameChars = 32;
-
-bool ParentIsHostLister(HWND lister)
-{
-    wchar_t name[kClassNameChars] = {};
-    if (!lister || GetClassNameW(lister, name, kClassNameChars) <= 0) return false;
-    return std::wstring_view(name) == kHostListerClass;
-}
 
 // Where a command comes from besides its keys (kCommandTable): its context-menu id, its toolbar
 // item and its host command (ListSendCommand), 0 for none.
@@ -122,7 +114,7 @@ bool RepeatSearch(Viewer& viewer, bool backward)
         viewer.SearchFromBox(backward);
         return true;
     }
-    if (ParentIsHostLister(viewer.ListerWindow) || viewer.LastSearchText.empty()) return false;
+    if (HasWindowClass(viewer.ListerWindow, kHostListerClass) || viewer.LastSearchText.empty()) return false;
     std::uint32_t flags = static_cast<std::uint32_t>(viewer.LastSearchFlags) & ~std::uint32_t{SearchBackwards};
     if (backward) flags |= SearchBackwards;
     viewer.RunSearch(viewer.LastSearchText.c_str(), flags);
@@ -191,7 +183,7 @@ bool Viewer::Run(CommandId command)
     case CommandId::ZoomOut: SetZoom(Zoom - kZoomStepPercent); return true;
     case CommandId::ZoomReset: SetZoom(ZoomDefault); return true;
     case CommandId::Find:
-        if (Search == 0 || Buttons == 0) return false;  // the host's own find then
+        if (Search == SearchFieldMode::None || Buttons == ButtonsPlace::None) return false;  // the host's own find then
         FocusSearchBox();
         return true;
     case CommandId::GoToBracket: View.GoToBracket(); return true;
@@ -247,7 +239,7 @@ bool Viewer::Run(CommandId command)
         View.Relayout();
         return true;
     case CommandId::ToggleSearchField:
-        Search = Search == 0 ? 1 : 0;
+        Search = Search == SearchFieldMode::None ? SearchFieldMode::Always : SearchFieldMode::None;
         SearchShown = false;
         SaveSettings();
         Layout();
@@ -263,14 +255,16 @@ bool Viewer::Run(CommandId command)
     case CommandId::ThemeLight:
     case CommandId::ThemeDark:
     case CommandId::ThemeLikeHost:
-        Theme = static_cast<std::int32_t>(command) - static_cast<std::int32_t>(CommandId::ThemeAuto);
+        Theme = static_cast<ThemeChoice>(static_cast<std::int32_t>(command) - static_cast<std::int32_t>(CommandId::ThemeAuto));
         SaveSettings();
-        ApplyTheme(HostDark);
+        ApplyAppearance(HostDark);
         return true;
     case CommandId::ButtonsTop:
     case CommandId::ButtonsBottom:
     case CommandId::ButtonsHidden:
-        Buttons = command == CommandId::ButtonsTop ? 1 : command == CommandId::ButtonsBottom ? 2 : 0;
+        Buttons = command == CommandId::ButtonsTop      ? ButtonsPlace::Toolbar
+                  : command == CommandId::ButtonsBottom ? ButtonsPlace::StatusBar
+                                                        : ButtonsPlace::None;
         SaveSettings();
         Layout();
         return true;

@@ -66,7 +66,7 @@ bool Viewer::OnCommand(std::int32_t id)
     if (id < 0) return false;
     const UINT command = static_cast<UINT>(id);
     if (SelectUiLanguageFromMenu(command)) {
-        ApplyTheme(HostDark);
+        ApplyAppearance(HostDark);
         return true;
     }
     if (command < menu_id::Copy) return false;
@@ -92,15 +92,15 @@ bool Viewer::OnCommand(std::int32_t id)
         if (i >= schemes.size()) return true;
         const Scheme& scheme = *schemes[i];
         (scheme.Dark ? DarkScheme : LightScheme) = scheme.Name;
-        if (scheme.Dark != Ui.Dark) Theme = scheme.Dark ? 2 : 1;
+        if (scheme.Dark != Ui.Dark) Theme = scheme.Dark ? ThemeChoice::Dark : ThemeChoice::Light;
         SaveSettings();
-        ApplyTheme(HostDark);
+        ApplyAppearance(HostDark);
         return true;
     }
     if (command >= menu_id::SpacingFirst && command <= menu_id::SpacingLast) {
         Ui.LineSpacing = kLineSpacings[command - menu_id::SpacingFirst];
         SaveSettings();
-        ApplyTheme(HostDark);
+        ApplyAppearance(HostDark);
         return true;
     }
     Run(CommandOfMenuId(command));  // nothing for the ids that the menu does not offer
@@ -146,7 +146,7 @@ void Viewer::ChooseEditorFont()
         Zoom = kZoomAfterFontChoice;
     }
     SaveSettings();
-    ApplyTheme(HostDark);
+    ApplyAppearance(HostDark);
 }
 
 void Viewer::ShowDefinitionErrors()

@@ -77,7 +77,9 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
     ListerWindow = host;
     HostDark = (showFlags & kShowFlagDarkMode) != 0;
     EnsureIniFile(L"");
-    static_cast<ViewSettings&>(*this) = ReadViewSettings();
+    const ViewerSettings settings = ReadViewerSettings();
+    static_cast<ViewSettings&>(*this) = settings;
+    static_cast<ShellSettings&>(*this) = settings;
     Ui.FontName = FontName;
     Ui.LineSpacing = LineSpacing;
     Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
@@ -85,7 +87,7 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
 
     const bool dark = IsDark();
     Ui.Create(host, dark);
-    ActiveScheme = FindScheme(dark ? DarkScheme : LightScheme, dark);
+    ActiveScheme = ChosenScheme(dark);
     View.Owner = this;
 
     RegisterWindowClasses();
@@ -115,7 +117,7 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     std::wstring newPath = path;
     std::wstring encoding = std::move(file.Encoding);
     // An edited theme shows with the next file.
-    SchemePtr scheme = FindScheme(Ui.Dark ? DarkScheme : LightScheme, Ui.Dark);
+    SchemePtr scheme = ChosenScheme(Ui.Dark);
     const bool tight = AutoTight && ExtensionInList(path, L"TightExtensions", L"nfo diz ans");
     auto plain = std::make_shared<Document>();
     auto formatted = std::make_shared<Document>();
@@ -245,16 +247,18 @@ void Viewer::SetZoom(std::int32_t percent)
     Zoom = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent);
     Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
     SaveSettings();
-    ApplyTheme(HostDark);
+    ApplyAppearance(HostDark);
 }
+
+SchemePtr Viewer::ChosenScheme(bool dark) const { return FindScheme(dark ? DarkScheme : LightScheme, dark); }
 
 bool Viewer::IsDark() const
 {
     switch (Theme) {
-    case 2: return true;
-    case 3: return HostDark;
-    case 1: return false;
-    default: break;
+    case ThemeChoice::Dark: return true;
+    case ThemeChoice::LikeHost: return HostDark;
+    case ThemeChoice::Light: return false;
+    case ThemeChoice::Automatic: break;
     }
     if (HostDark) return true;
     DWORD value = 1;
@@ -265,12 +269,12 @@ bool Viewer::IsDark() const
     return status == ERROR_SUCCESS && value == 0;
 }
 
-void Viewer::ApplyTheme(bool hostDark)
+void Viewer::ApplyAppearance(bool hostDark)
 {
     HostDark = hostDark;
     const bool dark = IsDark();
     Ui.Create(ListerWindow, dark);
-    ActiveScheme = FindScheme(dark ? DarkScheme : LightScheme, dark);
+    ActiveScheme = ChosenScheme(dark);
     GiveScrollBarTheme(TextWindow(), Ui.Dark);
     SearchBoxBrush.Reset();
     RestyleSearchBox();
@@ -292,11 +296,19 @@ void Viewer::ApplyTheme(bool hostDark)
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
+ViewerSettings Viewer::Settings() const
+{
+    ViewerSettings settings;
+    static_cast<ViewSettings&>(settings) = *this;
+    static_cast<ShellSettings&>(settings) = *this;
+    return settings;
+}
+
 void Viewer::SaveSettings()
 {
     FontName = Ui.FontName;
     LineSpacing = Ui.LineSpacing;
-    orlix::SaveSettings(*this);
+    orlix::SaveSettings(Settings());
 }
 
 }  // namespace orlix

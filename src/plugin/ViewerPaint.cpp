@@ -43,7 +43,7 @@ void Viewer::PaintBars(HDC dc, const RECT& client)
     const auto px = [this](int value) { return ScaleForDpi(value, Ui.Dpi); };
     const int W = client.right;
     FillRectColor(dc, client, Ui.BarBackground);
-    if (Buttons == 1) DrawHLine(dc, 0, W, ToolbarRect.bottom - 1, Ui.BorderColor);
+    if (Buttons == ButtonsPlace::Toolbar) DrawHLine(dc, 0, W, ToolbarRect.bottom - 1, Ui.BorderColor);
     DrawHLine(dc, 0, W, StatusRect.top, Ui.BorderColor);
 
     const int radius = px(kCornerRadius);

@@ -251,7 +251,7 @@ std::wstring_view TextView::OccurrencePattern(bool& wholeWord) const
 
 void TextView::Paint(HDC dc, const RECT& client)
 {
-    const SchemePtr schemeHold = Owner->ActiveScheme ? Owner->ActiveScheme : BuiltinScheme(Owner->Ui.Dark);
+    const SchemePtr schemeHold = Owner->ShownScheme();
     const Scheme& sc = *schemeHold;
     const RECT update = PaintedArea(dc, client);
     if (IsRectEmpty(&update)) return;

@@ -125,7 +125,7 @@ void TextView::PaintMinimapSelectionRow(std::int32_t row, std::int32_t firstColu
 
 void TextView::PaintMinimap(HDC dc, const RECT& client)
 {
-    const SchemePtr schemeHold = Owner->ActiveScheme ? Owner->ActiveScheme : BuiltinScheme(Owner->Ui.Dark);
+    const SchemePtr schemeHold = Owner->ShownScheme();
     const Scheme& sc = *schemeHold;
     const int left = TextRight();
     const int h = std::max(kMinimapRow, Px(kMinimapRow));

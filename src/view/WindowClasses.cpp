@@ -28,6 +28,9 @@ static_assert(std::size(kWindowClasses) == 4);
 
 std::atomic<bool> g_registered{false};
 
+// A class name has at most 256 characters; one more keeps a longer name from matching cut short.
+constexpr int kClassNameChars = 258;
+
 }  // namespace
 
 void RegisterWindowClasses()
@@ -51,6 +54,14 @@ void UnregisterWindowClasses()
     const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
     for (const auto& windowClass : kWindowClasses) UnregisterClassW(windowClass.Name, module);
     g_registered = false;
+}
+
+bool HasWindowClass(HWND window, std::wstring_view name)
+{
+    wchar_t buffer[kClassNameChars] = {};
+    if (!window) return false;
+    const int length = GetClassNameW(window, buffer, kClassNameChars);
+    return length > 0 && std::wstring_view(buffer, static_cast<size_t>(length)) == name;
 }
 
 }  // namespace orlix

@@ -1,7 +1,12 @@
 #pragma once
 // The plugin's four window classes. They are registered together, with the plugin's module, on
 // the first file shown, and unregistered when the library is unloaded, so that a library loaded
-// again (or another copy of the plugin) registers them afresh.
+// again (or another copy of the plugin) registers them afresh. Also the one test of a window's
+// class name.
+
+#include <windows.h>
+
+#include <string_view>
 
 namespace orlix {
 
@@ -17,5 +22,8 @@ void RegisterWindowClasses();
 // Unregisters the four classes of the plugin's module, whether registered or not (process
 // detach). A later RegisterWindowClasses registers them again.
 void UnregisterWindowClasses();
+
+// The window's class name is exactly name; false for null and for a window that is gone.
+bool HasWindowClass(HWND window, std::wstring_view name);
 
 }  // namespace orlix

@@ -289,7 +289,7 @@ TEST(BarsPaint, PaintsLayoutsAndThemeSwitchesLeakNoGdiObject)
     for (int i = 0; i < 1000; ++i) RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     for (int i = 0; i < 100; ++i) v.Layout();
     for (int i = 0; i < 10; ++i) {
-        v.ApplyTheme(i % 2 == 0);
+        v.ApplyAppearance(i % 2 == 0);
         HDC dc = GetDC(v.SearchBox.Get());
         SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox.Get()));
         ReleaseDC(v.SearchBox.Get(), dc);

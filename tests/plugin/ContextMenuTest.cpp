@@ -246,17 +246,17 @@ const StateRow kStates[] = {
     {"formatted without formatter", [](Viewer& v) { v.Formatted = true; }, menu_id::Formatted, false, true},
     {"line styles", [](Viewer& v) { v.ActiveLang = LogLang(); v.LineBackground = true; }, menu_id::LineBackground, true, false},
     {"no line numbers", [](Viewer& v) { v.LineNumbers = false; v.RelativeNumbers = true; }, menu_id::RelativeNumbers, true, true},
-    {"search on demand", [](Viewer& v) { v.Search = 2; }, menu_id::SearchField, true, false},
-    {"no buttons", [](Viewer& v) { v.Buttons = 0; }, menu_id::SearchField, false, true},
-    {"buttons hidden", [](Viewer& v) { v.Buttons = 0; }, menu_id::ButtonsHidden, true, false},
-    {"buttons below", [](Viewer& v) { v.Buttons = 2; }, menu_id::ButtonsBottom, true, false},
+    {"search on demand", [](Viewer& v) { v.Search = SearchFieldMode::OnDemand; }, menu_id::SearchField, true, false},
+    {"no buttons", [](Viewer& v) { v.Buttons = ButtonsPlace::None; }, menu_id::SearchField, false, true},
+    {"buttons hidden", [](Viewer& v) { v.Buttons = ButtonsPlace::None; }, menu_id::ButtonsHidden, true, false},
+    {"buttons below", [](Viewer& v) { v.Buttons = ButtonsPlace::StatusBar; }, menu_id::ButtonsBottom, true, false},
     {"indent size 2 over tab width 4", [](Viewer& v) { v.ActiveLang = IndentLang(2); }, menu_id::TabWidth2, true, false},
     {"indent size 2, 4 unmarked", [](Viewer& v) { v.ActiveLang = IndentLang(2); }, menu_id::TabWidth4, false, false},
     {"tab width 8", [](Viewer& v) { v.TabWidth = 8; }, menu_id::TabWidth8, true, false},
     {"tab width 3 marks nothing", [](Viewer& v) { v.TabWidth = 3; }, menu_id::TabWidth4, false, false},
     {"spacing 12", [](Viewer& v) { v.Ui.LineSpacing = 12; }, menu_id::SpacingLast, true, false},
     {"spacing 5 marks nothing", [](Viewer& v) { v.Ui.LineSpacing = 5; }, 129, false, false},
-    {"theme like host", [](Viewer& v) { v.Theme = 3; }, menu_id::ThemeLikeHost, true, false},
+    {"theme like host", [](Viewer& v) { v.Theme = ThemeChoice::LikeHost; }, menu_id::ThemeLikeHost, true, false},
     {"zoom 400", [](Viewer& v) { v.Zoom = 400; }, menu_id::ZoomIn, false, true},
     {"zoom 390", [](Viewer& v) { v.Zoom = 390; }, menu_id::ZoomIn, false, false},
     {"zoom 30", [](Viewer& v) { v.Zoom = 30; }, menu_id::ZoomOut, false, true},
@@ -448,10 +448,10 @@ TEST(ContextMenu, SearchFieldToggleFromOnDemand)
     f.Show(L"x");
     f.viewer->SearchShown = true;
     f.viewer->OnCommand(menu_id::SearchField);
-    EXPECT_EQ(f.viewer->Search, 0);
+    EXPECT_EQ(f.viewer->Search, SearchFieldMode::None);
     EXPECT_FALSE(f.viewer->SearchShown);
     f.viewer->OnCommand(menu_id::SearchField);
-    EXPECT_EQ(f.viewer->Search, 1);
+    EXPECT_EQ(f.viewer->Search, SearchFieldMode::Always);
     EXPECT_EQ(IniValue(f, L"Search"), L"1");
 }
 
@@ -528,19 +528,19 @@ TEST(ContextMenu, SchemeIdsSetTheSchemeAndTheThemeOfItsDarkness)
     // A light scheme in light chrome leaves the theme alone.
     v.OnCommand(menu_id::SchemeFirst + 3);
     EXPECT_EQ(v.LightScheme, L"Snow");
-    EXPECT_EQ(v.Theme, 0);
+    EXPECT_EQ(v.Theme, ThemeChoice::Automatic);
     EXPECT_EQ(v.ActiveScheme->Name, L"Snow");
     EXPECT_EQ(IniValue(f, L"LightScheme"), L"Snow");
     // A dark one switches to dark.
     v.OnCommand(menu_id::SchemeFirst + 2);
     EXPECT_EQ(v.DarkScheme, L"Ink");
-    EXPECT_EQ(v.Theme, 2);
+    EXPECT_EQ(v.Theme, ThemeChoice::Dark);
     EXPECT_TRUE(v.Ui.Dark);
     EXPECT_EQ(v.ActiveScheme->Name, L"Ink");
     EXPECT_EQ(IniValue(f, L"Theme"), L"2");
     // And a light one in dark chrome back to light.
     v.OnCommand(menu_id::SchemeFirst + 0);
-    EXPECT_EQ(v.Theme, 1);
+    EXPECT_EQ(v.Theme, ThemeChoice::Light);
     EXPECT_FALSE(v.Ui.Dark);
     EXPECT_EQ(v.ActiveScheme->Name, L"Paper");
 
@@ -563,7 +563,7 @@ TEST(ContextMenu, WithoutLoadedSchemesTheBuiltInOnesAreListed)
     EXPECT_EQ(listed[0], BuiltinScheme(false));
     EXPECT_EQ(listed[1], BuiltinScheme(true));
     f.viewer->OnCommand(menu_id::SchemeFirst + 1);
-    EXPECT_EQ(f.viewer->Theme, 2);
+    EXPECT_EQ(f.viewer->Theme, ThemeChoice::Dark);
 }
 
 std::vector<LangPtr> LangsNamed(const std::vector<std::wstring>& names)

@@ -87,13 +87,13 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
     const Case cases[] = {
         {"erase: painting covers everything", {}, WM_ERASEBKGND, zero, none,
          [](LRESULT r) { EXPECT_EQ(r, 1); }},
-        {"size: the layout runs", [&] { v.Buttons = 2; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
+        {"size: the layout runs", [&] { v.Buttons = ButtonsPlace::StatusBar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
              EXPECT_EQ(v.ToolbarRect.bottom, 0);
              EXPECT_GT(f.Item(kItemWrap)->Rect.top, v.StatusRect.top);
          }},
-        {"size back", [&] { v.Buttons = 1; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
+        {"size back", [&] { v.Buttons = ButtonsPlace::Toolbar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
              EXPECT_EQ(v.ToolbarRect.bottom, ScaleForDpi(40, v.Ui.Dpi));

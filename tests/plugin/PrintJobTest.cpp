@@ -205,7 +205,7 @@ TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItSt
         EXPECT_EQ(viewer->ActiveLang->Name, L"Formatting");
         viewer->SetFormatted(!viewer->Formatted);
         EXPECT_TRUE(viewer->FormattedShown());
-        viewer->ApplyTheme(!hostDark);
+        viewer->ApplyAppearance(!hostDark);
         EXPECT_EQ(viewer->HostDark, !hostDark);
         LoadedFile other;
         other.Text = L"another file";
@@ -265,10 +265,10 @@ TEST_F(PrintJobTest, MenuCommandsThatChangeFontsTextsOrColoursActAtOnceWhileTheJ
         {menu_id::TabWidth8, [&] { return v.TabWidth == 8; }},
         {menu_id::SpacingFirst + 3, [&] { return v.Ui.LineSpacing == kLineSpacings[3]; }},
         {menu_id::SpacingLast, [&] { return v.Ui.LineSpacing == kLineSpacings[std::size(kLineSpacings) - 1]; }},
-        {menu_id::ThemeDark, [&] { return v.Theme == 2 && v.Ui.Dark; }},
-        {menu_id::ThemeLight, [&] { return v.Theme == 1 && !v.Ui.Dark; }},
-        {menu_id::ThemeAuto, [&] { return v.Theme == 0; }},
-        {menu_id::ThemeLikeHost, [&] { return v.Theme == 3; }},
+        {menu_id::ThemeDark, [&] { return v.Theme == ThemeChoice::Dark && v.Ui.Dark; }},
+        {menu_id::ThemeLight, [&] { return v.Theme == ThemeChoice::Light && !v.Ui.Dark; }},
+        {menu_id::ThemeAuto, [&] { return v.Theme == ThemeChoice::Automatic; }},
+        {menu_id::ThemeLikeHost, [&] { return v.Theme == ThemeChoice::LikeHost; }},
         {menu_id::SchemeFirst, [&] { return v.LightScheme == L"Job Light" && v.ActiveScheme->Name == L"Job Light"; }},
         {menu_id::SchemeFirst + 1, [&] { return v.DarkScheme == L"Job Dark" && v.ActiveScheme->Name == L"Job Dark"; }},
         {menu_id::ZoomIn, [&] { return v.Zoom == zoomDefault + kZoomStepPercent; }},

@@ -149,7 +149,7 @@ TEST_F(SearchField, ALayoutThatHidesTheFocusedFieldGivesTheFocusToTheText)
 {
     SetFocus(box());
     ASSERT_EQ(GetFocus(), box());
-    v().Search = 0;
+    v().Search = SearchFieldMode::None;
     v().Layout();
     EXPECT_FALSE(IsWindowVisible(box()));
     EXPECT_EQ(GetFocus(), v().TextWindow());

@@ -72,16 +72,16 @@ TEST(SettingsPlace, NewFileBesideThePluginHoldsEveryDefaultInOrder)
     EXPECT_EQ(SettingsPath(), scope.IniPath());
     EXPECT_EQ(FileBytes(scope.IniPath()), Utf16File(kNewFileText));
     // The new file reads as the defaults, which are also what a viewer starts with.
-    EXPECT_EQ(ReadViewSettings(), ViewSettings{});
+    EXPECT_EQ(ReadViewerSettings(), ViewerSettings{});
 }
 
 TEST(SettingsPlace, ExistingFileIsNeitherCompletedNorRewritten)
 {
     const std::string ansi = "[Orlix]\r\nZoom=500\r\n";
     SettingsScope scope(&ansi);
-    ViewSettings expected;
+    ViewerSettings expected;
     expected.Zoom = 400;
-    EXPECT_EQ(ReadViewSettings(), expected);
+    EXPECT_EQ(ReadViewerSettings(), expected);
     EXPECT_EQ(FileBytes(scope.IniPath()), ansi);
 }
 
@@ -101,7 +101,7 @@ TEST(SettingsPlace, ExistingFileInTheHostsFolderIsUsedAsItIs)
     const std::wstring existing = temp.Write(L"host\\Orlix.ini", "[Orlix]\r\nTabWidth=8\r\n");
     PlaceScope place(temp.Path() + L"\\missing\\Orlix.wlx64", temp.Path() + L"\\host\\wincmd.ini");
     EXPECT_EQ(SettingsPath(), existing);
-    EXPECT_EQ(ReadViewSettings().TabWidth, 8);
+    EXPECT_EQ(ReadViewerSettings().TabWidth, 8);
     EXPECT_EQ(FileBytes(existing), "[Orlix]\r\nTabWidth=8\r\n");
 }
 
@@ -136,7 +136,7 @@ TEST(SettingsPlace, OnlyFullPathsAreCandidates)
         SCOPED_TRACE(testing::Message() << "plugin '" << test::Utf8(c.Plugin) << "' host '" << test::Utf8(c.Host) << "'");
         PlaceScope place(c.Plugin, c.Host);
         EXPECT_EQ(SettingsPath(), L"");
-        SaveSettings(ViewSettings{});
+        SaveSettings(ViewerSettings{});
         EXPECT_EQ(GetFileAttributesW(strayFile.c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(GetFileAttributesW(strayInSub.c_str()), INVALID_FILE_ATTRIBUTES);
     }
@@ -147,8 +147,8 @@ TEST(SettingsPlace, UncreatableEverywhereReadsDefaults)
     TempFolder temp;
     PlaceScope place(temp.Path() + L"\\missing\\Orlix.wlx64", temp.Path() + L"\\gone\\wincmd.ini");
     EXPECT_EQ(SettingsPath(), temp.Path() + L"\\gone\\Orlix.ini");
-    SaveSettings(ViewSettings{});
-    EXPECT_EQ(ReadViewSettings(), ViewSettings{});
+    SaveSettings(ViewerSettings{});
+    EXPECT_EQ(ReadViewerSettings(), ViewerSettings{});
 
     PlaceScope noHost(temp.Path() + L"\\missing\\Orlix.wlx64", L"");
     EXPECT_EQ(SettingsPath(), temp.Path() + L"\\missing\\Orlix.ini");
@@ -172,10 +172,10 @@ TEST(SettingsPlace, UnsettledReadsDefaultsAndWritesNothing)
     const std::wstring ini = temp.Write(L"Orlix.ini", "[Orlix]\r\nZoom=200\r\n");
     ResetSettingsPathForTesting();
     SetPluginModuleFile(temp.Path() + L"\\Orlix.wlx64");
-    EXPECT_EQ(ReadViewSettings(), ViewSettings{});
+    EXPECT_EQ(ReadViewerSettings(), ViewerSettings{});
     EXPECT_EQ(ReadIniString(L"Zoom", L"x"), L"x");
     EXPECT_EQ(ReadIniInt(L"Zoom", 7), 7);
-    ViewSettings changed;
+    ViewerSettings changed;
     changed.Zoom = 150;
     SaveSettings(changed);
     EXPECT_EQ(FileBytes(ini), "[Orlix]\r\nZoom=200\r\n");
@@ -240,7 +240,7 @@ TEST(SettingsRead, TextValues)
     for (const auto& [lines, expected] : cases) {
         const std::string file = SettingsScope::Lines(lines);
         SettingsScope scope(&file);
-        EXPECT_EQ(ReadViewSettings().LightScheme, expected);
+        EXPECT_EQ(ReadViewerSettings().LightScheme, expected);
     }
     SettingsScope defaults;
     EXPECT_EQ(ReadTextSetting(SettingId::EditorArgs), L"");
@@ -263,7 +263,7 @@ TEST(SettingsRead, SearchKeyGivesFindsKeyAndShift)
         SCOPED_TRACE(c.Value ? test::Utf8(*c.Value) : "<missing>");
         const std::string file = SettingsScope::Lines(c.Value ? L"SearchKey=" + *c.Value + L"\r\n" : L"");
         SettingsScope scope(&file);
-        const ViewSettings read = ReadViewSettings();
+        const ViewerSettings read = ReadViewerSettings();
         EXPECT_EQ(read.SearchKeyChar, c.Key);
         EXPECT_EQ(read.SearchKeyShift, c.Shift);
     }
@@ -278,7 +278,7 @@ TEST(SettingsRead, CopyIndentAndTopBar)
     for (const auto& [lines, tabs] : indents) {
         const std::string file = SettingsScope::Lines(lines);
         SettingsScope scope(&file);
-        EXPECT_EQ(ReadViewSettings().CopyIndentTab, tabs) << test::Utf8(lines);
+        EXPECT_EQ(ReadViewerSettings().CopyIndentTab, tabs) << test::Utf8(lines);
     }
     // Only TopBar 0 counts, and only against Buttons 1.
     const std::pair<const wchar_t*, std::int32_t> topBars[] = {
@@ -289,23 +289,23 @@ TEST(SettingsRead, CopyIndentAndTopBar)
     for (const auto& [lines, buttons] : topBars) {
         const std::string file = SettingsScope::Lines(lines);
         SettingsScope scope(&file);
-        EXPECT_EQ(ReadViewSettings().Buttons, buttons) << test::Utf8(lines);
+        EXPECT_EQ(ReadViewerSettings().Buttons, static_cast<ButtonsPlace>(buttons)) << test::Utf8(lines);
     }
 }
 
 TEST(SettingsSave, WritesTheSavableKeysInOrderAndDeletesTopBar)
 {
-    ViewSettings s;
-    s.Theme = 2;
+    ViewerSettings s;
+    s.Theme = ThemeChoice::Dark;
     s.LightScheme = L"Paper";
     s.FontName = L"Consolas";
     s.FontSize = 103;
     s.Zoom = 130;
     s.Wrap = true;
     s.LineNumbers = false;
-    s.Buttons = 2;
+    s.Buttons = ButtonsPlace::StatusBar;
     s.VimMode = true;
-    s.Search = 1;
+    s.Search = SearchFieldMode::Always;
     s.LineSpacing = 0;
     s.ZoomDefault = 50;  // not saved
     std::vector<std::pair<std::wstring, std::wstring>> written;
@@ -352,9 +352,9 @@ TEST(SettingsSave, ExistingFileGetsTheSavedKeysAndLosesTopBar)
 {
     const std::string ansi = "[Orlix]\r\nZoom=500\r\nTopBar=0\r\nEditorArgs=-n%L\r\n";
     SettingsScope scope(&ansi);
-    const ViewSettings read = ReadViewSettings();
+    const ViewerSettings read = ReadViewerSettings();
     EXPECT_EQ(read.Zoom, 400);
-    EXPECT_EQ(read.Buttons, 2);
+    EXPECT_EQ(read.Buttons, ButtonsPlace::StatusBar);
     SaveSettings(read);
 
     std::set<std::wstring> expected = {L"EditorArgs"};
@@ -370,7 +370,7 @@ TEST(SettingsSave, ExistingFileGetsTheSavedKeysAndLosesTopBar)
 TEST(SettingsSave, NewFileKeepsNamesOutsideTheAnsiCodePage)
 {
     SettingsScope scope;
-    ViewSettings s;
+    ViewerSettings s;
     s.LightScheme = L"Тёмная Ω";
     s.FontName = L"等幅フォント";
     SaveSettings(s);
@@ -381,7 +381,7 @@ TEST(SettingsSave, NewFileKeepsNamesOutsideTheAnsiCodePage)
     const std::string font = Utf16File(L"Font=等幅フォント\r\n").substr(2);
     EXPECT_NE(bytes.find(light), std::string::npos);
     EXPECT_NE(bytes.find(font), std::string::npos);
-    EXPECT_EQ(ReadViewSettings(), s);
+    EXPECT_EQ(ReadViewerSettings(), s);
 }
 
 } // namespace

@@ -127,7 +127,7 @@ TEST(ToolbarDropDown, OpensUnderItsToolbarButtonOrAboveItsStatusBarButtonAndList
             SetWindowDpiForTesting(0);
             ASSERT_EQ(v.Ui.Dpi, dpi);
             const int gap = dpi == 96 ? 2 : 3;
-            v.Buttons = buttons;
+            v.Buttons = static_cast<ButtonsPlace>(buttons);
             v.Layout();
             for (const std::int32_t id : {kItemLang, kItemEncoding}) {
                 SCOPED_TRACE(testing::Message() << "dpi " << dpi << " buttons " << buttons << " item " << id);

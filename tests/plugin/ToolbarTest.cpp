@@ -65,7 +65,7 @@ TEST(Toolbar, ItemsInOrderWithTheirGlyphsAndLabels)
     EXPECT_EQ(f.Item(kItemPrevious)->Label, UiText(L"Vorheriger Treffer", L"Previous match"));
     EXPECT_EQ(f.Item(kItemMinimap)->Label, L"Minimap");
 
-    v.Search = 2;
+    v.Search = SearchFieldMode::OnDemand;
     v.SearchShown = false;
     v.Layout();
     EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 7, 4}));
@@ -118,7 +118,7 @@ TEST(Toolbar, OneTooltipPerLabelledItemButTheDropDowns)
     check();
     f.Resize(1000, 700);
     check();
-    v.Buttons = 0;
+    v.Buttons = ButtonsPlace::None;
     v.Layout();
     EXPECT_TRUE(Tools(v.Tooltip.Get()).empty());
 }
@@ -200,12 +200,12 @@ TEST(StatusText, LeftTextPerButtonsModeWithVimAndFormatted)
     const std::wstring sep = kStatusSeparator;
     v.LineEnd = LineEndKind::Lf;
     v.Zoom = 110;
-    v.Buttons = 1;
+    v.Buttons = ButtonsPlace::Toolbar;
     EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %");
     v.SetFormatted(true);
     EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %" +
                                       UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted"));
-    v.Buttons = 2;
+    v.Buttons = ButtonsPlace::StatusBar;
     EXPECT_EQ(v.LeftStatusText(), L"LF" + sep + L"110 %");
     v.VimMode = true;
     v.Cursor = true;

@@ -55,7 +55,7 @@ TEST(ViewerOperations, IsDarkOverThemeHostFlagAndWindowsSetting)
     for (const Case& c : cases) {
         AppsLightTheme apps(c.apps);
         Viewer v;
-        v.Theme = c.theme;
+        v.Theme = static_cast<ThemeChoice>(c.theme);
         v.HostDark = c.host;
         EXPECT_EQ(v.IsDark(), c.dark) << "theme " << c.theme << " host " << c.host << " apps "
                                       << (c.apps ? int(*c.apps) : -1);
@@ -286,7 +286,7 @@ TEST(ViewerOperations, ZoomMeasuresWideCharactersAgain)
     EXPECT_EQ(v.PlainDocument->WidestLine, width);
 }
 
-TEST(ViewerOperations, ApplyThemeRemakesTheFieldsBrushAndAColourSwitchKeepsTheFont)
+TEST(ViewerOperations, ApplyAppearanceRemakesTheFieldsBrushAndAColourSwitchKeepsTheFont)
 {
     ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\nTheme=0\r\n");
     ASSERT_TRUE(f.created);
@@ -304,7 +304,7 @@ TEST(ViewerOperations, ApplyThemeRemakesTheFieldsBrushAndAColourSwitchKeepsTheFo
     };
     EXPECT_EQ(brushColor(), v.Ui.ControlBackground);
     const Color light = v.Ui.ControlBackground;
-    v.ApplyTheme(true);
+    v.ApplyAppearance(true);
     EXPECT_TRUE(v.Ui.Dark);
     EXPECT_FALSE(v.Ui.FontChanged);
     EXPECT_EQ(v.SearchBoxBrush.Get(), nullptr);

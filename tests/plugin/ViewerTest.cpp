@@ -35,7 +35,7 @@ TEST(Viewer, StartsWithTheDefaultsOfTheKeyTable)
 {
     ResetSettingsPathForTesting();
     const Viewer viewer;
-    EXPECT_EQ(static_cast<const ViewSettings&>(viewer), ReadViewSettings());
+    EXPECT_EQ(viewer.Settings(), ReadViewerSettings());
     EXPECT_EQ(viewer.Ui.FontName, RowOf(SettingId::Font).Default);
     EXPECT_EQ(viewer.Ui.LineSpacing, 4);
     EXPECT_EQ(viewer.Ui.EffectiveFontSize, 100);
