@@ -34,11 +34,12 @@ std::wstring FromAnsi(const char* text)
     return out;
 }
 
-HWND LoadInto(HWND parent, const std::wstring& path, int showFlags)
+HWND LoadInto(HWND parent, const wchar_t* file, int showFlags)
 {
     Viewer* viewer = nullptr;
     try {
         if (!parent || !IsWindow(parent)) return nullptr;
+        const std::wstring path = file ? file : L"";
         LoadDefinitions();
         LoadedFile file;
         if (!LoadFile(path, file)) return nullptr;
@@ -62,11 +63,12 @@ HWND LoadInto(HWND parent, const std::wstring& path, int showFlags)
     }
 }
 
-int LoadNextInto(HWND pluginWindow, const std::wstring& path)
+int LoadNextInto(HWND pluginWindow, const wchar_t* file)
 {
     try {
         Viewer* viewer = ViewerFromWindow(pluginWindow);
         if (!viewer) return 1;
+        const std::wstring path = file ? file : L"";
         LoadDefinitions();
         LoadedFile file;
         if (!LoadFile(path, file)) return 1;
@@ -106,13 +108,13 @@ extern "C" {
 
 HWND WINAPI ListLoadW(HWND parent, WCHAR* file, int showFlags)
 {
-    return LoadInto(parent, file ? std::wstring(file) : std::wstring(), showFlags);
+    return LoadInto(parent, file, showFlags);
 }
 
 HWND WINAPI ListLoad(HWND parent, char* file, int showFlags)
 {
     try {
-        return LoadInto(parent, FromAnsi(file), showFlags);
+        return LoadInto(parent, FromAnsi(file).c_str(), showFlags);
     } catch (...) {
         return nullptr;
     }
@@ -120,13 +122,13 @@ HWND WINAPI ListLoad(HWND parent, char* file, int showFlags)
 
 int WINAPI ListLoadNextW(HWND, HWND pluginWindow, WCHAR* file, int)
 {
-    return LoadNextInto(pluginWindow, file ? std::wstring(file) : std::wstring());
+    return LoadNextInto(pluginWindow, file);
 }
 
 int WINAPI ListLoadNext(HWND, HWND pluginWindow, char* file, int)
 {
     try {
-        return LoadNextInto(pluginWindow, FromAnsi(file));
+        return LoadNextInto(pluginWindow, FromAnsi(file).c_str());
     } catch (...) {
         return 1;
     }

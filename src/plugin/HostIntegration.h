@@ -41,8 +41,10 @@ ProgramCommand EditorCommand(const EditorRequest& request);
 // Starts the editor; nothing happens for an empty path.
 void OpenInEditor(HWND owner, const EditorRequest& request);
 
-// The host program started on a folder: "/O /T" and the quoted folder.
+// The program of this process (the host) on a folder: "/O /T" and the quoted folder, its trailing
+// backslashes dropped so none escapes the closing quote (a drive's root keeps a doubled one).
 ProgramCommand HostCommand(const std::wstring& folder);
+// Starts HostCommand's program through StartProgram.
 void OpenInHost(const std::wstring& folder);
 
 // The offset in a text whose formatted form holds the caret at formattedOffset. The formatters

@@ -1,7 +1,9 @@
 #pragma once
 // Stateless drawing helpers shared by the text window, the main window and the dialogs, and the
-// double-buffered painting scope they all paint through. Fills and lines use the DC's stock
-// DC_BRUSH and DC_PEN with their colour set per call, so no brush or pen is made per drawing.
+// double-buffered painting scope they all paint through. The helpers fill and draw with the DC's
+// stock DC_BRUSH and DC_PEN, their colour set per call, and make no brush or pen. Strokes wider
+// than a pixel take a pen of their own: the fold chevrons one per colour for a whole paint, a
+// toolbar picture one for the picture.
 
 #include "defs/ColorBlend.h"
 #include "view/WinHandles.h"

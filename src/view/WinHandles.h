@@ -1,8 +1,11 @@
 #pragma once
-// Owners of every window-system handle the plugin makes: GDI objects, device contexts, an
-// object selected into a DC, windows, timers, global memory and threads (files, finds and
+// Owners of the window-system handles the plugin makes: GDI objects, device contexts, an object
+// selected into a DC, windows, menus, timers, global memory and threads (files, finds and
 // registry keys are owned in uilang/SystemHandles.h, on the same template). Each frees its handle
 // exactly once, at scope end or when replaced, so no path (exceptions included) leaks one.
+// Outside them stay only handles that something else frees: a window bound to its WindowBase
+// object, a child control or a submenu destroyed with its parent, and the engine's measuring DC,
+// which GlyphWidthCache owns (engine code takes no window code).
 //
 // Each owner counts the handles it holds alive, per kind, so that tests can find leaks where
 // the system cannot tell (GetGuiResources answers 0 under Wine).

@@ -159,8 +159,10 @@ private:
     bool opened_ = false, chosen_ = false, shotSaved_ = false, forced_ = false, done_ = false;
 };
 
-// The command line of a process as one string (for /O and the stub editor's logs).
+// Appends line, in UTF-8, and a line break to the file at path (the stand-in's and the stub
+// editor's logs of their command lines); nothing for an empty path.
 void AppendLine(const std::wstring& path, const std::wstring& line);
+// The text in the system's ANSI code page.
 std::string ToAnsi(const std::wstring& text);
 
 }  // namespace orlix::host
