@@ -104,11 +104,14 @@ FoldKind FoldKindOf(const Lang& lang)
 
 std::int32_t LineIndentWidth(const wchar_t* text, int length)
 {
+    // Not the shown tab width (TabWidthFor): the regions a file folds into stay the same
+    // whatever the TabWidth setting or the language's indentsize.
+    constexpr std::int32_t kFoldTabStop = 4;
     if (length <= 0 || IsBlank(std::wstring_view(text, static_cast<size_t>(length)))) return -1;
     std::int32_t w = 0;
     for (int i = 0; i < length; ++i) {
         if (text[i] == L' ') ++w;
-        else if (text[i] == L'\t') w += 4 - w % 4;
+        else if (text[i] == L'\t') w += kFoldTabStop - w % kFoldTabStop;
         else break;
     }
     return w;

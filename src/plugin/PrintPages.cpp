@@ -3,12 +3,11 @@
 
 #include "engine/GlyphWidthCache.h"
 #include "engine/Tokenizer.h"
+#include "view/UiResources.h"
 #include "view/WinHandles.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <cwchar>
 #include <vector>
 
 namespace orlix {
@@ -17,12 +16,8 @@ namespace {
 
 // A run is drawn once it holds this many characters, so its buffers stay small on long rows.
 constexpr std::size_t kMaxRunChars = 1024;
-// Thousandths of an inch per inch, and tenths of a point per inch: the units of the margins and
-// of the font sizes.
+// Thousandths of an inch per inch: the unit of the margins.
 constexpr int kMilsPerInch = 1000;
-constexpr int kTenthPointsPerInch = 720;
-// A font face name holds at most this many characters before its terminator.
-constexpr std::size_t kFaceChars = LF_FACESIZE - 1;
 
 struct Area {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -54,15 +49,8 @@ struct PrintFonts {
     bool Make(const std::wstring& face, int size, int dpiY)
     {
         for (int flags = 0; flags < 4; ++flags) {
-            LOGFONTW lf{};
-            lf.lfHeight = -MulDiv(size, dpiY, kTenthPointsPerInch);
-            lf.lfWeight = (flags & kStyleBold) ? FW_BOLD : FW_NORMAL;
-            lf.lfItalic = (flags & kStyleItalic) ? TRUE : FALSE;
-            lf.lfCharSet = DEFAULT_CHARSET;
-            lf.lfQuality = CLEARTYPE_QUALITY;
-            lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-            std::wmemcpy(lf.lfFaceName, face.c_str(), std::min(face.size(), kFaceChars));
-            Fonts[flags].Reset(CreateFontIndirectW(&lf));
+            Fonts[flags].Reset(CreateUiFont(face, size, (flags & kStyleBold) ? FW_BOLD : FW_NORMAL, dpiY,
+                                            (flags & kStyleItalic) != 0, FIXED_PITCH | FF_MODERN));
             if (!Fonts[flags].Valid()) return false;
         }
         return true;

@@ -41,7 +41,7 @@ struct PrintJob {
     LangPtr Language;            // with its link rules, resolved when it was loaded
     SchemePtr Colors;            // the light variant of the viewer's scheme
     std::wstring FontFace;       // installed, else the fallback
-    int TabWidth = 4;
+    int TabWidth = kDefaultTabWidth;
     int GutterCells = 0;         // 0 without line numbers
     std::wstring DocumentName;   // the shown file's name
 

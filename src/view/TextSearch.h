@@ -28,6 +28,17 @@ constexpr std::int32_t kMaxRegexLine = 20000;
 // Longest regular expression compiled: libstdc++'s compiler recurses once per atom.
 constexpr std::size_t kMaxRegexPattern = 10000;
 
+// The ordered ends of a selection between an anchor and a caret: the view's own, a search
+// request's and the one a window showed.
+constexpr std::uint64_t SelectionStartOf(std::uint64_t anchor, std::uint64_t caret) noexcept
+{
+    return anchor < caret ? anchor : caret;
+}
+constexpr std::uint64_t SelectionEndOf(std::uint64_t anchor, std::uint64_t caret) noexcept
+{
+    return anchor < caret ? caret : anchor;
+}
+
 struct SearchRequest {
     std::wstring_view Pattern;
     std::uint32_t Flags = 0;
@@ -38,7 +49,7 @@ struct SearchRequest {
     // once. -1 when there was none.
     std::int64_t Until = -1;
 
-    std::int64_t SelectionStart() const { return static_cast<std::int64_t>(Anchor < Caret ? Anchor : Caret); }
+    std::int64_t SelectionStart() const { return static_cast<std::int64_t>(SelectionStartOf(Anchor, Caret)); }
     // Forwards from the selection: the caret when it is empty, else one past its start, so that
     // the current match is not found again but an overlapping one is.
     std::int64_t ForwardStart() const

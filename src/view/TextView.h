@@ -114,8 +114,8 @@ struct TextView : WindowBase {
     std::uint64_t Anchor = 0;
     std::uint64_t Caret = 0;
     // The selection's bounds in text order, whichever end the caret is at.
-    std::uint64_t SelectionStart() const { return Anchor < Caret ? Anchor : Caret; }
-    std::uint64_t SelectionEnd() const { return Anchor < Caret ? Caret : Anchor; }
+    std::uint64_t SelectionStart() const { return SelectionStartOf(Anchor, Caret); }
+    std::uint64_t SelectionEnd() const { return SelectionEndOf(Anchor, Caret); }
     // A Caret equal to this offset on a wrap boundary is drawn at the end of the upper row.
     std::int64_t RowEndCaret = -1;
     bool Dragging = false;

@@ -180,8 +180,8 @@ void TextView::InvalidateChanges()
     }
 
     // The selection: what one of the two covers and the other does not.
-    const std::uint64_t a0 = std::min(was.Anchor, was.Caret), a1 = std::max(was.Anchor, was.Caret);
-    const std::uint64_t b0 = std::min(now.Anchor, now.Caret), b1 = std::max(now.Anchor, now.Caret);
+    const std::uint64_t a0 = SelectionStartOf(was.Anchor, was.Caret), a1 = SelectionEndOf(was.Anchor, was.Caret);
+    const std::uint64_t b0 = SelectionStartOf(now.Anchor, now.Caret), b1 = SelectionEndOf(now.Anchor, now.Caret);
     if (a0 != b0 || a1 != b1) {
         if (a0 == a1) {
             InvalidateTextSpan(into, b0, b1);

@@ -317,7 +317,7 @@ void TextView::VimShowHit()
 {
     if (Vim.Mode != 0) return ApplyVimSelection();
     // In NORMAL mode the hit stays selected, shown as a search shows it.
-    RevealLine(Doc->LineFromOffset(std::min(Anchor, Caret)));
+    RevealLine(Doc->LineFromOffset(SelectionStart()));
     EnsureVisible(Caret, false);
     EnsureVisible(Anchor, false);
     EnsureVisible(Vim.Cursor, true);

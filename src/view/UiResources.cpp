@@ -95,7 +95,7 @@ bool FontExists(const std::wstring& face)
     return found;
 }
 
-HFONT CreateUiFont(const std::wstring& face, int tenths, int weight, int dpi, bool italic)
+HFONT CreateUiFont(const std::wstring& face, int tenths, int weight, int dpi, bool italic, BYTE pitchAndFamily)
 {
     LOGFONTW font{};
     font.lfHeight = -MulDiv(tenths, dpi, 720);
@@ -103,6 +103,7 @@ HFONT CreateUiFont(const std::wstring& face, int tenths, int weight, int dpi, bo
     font.lfItalic = italic ? TRUE : FALSE;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;
+    font.lfPitchAndFamily = pitchAndFamily;
     CopyFace(font, face);
     return CreateFontIndirectW(&font);
 }

@@ -90,8 +90,9 @@ Color AccentTextFor(Color accent);
 bool FontExists(const std::wstring& face);
 
 // A font of the face (cut to 31 characters) whose character height is the size in tenths of a
-// point at the DPI; null on failure.
-HFONT CreateUiFont(const std::wstring& face, int tenths, int weight, int dpi, bool italic);
+// point at the DPI; null on failure. Printing asks for a pitch and family (FIXED_PITCH |
+// FF_MODERN), the screen for none.
+HFONT CreateUiFont(const std::wstring& face, int tenths, int weight, int dpi, bool italic, BYTE pitchAndFamily = 0);
 
 // The DPI of the window (the screen's when the system cannot tell).
 int WindowDpi(HWND window);
