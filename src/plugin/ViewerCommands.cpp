@@ -121,11 +121,17 @@ bool RepeatSearch(Viewer& viewer, bool backward)
     return true;
 }
 
-// The toggles that only change what the text window paints.
-void ToggleAndRepaint(Viewer& v, bool& setting)
+// A setting turned over and saved; the caller shows what it changes.
+void Toggle(Viewer& v, bool& setting)
 {
     setting = !setting;
     v.SaveSettings();
+}
+
+// The toggles that only change what the text window paints.
+void ToggleAndRepaint(Viewer& v, bool& setting)
+{
+    Toggle(v, setting);
     // The main window clips its children: the text window needs its own invalidation.
     if (v.MainWindow) InvalidateRect(v.MainWindow, nullptr, FALSE);
     if (v.TextWindow()) InvalidateRect(v.TextWindow(), nullptr, FALSE);
@@ -201,21 +207,12 @@ bool Viewer::Run(CommandId command)
     case CommandId::UnfoldAll: return View.RunFold(FoldAction::UnfoldAll);
     case CommandId::ToggleFoldAll: return View.RunFold(FoldAction::ToggleAll);
     case CommandId::ToggleMinimap: SetMinimap(!Minimap); return true;
-    case CommandId::ToggleLineNumbers:
-        LineNumbers = !LineNumbers;
-        SaveSettings();
-        View.Relayout();
-        return true;
+    case CommandId::ToggleLineNumbers: Toggle(*this, LineNumbers); View.Relayout(); return true;
     case CommandId::ToggleRelativeNumbers:
-        RelativeNumbers = !RelativeNumbers;
-        SaveSettings();
+        Toggle(*this, RelativeNumbers);
         if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
         return true;
-    case CommandId::ToggleCursor:
-        Cursor = !Cursor;
-        SaveSettings();
-        View.UpdateCaretMode();
-        return true;
+    case CommandId::ToggleCursor: Toggle(*this, Cursor); View.UpdateCaretMode(); return true;
     case CommandId::ToggleVimMode:
         VimMode = !VimMode;
         if (VimMode && !Cursor) {
@@ -232,10 +229,9 @@ bool Viewer::Run(CommandId command)
     case CommandId::ToggleColumnGuide: ToggleAndRepaint(*this, ColumnGuide); return true;
     case CommandId::ToggleLineBackground: ToggleAndRepaint(*this, LineBackground); return true;
     case CommandId::ToggleAutoTight:
-        AutoTight = !AutoTight;
+        Toggle(*this, AutoTight);
         Ui.Tight = AutoTight && ExtensionInList(FilePath, L"TightExtensions", L"nfo diz ans");
         Ui.UpdateLineHeight();
-        SaveSettings();
         View.Relayout();
         return true;
     case CommandId::ToggleSearchField:
@@ -287,8 +283,7 @@ bool Viewer::Run(CommandId command)
         return true;
     case CommandId::ToggleRegex:
         NotFound = false;
-        SearchRegex = !SearchRegex;
-        SaveSettings();
+        Toggle(*this, SearchRegex);
         FocusSearchBox();
         if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
         return true;

@@ -8,12 +8,7 @@ namespace orlix {
 
 SearchResult TextView::Find(std::wstring_view pattern, std::uint32_t flags, std::int64_t until)
 {
-    SearchRequest request;
-    request.Pattern = pattern;
-    request.Flags = flags;
-    request.Anchor = Anchor;
-    request.Caret = Caret;
-    request.Until = until;
+    const SearchRequest request{.Pattern = pattern, .Flags = flags, .Anchor = Anchor, .Caret = Caret, .Until = until};
     const SearchResult hit =
         (flags & SearchRegex) ? orlix::FindRegex(Doc, request) : orlix::FindPlain(Doc, request);
     if (!hit.Found || !Doc) return hit;
