@@ -3,6 +3,7 @@
 // measure a whole viewer in this process.
 
 #include "plugin/LoadFile.h"
+#include "ViewerTestAccess.h"
 #include "plugin/Viewer.h"
 #include "uilang/PluginModule.h"
 

@@ -6,6 +6,7 @@
 #include "defs/DefinitionRegistry.h"
 #include "plugin/ContextMenu.h"
 #include "plugin/KeyBindings.h"
+#include "ViewerTestAccess.h"
 #include "plugin/Viewer.h"
 
 #include <windows.h>
@@ -49,8 +50,8 @@ void MenuWorkloads(bool (*selected)(const char*))
     GetRegistry().ReplaceWith(ManyDefinitions());
     {
         Viewer viewer;
-        viewer.KeyBindings = LoadKeyBindings(viewer.SearchKeyChar, viewer.SearchKeyShift);
-        viewer.ActiveLang = GetRegistry().Langs[kLangs / 2];
+        test::Inside(viewer).KeyBindings = LoadKeyBindings(viewer.Shell().SearchKeyChar, viewer.Shell().SearchKeyShift);
+        test::Inside(viewer).ActiveLang = GetRegistry().Langs[kLangs / 2];
         int items = 0;
         const auto build = [&] {
             const UniqueMenu menu = BuildContextMenu(viewer);

@@ -163,7 +163,7 @@ void PrintSourceWorkload(HostedViewer& h, double scale)
              pixels ? "(drawing under Wine, no target)" : ">= 40 MB/s");
         if (pixels) continue;
         // The job's share that is the tokenizer's: every line styled, as the worker styles it.
-        const Document& doc = *h.viewer->PlainDocument;
+        const Document& doc = *test::Inside(*h.viewer).PlainDocument;
         std::vector<std::uint8_t> styles;
         const double styled = MedianOf(kRuns, [] {}, [&] {
             for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
@@ -183,7 +183,7 @@ void PrintLongLineWorkload(HostedViewer& h, double scale)
 {
     const char* name = "13 print, one JSON line";
     const LangPtr lang = JsonLang();
-    h.viewer->Formatted = false;
+    test::Inside(*h.viewer).Shell.Formatted = false;
     // The cell width of the printer font, from one character printed: a page 100 cells wide.
     h.Show(L"x", lang, L"C:\\bench\\line.json");
     PrintCounts counts;
@@ -305,7 +305,7 @@ void CopyWorkload(HostedViewer& h, double scale)
     for (int s = 0; s < 2; ++s) {
         h.Show(BraceSourceWide(s == 0 ? full / 2 : full, "\n"), BraceLang(), L"C:\\bench\\copy.c");
         h.viewer->View.Anchor = 0;
-        h.viewer->View.Caret = h.viewer->PlainDocument->Text.size();
+        h.viewer->View.Caret = test::Inside(*h.viewer).PlainDocument->Text.size();
         ms[s] = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     }
     SetClipboardWriter({});
@@ -320,7 +320,7 @@ void FormattedCaretWorkload(HostedViewer& h, double scale)
     double ms[2] = {0, 0};
     std::size_t mapped = 0, formattedSize = 0;
     for (int s = 0; s < 2; ++s) {
-        h.viewer->Formatted = false;
+        test::Inside(*h.viewer).Shell.Formatted = false;
         h.Show(MinifiedJson(s == 0 ? full / 2 : full), JsonLang(), L"C:\\bench\\f4.json");
         h.viewer->SetFormatted(true);
         const Viewer& v = *h.viewer;
@@ -329,21 +329,21 @@ void FormattedCaretWorkload(HostedViewer& h, double scale)
             return;
         }
         // The caret near the end: the whole of both texts is walked.
-        const std::size_t caret = v.FormattedDocument->Text.size() - 2;
-        formattedSize = v.FormattedDocument->Text.size();
-        ms[s] = MedianOf(5, [] {}, [&] { mapped = PlainOffsetOfFormatted(v.PlainDocument->Text, v.FormattedDocument->Text, caret); });
+        const std::size_t caret = test::Inside(v).FormattedDocument->Text.size() - 2;
+        formattedSize = test::Inside(v).FormattedDocument->Text.size();
+        ms[s] = MedianOf(5, [] {}, [&] { mapped = PlainOffsetOfFormatted(test::Inside(v).PlainDocument->Text, test::Inside(v).FormattedDocument->Text, caret); });
     }
     Line(name, "caret from formatted to plain", full / 1e6, ms[1], ms[1] / std::max(ms[0], 1e-9), "<= 200 ms");
     std::printf("%-28s formatted %.1f M characters, mapped to %zu of %zu\n", "", formattedSize / 1e6, mapped,
-                h.viewer->PlainDocument->Text.size());
+                test::Inside(*h.viewer).PlainDocument->Text.size());
     // The copy of the formatted text turns its indentation into tabs.
-    h.viewer->CopyIndentTab = true;
+    test::Inside(*h.viewer).Shell.CopyIndentTab = true;
     SetClipboardWriter([](HWND, HGLOBAL block) {
         GlobalFree(block);
         return true;
     });
     h.viewer->View.Anchor = 0;
-    h.viewer->View.Caret = h.viewer->FormattedDocument->Text.size();
+    h.viewer->View.Caret = test::Inside(*h.viewer).FormattedDocument->Text.size();
     const double copy = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     SetClipboardWriter({});
     Line("13 copy, formatted JSON", "CopySelection, indent as tabs", formattedSize / 1e6, copy, 0,
@@ -371,7 +371,7 @@ void PrintWorkloads(bool (*selected)(const char* name), double scale)
             std::printf("print workloads: no main window (is there a display?)\n");
             return;
         }
-        h.viewer->PrintLineNumbers = true;
+        test::Inside(*h.viewer).Shell.PrintLineNumbers = true;
         if (selected("13 print")) {
             PrintSourceWorkload(h, scale);
             PrintLongLineWorkload(h, scale);

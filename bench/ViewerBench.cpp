@@ -66,7 +66,7 @@ void FormattedWorkload(HostedViewer& h)
     doc = Document();
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
-        h.viewer->Formatted = false;
+        test::Inside(*h.viewer).Shell.Formatted = false;
         h.Show(text, json);
         runs.push_back(Ms([&] {
             h.viewer->SetFormatted(true);
@@ -84,7 +84,7 @@ void FormattedWorkload(HostedViewer& h)
 
 void WrapWorkload(HostedViewer& h, const char* name, std::wstring text, double targetMs)
 {
-    h.viewer->Wrap = false;
+    test::Inside(*h.viewer).Settings.Wrap = false;
     h.Show(std::move(text), BraceLang());
     std::vector<double> runs;
     for (int i = 0; i < kRuns; ++i) {

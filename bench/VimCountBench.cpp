@@ -73,7 +73,7 @@ void VimCountWorkloads(bool (*selected)(const char* name))
         const std::string source = BraceSource(50 * kMiB, "\n");
         h.Show(std::wstring(source.begin(), source.end()), BraceLang());
         Viewer& v = *h.viewer;
-        v.VimMode = v.Cursor = true;
+        test::Inside(v).Settings.VimMode = test::Inside(v).Settings.Cursor = true;
         const Document& doc = *v.View.Doc;
         // The first "count" of the text, a word with hundreds of thousands of hits.
         const std::wstring word = L"count";

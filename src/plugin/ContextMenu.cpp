@@ -60,9 +60,8 @@ void AppendLangs(const Viewer& viewer, HMENU menu, const std::vector<LangPtr>& l
     }
 }
 
-void BuildEncodingItems(const Viewer& viewer, HMENU popup)
+void BuildEncodingItems(std::int32_t chosen, HMENU popup)
 {
-    const std::int32_t chosen = viewer.ChosenCodePage;
     AppendMenuW(popup, MF_STRING | Checked(chosen == 0), menu_id::EncodingDetect,
                 UiText(L"Automatisch erkennen", L"Detect automatically"));
     AppendSeparator(popup);
@@ -87,7 +86,9 @@ void AppendViewElements(Viewer& v, HMENU popup)
                 UiText(L"Jede zweite Zeile hinterlegt", L"Alternating row background"));
     AppendMenuW(popup, MF_STRING | Checked(v.IndentGuides), menu_id::IndentGuides,
                 UiText(L"Einrückungslinien", L"Indent guides"));
-    AppendMenuW(popup, MF_STRING | Checked(v.Search != SearchFieldMode::None) | Greyed(v.Buttons == ButtonsPlace::None), menu_id::SearchField,
+    const ShellSettings& shell = v.Shell();
+    AppendMenuW(popup, MF_STRING | Checked(shell.Search != SearchFieldMode::None) | Greyed(shell.Buttons == ButtonsPlace::None),
+                menu_id::SearchField,
                 UiText(L"Suchfeld in der Leiste", L"Search field in the toolbar"));
     AppendMenuW(popup, MF_STRING | Checked(v.Occurrences), menu_id::Occurrences,
                 UiText(L"Vorkommen markieren", L"Highlight occurrences"));
@@ -106,8 +107,8 @@ void AppendLayoutMenus(Viewer& v, HMENU menu)
         AppendMenuW(buttons, MF_STRING, menu_id::ButtonsTop, UiText(L"Oben", L"Top"));
         AppendMenuW(buttons, MF_STRING, menu_id::ButtonsBottom, UiText(L"Unten (Statusleiste)", L"Bottom (status bar)"));
         AppendMenuW(buttons, MF_STRING, menu_id::ButtonsHidden, UiText(L"Ausgeblendet", L"Hidden"));
-        const UINT marked = v.Buttons == ButtonsPlace::Toolbar     ? menu_id::ButtonsTop
-                            : v.Buttons == ButtonsPlace::StatusBar ? menu_id::ButtonsBottom
+        const UINT marked = v.Shell().Buttons == ButtonsPlace::Toolbar     ? menu_id::ButtonsTop
+                            : v.Shell().Buttons == ButtonsPlace::StatusBar ? menu_id::ButtonsBottom
                                                                    : menu_id::ButtonsHidden;
         CheckMenuRadioItem(buttons, menu_id::ButtonsTop, menu_id::ButtonsHidden, marked, MF_BYCOMMAND);
     }
@@ -131,7 +132,7 @@ void AppendLayoutMenus(Viewer& v, HMENU menu)
         }
         if (marked) CheckMenuRadioItem(spacing, menu_id::SpacingFirst, menu_id::SpacingLast, marked, MF_BYCOMMAND);
         AppendSeparator(spacing);
-        AppendMenuW(spacing, MF_STRING | Checked(v.AutoTight), menu_id::AutoTight,
+        AppendMenuW(spacing, MF_STRING | Checked(v.Shell().AutoTight), menu_id::AutoTight,
                     UiText(L"Bei NFO/DIZ immer eng", L"Always tight for NFO/DIZ"));
     }
 }
@@ -144,7 +145,8 @@ void AppendLookMenus(Viewer& v, HMENU menu)
         AppendMenuW(theme, MF_STRING, menu_id::ThemeDark, UiText(L"Dunkel", L"Dark"));
         AppendMenuW(theme, MF_STRING, menu_id::ThemeLikeHost, UiText(L"Wie Total Commander", L"Like Total Commander"));
         CheckMenuRadioItem(theme, menu_id::ThemeAuto, menu_id::ThemeLikeHost,
-                           menu_id::ThemeAuto + UINT(std::clamp(static_cast<std::int32_t>(v.Theme), 0, 3)), MF_BYCOMMAND);
+                           menu_id::ThemeAuto + UINT(std::clamp(static_cast<std::int32_t>(v.Shell().Theme), 0, 3)),
+                           MF_BYCOMMAND);
     }
     AppendUiLanguageMenu(menu, UiText(L"Sprache der Oberfläche", L"Interface language"));
     if (HMENU schemes = AppendPopup(menu, UiText(L"Farbschema", L"Color scheme"))) BuildSchemeMenu(v, schemes);
@@ -155,7 +157,7 @@ void AppendLookMenus(Viewer& v, HMENU menu)
                           L"Zoom in");
         AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom <= kMinZoomPercent), menu_id::ZoomOut, L"Verkleinern",
                           L"Zoom out");
-        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom == v.ZoomDefault), menu_id::ZoomReset, L"Zurücksetzen",
+        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom == v.Shell().ZoomDefault), menu_id::ZoomReset, L"Zurücksetzen",
                           L"Reset");
         AppendMenuW(zoom, MF_STRING, menu_id::Font, UiText(L"Schriftart…", L"Font…"));
     }
@@ -200,7 +202,7 @@ void BuildLangMenu(const Viewer& viewer, HMENU popup)
     AppendLangs(viewer, popup, ListedLangs());
 }
 
-void Viewer::BuildEncodingMenu(HMENU popup) const { BuildEncodingItems(*this, popup); }
+void Viewer::BuildEncodingMenu(HMENU popup) const { BuildEncodingItems(ChosenCodePage, popup); }
 
 void BuildSchemeMenu(const Viewer& viewer, HMENU popup)
 {
@@ -221,7 +223,7 @@ void BuildSchemeMenu(const Viewer& viewer, HMENU popup)
 void AppendCommandItem(const Viewer& viewer, HMENU menu, UINT flags, UINT id, const wchar_t* german,
                        const wchar_t* english)
 {
-    const std::wstring text = UiText(german, english) + ShortcutText(viewer.KeyBindings, CommandOfMenuId(id), true);
+    const std::wstring text = UiText(german, english) + ShortcutText(viewer.Bindings(), CommandOfMenuId(id), true);
     AppendMenuW(menu, flags, id, text.c_str());
 }
 
@@ -242,7 +244,7 @@ UniqueMenu BuildContextMenu(Viewer& v)
     if (HMENU langs = AppendPopup(menu, UiText(L"Sprache", L"Language"))) BuildLangMenu(v, langs);
     if (HMENU encodings = AppendPopup(menu, UiText(L"Kodierung", L"Encoding"))) v.BuildEncodingMenu(encodings);
     const bool noFormatter = !v.FormatterApplies();
-    AppendCommandItem(v, menu, MF_STRING | Greyed(noFormatter) | Checked(v.Formatted && !noFormatter),
+    AppendCommandItem(v, menu, MF_STRING | Greyed(noFormatter) | Checked(v.Shell().Formatted && !noFormatter),
                       menu_id::Formatted, L"Formatiert anzeigen", L"Show formatted");
     AppendCommandItem(v, menu, MF_STRING | Checked(v.Wrap), menu_id::Wrap, L"Zeilenumbruch", L"Word wrap");
     const UINT foldState = Greyed(v.View.CachedFoldKind == 0);

@@ -40,11 +40,7 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                 return 0;
             }
             if (wParam == VK_ESCAPE) {
-                if (viewer->TextWindow()) SetFocus(viewer->TextWindow());
-                if (viewer->Search == SearchFieldMode::OnDemand) {
-                    viewer->SearchShown = false;
-                    viewer->Layout();
-                }
+                viewer->LeaveSearchBox();
                 return 0;
             }
             if (wParam == 'A' && KeyHeld(VK_CONTROL)) {
@@ -117,6 +113,15 @@ void Viewer::RestyleSearchBox()
     SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(Ui.UiFont.Get()), TRUE);
     SendMessageW(field, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(UiText(L"Suchen", L"Search")));
     InvalidateRect(field, nullptr, TRUE);
+}
+
+void Viewer::LeaveSearchBox()
+{
+    if (TextWindow()) SetFocus(TextWindow());
+    if (Search == SearchFieldMode::OnDemand) {
+        SearchShown = false;
+        Layout();
+    }
 }
 
 void Viewer::FocusSearchBox()

@@ -38,42 +38,14 @@ struct ToolbarItem {
 
 struct PrintJob;
 
-struct Viewer : ViewerBase, ShellSettings {
+namespace test {
+struct ViewerTestAccess;
+}
+
+class Viewer : public ViewerBase, private ShellSettings {
+public:
     Viewer();
     ~Viewer() override;
-
-    bool HostDark = false;  // the host asked for dark mode
-    // The text view's settings (ViewSettings) follow in the base, with the drawing resources,
-    // Scheme, Lang, windows and StatusRect; the shell's own settings in ShellSettings.
-    bool SearchShown = false;  // the on-demand search field is open
-    bool RegexError = false;   // the last regular-expression pattern was invalid
-    TextView View;
-    std::wstring FilePath;
-    std::wstring EncodingName;
-    LineEndKind LineEnd = LineEndKind::Crlf;  // named anew at each paint, in the language then
-    std::int32_t ChosenCodePage = 0;  // from the Encoding menu; 0 = automatic
-    // Never null. A print job shares the one it prints, so a Document is not changed once it is
-    // shown: a new text, language, tab width or font makes a new one (a copy while shared).
-    std::shared_ptr<Document> PlainDocument = std::make_shared<Document>();
-    std::shared_ptr<Document> FormattedDocument = std::make_shared<Document>();
-    bool FormattedBuilt = false;  // FormattedDocument belongs to the current text
-    std::vector<KeyBinding> KeyBindings;
-    std::wstring LastSearchText;
-    std::int32_t LastSearchFlags = 0;  // without find first
-    std::uint64_t LastMatchStart = 0;
-    std::uint64_t LastMatchEnd = 0;
-    std::vector<ToolbarItem> ToolbarItems;
-    std::int32_t HotItem = -1;
-    std::int32_t PressedItem = -1;
-    UniqueWindow Tooltip;        // a popup of the host's top-level window: destroyed with the main one
-    UniqueWindow SearchBox;      // a child of the main window, subclassed
-    UniqueBrush SearchBoxBrush;  // released with the main window
-    bool NotFound = false;
-    bool TrackingMouse = false;
-    RECT ToolbarRect{};
-    RECT ErrorsRect{};
-    // One of the viewer's boxes or menus runs its loop (OpenBoxScope).
-    bool BoxOpen = false;
 
     // The Document shown: the formatted one when it is on, applies and is built.
     const Document& ShownDocument() const { return *ShownDocumentShared(); }
@@ -127,6 +99,8 @@ struct Viewer : ViewerBase, ShellSettings {
     // The field's font and cue banner, anew after a zoom, a theme or an interface-language change.
     void RestyleSearchBox();
     void FocusSearchBox();
+    // Escape in the field: the focus back to the text window; a field on demand closes.
+    void LeaveSearchBox();
     void SearchFromBox(bool backward);
 
     // The commands (ViewerCommands.cpp).
@@ -190,6 +164,66 @@ struct Viewer : ViewerBase, ShellSettings {
     // A job of the shown text, with what its worker reads taken now.
     std::unique_ptr<PrintJob> MakePrintJob(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins,
                                            std::uint64_t selectionStart, std::uint64_t selectionEnd);
+
+    // The shell's own settings; the text view's (ViewSettings) are the base's.
+    const ShellSettings& Shell() const { return *this; }
+    const std::vector<KeyBinding>& Bindings() const { return KeyBindings; }
+
+private:
+    friend class OpenBoxScope;
+    friend struct test::ViewerTestAccess;  // the tests' one way to the state below
+
+    // The helpers of the operations (ViewerOperations.cpp, ViewerCommands.cpp, ViewerBars.cpp).
+    void DropFormatted();
+    // Formats the plain text into a new FormattedDocument; when the formatter declines or memory
+    // runs out, the plain Document stays the one shown.
+    void BuildFormatted();
+    // Both Documents made anew from the plain text, the top line kept when asked.
+    void Rebuild(std::wstring text, bool keepTopLine);
+    // Wrap and minimap change the rows; the caret goes to the former top line, in view.
+    void SwitchRows(bool& setting, bool on, bool goToTopLine);
+    bool RepeatSearch(bool backward);
+    void Toggle(bool& setting);
+    void ToggleAndRepaint(bool& setting);
+    // The text of a toolbar item: its label or its tooltip.
+    std::wstring ToolbarLabel(std::int32_t id) const;
+
+    // The text view's settings (ViewSettings) are in the base, with the drawing resources,
+    // Scheme, Lang, windows and StatusRect; the shell's own settings in ShellSettings.
+    bool HostDark = false;     // the host asked for dark mode
+    bool SearchShown = false;  // the on-demand search field is open
+    bool RegexError = false;   // the last regular-expression pattern was invalid
+
+public:
+    TextView View;  // the text window, which the shell and the exports drive
+
+private:
+    std::wstring FilePath;
+    std::wstring EncodingName;
+    LineEndKind LineEnd = LineEndKind::Crlf;  // named anew at each paint, in the language then
+    std::int32_t ChosenCodePage = 0;  // from the Encoding menu; 0 = automatic
+    // Never null. A print job shares the one it prints, so a Document is not changed once it is
+    // shown: a new text, language, tab width or font makes a new one (a copy while shared).
+    std::shared_ptr<Document> PlainDocument = std::make_shared<Document>();
+    std::shared_ptr<Document> FormattedDocument = std::make_shared<Document>();
+    bool FormattedBuilt = false;  // FormattedDocument belongs to the current text
+    std::vector<KeyBinding> KeyBindings;
+    std::wstring LastSearchText;
+    std::int32_t LastSearchFlags = 0;  // without find first
+    std::uint64_t LastMatchStart = 0;
+    std::uint64_t LastMatchEnd = 0;
+    std::vector<ToolbarItem> ToolbarItems;
+    std::int32_t HotItem = -1;
+    std::int32_t PressedItem = -1;
+    UniqueWindow Tooltip;        // a popup of the host's top-level window: destroyed with the main one
+    UniqueWindow SearchBox;      // a child of the main window, subclassed
+    UniqueBrush SearchBoxBrush;  // released with the main window
+    bool NotFound = false;
+    bool TrackingMouse = false;
+    RECT ToolbarRect{};
+    RECT ErrorsRect{};
+    // One of the viewer's boxes or menus runs its loop (OpenBoxScope).
+    bool BoxOpen = false;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -52,15 +52,15 @@ std::wstring FormatThousands(std::uint64_t value)
     return out;
 }
 
-std::wstring ToolbarLabel(std::int32_t id, const Viewer& viewer)
+std::wstring Viewer::ToolbarLabel(std::int32_t id) const
 {
     switch (id) {
-    case kItemLang: return viewer.ActiveLang ? viewer.ActiveLang->Name : std::wstring();
-    case kItemEncoding: return viewer.EncodingName;
+    case kItemLang: return ActiveLang ? ActiveLang->Name : std::wstring();
+    case kItemEncoding: return EncodingName;
     case kItemWrap: return std::wstring(UiText(L"Zeilenumbruch", L"Word wrap")) + L"  (W)";
     case kItemFormat: {
         std::wstring label = UiText(L"Formatiert anzeigen", L"Show formatted");
-        const std::wstring key = ShortcutText(viewer.KeyBindings, CommandId::ToggleFormat, false);
+        const std::wstring key = ShortcutText(KeyBindings, CommandId::ToggleFormat, false);
         if (!key.empty()) label += L"  (" + key + L")";
         return label;
     }
@@ -107,7 +107,7 @@ void Viewer::Layout()
     }
     ToolbarItems.clear();
     const auto add = [&](std::int32_t id, RECT rect) {
-        ToolbarItems.push_back({id, ToolbarGlyph(id), ToolbarLabel(id, *this), rect});
+        ToolbarItems.push_back({id, ToolbarGlyph(id), ToolbarLabel(id), rect});
     };
 
     const int statusHeight = StatusRect.bottom - StatusRect.top;
@@ -132,7 +132,7 @@ void Viewer::Layout()
         return;
     }
 
-    const int langWidth = px(kDropDownChrome) + std::max(TextWidth(dc.Get(), ToolbarLabel(kItemLang, *this)),
+    const int langWidth = px(kDropDownChrome) + std::max(TextWidth(dc.Get(), ToolbarLabel(kItemLang)),
                                                             px(kLangLabelMin));
     add(kItemLang, {x, y, x + langWidth, y + h});
     x += langWidth + px(kItemGap);

@@ -105,38 +105,6 @@ CommandId FindCommand(const Match& match)
     return CommandId::None;
 }
 
-// F3 and Shift+F3: the field's text first; under the host's own window the host repeats its
-// search; elsewhere the last search is repeated from the caret in the asked direction.
-bool RepeatSearch(Viewer& viewer, bool backward)
-{
-    const HWND field = viewer.SearchBox.Get();
-    if (field && IsWindowVisible(field) && GetWindowTextLengthW(field) > 0) {
-        viewer.SearchFromBox(backward);
-        return true;
-    }
-    if (HasWindowClass(viewer.ListerWindow, kHostListerClass) || viewer.LastSearchText.empty()) return false;
-    std::uint32_t flags = static_cast<std::uint32_t>(viewer.LastSearchFlags) & ~std::uint32_t{SearchBackwards};
-    if (backward) flags |= SearchBackwards;
-    viewer.RunSearch(viewer.LastSearchText.c_str(), flags);
-    return true;
-}
-
-// A setting turned over and saved; the caller shows what it changes.
-void Toggle(Viewer& v, bool& setting)
-{
-    setting = !setting;
-    v.SaveSettings();
-}
-
-// The toggles that only change what the text window paints.
-void ToggleAndRepaint(Viewer& v, bool& setting)
-{
-    Toggle(v, setting);
-    // The main window clips its children: the text window needs its own invalidation.
-    if (v.MainWindow) InvalidateRect(v.MainWindow, nullptr, FALSE);
-    if (v.TextWindow()) InvalidateRect(v.TextWindow(), nullptr, FALSE);
-}
-
 void OpenDefinitionFolder(const wchar_t* name)
 {
     const std::wstring folder = PluginFolder() + name;
@@ -145,6 +113,38 @@ void OpenDefinitionFolder(const wchar_t* name)
 }
 
 } // namespace
+
+// F3 and Shift+F3: the field's text first; under the host's own window the host repeats its
+// search; elsewhere the last search is repeated from the caret in the asked direction.
+bool Viewer::RepeatSearch(bool backward)
+{
+    const HWND field = SearchBox.Get();
+    if (field && IsWindowVisible(field) && GetWindowTextLengthW(field) > 0) {
+        SearchFromBox(backward);
+        return true;
+    }
+    if (HasWindowClass(ListerWindow, kHostListerClass) || LastSearchText.empty()) return false;
+    std::uint32_t flags = static_cast<std::uint32_t>(LastSearchFlags) & ~std::uint32_t{SearchBackwards};
+    if (backward) flags |= SearchBackwards;
+    RunSearch(LastSearchText.c_str(), flags);
+    return true;
+}
+
+// A setting turned over and saved; the caller shows what it changes.
+void Viewer::Toggle(bool& setting)
+{
+    setting = !setting;
+    SaveSettings();
+}
+
+// The toggles that only change what the text window paints.
+void Viewer::ToggleAndRepaint(bool& setting)
+{
+    Toggle(setting);
+    // The main window clips its children: the text window needs its own invalidation.
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
+}
 
 CommandId CommandOfMenuId(UINT id)
 {
@@ -197,8 +197,8 @@ bool Viewer::Run(CommandId command)
     case CommandId::ToggleFormat: SetFormatted(!Formatted); return true;
     case CommandId::ToggleWrap: SetWrap(!Wrap); return true;
     case CommandId::About: ShowAbout(); return true;
-    case CommandId::FindNext: return RepeatSearch(*this, false);
-    case CommandId::FindPrev: return RepeatSearch(*this, true);
+    case CommandId::FindNext: return RepeatSearch(false);
+    case CommandId::FindPrev: return RepeatSearch(true);
     // Without folding a fold key goes on to the host.
     case CommandId::FoldBlock: return View.RunFold(FoldAction::Fold);
     case CommandId::UnfoldBlock: return View.RunFold(FoldAction::Unfold);
@@ -207,12 +207,12 @@ bool Viewer::Run(CommandId command)
     case CommandId::UnfoldAll: return View.RunFold(FoldAction::UnfoldAll);
     case CommandId::ToggleFoldAll: return View.RunFold(FoldAction::ToggleAll);
     case CommandId::ToggleMinimap: SetMinimap(!Minimap); return true;
-    case CommandId::ToggleLineNumbers: Toggle(*this, LineNumbers); View.Relayout(); return true;
+    case CommandId::ToggleLineNumbers: Toggle(LineNumbers); View.Relayout(); return true;
     case CommandId::ToggleRelativeNumbers:
-        Toggle(*this, RelativeNumbers);
+        Toggle(RelativeNumbers);
         if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
         return true;
-    case CommandId::ToggleCursor: Toggle(*this, Cursor); View.UpdateCaretMode(); return true;
+    case CommandId::ToggleCursor: Toggle(Cursor); View.UpdateCaretMode(); return true;
     case CommandId::ToggleVimMode:
         VimMode = !VimMode;
         if (VimMode && !Cursor) {
@@ -222,14 +222,14 @@ bool Viewer::Run(CommandId command)
         SaveSettings();
         View.VimReset();
         return true;
-    case CommandId::ToggleFoldCount: ToggleAndRepaint(*this, FoldCount); return true;
-    case CommandId::ToggleAlternateRows: ToggleAndRepaint(*this, AlternateRows); return true;
-    case CommandId::ToggleIndentGuides: ToggleAndRepaint(*this, IndentGuides); return true;
-    case CommandId::ToggleOccurrences: ToggleAndRepaint(*this, Occurrences); return true;
-    case CommandId::ToggleColumnGuide: ToggleAndRepaint(*this, ColumnGuide); return true;
-    case CommandId::ToggleLineBackground: ToggleAndRepaint(*this, LineBackground); return true;
+    case CommandId::ToggleFoldCount: ToggleAndRepaint(FoldCount); return true;
+    case CommandId::ToggleAlternateRows: ToggleAndRepaint(AlternateRows); return true;
+    case CommandId::ToggleIndentGuides: ToggleAndRepaint(IndentGuides); return true;
+    case CommandId::ToggleOccurrences: ToggleAndRepaint(Occurrences); return true;
+    case CommandId::ToggleColumnGuide: ToggleAndRepaint(ColumnGuide); return true;
+    case CommandId::ToggleLineBackground: ToggleAndRepaint(LineBackground); return true;
     case CommandId::ToggleAutoTight:
-        Toggle(*this, AutoTight);
+        Toggle(AutoTight);
         Ui.Tight = AutoTight && ExtensionInList(FilePath, L"TightExtensions", L"nfo diz ans");
         Ui.UpdateLineHeight();
         View.Relayout();
@@ -283,7 +283,7 @@ bool Viewer::Run(CommandId command)
         return true;
     case CommandId::ToggleRegex:
         NotFound = false;
-        Toggle(*this, SearchRegex);
+        Toggle(SearchRegex);
         FocusSearchBox();
         if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
         return true;

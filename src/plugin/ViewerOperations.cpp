@@ -63,8 +63,6 @@ bool Viewer::FormatterApplies() const { return ActiveLang && ActiveLang->Beautif
 
 int Viewer::IndentWidth() const { return TabWidthFor(ActiveLang.get(), TabWidth); }
 
-static void BuildFormatted(Viewer& viewer);
-
 bool TakeMainWindowCreateFailure()
 {
     const bool fail = g_failNextCreate;
@@ -137,58 +135,55 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     ActiveScheme = std::move(scheme);
     Ui.Tight = tight;
     Ui.UpdateLineHeight();
-    if (Formatted) BuildFormatted(*this);
+    if (Formatted) BuildFormatted();
     View.SetDocument(&ShownDocument(), false);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
     Layout();
 }
 
-static void DropFormatted(Viewer& viewer)
+void Viewer::DropFormatted()
 {
-    viewer.FormattedBuilt = false;
-    viewer.FormattedDocument = std::make_shared<Document>();
+    FormattedBuilt = false;
+    FormattedDocument = std::make_shared<Document>();
 }
 
-// Formats the plain text into a new FormattedDocument; when the formatter declines or memory
-// runs out, the plain Document stays the one shown.
-static void BuildFormatted(Viewer& viewer)
+void Viewer::BuildFormatted()
 {
     try {
         // The former one goes first: two formatted texts of a huge file may not fit.
-        DropFormatted(viewer);
-        if (!viewer.FormatterApplies()) return;
+        DropFormatted();
+        if (!FormatterApplies()) return;
         std::wstring formatted;
-        if (!BeautifyText(*viewer.ActiveLang, viewer.PlainDocument->Text, formatted, viewer.IndentWidth())) return;
+        if (!BeautifyText(*ActiveLang, PlainDocument->Text, formatted, IndentWidth())) return;
         auto doc = std::make_shared<Document>();
-        doc->SetText(std::move(formatted), *viewer.ActiveLang, viewer.IndentWidth());
-        viewer.FormattedDocument = std::move(doc);
-        viewer.FormattedBuilt = true;
+        doc->SetText(std::move(formatted), *ActiveLang, IndentWidth());
+        FormattedDocument = std::move(doc);
+        FormattedBuilt = true;
     } catch (const std::bad_alloc&) {
     }
 }
 
-// Both Documents made anew from the plain text, the top line kept when asked.
-static void Rebuild(Viewer& viewer, std::wstring text, bool keepTopLine)
+void Viewer::Rebuild(std::wstring text, bool keepTopLine)
 {
     WaitCursor wait;
-    TextView& view = viewer.View;
+    TextView& view = View;
     const bool keep = keepTopLine && view.Doc;
     const std::int32_t topLine = keep ? view.TopLine() : 0;
     auto plain = std::make_shared<Document>();
-    plain->SetText(std::move(text), *viewer.ShownLang(), viewer.IndentWidth());
-    viewer.PlainDocument = std::move(plain);
-    if (viewer.Formatted) BuildFormatted(viewer);
-    else DropFormatted(viewer);
-    view.SetDocument(&viewer.ShownDocument(), false);
+    plain->SetText(std::move(text), *ShownLang(), IndentWidth());
+    PlainDocument = std::move(plain);
+    if (Formatted) BuildFormatted();
+    else DropFormatted();
+    view.SetDocument(&ShownDocument(), false);
     if (keep) view.ScrollTo(0, view.RowOfLine(std::min(topLine, view.LineCount() - 1)));
-    if (viewer.MainWindow) InvalidateRect(viewer.MainWindow, nullptr, FALSE);
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
 void Viewer::RebuildDocuments(bool keepTopLine)
 {
     // The text is taken over unless a print job holds it too.
     std::wstring text = PlainDocument.use_count() == 1 ? std::move(PlainDocument->Text) : PlainDocument->Text;
-    Rebuild(*this, std::move(text), keepTopLine);
+    Rebuild(std::move(text), keepTopLine);
 }
 
 void Viewer::SetLang(LangPtr lang)
@@ -210,7 +205,7 @@ void Viewer::ReloadWithCodePage(std::int32_t codePage)
     bytes = {};
     EncodingName = std::move(encoding);
     ChosenCodePage = codePage;
-    Rebuild(*this, std::move(text), true);
+    Rebuild(std::move(text), true);
     Layout();
 }
 
@@ -221,26 +216,25 @@ void Viewer::SetFormatted(bool on)
     SaveSettings();
     if (on && !FormattedBuilt) {
         WaitCursor wait;
-        BuildFormatted(*this);
+        BuildFormatted();
     }
     View.SetDocument(&ShownDocument(), false);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
-// Wrap and minimap change the rows; the caret goes to the former top line, in view.
-static void SwitchRows(Viewer& viewer, bool& setting, bool on, bool goToTopLine)
+void Viewer::SwitchRows(bool& setting, bool on, bool goToTopLine)
 {
-    const std::int32_t topLine = viewer.View.TopLine();
+    const std::int32_t topLine = View.TopLine();
     setting = on;
-    viewer.SaveSettings();
-    viewer.View.Relayout();
-    if (goToTopLine) viewer.View.GoToLine(std::int64_t{topLine} + 1);
-    if (viewer.MainWindow) InvalidateRect(viewer.MainWindow, nullptr, FALSE);
+    SaveSettings();
+    View.Relayout();
+    if (goToTopLine) View.GoToLine(std::int64_t{topLine} + 1);
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
-void Viewer::SetWrap(bool on) { SwitchRows(*this, Wrap, on, true); }
+void Viewer::SetWrap(bool on) { SwitchRows(Wrap, on, true); }
 
-void Viewer::SetMinimap(bool on) { SwitchRows(*this, Minimap, on, Wrap); }
+void Viewer::SetMinimap(bool on) { SwitchRows(Minimap, on, Wrap); }
 
 void Viewer::SetZoom(std::int32_t percent)
 {

@@ -8,10 +8,11 @@ namespace {
 
 // One pass of a search, keeping the regular-expression error as the search field shows it: set
 // by a bad expression, cleared by a good one, untouched by plain searches and stopped ones.
-SearchResult FindPass(Viewer& viewer, const std::wstring& text, std::uint32_t flags, std::int64_t until)
+SearchResult FindPass(TextView& view, bool& regexError, const std::wstring& text, std::uint32_t flags,
+                      std::int64_t until)
 {
-    const SearchResult result = viewer.View.Find(text, flags, until);
-    if ((flags & SearchRegex) && !result.Stopped) viewer.RegexError = result.BadExpression;
+    const SearchResult result = view.Find(text, flags, until);
+    if ((flags & SearchRegex) && !result.Stopped) regexError = result.BadExpression;
     return result;
 }
 
@@ -19,7 +20,7 @@ SearchResult FindPass(Viewer& viewer, const std::wstring& text, std::uint32_t fl
 
 bool Viewer::FindOnce(const wchar_t* text, std::uint32_t flags)
 {
-    return text && FindPass(*this, text, flags, -1).Found;
+    return text && FindPass(View, RegexError, text, flags, -1).Found;
 }
 
 bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
@@ -27,11 +28,11 @@ bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
     if (!text) return false;
     const std::wstring pattern = text;
     const bool regexError = RegexError;
-    SearchResult result = FindPass(*this, pattern, flags & ~std::uint32_t{SearchFindFirst}, -1);
+    SearchResult result = FindPass(View, RegexError, pattern, flags & ~std::uint32_t{SearchFindFirst}, -1);
     // The repeat from the start reads only what the first pass left out; a stopped or bad
     // search is not repeated.
     if (!result.Found && !result.Stopped && !result.BadExpression && (flags & SearchFindFirst))
-        result = FindPass(*this, pattern, flags, result.From);
+        result = FindPass(View, RegexError, pattern, flags, result.From);
     if (result.Stopped) RegexError = regexError;  // the user's stop changes nothing
     if (!result.Found) return false;
     LastSearchText = pattern;

@@ -52,8 +52,8 @@ void CheckBars(bool dark)
     const auto px = [&](int value) { return MulDiv(value, ui.Dpi, 96); };
     {
         Screen s(v.MainWindow);
-        EXPECT_EQ(s.At(v.ToolbarRect.right - 3, 2), ui.BarBackground);
-        EXPECT_EQ(s.At(400, v.ToolbarRect.bottom - 1), ui.BorderColor);
+        EXPECT_EQ(s.At(test::Inside(v).ToolbarRect.right - 3, 2), ui.BarBackground);
+        EXPECT_EQ(s.At(400, test::Inside(v).ToolbarRect.bottom - 1), ui.BorderColor);
         EXPECT_EQ(s.At(400, v.StatusRect.top), ui.BorderColor);
         // Pictures of item 3 off, item 5 disabled (no formatter), item 4 off.
         const RECT wrap = f.Item(kItemWrap)->Rect;
@@ -71,19 +71,19 @@ void CheckBars(bool dark)
     // Item 3 hot, then pressed, and on.
     const int wrapIndex = f.IndexOf(kItemWrap);
     const RECT wrap = f.Item(kItemWrap)->Rect;
-    v.HotItem = wrapIndex;
+    test::Inside(v).HotItem = wrapIndex;
     {
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At(wrap.left + px(4), wrap.top + 2), ui.HoverColor);
     }
-    v.PressedItem = wrapIndex;
-    v.Wrap = true;
+    test::Inside(v).PressedItem = wrapIndex;
+    test::Inside(v).Settings.Wrap = true;
     {
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At(wrap.left + px(4), wrap.top + 2), ui.PressedColor);
         EXPECT_TRUE(s.Has(wrap, ui.TextColor));
     }
-    v.HotItem = v.PressedItem = -1;
+    test::Inside(v).HotItem = test::Inside(v).PressedItem = -1;
     // Items 1 and 2: the control background at rest, the hover and the pressed colour.
     for (const std::int32_t id : {kItemLang, kItemEncoding}) {
         const RECT r = f.Item(id)->Rect;
@@ -92,23 +92,23 @@ void CheckBars(bool dark)
             Screen s(v.MainWindow);
             EXPECT_EQ(s.At(inside.x, inside.y), ui.ControlBackground) << id;
         }
-        v.HotItem = f.IndexOf(id);
+        test::Inside(v).HotItem = f.IndexOf(id);
         {
             Screen s(v.MainWindow);
             EXPECT_EQ(s.At(inside.x, inside.y), ui.HoverColor) << id;
         }
-        v.PressedItem = v.HotItem;
+        test::Inside(v).PressedItem = test::Inside(v).HotItem;
         {
             Screen s(v.MainWindow);
             EXPECT_EQ(s.At(inside.x, inside.y), ui.PressedColor) << id;
         }
-        v.HotItem = v.PressedItem = -1;
+        test::Inside(v).HotItem = test::Inside(v).PressedItem = -1;
     }
     // The field's frame: red after a miss, the accent while focused; item 11's blend when on.
     const RECT field = f.Item(kItemSearchField)->Rect;
     const int mid = (field.left + field.right) / 2;
-    v.NotFound = true;
-    v.SearchRegex = true;
+    test::Inside(v).NotFound = true;
+    test::Inside(v).Shell.SearchRegex = true;
     {
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At(mid, field.top), RGB(0xCC, 0x40, 0x40));
@@ -118,10 +118,10 @@ void CheckBars(bool dark)
         EXPECT_LT(s.Count(regex, on) + s.Count(regex, ui.BarBackground),
                   (regex.right - regex.left) * (regex.bottom - regex.top));  // ".*" is drawn
     }
-    v.NotFound = false;
+    test::Inside(v).NotFound = false;
     SetForegroundWindow(f.Host().Window());
-    SetFocus(v.SearchBox.Get());
-    ASSERT_EQ(GetFocus(), v.SearchBox.Get());
+    SetFocus(test::Inside(v).SearchBox.Get());
+    ASSERT_EQ(GetFocus(), test::Inside(v).SearchBox.Get());
     {
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At(mid, field.top), ui.AccentColor);
@@ -203,13 +203,13 @@ TEST(BarsPaint, AZoomGivesTheSearchFieldItsNewFont)
     ASSERT_TRUE(f.created);
     f.Show(L"int x;\n");
     Viewer& v = *f.viewer;
-    ASSERT_TRUE(v.SearchBox.Get());
+    ASSERT_TRUE(test::Inside(v).SearchBox.Get());
     const HFONT before = v.Ui.UiFont.Get();
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox.Get(), WM_GETFONT, 0, 0)), before);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(test::Inside(v).SearchBox.Get(), WM_GETFONT, 0, 0)), before);
     v.SetZoom(v.Zoom + kZoomStepPercent);
     f.Pump();
     ASSERT_NE(v.Ui.UiFont.Get(), before);
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(v.SearchBox.Get(), WM_GETFONT, 0, 0)), v.Ui.UiFont.Get());
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(test::Inside(v).SearchBox.Get(), WM_GETFONT, 0, 0)), v.Ui.UiFont.Get());
 }
 
 TEST(BarsPaint, LightBars) { CheckBars(false); }
@@ -235,7 +235,7 @@ TEST(BarsPaint, TheFocusedFrameTakesTheUsersAccent)
         Viewer& v = *f.viewer;
         EXPECT_EQ(v.Ui.AccentColor, RGB(0x10 + 4, 0x80, 0x20));
         SetForegroundWindow(f.Host().Window());
-        SetFocus(v.SearchBox.Get());
+        SetFocus(test::Inside(v).SearchBox.Get());
         const RECT field = f.Item(kItemSearchField)->Rect;
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At((field.left + field.right) / 2, field.top), v.Ui.AccentColor);
@@ -254,7 +254,7 @@ TEST(BarsPaint, TheErrorsNoticeIsDrawnInTheWarningColour)
         ASSERT_TRUE(f.created);
         f.Show(L"x");
         Screen s(f.viewer->MainWindow);
-        const RECT errors = f.viewer->ErrorsRect;
+        const RECT errors = test::Inside(*f.viewer).ErrorsRect;
         ASSERT_FALSE(IsRectEmpty(&errors));
         EXPECT_TRUE(s.Has(errors, f.viewer->Ui.WarningColor));
     }
@@ -282,17 +282,17 @@ TEST(BarsPaint, PaintsLayoutsAndThemeSwitchesLeakNoGdiObject)
     ASSERT_TRUE(f.created);
     f.Show(L"{\"a\": 1}", test::JsonLang());
     Viewer& v = *f.viewer;
-    v.Wrap = true;
-    v.HotItem = f.IndexOf(kItemWrap);
+    test::Inside(v).Settings.Wrap = true;
+    test::Inside(v).HotItem = f.IndexOf(kItemWrap);
     RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const int before = FreePenSlots();
     for (int i = 0; i < 1000; ++i) RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     for (int i = 0; i < 100; ++i) v.Layout();
     for (int i = 0; i < 10; ++i) {
         v.ApplyAppearance(i % 2 == 0);
-        HDC dc = GetDC(v.SearchBox.Get());
-        SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox.Get()));
-        ReleaseDC(v.SearchBox.Get(), dc);
+        HDC dc = GetDC(test::Inside(v).SearchBox.Get());
+        SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get()));
+        ReleaseDC(test::Inside(v).SearchBox.Get(), dc);
     }
     RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(FreePenSlots(), before);

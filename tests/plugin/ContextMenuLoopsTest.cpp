@@ -123,7 +123,7 @@ TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom
         return true;
     };
     Answering({cancel}, [&] { v.OnCommand(menu_id::Font); });
-    EXPECT_EQ(v.FontSize, 100);
+    EXPECT_EQ(v.Shell().FontSize, 100);
     EXPECT_EQ(v.Zoom, 110);
 
     const Step twelve = [] {
@@ -139,7 +139,7 @@ TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom
         return true;
     };
     Answering({twelve}, [&] { v.OnCommand(menu_id::Font); });
-    EXPECT_EQ(v.FontSize, 120);
+    EXPECT_EQ(v.Shell().FontSize, 120);
     EXPECT_EQ(v.Zoom, 100);
     EXPECT_EQ(v.Ui.EffectiveFontSize, 120);
     EXPECT_EQ(v.Ui.FontName, test::kMonoFont);

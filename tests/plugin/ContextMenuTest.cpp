@@ -135,7 +135,7 @@ std::wstring ExpectedLine(const StructureRow& row, bool german, const Viewer& v)
 {
     std::wstring line = german ? row.German : row.English;
     if (row.Shortcut == CommandId::None) return line;
-    const std::wstring shortcut = ShortcutText(v.KeyBindings, row.Shortcut, true);
+    const std::wstring shortcut = ShortcutText(v.Bindings(), row.Shortcut, true);
     const std::size_t mark = line.find(L" [");
     line.insert(mark == std::wstring::npos ? line.size() : mark, shortcut);
     return line;
@@ -242,35 +242,35 @@ LangPtr IndentLang(std::int32_t size)
 // clang-format off
 const StateRow kStates[] = {
     {"copy with a selection", [](Viewer& v) { v.View.Anchor = 0; v.View.Caret = 2; }, menu_id::Copy, false, false},
-    {"formatted JSON", [](Viewer& v) { v.Formatted = true; v.ActiveLang = test::JsonLang(); }, menu_id::Formatted, true, false},
-    {"formatted without formatter", [](Viewer& v) { v.Formatted = true; }, menu_id::Formatted, false, true},
-    {"line styles", [](Viewer& v) { v.ActiveLang = LogLang(); v.LineBackground = true; }, menu_id::LineBackground, true, false},
-    {"no line numbers", [](Viewer& v) { v.LineNumbers = false; v.RelativeNumbers = true; }, menu_id::RelativeNumbers, true, true},
-    {"search on demand", [](Viewer& v) { v.Search = SearchFieldMode::OnDemand; }, menu_id::SearchField, true, false},
-    {"no buttons", [](Viewer& v) { v.Buttons = ButtonsPlace::None; }, menu_id::SearchField, false, true},
-    {"buttons hidden", [](Viewer& v) { v.Buttons = ButtonsPlace::None; }, menu_id::ButtonsHidden, true, false},
-    {"buttons below", [](Viewer& v) { v.Buttons = ButtonsPlace::StatusBar; }, menu_id::ButtonsBottom, true, false},
-    {"indent size 2 over tab width 4", [](Viewer& v) { v.ActiveLang = IndentLang(2); }, menu_id::TabWidth2, true, false},
-    {"indent size 2, 4 unmarked", [](Viewer& v) { v.ActiveLang = IndentLang(2); }, menu_id::TabWidth4, false, false},
-    {"tab width 8", [](Viewer& v) { v.TabWidth = 8; }, menu_id::TabWidth8, true, false},
-    {"tab width 3 marks nothing", [](Viewer& v) { v.TabWidth = 3; }, menu_id::TabWidth4, false, false},
-    {"spacing 12", [](Viewer& v) { v.Ui.LineSpacing = 12; }, menu_id::SpacingLast, true, false},
-    {"spacing 5 marks nothing", [](Viewer& v) { v.Ui.LineSpacing = 5; }, 129, false, false},
-    {"theme like host", [](Viewer& v) { v.Theme = ThemeChoice::LikeHost; }, menu_id::ThemeLikeHost, true, false},
-    {"zoom 400", [](Viewer& v) { v.Zoom = 400; }, menu_id::ZoomIn, false, true},
-    {"zoom 390", [](Viewer& v) { v.Zoom = 390; }, menu_id::ZoomIn, false, false},
-    {"zoom 30", [](Viewer& v) { v.Zoom = 30; }, menu_id::ZoomOut, false, true},
-    {"zoom off its default", [](Viewer& v) { v.Zoom = 120; }, menu_id::ZoomReset, false, false},
-    {"wrap", [](Viewer& v) { v.Wrap = true; }, menu_id::Wrap, true, false},
-    {"fold count", [](Viewer& v) { v.FoldCount = true; }, menu_id::FoldCount, true, false},
-    {"minimap", [](Viewer& v) { v.Minimap = true; }, menu_id::Minimap, true, false},
-    {"vim", [](Viewer& v) { v.VimMode = true; }, menu_id::VimMode, true, false},
-    {"column guide", [](Viewer& v) { v.ColumnGuide = true; }, menu_id::ColumnGuide, true, false},
-    {"alternate rows", [](Viewer& v) { v.AlternateRows = true; }, menu_id::AlternateRows, true, false},
-    {"no auto tight", [](Viewer& v) { v.AutoTight = false; }, menu_id::AutoTight, false, false},
-    {"utf-16 be chosen", [](Viewer& v) { v.ChosenCodePage = 1201; }, menu_id::EncodingUtf16Be, true, false},
-    {"cp 866 chosen", [](Viewer& v) { v.ChosenCodePage = 866; }, 218, true, false},
-    {"detect not ticked", [](Viewer& v) { v.ChosenCodePage = 866; }, menu_id::EncodingDetect, false, false},
+    {"formatted JSON", [](Viewer& v) { test::Inside(v).Shell.Formatted = true; test::Inside(v).ActiveLang = test::JsonLang(); }, menu_id::Formatted, true, false},
+    {"formatted without formatter", [](Viewer& v) { test::Inside(v).Shell.Formatted = true; }, menu_id::Formatted, false, true},
+    {"line styles", [](Viewer& v) { test::Inside(v).ActiveLang = LogLang(); test::Inside(v).Settings.LineBackground = true; }, menu_id::LineBackground, true, false},
+    {"no line numbers", [](Viewer& v) { test::Inside(v).Settings.LineNumbers = false; test::Inside(v).Settings.RelativeNumbers = true; }, menu_id::RelativeNumbers, true, true},
+    {"search on demand", [](Viewer& v) { test::Inside(v).Shell.Search = SearchFieldMode::OnDemand; }, menu_id::SearchField, true, false},
+    {"no buttons", [](Viewer& v) { test::Inside(v).Shell.Buttons = ButtonsPlace::None; }, menu_id::SearchField, false, true},
+    {"buttons hidden", [](Viewer& v) { test::Inside(v).Shell.Buttons = ButtonsPlace::None; }, menu_id::ButtonsHidden, true, false},
+    {"buttons below", [](Viewer& v) { test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar; }, menu_id::ButtonsBottom, true, false},
+    {"indent size 2 over tab width 4", [](Viewer& v) { test::Inside(v).ActiveLang = IndentLang(2); }, menu_id::TabWidth2, true, false},
+    {"indent size 2, 4 unmarked", [](Viewer& v) { test::Inside(v).ActiveLang = IndentLang(2); }, menu_id::TabWidth4, false, false},
+    {"tab width 8", [](Viewer& v) { test::Inside(v).Settings.TabWidth = 8; }, menu_id::TabWidth8, true, false},
+    {"tab width 3 marks nothing", [](Viewer& v) { test::Inside(v).Settings.TabWidth = 3; }, menu_id::TabWidth4, false, false},
+    {"spacing 12", [](Viewer& v) { test::Inside(v).Ui.LineSpacing = 12; }, menu_id::SpacingLast, true, false},
+    {"spacing 5 marks nothing", [](Viewer& v) { test::Inside(v).Ui.LineSpacing = 5; }, 129, false, false},
+    {"theme like host", [](Viewer& v) { test::Inside(v).Shell.Theme = ThemeChoice::LikeHost; }, menu_id::ThemeLikeHost, true, false},
+    {"zoom 400", [](Viewer& v) { test::Inside(v).Settings.Zoom = 400; }, menu_id::ZoomIn, false, true},
+    {"zoom 390", [](Viewer& v) { test::Inside(v).Settings.Zoom = 390; }, menu_id::ZoomIn, false, false},
+    {"zoom 30", [](Viewer& v) { test::Inside(v).Settings.Zoom = 30; }, menu_id::ZoomOut, false, true},
+    {"zoom off its default", [](Viewer& v) { test::Inside(v).Settings.Zoom = 120; }, menu_id::ZoomReset, false, false},
+    {"wrap", [](Viewer& v) { test::Inside(v).Settings.Wrap = true; }, menu_id::Wrap, true, false},
+    {"fold count", [](Viewer& v) { test::Inside(v).Settings.FoldCount = true; }, menu_id::FoldCount, true, false},
+    {"minimap", [](Viewer& v) { test::Inside(v).Settings.Minimap = true; }, menu_id::Minimap, true, false},
+    {"vim", [](Viewer& v) { test::Inside(v).Settings.VimMode = true; }, menu_id::VimMode, true, false},
+    {"column guide", [](Viewer& v) { test::Inside(v).Settings.ColumnGuide = true; }, menu_id::ColumnGuide, true, false},
+    {"alternate rows", [](Viewer& v) { test::Inside(v).Settings.AlternateRows = true; }, menu_id::AlternateRows, true, false},
+    {"no auto tight", [](Viewer& v) { test::Inside(v).Shell.AutoTight = false; }, menu_id::AutoTight, false, false},
+    {"utf-16 be chosen", [](Viewer& v) { test::Inside(v).ChosenCodePage = 1201; }, menu_id::EncodingUtf16Be, true, false},
+    {"cp 866 chosen", [](Viewer& v) { test::Inside(v).ChosenCodePage = 866; }, 218, true, false},
+    {"detect not ticked", [](Viewer& v) { test::Inside(v).ChosenCodePage = 866; }, menu_id::EncodingDetect, false, false},
 };
 // clang-format on
 
@@ -331,7 +331,7 @@ TEST(ContextMenu, ResultsOfOnCommand)
     const LangPtr lang = f.viewer->ActiveLang;
     for (const std::int32_t id : {301, 999, 1002, 6999, 7063, 9000}) EXPECT_TRUE(f.viewer->OnCommand(id)) << id;
     EXPECT_EQ(f.viewer->ActiveLang, lang);
-    EXPECT_EQ(f.viewer->LightScheme, L"Ayu Light");
+    EXPECT_EQ(f.viewer->Shell().LightScheme, L"Ayu Light");
 }
 
 
@@ -357,11 +357,11 @@ const ActionRow kActions[] = {
      [](Viewer& v, std::int32_t gutter) { return v.View.GutterWidth() < gutter; },
      [](Viewer& v) { return v.View.GutterWidth(); }},
     {menu_id::ButtonsBottom, L"Buttons", L"2",
-     [](Viewer& v, std::int32_t) { return IsRectEmpty(&v.ToolbarRect) && !IsRectEmpty(&v.StatusRect); }, nullptr},
+     [](Viewer& v, std::int32_t) { return IsRectEmpty(&test::Inside(v).ToolbarRect) && !IsRectEmpty(&v.StatusRect); }, nullptr},
     {menu_id::ButtonsHidden, L"Buttons", L"0",
-     [](Viewer& v, std::int32_t) { return IsRectEmpty(&v.ToolbarRect) != 0; }, nullptr},
+     [](Viewer& v, std::int32_t) { return IsRectEmpty(&test::Inside(v).ToolbarRect) != 0; }, nullptr},
     {menu_id::SearchField, L"Search", L"1",
-     [](Viewer& v, std::int32_t) { return v.SearchBox.Get() && IsWindowVisible(v.SearchBox.Get()) != 0; }, nullptr},
+     [](Viewer& v, std::int32_t) { return test::Inside(v).SearchBox.Get() && IsWindowVisible(test::Inside(v).SearchBox.Get()) != 0; }, nullptr},
     {menu_id::SpacingFirst, L"LineSpacing", L"0",
      [](Viewer& v, std::int32_t) { return v.Ui.LineHeight == v.Ui.TextHeight; }, nullptr},
     {menu_id::SpacingLast, L"LineSpacing", L"12",
@@ -446,12 +446,12 @@ TEST(ContextMenu, SearchFieldToggleFromOnDemand)
     ViewerWindowFixture f(800, 600, 0, L"Search=2\r\n");
     ASSERT_TRUE(f.created);
     f.Show(L"x");
-    f.viewer->SearchShown = true;
+    test::Inside(*f.viewer).SearchShown = true;
     f.viewer->OnCommand(menu_id::SearchField);
-    EXPECT_EQ(f.viewer->Search, SearchFieldMode::None);
-    EXPECT_FALSE(f.viewer->SearchShown);
+    EXPECT_EQ(f.viewer->Shell().Search, SearchFieldMode::None);
+    EXPECT_FALSE(test::Inside(*f.viewer).SearchShown);
     f.viewer->OnCommand(menu_id::SearchField);
-    EXPECT_EQ(f.viewer->Search, SearchFieldMode::Always);
+    EXPECT_EQ(f.viewer->Shell().Search, SearchFieldMode::Always);
     EXPECT_EQ(IniValue(f, L"Search"), L"1");
 }
 
@@ -487,12 +487,12 @@ TEST(ContextMenu, EncodingIdsReloadWithTheirCodePage)
     const Case cases[] = {{201, 65001}, {202, 1200}, {203, 1201}, {210, 1252}, {218, 866}, {228, 950},
                           {229, 0},     {204, 0},    {299, 0},    {211, 1250}, {200, 0}};
     for (const Case& c : cases) {
-        f.viewer->ChosenCodePage = -1;
+        test::Inside(*f.viewer).ChosenCodePage = -1;
         EXPECT_TRUE(f.viewer->OnCommand(c.Id));
-        EXPECT_EQ(f.viewer->ChosenCodePage, c.CodePage) << c.Id;
+        EXPECT_EQ(test::Inside(*f.viewer).ChosenCodePage, c.CodePage) << c.Id;
     }
     f.viewer->OnCommand(218);
-    EXPECT_EQ(f.viewer->EncodingName, L"CP866");
+    EXPECT_EQ(test::Inside(*f.viewer).EncodingName, L"CP866");
 }
 
 TEST(ContextMenu, LanguageIdsSetTheListedLang)
@@ -527,20 +527,20 @@ TEST(ContextMenu, SchemeIdsSetTheSchemeAndTheThemeOfItsDarkness)
     ASSERT_FALSE(v.Ui.Dark);
     // A light scheme in light chrome leaves the theme alone.
     v.OnCommand(menu_id::SchemeFirst + 3);
-    EXPECT_EQ(v.LightScheme, L"Snow");
-    EXPECT_EQ(v.Theme, ThemeChoice::Automatic);
+    EXPECT_EQ(v.Shell().LightScheme, L"Snow");
+    EXPECT_EQ(v.Shell().Theme, ThemeChoice::Automatic);
     EXPECT_EQ(v.ActiveScheme->Name, L"Snow");
     EXPECT_EQ(IniValue(f, L"LightScheme"), L"Snow");
     // A dark one switches to dark.
     v.OnCommand(menu_id::SchemeFirst + 2);
-    EXPECT_EQ(v.DarkScheme, L"Ink");
-    EXPECT_EQ(v.Theme, ThemeChoice::Dark);
+    EXPECT_EQ(v.Shell().DarkScheme, L"Ink");
+    EXPECT_EQ(v.Shell().Theme, ThemeChoice::Dark);
     EXPECT_TRUE(v.Ui.Dark);
     EXPECT_EQ(v.ActiveScheme->Name, L"Ink");
     EXPECT_EQ(IniValue(f, L"Theme"), L"2");
     // And a light one in dark chrome back to light.
     v.OnCommand(menu_id::SchemeFirst + 0);
-    EXPECT_EQ(v.Theme, ThemeChoice::Light);
+    EXPECT_EQ(v.Shell().Theme, ThemeChoice::Light);
     EXPECT_FALSE(v.Ui.Dark);
     EXPECT_EQ(v.ActiveScheme->Name, L"Paper");
 
@@ -563,7 +563,7 @@ TEST(ContextMenu, WithoutLoadedSchemesTheBuiltInOnesAreListed)
     EXPECT_EQ(listed[0], BuiltinScheme(false));
     EXPECT_EQ(listed[1], BuiltinScheme(true));
     f.viewer->OnCommand(menu_id::SchemeFirst + 1);
-    EXPECT_EQ(f.viewer->Theme, ThemeChoice::Dark);
+    EXPECT_EQ(f.viewer->Shell().Theme, ThemeChoice::Dark);
 }
 
 std::vector<LangPtr> LangsNamed(const std::vector<std::wstring>& names)

@@ -1,4 +1,5 @@
 // The text a copy puts on the clipboard, and the clipboard write itself.
+#include "ViewerTestAccess.h"
 #include "plugin/CopyText.h"
 #include "plugin/Viewer.h"
 
@@ -101,16 +102,16 @@ struct CopyingViewer {
     {
         json = std::make_shared<Lang>();
         json->BeautifyStyle = BeautifyJson;
-        viewer.ActiveLang = json;
-        viewer.PlainDocument->SetText(text, *json, 4);
-        viewer.Formatted = formatted;
+        test::Inside(viewer).ActiveLang = json;
+        test::Inside(viewer).PlainDocument->SetText(text, *json, 4);
+        test::Inside(viewer).Shell.Formatted = formatted;
         if (formatted) {
             std::wstring out;
             EXPECT_TRUE(BeautifyText(*json, text, out, 4));
-            viewer.FormattedDocument->SetText(out, *json, 4);
-            viewer.FormattedBuilt = true;
+            test::Inside(viewer).FormattedDocument->SetText(out, *json, 4);
+            test::Inside(viewer).FormattedBuilt = true;
         }
-        viewer.View.SetDocument(formatted ? viewer.FormattedDocument.get() : viewer.PlainDocument.get(), false);
+        viewer.View.SetDocument(formatted ? test::Inside(viewer).FormattedDocument.get() : test::Inside(viewer).PlainDocument.get(), false);
     }
     std::wstring CopyRange(std::uint64_t from, std::uint64_t to)
     {
@@ -128,8 +129,8 @@ TEST(CopySelection, TabsOnlyWhileTheFormattedTextIsShown)
 {
     const wchar_t* text = L"{\"a\":{\"b\":1}}";
     CopyingViewer formatted(text, true);
-    const std::wstring& shown = formatted.viewer.FormattedDocument->Text;
-    formatted.viewer.CopyIndentTab = true;
+    const std::wstring& shown = test::Inside(formatted.viewer).FormattedDocument->Text;
+    test::Inside(formatted.viewer).Shell.CopyIndentTab = true;
     // The formatted text indents by 4 spaces a level: one tab, then two.
     std::wstring expected = ClipboardText(shown, true, 4);
     EXPECT_EQ(formatted.CopyRange(0, shown.size()), expected);
@@ -143,13 +144,13 @@ TEST(CopySelection, TabsOnlyWhileTheFormattedTextIsShown)
     EXPECT_EQ(formatted.CopyRange(0, shown.size()), ClipboardText(shown, true, 0));
     formatted.json->IndentStyle = IndentTabs;
     formatted.json->IndentSize = 2;
-    formatted.viewer.CopyIndentTab = false;
+    test::Inside(formatted.viewer).Shell.CopyIndentTab = false;
     EXPECT_EQ(formatted.CopyRange(0, shown.size()), ClipboardText(shown, true, 2));
 
     // The plain text is never converted, even with Formatted saved on.
     CopyingViewer plain(L"{\n    \"a\": 1\n}", false);
-    plain.viewer.Formatted = true;
-    plain.viewer.CopyIndentTab = true;
+    test::Inside(plain.viewer).Shell.Formatted = true;
+    test::Inside(plain.viewer).Shell.CopyIndentTab = true;
     EXPECT_EQ(plain.CopyRange(0, 15), L"{\r\n    \"a\": 1\r\n}");
 }
 
@@ -172,7 +173,7 @@ TEST(CopySelection, HandsTheClipboardOneTerminatedBlock)
         return true;
     });
     v.viewer.View.Anchor = 0;
-    v.viewer.View.Caret = v.viewer.PlainDocument->Text.size();
+    v.viewer.View.Caret = test::Inside(v.viewer).PlainDocument->Text.size();
     v.viewer.CopySelection();
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(handed, L"{\r\n\"a\": 1\r\n}");

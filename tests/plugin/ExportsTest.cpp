@@ -1,6 +1,7 @@
 // Loads the built plugin as the host does and resolves every export the .def file lists; then
 // drives the exports linked into this program, with faults thrown where a file is shown and
 // where the windows are made.
+#include "ViewerTestAccess.h"
 #include "FaultScope.h"
 #include "RecordingPrintTarget.h"
 #include "SettingsTestSupport.h"
@@ -183,7 +184,7 @@ TEST_F(ExportsInProgram, AFaultWhileLoadingAnswersNullAndLeavesNoWindow)
     // Without the fault the same file is shown.
     const HWND window = ListLoadW(host.Window(), first.data(), 0);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(ViewerOf(window).PlainDocument->Text, L"first file\nsecond line\n");
+    EXPECT_EQ(orlix::test::Inside(ViewerOf(window)).PlainDocument->Text, L"first file\nsecond line\n");
     ListCloseWindow(window);
     EXPECT_EQ(ChildWindows(host.Window()), 0);
 }
@@ -205,17 +206,17 @@ TEST_F(ExportsInProgram, AFaultWhileShowingTheNextFileAnswersOneAndKeepsTheShown
         EXPECT_TRUE(fault.Hit());
     }
     EXPECT_EQ(orlix::ViewerFromWindow(window), &viewer);
-    EXPECT_EQ(viewer.FilePath, longFile);
-    EXPECT_EQ(viewer.View.Doc, viewer.PlainDocument.get());
-    EXPECT_EQ(viewer.PlainDocument->Text, many);
-    EXPECT_EQ(viewer.PlainDocument->LineCount(), 101);
+    EXPECT_EQ(orlix::test::Inside(viewer).FilePath, longFile);
+    EXPECT_EQ(viewer.View.Doc, orlix::test::Inside(viewer).PlainDocument.get());
+    EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->Text, many);
+    EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->LineCount(), 101);
     EXPECT_EQ(viewer.View.Caret, 5u);
     EXPECT_EQ(viewer.View.TopRow, 7);
     // The viewer goes on working: the next file is shown.
     EXPECT_EQ(ListLoadNextW(host.Window(), window, second.data(), 0), 0);
-    EXPECT_EQ(viewer.FilePath, second);
-    EXPECT_EQ(viewer.PlainDocument->Text, L"another text\n");
-    EXPECT_EQ(viewer.PlainDocument->LineCount(), 2);
+    EXPECT_EQ(orlix::test::Inside(viewer).FilePath, second);
+    EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->Text, L"another text\n");
+    EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->LineCount(), 2);
     ListCloseWindow(window);
 }
 
@@ -261,8 +262,8 @@ TEST_F(ExportsInProgram, WhileAJobPrintsTheNextFileAndNewParametersApplyAtOnce)
     EXPECT_EQ(shown, L"another text\n");
     EXPECT_EQ(parameters, 0);
     EXPECT_EQ(darkNow, !dark);
-    EXPECT_EQ(viewer.FilePath, second);
-    EXPECT_EQ(viewer.HostDark, !dark);
+    EXPECT_EQ(orlix::test::Inside(viewer).FilePath, second);
+    EXPECT_EQ(orlix::test::Inside(viewer).HostDark, !dark);
     // The job printed the file shown when it started.
     std::wstring printed;
     for (const auto& t : record->Texts)

@@ -68,7 +68,7 @@ TEST(FailureBoundaries, AThrowingKeyCommandAnswersZeroAndTheViewerWorksAfterward
     ASSERT_TRUE(f.created);
     f.Show(Lines(5));
     Viewer& v = *f.viewer;
-    const std::uint64_t size = v.PlainDocument->Text.size();
+    const std::uint64_t size = test::Inside(v).PlainDocument->Text.size();
     // Ctrl+A selects all, through the text window and through the main window.
     for (HWND target : {v.TextWindow(), v.MainWindow}) {
         v.View.SetCaret(0, false);
@@ -162,10 +162,10 @@ TEST(FailureBoundaries, NothingIsPostedWithoutAHostWindow)
     for (HWND target : {v.TextWindow(), v.MainWindow}) {
         for (const Case& c : {Case{WM_KEYDOWN, VK_F2}, Case{WM_SYSKEYDOWN, VK_F2}, Case{WM_SYSKEYUP, VK_F2}}) {
             SCOPED_TRACE(testing::Message() << c.Message << " to " << (target == v.MainWindow ? "main" : "text"));
-            v.ListerWindow = host;
+            test::Inside(v).ListerWindow = host;
             SendMessageW(target, c.Message, c.Key, 0);
             ASSERT_TRUE(PeekMessageW(&msg, host, c.Message, c.Message, PM_REMOVE));
-            v.ListerWindow = nullptr;
+            test::Inside(v).ListerWindow = nullptr;
             SendMessageW(target, c.Message, c.Key, 0);
             EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) << msg.message;
         }
@@ -173,7 +173,7 @@ TEST(FailureBoundaries, NothingIsPostedWithoutAHostWindow)
     // Nor the scroll percentage.
     v.View.ScrollTo(0, 20);
     EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
-    v.ListerWindow = host;
+    test::Inside(v).ListerWindow = host;
 }
 
 }  // namespace

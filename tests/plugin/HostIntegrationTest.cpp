@@ -1,4 +1,5 @@
 // Starting the external editor and the host program: the command lines they get.
+#include "ViewerTestAccess.h"
 #include "plugin/HostIntegration.h"
 #include "plugin/KeyBindings.h"
 #include "plugin/Settings.h"
@@ -235,29 +236,29 @@ TEST(OpenInEditor, F4OpensTheViewersFileAtThePlainCaret)
 
     const std::wstring plain = L"{\"z\":0,\n\"a\":{\"b\":1}}";
     Viewer viewer;
-    viewer.KeyBindings = LoadKeyBindings(0, false);
+    test::Inside(viewer).KeyBindings = LoadKeyBindings(0, false);
     auto json = std::make_shared<Lang>();
     json->BeautifyStyle = BeautifyJson;
-    viewer.ActiveLang = json;
-    viewer.FilePath = L"C:\\data\\x.json";
-    viewer.PlainDocument->SetText(plain, *json, 2);
+    test::Inside(viewer).ActiveLang = json;
+    test::Inside(viewer).FilePath = L"C:\\data\\x.json";
+    test::Inside(viewer).PlainDocument->SetText(plain, *json, 2);
     std::wstring formatted;
     ASSERT_TRUE(BeautifyText(*json, plain, formatted, 2));
-    viewer.FormattedDocument->SetText(formatted, *json, 2);
-    viewer.FormattedBuilt = true;
-    viewer.Formatted = true;
-    viewer.View.SetDocument(viewer.FormattedDocument.get(), false);
+    test::Inside(viewer).FormattedDocument->SetText(formatted, *json, 2);
+    test::Inside(viewer).FormattedBuilt = true;
+    test::Inside(viewer).Shell.Formatted = true;
+    viewer.View.SetDocument(test::Inside(viewer).FormattedDocument.get(), false);
     viewer.View.Caret = viewer.View.Anchor = formatted.find(L"\"b\"");
-    ASSERT_EQ(viewer.FormattedDocument->LineFromOffset(viewer.View.Caret), 3);  // line 4 formatted
+    ASSERT_EQ(test::Inside(viewer).FormattedDocument->LineFromOffset(viewer.View.Caret), 3);  // line 4 formatted
 
     EXPECT_TRUE(viewer.HandleKey(VK_F4));  // "b" stands on plain line 2, column 6
-    viewer.Cursor = false;  // EditorArgs ignored
+    test::Inside(viewer).Settings.Cursor = false;  // EditorArgs ignored
     EXPECT_TRUE(viewer.HandleKey(VK_F4));
-    viewer.Cursor = true;
-    viewer.View.SetDocument(viewer.PlainDocument.get(), false);  // the plain view counts as it stands
+    test::Inside(viewer).Settings.Cursor = true;
+    viewer.View.SetDocument(test::Inside(viewer).PlainDocument.get(), false);  // the plain view counts as it stands
     viewer.View.Caret = viewer.View.Anchor = plain.find(L"\"a\"") + 1;
     EXPECT_TRUE(viewer.HandleKey(VK_F4));
-    viewer.FilePath.clear();
+    test::Inside(viewer).FilePath.clear();
     viewer.HandleKey(VK_F4);  // no file: nothing
     SetProgramStarter({});
     ASSERT_EQ(arguments.size(), 3u);

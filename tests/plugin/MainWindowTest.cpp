@@ -70,7 +70,7 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
     ASSERT_TRUE(f.created);
     f.Show(L"alpha beta\n");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.SearchBox.Get(), nullptr);
+    ASSERT_NE(test::Inside(v).SearchBox.Get(), nullptr);
     const HWND main = v.MainWindow;
     HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
@@ -87,16 +87,16 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
     const Case cases[] = {
         {"erase: painting covers everything", {}, WM_ERASEBKGND, zero, none,
          [](LRESULT r) { EXPECT_EQ(r, 1); }},
-        {"size: the layout runs", [&] { v.Buttons = ButtonsPlace::StatusBar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
+        {"size: the layout runs", [&] { test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
-             EXPECT_EQ(v.ToolbarRect.bottom, 0);
+             EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, 0);
              EXPECT_GT(f.Item(kItemWrap)->Rect.top, v.StatusRect.top);
          }},
-        {"size back", [&] { v.Buttons = ButtonsPlace::Toolbar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
+        {"size back", [&] { test::Inside(v).Shell.Buttons = ButtonsPlace::Toolbar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
-             EXPECT_EQ(v.ToolbarRect.bottom, ScaleForDpi(40, v.Ui.Dpi));
+             EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, ScaleForDpi(40, v.Ui.Dpi));
          }},
         {"focus goes on to the text window", [&] { SetForegroundWindow(f.Host().Window()); }, WM_SETFOCUS, zero, none,
          [&](LRESULT r) {
@@ -104,33 +104,33 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
              EXPECT_EQ(GetFocus(), v.TextWindow());
          }},
         {"EN_CHANGE of the field clears the miss",
-         [&] { v.NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_CHANGE); },
-         [&] { return reinterpret_cast<LPARAM>(v.SearchBox.Get()); },
+         [&] { test::Inside(v).NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_CHANGE); },
+         [&] { return reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get()); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
-             EXPECT_FALSE(v.NotFound);
+             EXPECT_FALSE(test::Inside(v).NotFound);
          }},
         {"EN_CHANGE of another edit leaves it",
-         [&] { v.NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_CHANGE); },
+         [&] { test::Inside(v).NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_CHANGE); },
          [&] { return reinterpret_cast<LPARAM>(other); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
-             EXPECT_TRUE(v.NotFound);
+             EXPECT_TRUE(test::Inside(v).NotFound);
          }},
         {"another notification of the field leaves it",
-         [&] { v.NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_SETFOCUS); },
-         [&] { return reinterpret_cast<LPARAM>(v.SearchBox.Get()); },
-         [&](LRESULT) { EXPECT_TRUE(v.NotFound); }},
+         [&] { test::Inside(v).NotFound = true; }, WM_COMMAND, [] { return MAKEWPARAM(0, EN_SETFOCUS); },
+         [&] { return reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get()); },
+         [&](LRESULT) { EXPECT_TRUE(test::Inside(v).NotFound); }},
         {"mouse leave forgets the hot item",
          [&] {
-             v.HotItem = 2;
-             v.TrackingMouse = true;
+             test::Inside(v).HotItem = 2;
+             test::Inside(v).TrackingMouse = true;
          },
          WM_MOUSELEAVE, zero, none,
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
-             EXPECT_EQ(v.HotItem, -1);
-             EXPECT_FALSE(v.TrackingMouse);
+             EXPECT_EQ(test::Inside(v).HotItem, -1);
+             EXPECT_FALSE(test::Inside(v).TrackingMouse);
          }},
         {"any other message: the default answer", {}, WM_NCHITTEST, zero,
          [&] { return At(ToScreen(main, {300, 300})); }, [](LRESULT r) { EXPECT_EQ(r, HTCLIENT); }},
@@ -141,9 +141,9 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
         c.Check(Send(main, c.Message, c.WParam(), c.LParam()));
     }
     // A real edit in the field sends EN_CHANGE on its own.
-    v.NotFound = true;
-    SetWindowTextW(v.SearchBox.Get(), L"beta");
-    EXPECT_FALSE(v.NotFound);
+    test::Inside(v).NotFound = true;
+    SetWindowTextW(test::Inside(v).SearchBox.Get(), L"beta");
+    EXPECT_FALSE(test::Inside(v).NotFound);
     DestroyWindow(other);
 }
 
@@ -153,7 +153,7 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
     ASSERT_TRUE(f.created);
     f.Show(L"x");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.SearchBox.Get(), nullptr);
+    ASSERT_NE(test::Inside(v).SearchBox.Get(), nullptr);
     struct Answer {
         HBRUSH Brush;
         COLORREF Text, Back, BrushColour;
@@ -172,17 +172,17 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
     };
     for (const bool dark : {false, true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        v.HostDark = dark;
+        test::Inside(v).HostDark = dark;
         Send(v.MainWindow, WM_THEMECHANGED);
         ASSERT_EQ(v.Ui.Dark, dark);
-        EXPECT_EQ(v.SearchBoxBrush.Get(), nullptr);  // made again on the next request
-        const Answer first = ask(v.SearchBox.Get());
+        EXPECT_EQ(test::Inside(v).SearchBoxBrush.Get(), nullptr);  // made again on the next request
+        const Answer first = ask(test::Inside(v).SearchBox.Get());
         EXPECT_NE(first.Brush, nullptr);
-        EXPECT_EQ(first.Brush, v.SearchBoxBrush.Get());
+        EXPECT_EQ(first.Brush, test::Inside(v).SearchBoxBrush.Get());
         EXPECT_EQ(first.BrushColour, v.Ui.ControlBackground);
         EXPECT_EQ(first.Text, v.Ui.TextColor);
         EXPECT_EQ(first.Back, v.Ui.ControlBackground);
-        EXPECT_EQ(ask(v.SearchBox.Get()).Brush, first.Brush);  // one brush until the look changes
+        EXPECT_EQ(ask(test::Inside(v).SearchBox.Get()).Brush, first.Brush);  // one brush until the look changes
     }
     // Another edit gets the default procedure's colours, not the field's.
     HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, v.MainWindow, nullptr, nullptr, nullptr);
@@ -192,7 +192,7 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
         DefWindowProcW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(other)));
     const COLORREF standardText = GetTextColor(dc);
     ReleaseDC(other, dc);
-    EXPECT_NE(foreign.Brush, v.SearchBoxBrush.Get());
+    EXPECT_NE(foreign.Brush, test::Inside(v).SearchBoxBrush.Get());
     EXPECT_EQ(foreign.Brush, standard);
     EXPECT_EQ(foreign.Text, standardText);
     DestroyWindow(other);
@@ -206,10 +206,10 @@ TEST(MainWindow, ClosingTheViewerReleasesTheFieldsBrush)
         ASSERT_TRUE(f.created);
         f.Show(L"x");
         Viewer& v = *f.viewer;
-        HDC dc = GetDC(v.SearchBox.Get());
+        HDC dc = GetDC(test::Inside(v).SearchBox.Get());
         brush = reinterpret_cast<HBRUSH>(
-            Send(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox.Get())));
-        ReleaseDC(v.SearchBox.Get(), dc);
+            Send(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get())));
+        ReleaseDC(test::Inside(v).SearchBox.Get(), dc);
         ASSERT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH));
     }
     EXPECT_EQ(GetObjectType(brush), 0u);
@@ -223,24 +223,24 @@ TEST(MainWindow, MouseMovesAndPressesFollowTheItems)
     Viewer& v = *f.viewer;
     const HWND main = v.MainWindow;
     const POINT wrap = Middle(f.Item(kItemWrap)->Rect);
-    const POINT bare{600, v.ToolbarRect.bottom / 2};  // toolbar, between the buttons
+    const POINT bare{600, test::Inside(v).ToolbarRect.bottom / 2};  // toolbar, between the buttons
     ASSERT_EQ(v.ToolbarItemAt(bare), -1);
 
     Send(main, WM_MOUSEMOVE, 0, At(wrap));
-    EXPECT_EQ(v.HotItem, f.IndexOf(kItemWrap));
-    EXPECT_TRUE(v.TrackingMouse);
+    EXPECT_EQ(test::Inside(v).HotItem, f.IndexOf(kItemWrap));
+    EXPECT_TRUE(test::Inside(v).TrackingMouse);
     Send(main, WM_MOUSEMOVE, 0, At(bare));
-    EXPECT_EQ(v.HotItem, -1);
+    EXPECT_EQ(test::Inside(v).HotItem, -1);
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, At(bare));
-    EXPECT_EQ(v.PressedItem, -1);
+    EXPECT_EQ(test::Inside(v).PressedItem, -1);
     EXPECT_NE(GetCapture(), main);
     Send(main, WM_LBUTTONUP, 0, At(bare));
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, At(wrap));
-    EXPECT_EQ(v.PressedItem, f.IndexOf(kItemWrap));
+    EXPECT_EQ(test::Inside(v).PressedItem, f.IndexOf(kItemWrap));
     EXPECT_EQ(GetCapture(), main);
     Send(main, WM_LBUTTONUP, 0, At(wrap));
-    EXPECT_EQ(v.PressedItem, -1);
+    EXPECT_EQ(test::Inside(v).PressedItem, -1);
     EXPECT_NE(GetCapture(), main);
 }
 
@@ -253,11 +253,11 @@ TEST(MainWindow, AReleaseFiresOnlyOnThePressedItemOrOpensTheErrorsFromBesideTheB
     Viewer& v = *f.viewer;
     const HWND main = v.MainWindow;
     Repaint(v);
-    ASSERT_FALSE(IsRectEmpty(&v.ErrorsRect));
+    ASSERT_FALSE(IsRectEmpty(&test::Inside(v).ErrorsRect));
     const POINT wrap = Middle(f.Item(kItemWrap)->Rect);
     const POINT minimap = Middle(f.Item(kItemMinimap)->Rect);
-    const POINT errors = Middle(v.ErrorsRect);
-    const POINT bare{600, v.ToolbarRect.bottom / 2};
+    const POINT errors = Middle(test::Inside(v).ErrorsRect);
+    const POINT bare{600, test::Inside(v).ToolbarRect.bottom / 2};
     const POINT text{600, 300};
     struct Case {
         const char* Name;
@@ -288,7 +288,7 @@ TEST(MainWindow, AReleaseFiresOnlyOnThePressedItemOrOpensTheErrorsFromBesideTheB
         });
         EXPECT_EQ(v.Wrap != wrapBefore, c.Toggled);
         EXPECT_EQ(v.Minimap, minimapBefore);
-        EXPECT_EQ(v.PressedItem, -1);  // the pressed look ends on every release
+        EXPECT_EQ(test::Inside(v).PressedItem, -1);  // the pressed look ends on every release
         EXPECT_NE(GetCapture(), main);
         EXPECT_EQ(boxes.size(), c.Box ? 1u : 0u);
         if (!boxes.empty()) {
@@ -310,7 +310,7 @@ TEST(MainWindow, ACaptureTakenAwayLeavesNoButtonPressed)
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, At(wrap));
     ASSERT_EQ(GetCapture(), main);
     SetCapture(f.Host().Window());
-    EXPECT_EQ(v.PressedItem, -1);
+    EXPECT_EQ(test::Inside(v).PressedItem, -1);
     ReleaseCapture();
     // The release that follows fires nothing.
     Send(main, WM_LBUTTONUP, 0, At(wrap));
@@ -318,7 +318,7 @@ TEST(MainWindow, ACaptureTakenAwayLeavesNoButtonPressed)
     // A capture the window takes itself keeps the press.
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, At(wrap));
     Send(main, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(main));
-    EXPECT_EQ(v.PressedItem, f.IndexOf(kItemWrap));
+    EXPECT_EQ(test::Inside(v).PressedItem, f.IndexOf(kItemWrap));
     Send(main, WM_LBUTTONUP, 0, At(wrap));
     EXPECT_NE(v.Wrap, before);
 }
@@ -331,10 +331,10 @@ TEST(MainWindow, TheCursorIsAHandOverTheErrorsNotice)
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
     Repaint(v);
-    ASSERT_FALSE(IsRectEmpty(&v.ErrorsRect));
+    ASSERT_FALSE(IsRectEmpty(&test::Inside(v).ErrorsRect));
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
     const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
-    const POINT on = ToScreen(v.MainWindow, Middle(v.ErrorsRect));
+    const POINT on = ToScreen(v.MainWindow, Middle(test::Inside(v).ErrorsRect));
     SetCursorPos(on.x, on.y);
     POINT now{};
     GetCursorPos(&now);
@@ -342,7 +342,7 @@ TEST(MainWindow, TheCursorIsAHandOverTheErrorsNotice)
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_EQ(Send(v.MainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(v.MainWindow), hit), TRUE);
     EXPECT_EQ(GetCursor(), hand);
-    const POINT off = ToScreen(v.MainWindow, {v.ErrorsRect.left - 5, Middle(v.ErrorsRect).y});
+    const POINT off = ToScreen(v.MainWindow, {test::Inside(v).ErrorsRect.left - 5, Middle(test::Inside(v).ErrorsRect).y});
     SetCursorPos(off.x, off.y);
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     Send(v.MainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(v.MainWindow), hit);  // the default's answer
@@ -402,9 +402,9 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
     const HWND main = v.MainWindow;
-    v.KeyBindings.push_back({kModAlt, 'K', CommandId::ToggleWrap});
-    v.KeyBindings.push_back({kModAlt, VK_F10, CommandId::ZoomIn});
-    v.KeyBindings.push_back({kModAlt | kModCtrl, 'J', CommandId::ToggleWrap});
+    test::Inside(v).KeyBindings.push_back({kModAlt, 'K', CommandId::ToggleWrap});
+    test::Inside(v).KeyBindings.push_back({kModAlt, VK_F10, CommandId::ZoomIn});
+    test::Inside(v).KeyBindings.push_back({kModAlt | kModCtrl, 'J', CommandId::ToggleWrap});
     PostedKeys(f.Host().Window());
     struct Case {
         const char* Name;
@@ -452,7 +452,7 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
 
     // A bound key that makes no character leaves nothing to swallow: the next, unbound Alt
     // key's character goes on to the system as usual.
-    v.KeyBindings.push_back({kModAlt, VK_F5, CommandId::ToggleWrap});
+    test::Inside(v).KeyBindings.push_back({kModAlt, VK_F5, CommandId::ToggleWrap});
     {
         HeldKeys alt(false, false, true);
         Send(main, WM_SYSKEYDOWN, VK_F5, 0x20000001);
@@ -481,7 +481,7 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
     };
     const auto selection = [&] {
         DWORD start = 0, end = 0;
-        Send(v.SearchBox.Get(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        Send(test::Inside(v).SearchBox.Get(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         return std::pair<DWORD, DWORD>(start, end);
     };
     const auto savedRegex = [&] {
@@ -504,20 +504,20 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
         {"4 minimap", kItemMinimap, [&] { EXPECT_NE(v.Minimap, minimap); }, false},
         {"5 formatted", kItemFormat,
          [&] {
-             EXPECT_TRUE(v.Formatted);
+             EXPECT_TRUE(v.Shell().Formatted);
              EXPECT_TRUE(v.FormattedShown());
          },
          false},
         {"7 the field shown", kItemSearchToggle,
          [&] {
-             EXPECT_TRUE(v.SearchShown);
-             ASSERT_NE(v.SearchBox.Get(), nullptr);
-             EXPECT_TRUE(IsWindowVisible(v.SearchBox.Get()));
+             EXPECT_TRUE(test::Inside(v).SearchShown);
+             ASSERT_NE(test::Inside(v).SearchBox.Get(), nullptr);
+             EXPECT_TRUE(IsWindowVisible(test::Inside(v).SearchBox.Get()));
          },
          true},
         {"8 the field", kItemSearchField,
          [&] {
-             const int length = GetWindowTextLengthW(v.SearchBox.Get());
+             const int length = GetWindowTextLengthW(test::Inside(v).SearchBox.Get());
              EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>(0, DWORD(length))));
          },
          true},
@@ -531,32 +531,32 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
         {"9 back to the first", kItemPrevious, [&] { EXPECT_EQ(v.View.Anchor, first()); }, false},
         {"11 regular expressions", kItemRegex,
          [&] {
-             EXPECT_TRUE(v.SearchRegex);
-             EXPECT_FALSE(v.NotFound);
+             EXPECT_TRUE(v.Shell().SearchRegex);
+             EXPECT_FALSE(test::Inside(v).NotFound);
              EXPECT_EQ(savedRegex(), L"1");
          },
          true},
-        {"11 off again", kItemRegex, [&] { EXPECT_FALSE(v.SearchRegex); }, true},
+        {"11 off again", kItemRegex, [&] { EXPECT_FALSE(v.Shell().SearchRegex); }, true},
         {"7 the field hidden", kItemSearchToggle,
          [&] {
-             EXPECT_FALSE(v.SearchShown);
-             EXPECT_FALSE(IsWindowVisible(v.SearchBox.Get()));
+             EXPECT_FALSE(test::Inside(v).SearchShown);
+             EXPECT_FALSE(IsWindowVisible(test::Inside(v).SearchBox.Get()));
          },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         FocusText(f);
-        if (c.Id == kItemNext && v.SearchBox.Get()) SetWindowTextW(v.SearchBox.Get(), L"alpha");
-        if (c.Id == kItemRegex) v.NotFound = true;
+        if (c.Id == kItemNext && test::Inside(v).SearchBox.Get()) SetWindowTextW(test::Inside(v).SearchBox.Get(), L"alpha");
+        if (c.Id == kItemRegex) test::Inside(v).NotFound = true;
         click(c.Id);
         c.Check();
-        EXPECT_EQ(GetFocus(), c.FocusInField ? v.SearchBox.Get() : v.TextWindow());
+        EXPECT_EQ(GetFocus(), c.FocusInField ? test::Inside(v).SearchBox.Get() : v.TextWindow());
     }
     // The plain view comes back when 5 is clicked again, and About opens from 6.
     FocusText(f);
     click(kItemFormat);
-    EXPECT_FALSE(v.Formatted);
+    EXPECT_FALSE(v.Shell().Formatted);
     bool about = false;
     const AnswerStep close = [&] {
         HWND box = test::ThreadWindow(L"OrlixAbout");
@@ -600,7 +600,7 @@ TEST(MainWindow, TheBarsRenderInTheLookThatTheThemeMessageApplies)
     Color background[2] = {};
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        v.HostDark = dark;
+        test::Inside(v).HostDark = dark;
         Send(v.MainWindow, WM_THEMECHANGED);
         ASSERT_EQ(v.Ui.Dark, dark);
         EXPECT_EQ(v.ActiveScheme->Dark, dark);
@@ -609,9 +609,9 @@ TEST(MainWindow, TheBarsRenderInTheLookThatTheThemeMessageApplies)
         ASSERT_TRUE(render.Surface.Valid());
         const UiResources& ui = v.Ui;
         // The toolbar's band and its bottom line, the status bar's top line.
-        const RECT band{v.ToolbarRect.right - 8, 1, v.ToolbarRect.right - 2, v.ToolbarRect.bottom - 1};
+        const RECT band{test::Inside(v).ToolbarRect.right - 8, 1, test::Inside(v).ToolbarRect.right - 2, test::Inside(v).ToolbarRect.bottom - 1};
         EXPECT_EQ(render.Count(band, ui.BarBackground), (band.right - band.left) * (band.bottom - band.top));
-        EXPECT_EQ(render.Surface.Pixel(500, v.ToolbarRect.bottom - 1), ui.BorderColor);
+        EXPECT_EQ(render.Surface.Pixel(500, test::Inside(v).ToolbarRect.bottom - 1), ui.BorderColor);
         EXPECT_EQ(render.Surface.Pixel(500, v.StatusRect.top), ui.BorderColor);
         // The right status text in the secondary colour, nothing in the main text colour.
         const RECT right{v.StatusRect.right - 200, v.StatusRect.top + 1, v.StatusRect.right - 10, v.StatusRect.bottom};
@@ -644,7 +644,7 @@ Heights HeightsOf(const Viewer& v, const ViewerWindowFixture& f)
     GetWindowRect(v.TextWindow(), &text);
     MapWindowPoints(nullptr, v.MainWindow, reinterpret_cast<POINT*>(&text), 2);
     const RECT wrap = f.Item(kItemWrap)->Rect;
-    return {v.ToolbarRect.bottom - v.ToolbarRect.top, v.StatusRect.bottom - v.StatusRect.top,
+    return {test::Inside(v).ToolbarRect.bottom - test::Inside(v).ToolbarRect.top, v.StatusRect.bottom - v.StatusRect.top,
             wrap.bottom - wrap.top, v.Ui.LineHeight, v.Ui.LineHeight - v.Ui.TextHeight, text.top};
 }
 

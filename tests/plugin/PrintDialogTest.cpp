@@ -1,3 +1,4 @@
+#include "ViewerTestAccess.h"
 #include "LoopAnswers.h"
 #include "TestPrinter.h"
 #include "TextWindowFixture.h"
@@ -49,17 +50,17 @@ protected:
         DeleteFileW(output.c_str());
         RegisterWindowClasses();
         viewer = new CountedViewer;
-        viewer->Ui.FontName = test::kMonoFont;
+        test::Inside(*viewer).Ui.FontName = test::kMonoFont;
         viewer->Ui.Create(nullptr, false);
-        viewer->FilePath = L"C:\\work\\listing.c";
+        test::Inside(*viewer).FilePath = L"C:\\work\\listing.c";
         auto lang = std::make_shared<Lang>();
         lang->Name = L"Slashes";
         lang->LineComment = {L"//"};
-        viewer->ActiveLang = lang;
+        test::Inside(*viewer).ActiveLang = lang;
         std::wstring text;
         for (int i = 0; i < 150; ++i) text += L"x = " + std::to_wstring(i) + L"; // comment\n";
-        viewer->PlainDocument->SetText(text, *lang, 4);
-        viewer->View.Doc = viewer->PlainDocument.get();
+        test::Inside(*viewer).PlainDocument->SetText(text, *lang, 4);
+        viewer->View.Doc = test::Inside(*viewer).PlainDocument.get();
         main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.Window());
         g_deleted = 0;
     }
@@ -98,15 +99,15 @@ TEST_F(PrintDialogTest, OkPrintsPostScriptAndCancelPrintsNothing)
     // 150 rows at 9 pt on A4 with half-inch margins: three pages.
     const int pages = Count(all, "%%Page: ");
     EXPECT_EQ(pages, 3);
-    const Color comment = FindScheme(viewer->LightScheme, false)->StyleColors[Comment];
+    const Color comment = FindScheme(viewer->Shell().LightScheme, false)->StyleColors[Comment];
     char colour[64];
     std::snprintf(colour, sizeof(colour), "%.2f %.2f %.2f setrgbcolor", GetRValue(comment) / 255.0,
                   GetGValue(comment) / 255.0, GetBValue(comment) / 255.0);
     EXPECT_NE(all.find(colour), std::string::npos) << colour;
 
     // The selection of two lines prints on one page.
-    viewer->View.Anchor = viewer->PlainDocument->LineStarts[3];
-    viewer->View.Caret = viewer->PlainDocument->LineStarts[5];
+    viewer->View.Anchor = test::Inside(*viewer).PlainDocument->LineStarts[3];
+    viewer->View.Caret = test::Inside(*viewer).PlainDocument->LineStarts[5];
     DeleteFileW(output.c_str());
     EXPECT_EQ(PrintAnswering([](HWND dialog) {
                   SendMessageW(GetDlgItem(dialog, kSelectionButton), BM_CLICK, 0, 0);

@@ -1,3 +1,4 @@
+#include "ViewerTestAccess.h"
 #include "ContextMenuTestSupport.h"
 #include "RecordingPrintTarget.h"
 #include "SettingsTestSupport.h"
@@ -60,15 +61,15 @@ protected:
     {
         RegisterWindowClasses();
         viewer = new CountedViewer;
-        viewer->Ui.FontName = test::kMonoFont;
+        test::Inside(*viewer).Ui.FontName = test::kMonoFont;
         viewer->Ui.Create(nullptr, false);
         std::wstring text;
         for (int i = 0; i < 300; ++i) text += L"row " + std::to_wstring(i) + L"\n";
         // On disk, so that an encoding switch reads it again.
-        viewer->FilePath = settings.Folder().Write(L"job.txt", std::string(text.begin(), text.end()));
-        viewer->ActiveLang = PlainTextLang();
-        viewer->PlainDocument->SetText(text, *viewer->ActiveLang, 4);
-        viewer->View.Doc = viewer->PlainDocument.get();
+        test::Inside(*viewer).FilePath = settings.Folder().Write(L"job.txt", std::string(text.begin(), text.end()));
+        test::Inside(*viewer).ActiveLang = PlainTextLang();
+        test::Inside(*viewer).PlainDocument->SetText(text, *viewer->ActiveLang, 4);
+        viewer->View.Doc = test::Inside(*viewer).PlainDocument.get();
         main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.Window());
         g_deleted = 0;
         g_tick = 0;
@@ -193,8 +194,8 @@ TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItSt
     const int undisturbed = PrintWithTicks([&](int) { SetEvent(gate); });
     ASSERT_EQ(undisturbed, 0);
     const auto expected = record->Texts;
-    const std::weak_ptr<Document> printed = viewer->PlainDocument;
-    const bool hostDark = viewer->HostDark;
+    const std::weak_ptr<Document> printed = test::Inside(*viewer).PlainDocument;
+    const bool hostDark = test::Inside(*viewer).HostDark;
     settings.Folder().Folder(L"Syntaxes");
     settings.Folder().Write(L"Syntaxes\\reloaded.syntax", "[Language]\nName = Reloaded\n");
     const int result = PrintWithTicks([&](int tick) {
@@ -203,27 +204,27 @@ TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItSt
         EXPECT_EQ(viewer->Zoom, 200);
         viewer->SetLang(FormattingLang());
         EXPECT_EQ(viewer->ActiveLang->Name, L"Formatting");
-        viewer->SetFormatted(!viewer->Formatted);
+        viewer->SetFormatted(!viewer->Shell().Formatted);
         EXPECT_TRUE(viewer->FormattedShown());
         viewer->ApplyAppearance(!hostDark);
-        EXPECT_EQ(viewer->HostDark, !hostDark);
+        EXPECT_EQ(test::Inside(*viewer).HostDark, !hostDark);
         LoadedFile other;
         other.Text = L"another file";
         other.Lang = PlainTextLang();
         viewer->SetFile(std::move(other), L"C:\\work\\other.txt");
-        EXPECT_EQ(viewer->FilePath, L"C:\\work\\other.txt");
+        EXPECT_EQ(test::Inside(*viewer).FilePath, L"C:\\work\\other.txt");
         EXPECT_EQ(viewer->View.Doc->Text, L"another file");
         LoadDefinitions();
         EXPECT_NE(FindLangByName(L"Reloaded"), nullptr);
         // The job holds the Document it prints; the viewer has let it go.
         EXPECT_FALSE(printed.expired());
-        EXPECT_NE(viewer->PlainDocument, printed.lock());
+        EXPECT_NE(test::Inside(*viewer).PlainDocument, printed.lock());
         SetEvent(gate);
     });
     ASSERT_EQ(result, 0);
     ExpectSamePages(record->Texts, expected);
     EXPECT_TRUE(printed.expired());  // freed with the job
-    EXPECT_EQ(viewer->FilePath, L"C:\\work\\other.txt");
+    EXPECT_EQ(test::Inside(*viewer).FilePath, L"C:\\work\\other.txt");
     EXPECT_EQ(viewer->Zoom, 200);
 }
 
@@ -250,9 +251,9 @@ TEST_F(PrintJobTest, MenuCommandsThatChangeFontsTextsOrColoursActAtOnceWhileTheJ
     const int undisturbed = PrintWithTicks([&](int) { SetEvent(gate); });
     ASSERT_EQ(undisturbed, 0);
     const auto expected = record->Texts;
-    const std::wstring text = viewer->PlainDocument->Text;
-    const std::int32_t zoomDefault = viewer->ZoomDefault;
-    const bool formatted = viewer->Formatted;
+    const std::wstring text = test::Inside(*viewer).PlainDocument->Text;
+    const std::int32_t zoomDefault = viewer->Shell().ZoomDefault;
+    const bool formatted = viewer->Shell().Formatted;
     int dialogs = 0;
     struct Case {
         UINT Id;
@@ -265,19 +266,19 @@ TEST_F(PrintJobTest, MenuCommandsThatChangeFontsTextsOrColoursActAtOnceWhileTheJ
         {menu_id::TabWidth8, [&] { return v.TabWidth == 8; }},
         {menu_id::SpacingFirst + 3, [&] { return v.Ui.LineSpacing == kLineSpacings[3]; }},
         {menu_id::SpacingLast, [&] { return v.Ui.LineSpacing == kLineSpacings[std::size(kLineSpacings) - 1]; }},
-        {menu_id::ThemeDark, [&] { return v.Theme == ThemeChoice::Dark && v.Ui.Dark; }},
-        {menu_id::ThemeLight, [&] { return v.Theme == ThemeChoice::Light && !v.Ui.Dark; }},
-        {menu_id::ThemeAuto, [&] { return v.Theme == ThemeChoice::Automatic; }},
-        {menu_id::ThemeLikeHost, [&] { return v.Theme == ThemeChoice::LikeHost; }},
-        {menu_id::SchemeFirst, [&] { return v.LightScheme == L"Job Light" && v.ActiveScheme->Name == L"Job Light"; }},
-        {menu_id::SchemeFirst + 1, [&] { return v.DarkScheme == L"Job Dark" && v.ActiveScheme->Name == L"Job Dark"; }},
+        {menu_id::ThemeDark, [&] { return v.Shell().Theme == ThemeChoice::Dark && v.Ui.Dark; }},
+        {menu_id::ThemeLight, [&] { return v.Shell().Theme == ThemeChoice::Light && !v.Ui.Dark; }},
+        {menu_id::ThemeAuto, [&] { return v.Shell().Theme == ThemeChoice::Automatic; }},
+        {menu_id::ThemeLikeHost, [&] { return v.Shell().Theme == ThemeChoice::LikeHost; }},
+        {menu_id::SchemeFirst, [&] { return v.Shell().LightScheme == L"Job Light" && v.ActiveScheme->Name == L"Job Light"; }},
+        {menu_id::SchemeFirst + 1, [&] { return v.Shell().DarkScheme == L"Job Dark" && v.ActiveScheme->Name == L"Job Dark"; }},
         {menu_id::ZoomIn, [&] { return v.Zoom == zoomDefault + kZoomStepPercent; }},
         {menu_id::ZoomReset, [&] { return v.Zoom == zoomDefault; }},
         {menu_id::ZoomOut, [&] { return v.Zoom == zoomDefault - kZoomStepPercent; }},
         {menu_id::LangFirst, [&] { return v.ActiveLang->Name == L"Formatting"; }},
-        {menu_id::Formatted, [&] { return v.Formatted != formatted && v.FormattedShown() == !formatted; }},
-        {menu_id::EncodingUtf16Le, [&] { return v.ChosenCodePage == 1200 && v.PlainDocument->Text != text; }},
-        {menu_id::EncodingDetect, [&] { return v.ChosenCodePage == 0 && v.PlainDocument->Text == text; }},
+        {menu_id::Formatted, [&] { return v.Shell().Formatted != formatted && v.FormattedShown() == !formatted; }},
+        {menu_id::EncodingUtf16Le, [&] { return test::Inside(v).ChosenCodePage == 1200 && test::Inside(v).PlainDocument->Text != text; }},
+        {menu_id::EncodingDetect, [&] { return test::Inside(v).ChosenCodePage == 0 && test::Inside(v).PlainDocument->Text == text; }},
         {menu_id::PlainText, [&] { return v.ActiveLang == PlainTextLang(); }},
         {kUiLanguageLikeHost, [&] { return UiLanguageSetting() == L"tc"; }},
         {kUiLanguageAuto, [&] { return UiLanguageSetting().empty(); }},  // automatic: no setting

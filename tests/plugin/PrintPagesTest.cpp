@@ -1,3 +1,4 @@
+#include "ViewerTestAccess.h"
 #include "RecordingPrintTarget.h"
 #include "TextWindowFixture.h"
 
@@ -73,17 +74,17 @@ class PrintPagesTest : public ::testing::Test {
 protected:
     PrintPagesTest()
     {
-        viewer.Ui.FontName = test::kMonoFont;
+        test::Inside(viewer).Ui.FontName = test::kMonoFont;
         viewer.Ui.Create(nullptr, false);
-        viewer.FilePath = L"C:\\work\\src/demo.c";
-        viewer.PrintLineNumbers = false;
+        test::Inside(viewer).FilePath = L"C:\\work\\src/demo.c";
+        test::Inside(viewer).Shell.PrintLineNumbers = false;
     }
 
     void Show(const std::wstring& text, std::shared_ptr<const Lang> lang = nullptr)
     {
-        viewer.ActiveLang = lang ? lang : PlainTextLang();
-        viewer.PlainDocument->SetText(text, *viewer.ActiveLang, 4);
-        viewer.View.Doc = viewer.PlainDocument.get();
+        test::Inside(viewer).ActiveLang = lang ? lang : PlainTextLang();
+        test::Inside(viewer).PlainDocument->SetText(text, *viewer.ActiveLang, 4);
+        viewer.View.Doc = test::Inside(viewer).PlainDocument.get();
     }
 
     std::unique_ptr<PrintJob> Job(int flags, const RECT* margins, PrinterMetrics metrics = Paper(),
@@ -151,7 +152,7 @@ TEST_F(PrintPagesTest, LineNumbersEndOneCellBeforeTheText)
     for (int i = 1; i <= 1000; ++i) text += L"x" + std::to_wstring(i) + L"\n";
     text.pop_back();
     Show(text);
-    viewer.PrintLineNumbers = true;
+    test::Inside(viewer).Shell.PrintLineNumbers = true;
     const RECT margins{500, 500, 500, 500};
     const Printed p = Print(0, &margins);
     ASSERT_EQ(p.Result, 0);
@@ -163,7 +164,7 @@ TEST_F(PrintPagesTest, LineNumbersEndOneCellBeforeTheText)
     EXPECT_EQ(numbers.front().Box.left, 200);
     EXPECT_EQ(numbers.front().Box.right, 200 + 4 * c);  // a gutter of 5 cells
     EXPECT_EQ(p.Runs().front().X, 200 + 5 * c);
-    EXPECT_EQ(numbers.front().Color, FindScheme(viewer.LightScheme, false)->LineNumber);
+    EXPECT_EQ(numbers.front().Color, FindScheme(viewer.Shell().LightScheme, false)->LineNumber);
     EXPECT_EQ(numbers.front().Font.lfWeight, FW_NORMAL);
     for (const auto& n : numbers) ASSERT_EQ(n.Y, p.Runs()[&n - numbers.data()].Y);
 }
@@ -171,10 +172,10 @@ TEST_F(PrintPagesTest, LineNumbersEndOneCellBeforeTheText)
 TEST_F(PrintPagesTest, ColoursComeFromTheLightSchemeAlsoInADarkViewer)
 {
     Show(L"int x // note", CommentLang());
-    const SchemePtr light = FindScheme(viewer.LightScheme, false);
+    const SchemePtr light = FindScheme(viewer.Shell().LightScheme, false);
     for (const bool dark : {false, true}) {
-        viewer.Ui.Dark = dark;
-        viewer.ActiveScheme = FindScheme(dark ? viewer.DarkScheme : viewer.LightScheme, dark);
+        test::Inside(viewer).Ui.Dark = dark;
+        test::Inside(viewer).ActiveScheme = FindScheme(dark ? viewer.Shell().DarkScheme : viewer.Shell().LightScheme, dark);
         const Printed p = Print();
         ASSERT_EQ(p.Result, 0);
         const auto runs = p.Runs();
@@ -214,7 +215,7 @@ TEST_F(PrintPagesTest, FontsFollowTheStyleFlags)
         EXPECT_EQ(t.Font.lfPitchAndFamily, FIXED_PITCH | FF_MODERN);
     }
     // A face that is not installed gives way to the fallback.
-    viewer.Ui.FontName = L"No Such Face Anywhere";
+    test::Inside(viewer).Ui.FontName = L"No Such Face Anywhere";
     EXPECT_EQ(Job(0, nullptr)->FontFace, L"Consolas");
 }
 
@@ -251,7 +252,7 @@ TEST_F(PrintPagesTest, ShrinkingAHugeLineDoesNotOverflow)
 {
     // The product of cell width and widest line passes 32 bits.
     Show(L"x");
-    viewer.PlainDocument->WidestLine = 512 * 1024 * 1024;
+    test::Inside(viewer).PlainDocument->WidestLine = 512 * 1024 * 1024;
     const Printed p = Print(kPrintShrink);
     ASSERT_EQ(p.Result, 0);
     EXPECT_EQ(p.Record->Texts.at(0).Font.lfHeight, FontHeight(40, 600));
@@ -264,7 +265,7 @@ TEST_F(PrintPagesTest, WrappingMakesRowsOfTheColumns)
     const int c = Print(0, &none, Paper(600, 0)).Cell();
     const PrinterMetrics hundred{600, 600, 100 * c, 6000, 0, 0};
     Show(std::wstring(250, L'w') + L"\n\nz");
-    viewer.PrintLineNumbers = true;  // 2 cells: 98 columns
+    test::Inside(viewer).Shell.PrintLineNumbers = true;  // 2 cells: 98 columns
     Printed p = Print(kPrintWrap, &none, hundred);
     ASSERT_EQ(p.Result, 0);
     EXPECT_EQ(p.Rows(), (std::vector<std::wstring>{std::wstring(98, L'w'), std::wstring(98, L'w'),
@@ -273,7 +274,7 @@ TEST_F(PrintPagesTest, WrappingMakesRowsOfTheColumns)
     EXPECT_EQ(p.Numbers()[1].Text, L"2");
     EXPECT_EQ(p.Numbers()[2].Y - p.Numbers()[1].Y, p.Numbers()[1].Y - p.Runs()[2].Y);
 
-    viewer.PrintLineNumbers = false;
+    test::Inside(viewer).Shell.PrintLineNumbers = false;
     p = Print(kPrintWrap, &none, hundred);
     EXPECT_EQ(p.Rows().size(), 4u);  // 3 rows of 250 cells on 100 columns, then "z"
     EXPECT_EQ(p.Rows()[2].size(), 50u);
@@ -285,12 +286,12 @@ TEST_F(PrintPagesTest, WrappingMakesRowsOfTheColumns)
 TEST_F(PrintPagesTest, AWideCharacterOnAWrapBoundaryPrintsOnItsFirstRowOnly)
 {
     const RECT none{0, 0, 0, 0};
-    viewer.Ui.FontName = test::kWideFont;
+    test::Inside(viewer).Ui.FontName = test::kWideFont;
     viewer.Ui.Create(nullptr, false);
     Show(L"x");
     const int c = Print(0, &none, Paper(600, 0)).Cell();
     Show(std::wstring(99, L'a') + L"\x4E2D" + L"b");
-    ASSERT_EQ(viewer.PlainDocument->WidestLine, 102);  // the ideograph takes two cells
+    ASSERT_EQ(test::Inside(viewer).PlainDocument->WidestLine, 102);  // the ideograph takes two cells
     const Printed p = Print(kPrintWrap, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
     ASSERT_EQ(p.Result, 0);
     EXPECT_EQ(p.Rows(), (std::vector<std::wstring>{std::wstring(99, L'a') + L"\x4E2D", L"b"}));
@@ -302,17 +303,17 @@ TEST_F(PrintPagesTest, AWideCharacterOnAWrapBoundaryPrintsOnItsFirstRowOnly)
 TEST_F(PrintPagesTest, ASurrogatePairEndingOnTheLastColumnPrintsWholeOnItsRow)
 {
     const RECT none{0, 0, 0, 0};
-    viewer.Ui.FontName = test::kWideFont;
+    test::Inside(viewer).Ui.FontName = test::kWideFont;
     viewer.Ui.Create(nullptr, false);
     Show(L"x");
     const int c = Print(0, &none, Paper(600, 0)).Cell();
     const std::wstring pair = L"\xD83D\xDE00";
     Show(pair);
-    const int cells = viewer.PlainDocument->WidestLine;
+    const int cells = test::Inside(viewer).PlainDocument->WidestLine;
     ASSERT_GE(cells, 1);
     const std::wstring line = std::wstring(static_cast<std::size_t>(100 - cells), L'a') + pair;
     Show(line + L"\nb");
-    ASSERT_EQ(viewer.PlainDocument->WidestLine, 100);
+    ASSERT_EQ(test::Inside(viewer).PlainDocument->WidestLine, 100);
     for (const int flags : {kPrintWrap, 0}) {
         SCOPED_TRACE(flags ? "wrapped" : "not wrapped");
         const Printed p = Print(flags, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
@@ -326,8 +327,8 @@ TEST_F(PrintPagesTest, ASelectionPrintsFromTheLeftEdgeWithItsLineNumbers)
     std::wstring text;
     for (int i = 1; i <= 14; ++i) text += L"line " + std::to_wstring(i) + L" text\n";
     Show(text);
-    viewer.PrintLineNumbers = true;
-    const Document& doc = *viewer.PlainDocument;
+    test::Inside(viewer).Shell.PrintLineNumbers = true;
+    const Document& doc = *test::Inside(viewer).PlainDocument;
     const std::uint64_t start = doc.LineStarts[9] + 5;
     const std::uint64_t end = doc.LineStarts[11];
     const Printed p = Print(0, nullptr, Paper(), start, end);
@@ -392,7 +393,7 @@ TEST_F(PrintPagesTest, EmptyJobsAndTheDocumentName)
     EXPECT_EQ(p.Record->DocumentName, L"demo.c");
     // One empty line: one page with one numbered row.
     Show(L"");
-    viewer.PrintLineNumbers = true;
+    test::Inside(viewer).Shell.PrintLineNumbers = true;
     p = Print();
     EXPECT_EQ(p.Result, 0);
     EXPECT_EQ(p.Record->Pages, 1);
@@ -442,7 +443,7 @@ TEST_F(PrintPagesTest, PagesAreDrawnIntoThePage)
     ASSERT_EQ(pages->size(), 1u);
     // Some pixel of the comment, past "int x ", has the comment's colour.
     const auto comment = record->Texts.back();
-    const Color want = FindScheme(viewer.LightScheme, false)->StyleColors[Comment];
+    const Color want = FindScheme(viewer.Shell().LightScheme, false)->StyleColors[Comment];
     const std::uint32_t rgb = (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want);
     const int width = Paper(150, 0).Width;
     int hits = 0;

@@ -1,3 +1,4 @@
+#include "ViewerTestAccess.h"
 #include "plugin/Viewer.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@ constexpr std::uint32_t kFirst = SearchFindFirst, kBack = SearchBackwards, kRege
 struct ShownViewer {
     explicit ShownViewer(const wchar_t* text)
     {
-        viewer.ActiveLang = PlainTextLang();
-        viewer.PlainDocument->SetText(text, *viewer.ActiveLang, 4);
-        viewer.View.SetDocument(viewer.PlainDocument.get(), false);
+        test::Inside(viewer).ActiveLang = PlainTextLang();
+        test::Inside(viewer).PlainDocument->SetText(text, *viewer.ActiveLang, 4);
+        viewer.View.SetDocument(test::Inside(viewer).PlainDocument.get(), false);
     }
     std::pair<std::uint64_t, std::uint64_t> Selection() const
     {
@@ -34,18 +35,18 @@ TEST(RunSearch, FindFirstContinuesThenStartsOver)
     for (const Range& r : expected) {
         ASSERT_TRUE(v.RunSearch(L"foo", kFirst));
         EXPECT_EQ(s.Selection(), r);
-        EXPECT_EQ(v.LastMatchStart, r.first);
-        EXPECT_EQ(v.LastMatchEnd, r.second);
+        EXPECT_EQ(test::Inside(v).LastMatchStart, r.first);
+        EXPECT_EQ(test::Inside(v).LastMatchEnd, r.second);
     }
-    EXPECT_EQ(v.LastSearchText, L"foo");
-    EXPECT_EQ(v.LastSearchFlags, 0);
+    EXPECT_EQ(test::Inside(v).LastSearchText, L"foo");
+    EXPECT_EQ(test::Inside(v).LastSearchFlags, 0);
 
     // Backwards it starts over from the end; the remembered flags keep the direction.
     ASSERT_TRUE(v.RunSearch(L"foo", kFirst | kBack));
     EXPECT_EQ(s.Selection(), Range(0, 3));
     ASSERT_TRUE(v.RunSearch(L"foo", kFirst | kBack));
     EXPECT_EQ(s.Selection(), Range(8, 11));
-    EXPECT_EQ(v.LastSearchFlags, static_cast<std::int32_t>(kBack));
+    EXPECT_EQ(test::Inside(v).LastSearchFlags, static_cast<std::int32_t>(kBack));
 
     // The same through the regular-expression search.
     ASSERT_TRUE(v.RunSearch(L"f.o", kFirst | kRegex));
@@ -54,7 +55,7 @@ TEST(RunSearch, FindFirstContinuesThenStartsOver)
     EXPECT_EQ(s.Selection(), Range(8, 11));
     ASSERT_TRUE(v.RunSearch(L"f.o", kFirst | kRegex));
     EXPECT_EQ(s.Selection(), Range(0, 3));
-    EXPECT_EQ(v.LastSearchFlags, static_cast<std::int32_t>(kRegex));
+    EXPECT_EQ(test::Inside(v).LastSearchFlags, static_cast<std::int32_t>(kRegex));
 }
 
 TEST(RunSearch, WithoutFindFirstAMissChangesNothing)
@@ -68,15 +69,15 @@ TEST(RunSearch, WithoutFindFirstAMissChangesNothing)
     EXPECT_FALSE(v.RunSearch(L"foo", 0));
     EXPECT_FALSE(v.RunSearch(L"bar", 0));
     EXPECT_EQ(s.Selection(), Range(8, 11));
-    EXPECT_EQ(v.LastSearchText, L"foo");
-    EXPECT_EQ(v.LastMatchStart, 8u);
+    EXPECT_EQ(test::Inside(v).LastSearchText, L"foo");
+    EXPECT_EQ(test::Inside(v).LastMatchStart, 8u);
 
     // A word only above the caret is found from the top with find first.
     ASSERT_TRUE(v.RunSearch(L"bar", kFirst));
     EXPECT_EQ(s.Selection(), Range(4, 7));
-    EXPECT_EQ(v.LastSearchText, L"bar");
+    EXPECT_EQ(test::Inside(v).LastSearchText, L"bar");
     EXPECT_FALSE(v.RunSearch(L"absent", kFirst));
-    EXPECT_EQ(v.LastSearchText, L"bar");
+    EXPECT_EQ(test::Inside(v).LastSearchText, L"bar");
 }
 
 TEST(RunSearch, RegexErrorLastsUntilTheNextRegularExpression)
@@ -84,11 +85,11 @@ TEST(RunSearch, RegexErrorLastsUntilTheNextRegularExpression)
     ShownViewer s(L"foo bar foo");
     Viewer& v = s.viewer;
     EXPECT_FALSE(v.RunSearch(L"(", kFirst | kRegex));
-    EXPECT_TRUE(v.RegexError);
+    EXPECT_TRUE(test::Inside(v).RegexError);
     ASSERT_TRUE(v.RunSearch(L"foo", kFirst));
-    EXPECT_TRUE(v.RegexError);
+    EXPECT_TRUE(test::Inside(v).RegexError);
     EXPECT_TRUE(v.FindOnce(L"o+", kRegex));
-    EXPECT_FALSE(v.RegexError);
+    EXPECT_FALSE(test::Inside(v).RegexError);
 }
 
 TEST(RunSearch, NothingToSearch)
@@ -110,16 +111,16 @@ TEST(RunSearch, AStoppedSearchChangesNothing)
     while (text.size() < (8u << 20)) text += L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
     text += L"foo";
     Viewer v;
-    v.ActiveLang = PlainTextLang();
-    v.PlainDocument->SetText(text, *v.ActiveLang, 4);
-    v.View.SetDocument(v.PlainDocument.get(), false);
+    test::Inside(v).ActiveLang = PlainTextLang();
+    test::Inside(v).PlainDocument->SetText(text, *v.ActiveLang, 4);
+    v.View.SetDocument(test::Inside(v).PlainDocument.get(), false);
     ASSERT_TRUE(v.RunSearch(L"foo", kFirst));
-    v.RegexError = true;
+    test::Inside(v).RegexError = true;
     SetSearchStopProbe(StopAtOnce);
     EXPECT_FALSE(v.RunSearch(L"[a-z]+y", kFirst | kRegex));
     SetSearchStopProbe(nullptr);
-    EXPECT_TRUE(v.RegexError);
-    EXPECT_EQ(v.LastSearchText, L"foo");
+    EXPECT_TRUE(test::Inside(v).RegexError);
+    EXPECT_EQ(test::Inside(v).LastSearchText, L"foo");
     EXPECT_EQ(v.View.Anchor, text.size() - 3);
 }
 

@@ -22,12 +22,12 @@ protected:
     {
         ASSERT_TRUE(f.created);
         f.Show(L"alpha beta\ngamma beta\ndelta\n");
-        ASSERT_NE(v().SearchBox.Get(), nullptr);
+        ASSERT_NE(test::Inside(v()).SearchBox.Get(), nullptr);
         SetForegroundWindow(f.Host().Window());
     }
 
     Viewer& v() { return *f.viewer; }
-    HWND box() { return v().SearchBox.Get(); }
+    HWND box() { return test::Inside(v()).SearchBox.Get(); }
     void SetText(const wchar_t* text)
     {
         SetWindowTextW(box(), text);
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(f.created);
         f.Show(L"alpha beta\n");
         v().FocusSearchBox();
-        ASSERT_NE(v().SearchBox.Get(), nullptr);
+        ASSERT_NE(test::Inside(v()).SearchBox.Get(), nullptr);
     }
 };
 
@@ -84,40 +84,40 @@ TEST_F(SearchField, EnterAndF3SearchForwardShiftBackwardAndWrapOnce)
     // Nothing ahead: the search starts over from the top.
     Key(VK_RETURN);
     EXPECT_EQ(v().View.Anchor, 6u);
-    EXPECT_FALSE(v().NotFound);
+    EXPECT_FALSE(test::Inside(v()).NotFound);
     Key(VK_RETURN, true);  // backward from the first: wraps to the last
     EXPECT_EQ(v().View.Anchor, 17u);
     Key(VK_F3, true);
     EXPECT_EQ(v().View.Anchor, 6u);
-    EXPECT_EQ(v().LastSearchText, L"beta");
+    EXPECT_EQ(test::Inside(v()).LastSearchText, L"beta");
 }
 
 TEST_F(SearchField, AMissOrABadExpressionTurnsTheFrameRedUntilTheTextChanges)
 {
     SetText(L"omega");
     Key(VK_RETURN);
-    EXPECT_TRUE(v().NotFound);
+    EXPECT_TRUE(test::Inside(v()).NotFound);
     SendMessageW(box(), WM_CHAR, L'x', 0);
     f.Pump();
-    EXPECT_FALSE(v().NotFound);
+    EXPECT_FALSE(test::Inside(v()).NotFound);
 
-    v().SearchRegex = true;
+    test::Inside(v()).Shell.SearchRegex = true;
     SetText(L"(");
     Key(VK_RETURN);
-    EXPECT_TRUE(v().NotFound);
+    EXPECT_TRUE(test::Inside(v()).NotFound);
     SetText(L"gam+a");
     Key(VK_RETURN);
-    EXPECT_FALSE(v().NotFound);
+    EXPECT_FALSE(test::Inside(v()).NotFound);
     EXPECT_EQ(v().View.Anchor, 11u);
 }
 
 TEST_F(SearchField, AnEmptyEnterChangesNothing)
 {
     SetText(L"");
-    v().NotFound = true;
+    test::Inside(v()).NotFound = true;
     v().View.Anchor = v().View.Caret = 3;
     Key(VK_RETURN);
-    EXPECT_TRUE(v().NotFound);
+    EXPECT_TRUE(test::Inside(v()).NotFound);
     EXPECT_EQ(v().View.Caret, 3u);
 }
 
@@ -149,7 +149,7 @@ TEST_F(SearchField, ALayoutThatHidesTheFocusedFieldGivesTheFocusToTheText)
 {
     SetFocus(box());
     ASSERT_EQ(GetFocus(), box());
-    v().Search = SearchFieldMode::None;
+    test::Inside(v()).Shell.Search = SearchFieldMode::None;
     v().Layout();
     EXPECT_FALSE(IsWindowVisible(box()));
     EXPECT_EQ(GetFocus(), v().TextWindow());
@@ -159,11 +159,11 @@ TEST_F(SearchField, TheFieldAndTheRegexToggleKeepTheFocusOtherItemsGiveItToTheTe
 {
     v().OnToolbarItem(kItemSearchField);
     EXPECT_EQ(GetFocus(), box());
-    const bool regex = v().SearchRegex;
-    v().NotFound = true;
+    const bool regex = v().Shell().SearchRegex;
+    test::Inside(v()).NotFound = true;
     v().OnToolbarItem(kItemRegex);
-    EXPECT_EQ(v().SearchRegex, !regex);
-    EXPECT_FALSE(v().NotFound);
+    EXPECT_EQ(v().Shell().SearchRegex, !regex);
+    EXPECT_FALSE(test::Inside(v()).NotFound);
     EXPECT_EQ(GetFocus(), box());
     const bool wrap = v().Wrap;
     v().OnToolbarItem(kItemWrap);
@@ -177,10 +177,10 @@ TEST_F(SearchField, TheFieldAndTheRegexToggleKeepTheFocusOtherItemsGiveItToTheTe
 
 TEST_F(OnDemandSearchField, EscapeHidesTheOnDemandField)
 {
-    ASSERT_TRUE(v().SearchShown);
+    ASSERT_TRUE(test::Inside(v()).SearchShown);
     ASSERT_EQ(GetFocus(), box());
     Key(VK_ESCAPE);
-    EXPECT_FALSE(v().SearchShown);
+    EXPECT_FALSE(test::Inside(v()).SearchShown);
     EXPECT_FALSE(IsWindowVisible(box()));
     EXPECT_EQ(f.IndexOf(kItemSearchField), -1);
     EXPECT_EQ(GetFocus(), v().TextWindow());
@@ -192,12 +192,12 @@ TEST(SearchFieldRoom, FocusWithoutRoomOnlyOpensTheOnDemandField)
     ASSERT_TRUE(f.created);
     f.Show(L"x");
     Viewer& v = *f.viewer;
-    ASSERT_FALSE(v.SearchShown);
+    ASSERT_FALSE(test::Inside(v).SearchShown);
     v.FocusSearchBox();
-    EXPECT_TRUE(v.SearchShown);
+    EXPECT_TRUE(test::Inside(v).SearchShown);
     EXPECT_EQ(f.IndexOf(kItemSearchField), -1);
-    EXPECT_TRUE(!v.SearchBox.Get() || !IsWindowVisible(v.SearchBox.Get()));
-    EXPECT_TRUE(!v.SearchBox.Get() || GetFocus() != v.SearchBox.Get());
+    EXPECT_TRUE(!test::Inside(v).SearchBox.Get() || !IsWindowVisible(test::Inside(v).SearchBox.Get()));
+    EXPECT_TRUE(!test::Inside(v).SearchBox.Get() || GetFocus() != test::Inside(v).SearchBox.Get());
 }
 
 }  // namespace

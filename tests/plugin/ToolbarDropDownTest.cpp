@@ -44,7 +44,7 @@ POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom)
 // Presses and releases the mouse on the item, as a click does; the drop-down's loop runs inside.
 void Click(Viewer& v, std::int32_t id)
 {
-    for (const ToolbarItem& item : v.ToolbarItems) {
+    for (const ToolbarItem& item : test::Inside(v).ToolbarItems) {
         if (item.Id != id) continue;
         const POINT pt = Middle(item.Rect);
         SendMessageW(v.MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
@@ -127,7 +127,7 @@ TEST(ToolbarDropDown, OpensUnderItsToolbarButtonOrAboveItsStatusBarButtonAndList
             SetWindowDpiForTesting(0);
             ASSERT_EQ(v.Ui.Dpi, dpi);
             const int gap = dpi == 96 ? 2 : 3;
-            v.Buttons = static_cast<ButtonsPlace>(buttons);
+            test::Inside(v).Shell.Buttons = static_cast<ButtonsPlace>(buttons);
             v.Layout();
             for (const std::int32_t id : {kItemLang, kItemEncoding}) {
                 SCOPED_TRACE(testing::Message() << "dpi " << dpi << " buttons " << buttons << " item " << id);
@@ -146,7 +146,7 @@ TEST(ToolbarDropDown, OpensUnderItsToolbarButtonOrAboveItsStatusBarButtonAndList
                 } else {
                     EXPECT_EQ(popup.bottom, button.top - gap);  // opens upward from the status bar
                 }
-                EXPECT_EQ(v.PressedItem, -1);
+                EXPECT_EQ(test::Inside(v).PressedItem, -1);
                 EXPECT_EQ(GetFocus(), v.TextWindow());
             }
         }
@@ -185,15 +185,15 @@ TEST(ToolbarDropDown, AChosenEntryRunsAndTheButtonsShowIt)
         {"plain text", kItemLang, 1, [&] { EXPECT_EQ(v.ActiveLang, PlainTextLang()); }},
         {"UTF-16 LE", kItemEncoding, 3,
          [&] {
-             EXPECT_EQ(v.ChosenCodePage, 1200);
-             EXPECT_EQ(f.Item(kItemEncoding)->Label, v.EncodingName);
-             EXPECT_NE(v.EncodingName, L"UTF-8");
+             EXPECT_EQ(test::Inside(v).ChosenCodePage, 1200);
+             EXPECT_EQ(f.Item(kItemEncoding)->Label, test::Inside(v).EncodingName);
+             EXPECT_NE(test::Inside(v).EncodingName, L"UTF-8");
          }},
         {"detect again", kItemEncoding, 1,
          [&] {
-             EXPECT_EQ(v.ChosenCodePage, 0);
-             EXPECT_EQ(v.EncodingName, L"UTF-8");
-             EXPECT_EQ(v.PlainDocument->Text, L"caf\u00e9\n");
+             EXPECT_EQ(test::Inside(v).ChosenCodePage, 0);
+             EXPECT_EQ(test::Inside(v).EncodingName, L"UTF-8");
+             EXPECT_EQ(test::Inside(v).PlainDocument->Text, L"caf\u00e9\n");
          }},
     };
     for (const Case& c : cases) {

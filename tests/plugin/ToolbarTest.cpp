@@ -42,7 +42,7 @@ std::vector<Tool> Tools(HWND tooltip)
 std::vector<std::int32_t> Ids(const Viewer& v)
 {
     std::vector<std::int32_t> ids;
-    for (const ToolbarItem& item : v.ToolbarItems) ids.push_back(item.Id);
+    for (const ToolbarItem& item : test::Inside(v).ToolbarItems) ids.push_back(item.Id);
     return ids;
 }
 
@@ -54,23 +54,23 @@ TEST(Toolbar, ItemsInOrderWithTheirGlyphsAndLabels)
     Viewer& v = *f.viewer;
     EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 8, 9, 10, 11, 4}));
     const std::uint16_t glyphs[] = {0xE946, 0xE943, 0xE8D2, 0, 0, 0, 0xE70E, 0xE70D, 0, 0};
-    for (size_t i = 0; i < v.ToolbarItems.size(); ++i) EXPECT_EQ(v.ToolbarItems[i].Glyph, glyphs[i]) << i;
+    for (size_t i = 0; i < test::Inside(v).ToolbarItems.size(); ++i) EXPECT_EQ(test::Inside(v).ToolbarItems[i].Glyph, glyphs[i]) << i;
     EXPECT_EQ(f.Item(kItemAbout)->Label, L"");
     EXPECT_EQ(f.Item(kItemLang)->Label, L"JSON");
     EXPECT_EQ(f.Item(kItemEncoding)->Label, L"UTF-8");
     EXPECT_EQ(f.Item(kItemWrap)->Label, std::wstring(UiText(L"Zeilenumbruch", L"Word wrap")) + L"  (W)");
-    const std::wstring key = ShortcutText(v.KeyBindings, CommandId::ToggleFormat, false);
+    const std::wstring key = ShortcutText(test::Inside(v).KeyBindings, CommandId::ToggleFormat, false);
     ASSERT_FALSE(key.empty());
     EXPECT_EQ(f.Item(kItemFormat)->Label, std::wstring(UiText(L"Formatiert anzeigen", L"Show formatted")) + L"  (" + key + L")");
     EXPECT_EQ(f.Item(kItemPrevious)->Label, UiText(L"Vorheriger Treffer", L"Previous match"));
     EXPECT_EQ(f.Item(kItemMinimap)->Label, L"Minimap");
 
-    v.Search = SearchFieldMode::OnDemand;
-    v.SearchShown = false;
+    test::Inside(v).Shell.Search = SearchFieldMode::OnDemand;
+    test::Inside(v).SearchShown = false;
     v.Layout();
     EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 7, 4}));
     EXPECT_EQ(f.Item(kItemSearchToggle)->Glyph, 0xE721);
-    v.SearchShown = true;
+    test::Inside(v).SearchShown = true;
     v.Layout();
     EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 7, 8, 9, 10, 11, 4}));
 }
@@ -81,7 +81,7 @@ TEST(Toolbar, EnglishLabels)
     ViewerWindowFixture f(1280, 800, 0, L"Search=2\r\n");
     ASSERT_TRUE(f.created);
     f.Show(L"x");
-    f.viewer->SearchShown = true;
+    test::Inside(*f.viewer).SearchShown = true;
     f.viewer->Layout();
     EXPECT_EQ(f.Item(kItemWrap)->Label, L"Word wrap  (W)");
     EXPECT_EQ(f.Item(kItemSearchToggle)->Label, L"Search");
@@ -97,11 +97,11 @@ TEST(Toolbar, OneTooltipPerLabelledItemButTheDropDowns)
     ASSERT_TRUE(f.created);
     f.Show(L"x");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.Tooltip.Get(), nullptr);
+    ASSERT_NE(test::Inside(v).Tooltip.Get(), nullptr);
     const auto check = [&] {
-        std::vector<Tool> tools = Tools(v.Tooltip.Get());
+        std::vector<Tool> tools = Tools(test::Inside(v).Tooltip.Get());
         size_t expected = 0;
-        for (const ToolbarItem& item : v.ToolbarItems) {
+        for (const ToolbarItem& item : test::Inside(v).ToolbarItems) {
             if (item.Label.empty() || item.Id == kItemLang || item.Id == kItemEncoding) continue;
             ++expected;
             bool found = false;
@@ -118,9 +118,9 @@ TEST(Toolbar, OneTooltipPerLabelledItemButTheDropDowns)
     check();
     f.Resize(1000, 700);
     check();
-    v.Buttons = ButtonsPlace::None;
+    test::Inside(v).Shell.Buttons = ButtonsPlace::None;
     v.Layout();
-    EXPECT_TRUE(Tools(v.Tooltip.Get()).empty());
+    EXPECT_TRUE(Tools(test::Inside(v).Tooltip.Get()).empty());
 }
 
 TEST(Toolbar, ItemAtSkipsTheFormatButtonWithoutAFormatter)
@@ -198,21 +198,21 @@ TEST(StatusText, LeftTextPerButtonsModeWithVimAndFormatted)
     f.Show(L"{}", test::JsonLang());
     Viewer& v = *f.viewer;
     const std::wstring sep = kStatusSeparator;
-    v.LineEnd = LineEndKind::Lf;
-    v.Zoom = 110;
-    v.Buttons = ButtonsPlace::Toolbar;
+    test::Inside(v).LineEnd = LineEndKind::Lf;
+    test::Inside(v).Settings.Zoom = 110;
+    test::Inside(v).Shell.Buttons = ButtonsPlace::Toolbar;
     EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %");
     v.SetFormatted(true);
     EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %" +
                                       UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted"));
-    v.Buttons = ButtonsPlace::StatusBar;
+    test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar;
     EXPECT_EQ(v.LeftStatusText(), L"LF" + sep + L"110 %");
-    v.VimMode = true;
-    v.Cursor = true;
+    test::Inside(v).Settings.VimMode = true;
+    test::Inside(v).Settings.Cursor = true;
     EXPECT_EQ(v.LeftStatusText(), L"NORMAL" + sep + L"LF" + sep + L"110 %");
-    v.ActiveLang = nullptr;
+    test::Inside(v).ActiveLang = nullptr;
     EXPECT_EQ(v.LeftStatusText(), L"NORMAL");
-    v.VimMode = false;
+    test::Inside(v).Settings.VimMode = false;
     EXPECT_EQ(v.LeftStatusText(), L"");
 }
 
@@ -228,11 +228,11 @@ TEST(StatusText, ErrorsNoticeNamesTheFurtherErrors)
     EXPECT_EQ(f.viewer->ErrorsText(), L"first error  (+10)");
     UpdateWindow(f.viewer->MainWindow);
     RedrawWindow(f.viewer->MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    EXPECT_FALSE(IsRectEmpty(&f.viewer->ErrorsRect));
+    EXPECT_FALSE(IsRectEmpty(&test::Inside(*f.viewer).ErrorsRect));
     // No room between the status texts: no notice to click.
     f.Resize(150, 200);
     RedrawWindow(f.viewer->MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    EXPECT_TRUE(IsRectEmpty(&f.viewer->ErrorsRect));
+    EXPECT_TRUE(IsRectEmpty(&test::Inside(*f.viewer).ErrorsRect));
     registry.Errors = saved;
 }
 
@@ -263,7 +263,7 @@ TEST(ToolbarTexts, DISABLED_German)
     EXPECT_EQ(f.Item(kItemRegex)->Label, L"Regul\u00e4rer Ausdruck");
     EXPECT_EQ(f.Item(kItemMinimap)->Label, L"Minimap");
     wchar_t cue[64] = {};
-    SendMessageW(v.SearchBox.Get(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    SendMessageW(test::Inside(v).SearchBox.Get(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
     EXPECT_STREQ(cue, L"Suchen");
     v.View.Anchor = v.View.Caret = 1233 * 11 + 4;
     EXPECT_EQ(v.RightStatusText(), L"Zeile 1.234, Spalte 5  \u00b7  Zeilen: 12.000");
@@ -319,7 +319,7 @@ TEST(ToolbarTexts, DISABLED_LanguageSwitch)
         EXPECT_EQ(f.Item(id)->Label.rfind(Translated(english), 0), 0u) << id;
     }
     EXPECT_EQ(f.Item(kItemFormat)->Label.rfind(Translated("Show formatted"), 0), 0u);
-    const std::vector<Tool> tools = Tools(v.Tooltip.Get());
+    const std::vector<Tool> tools = Tools(test::Inside(v).Tooltip.Get());
     EXPECT_FALSE(tools.empty());
     for (const Tool& tool : tools) {
         const ToolbarItem* item = f.Item(static_cast<std::int32_t>(tool.Id));
@@ -327,7 +327,7 @@ TEST(ToolbarTexts, DISABLED_LanguageSwitch)
         EXPECT_EQ(tool.Text, item->Label) << tool.Id;
     }
     wchar_t cue[64] = {};
-    SendMessageW(v.SearchBox.Get(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    SendMessageW(test::Inside(v).SearchBox.Get(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
     EXPECT_EQ(std::wstring(cue), Translated("Search"));
     const std::wstring left = v.LeftStatusText();
     EXPECT_NE(left.find(Translated("Mixed")), std::wstring::npos) << testing::PrintToString(left);

@@ -111,7 +111,7 @@ TEST_F(ViewerBoxes, KeysPostedWhileABoxIsOpenOpenNoOther)
 {
     ASSERT_TRUE(fixture.created);
     fixture.Show(Lines(50));
-    viewer().View.SetCaret(viewer().PlainDocument->LineStarts[7], false);
+    viewer().View.SetCaret(test::Inside(viewer()).PlainDocument->LineStarts[7], false);
     struct Case {
         const char* Name;
         const wchar_t* OuterClass;
@@ -132,7 +132,7 @@ TEST_F(ViewerBoxes, KeysPostedWhileABoxIsOpenOpenNoOther)
         EXPECT_EQ(seen.GoToBoxes, outerIsGoTo ? 1u : 0u);
         EXPECT_EQ(seen.AboutBoxes, outerIsGoTo ? 0u : 1u);
         EXPECT_FALSE(seen.Menu);
-        EXPECT_FALSE(viewer().BoxOpen);
+        EXPECT_FALSE(test::Inside(viewer()).BoxOpen);
         // The caret stayed: no box chose a line.
         EXPECT_EQ(viewer().View.CaretLine(), 7);
     }
@@ -174,7 +174,7 @@ TEST_F(ViewerBoxes, WhileTheContextMenuIsOpenNoBoxOpens)
               [&] { viewer().ShowContextMenu(10, 10); });
     EXPECT_TRUE(returned);
     EXPECT_FALSE(sawBox);
-    EXPECT_FALSE(viewer().BoxOpen);
+    EXPECT_FALSE(test::Inside(viewer()).BoxOpen);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(ViewerKeys, CommandsRunThroughTheBindingsWithExactModifiers)
     ASSERT_EQ(started.size(), 1u);
     EXPECT_NE(started[0].find(L"file.txt"), std::wstring::npos);
     EXPECT_TRUE(viewer().Wrap);
-    EXPECT_EQ(viewer().Zoom, viewer().ZoomDefault);
+    EXPECT_EQ(viewer().Zoom, viewer().Shell().ZoomDefault);
 }
 
 TEST_F(ViewerKeys, CopyKeyInTheTextWindowCopiesTheSelection)
@@ -154,7 +154,7 @@ TEST_F(ViewerKeys, AltKeysRunTheirBindingsAndTheRestGoToTheHost)
     EXPECT_EQ(posted[2].Message, UINT(WM_SYSKEYUP));
 
     // A binding with Alt runs, and its character is swallowed.
-    viewer().KeyBindings.push_back({kModAlt, 'K', CommandId::ToggleWrap});
+    test::Inside(viewer()).KeyBindings.push_back({kModAlt, 'K', CommandId::ToggleWrap});
     const bool wrapBefore = viewer().Wrap;
     {
         HeldKeys keys(false, false, true);
@@ -176,7 +176,7 @@ TEST_F(ViewerKeys, KeysThatChangeWhatIsShownActWhileAJobPrints)
 {
     fixture.Show(L"{\"a\": [1, 2]}\n", JsonLang());
     const std::int32_t zoom = viewer().Zoom;
-    const bool formatted = viewer().Formatted;
+    const bool formatted = viewer().Shell().Formatted;
     auto record = std::make_shared<PrintRecord>();
     auto target = std::make_unique<RecordingPrintTarget>(record, PrinterMetrics{300, 300, 2400, 3000, 0, 0});
     const HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -200,7 +200,7 @@ TEST_F(ViewerKeys, KeysThatChangeWhatIsShownActWhileAJobPrints)
                 HeldKeys keys(true, true);
                 Send(text(), WM_KEYDOWN, 'B');  // Ctrl+Shift+B
             }
-            formattedDuring = viewer().Formatted;
+            formattedDuring = viewer().Shell().Formatted;
             posted = Posted();
         }
         SetEvent(gate);
@@ -221,7 +221,7 @@ TEST_F(ViewerKeys, KeysThatChangeWhatIsShownActWhileAJobPrints)
 
 TEST_F(ViewerKeys, PageDownAndArrowsScrollWithoutACaret)
 {
-    viewer().Cursor = false;
+    test::Inside(viewer()).Settings.Cursor = false;
     fixture.Show(test::Lines(1000));
     const std::int32_t page = viewer().View.VisibleRows();
     Send(text(), WM_KEYDOWN, VK_NEXT);
@@ -278,14 +278,14 @@ TEST_F(ViewerKeys, ToolbarButtonFiresOnlyWhenReleasedOnItself)
     const bool before = viewer().Wrap;
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
-    EXPECT_EQ(viewer().PressedItem, fixture.IndexOf(kItemWrap));
+    EXPECT_EQ(test::Inside(viewer()).PressedItem, fixture.IndexOf(kItemWrap));
     Send(main, WM_LBUTTONUP, 0, off);
     EXPECT_EQ(viewer().Wrap, before);
-    EXPECT_EQ(viewer().PressedItem, -1);
+    EXPECT_EQ(test::Inside(viewer()).PressedItem, -1);
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
     Send(main, WM_CAPTURECHANGED, 0, 0);
-    EXPECT_EQ(viewer().PressedItem, -1);
+    EXPECT_EQ(test::Inside(viewer()).PressedItem, -1);
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
     Send(main, WM_LBUTTONUP, 0, on);
@@ -328,7 +328,7 @@ TEST(ViewerLifetime, AKeyWhoseBoxOutlivesTheHostLeavesTheFreedViewerAlone)
         ASSERT_TRUE(viewer->Create(host.Window(), 0));
         viewer->SetFile(MakeLoadedFile(L"one\ntwo\nthree\n"), L"C:\\test\\file.txt");
         host.Pump();
-        viewer->KeyBindings.push_back({kModAlt, 'G', CommandId::GoToLine});
+        test::Inside(*viewer).KeyBindings.push_back({kModAlt, 'G', CommandId::GoToLine});
         const HWND target = fromTextWindow ? viewer->TextWindow() : viewer->MainWindow;
         const HWND hostWindow = host.Window();
         int destroyedInBox = -1;

@@ -55,8 +55,8 @@ TEST(ViewerOperations, IsDarkOverThemeHostFlagAndWindowsSetting)
     for (const Case& c : cases) {
         AppsLightTheme apps(c.apps);
         Viewer v;
-        v.Theme = static_cast<ThemeChoice>(c.theme);
-        v.HostDark = c.host;
+        test::Inside(v).Shell.Theme = static_cast<ThemeChoice>(c.theme);
+        test::Inside(v).HostDark = c.host;
         EXPECT_EQ(v.IsDark(), c.dark) << "theme " << c.theme << " host " << c.host << " apps "
                                       << (c.apps ? int(*c.apps) : -1);
     }
@@ -72,11 +72,11 @@ TEST(ViewerOperations, SetFileResetsCodePageAndTopLineAndTightensOnlyItsFiles)
     Viewer& v = *f.viewer;
     const int spaced = v.Ui.LineHeight;
     EXPECT_EQ(spaced, v.Ui.TextHeight + MulDiv(4, v.Ui.Dpi, 96));
-    v.ChosenCodePage = 1252;
+    test::Inside(v).ChosenCodePage = 1252;
     v.View.ScrollTo(0, 200);
     ASSERT_GT(v.View.TopLine(), 0);
     f.Show(text, nullptr, L"C:\\test\\art.NFO");
-    EXPECT_EQ(v.ChosenCodePage, 0);
+    EXPECT_EQ(test::Inside(v).ChosenCodePage, 0);
     EXPECT_EQ(v.View.TopLine(), 0);
     EXPECT_TRUE(v.Ui.Tight);
     EXPECT_EQ(v.Ui.LineHeight, v.Ui.TextHeight);
@@ -93,7 +93,7 @@ TEST(ViewerOperations, SetFileTakesAnEditedSchemeOfTheSameName)
     DefinitionRegistry& registry = GetRegistry();
     const std::vector<SchemePtr> saved = registry.Schemes;
     auto edited = std::make_shared<Scheme>(*BuiltinScheme(false));
-    edited->Name = f.viewer->LightScheme;
+    edited->Name = f.viewer->Shell().LightScheme;
     edited->Dark = false;
     edited->Background = RGB(1, 2, 3);
     registry.Schemes = {edited};
@@ -118,10 +118,10 @@ TEST(ViewerOperations, TheLangsIndentSizeIsTheTabWidthAndTheFormattersIndent)
     f.Show(L"\tx\n{\"a\":1}", json);
     Viewer& v = *f.viewer;
     EXPECT_EQ(v.IndentWidth(), 2);
-    EXPECT_EQ(v.PlainDocument->LineWidth(0), 3);
+    EXPECT_EQ(test::Inside(v).PlainDocument->LineWidth(0), 3);
     v.SetFormatted(true);
-    ASSERT_TRUE(v.FormattedBuilt);
-    EXPECT_NE(v.FormattedDocument->Text.find(L"\n  \"a\""), std::wstring::npos) << v.FormattedDocument->Text;
+    ASSERT_TRUE(test::Inside(v).FormattedBuilt);
+    EXPECT_NE(test::Inside(v).FormattedDocument->Text.find(L"\n  \"a\""), std::wstring::npos) << test::Inside(v).FormattedDocument->Text;
 }
 
 TEST(ViewerOperations, SetLangWithTheSameLangOrNullRebuildsNothing)
@@ -152,23 +152,23 @@ TEST(ViewerOperations, ReloadWithACodePageKeepsLineEndAndTopLine)
     std::wstring text = L"\u00e9\r\n";
     for (int i = 0; i < 300; ++i) text += L"line\r\n";
     v.SetFile(test::MakeLoadedFile(text, nullptr, L"UTF-8", LineEndKind::Crlf), path);
-    EXPECT_EQ(v.PlainDocument->Text.substr(0, 1), L"\u00e9");
-    EXPECT_EQ(v.LineEnd, LineEndKind::Crlf);
+    EXPECT_EQ(test::Inside(v).PlainDocument->Text.substr(0, 1), L"\u00e9");
+    EXPECT_EQ(test::Inside(v).LineEnd, LineEndKind::Crlf);
     v.View.ScrollTo(0, 100);
     const std::int32_t top = v.View.TopLine();
     ASSERT_GT(top, 0);
     v.ReloadWithCodePage(1252);
-    EXPECT_EQ(v.PlainDocument->Text.substr(0, 2), L"\u00c3\u00a9");
-    EXPECT_EQ(v.ChosenCodePage, 1252);
-    EXPECT_EQ(v.LineEnd, LineEndKind::Crlf);
+    EXPECT_EQ(test::Inside(v).PlainDocument->Text.substr(0, 2), L"\u00c3\u00a9");
+    EXPECT_EQ(test::Inside(v).ChosenCodePage, 1252);
+    EXPECT_EQ(test::Inside(v).LineEnd, LineEndKind::Crlf);
     EXPECT_EQ(v.View.TopLine(), top);
-    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
+    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
 
     DeleteFileW(path.c_str());
-    const std::wstring before = v.PlainDocument->Text;
+    const std::wstring before = test::Inside(v).PlainDocument->Text;
     v.ReloadWithCodePage(65001);
-    EXPECT_EQ(v.ChosenCodePage, 1252);
-    EXPECT_EQ(v.PlainDocument->Text, before);
+    EXPECT_EQ(test::Inside(v).ChosenCodePage, 1252);
+    EXPECT_EQ(test::Inside(v).PlainDocument->Text, before);
 }
 
 TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
@@ -178,28 +178,28 @@ TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
     f.Show(L"plain text");
     Viewer& v = *f.viewer;
     v.SetFormatted(true);
-    EXPECT_FALSE(v.Formatted);
-    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
+    EXPECT_FALSE(v.Shell().Formatted);
+    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
 
     f.Show(L"{\"a\":[1,2]}", test::JsonLang());
     f.Host().Posted.clear();
     v.SetFormatted(true);
     f.Pump();
-    EXPECT_TRUE(v.Formatted);
-    EXPECT_TRUE(v.FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, v.FormattedDocument.get());
+    EXPECT_TRUE(v.Shell().Formatted);
+    EXPECT_TRUE(test::Inside(v).FormattedBuilt);
+    EXPECT_EQ(v.View.Doc, test::Inside(v).FormattedDocument.get());
     EXPECT_FALSE(f.Host().Percentages().empty());
     EXPECT_EQ(ReadIntSetting(SettingId::Formatted), 1);
     EXPECT_NE(v.LeftStatusText().find(UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted")), std::wstring::npos);
 
     f.Show(L"{\"b\":2}", test::JsonLang());
-    EXPECT_TRUE(v.FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, v.FormattedDocument.get());
+    EXPECT_TRUE(test::Inside(v).FormattedBuilt);
+    EXPECT_EQ(v.View.Doc, test::Inside(v).FormattedDocument.get());
     f.Show(L"plain again");
-    EXPECT_TRUE(v.Formatted);
-    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
+    EXPECT_TRUE(v.Shell().Formatted);
+    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
     v.SetFormatted(false);  // no formatter: the setting stays
-    EXPECT_TRUE(v.Formatted);
+    EXPECT_TRUE(v.Shell().Formatted);
 }
 
 TEST(ViewerOperations, AFormatterThatDeclinesLeavesThePlainTextShownAndUnmarked)
@@ -212,9 +212,9 @@ TEST(ViewerOperations, AFormatterThatDeclinesLeavesThePlainTextShownAndUnmarked)
     f.Show(L"text", odd);
     Viewer& v = *f.viewer;
     v.SetFormatted(true);
-    EXPECT_FALSE(v.FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
-    EXPECT_EQ(v.PlainDocument->Text, L"text");
+    EXPECT_FALSE(test::Inside(v).FormattedBuilt);
+    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
+    EXPECT_EQ(test::Inside(v).PlainDocument->Text, L"text");
     EXPECT_EQ(v.LeftStatusText().find(UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted")), std::wstring::npos);
 }
 
@@ -229,7 +229,7 @@ TEST(ViewerOperations, WrapAndMinimapSaveAndTakeTheCaretToTheFormerTopLine)
     v.SetWrap(true);
     EXPECT_EQ(ReadIntSetting(SettingId::Wrap), 1);
     EXPECT_EQ(v.View.CaretLine(), top);
-    EXPECT_EQ(v.View.Caret, v.PlainDocument->LineStarts[top]);
+    EXPECT_EQ(v.View.Caret, test::Inside(v).PlainDocument->LineStarts[top]);
 
     v.View.SetCaret(0, false);
     v.View.ScrollTo(0, 150);
@@ -256,13 +256,13 @@ TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
     const std::int32_t top = v.View.TopLine();
     v.View.Anchor = 2;
     v.View.Caret = 9;
-    const LineState* states = v.PlainDocument->LineStates.data();
+    const LineState* states = test::Inside(v).PlainDocument->LineStates.data();
     v.SetZoom(500);
     EXPECT_EQ(v.Zoom, 400);
     EXPECT_EQ(ReadIntSetting(SettingId::Zoom), 400);
     EXPECT_EQ(v.Ui.EffectiveFontSize, 400);
     EXPECT_TRUE(v.Ui.FontChanged);
-    EXPECT_EQ(v.PlainDocument->LineStates.data(), states);  // not tokenized again
+    EXPECT_EQ(test::Inside(v).PlainDocument->LineStates.data(), states);  // not tokenized again
     EXPECT_EQ(v.View.Anchor, 2u);
     EXPECT_EQ(v.View.Caret, 9u);
     EXPECT_EQ(v.View.TopLine(), top);
@@ -277,13 +277,13 @@ TEST(ViewerOperations, ZoomMeasuresWideCharactersAgain)
     ASSERT_TRUE(f.created);
     f.Show(L"\x4E2D\x6587 ab\n");
     Viewer& v = *f.viewer;
-    EXPECT_TRUE(v.PlainDocument->FontDependentWidths);
-    const std::int32_t width = v.PlainDocument->LineWidth(0);
-    v.PlainDocument->LineWidths();  // kept, as a wrapped layout keeps them
-    v.PlainDocument->WidestLine = 1;  // a stale width
+    EXPECT_TRUE(test::Inside(v).PlainDocument->FontDependentWidths);
+    const std::int32_t width = test::Inside(v).PlainDocument->LineWidth(0);
+    test::Inside(v).PlainDocument->LineWidths();  // kept, as a wrapped layout keeps them
+    test::Inside(v).PlainDocument->WidestLine = 1;  // a stale width
     v.SetZoom(150);
-    EXPECT_EQ(v.PlainDocument->LineWidths()[0], width);
-    EXPECT_EQ(v.PlainDocument->WidestLine, width);
+    EXPECT_EQ(test::Inside(v).PlainDocument->LineWidths()[0], width);
+    EXPECT_EQ(test::Inside(v).PlainDocument->WidestLine, width);
 }
 
 TEST(ViewerOperations, ApplyAppearanceRemakesTheFieldsBrushAndAColourSwitchKeepsTheFont)
@@ -292,12 +292,12 @@ TEST(ViewerOperations, ApplyAppearanceRemakesTheFieldsBrushAndAColourSwitchKeeps
     ASSERT_TRUE(f.created);
     f.Show(L"x");
     Viewer& v = *f.viewer;
-    ASSERT_NE(v.SearchBox.Get(), nullptr);
+    ASSERT_NE(test::Inside(v).SearchBox.Get(), nullptr);
     const auto brushColor = [&] {
-        HDC dc = GetDC(v.SearchBox.Get());
+        HDC dc = GetDC(test::Inside(v).SearchBox.Get());
         const auto brush = reinterpret_cast<HBRUSH>(
-            SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(v.SearchBox.Get())));
-        ReleaseDC(v.SearchBox.Get(), dc);
+            SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get())));
+        ReleaseDC(test::Inside(v).SearchBox.Get(), dc);
         LOGBRUSH info{};
         GetObjectW(brush, sizeof(info), &info);
         return info.lbColor;
@@ -307,7 +307,7 @@ TEST(ViewerOperations, ApplyAppearanceRemakesTheFieldsBrushAndAColourSwitchKeeps
     v.ApplyAppearance(true);
     EXPECT_TRUE(v.Ui.Dark);
     EXPECT_FALSE(v.Ui.FontChanged);
-    EXPECT_EQ(v.SearchBoxBrush.Get(), nullptr);
+    EXPECT_EQ(test::Inside(v).SearchBoxBrush.Get(), nullptr);
     EXPECT_NE(v.Ui.ControlBackground, light);
     EXPECT_EQ(brushColor(), v.Ui.ControlBackground);
     EXPECT_TRUE(v.ActiveScheme && v.ActiveScheme->Dark);

@@ -69,7 +69,7 @@ TEST(ViewerScreenshot, DISABLED_Shoot)
         file.LineEnd = FindLineEndKind(text);
         file.Lang = lang;
         v.SetFile(std::move(file), path);
-        v.View.SetCaret(v.PlainDocument->LineStarts[std::min(12, v.PlainDocument->LineCount() - 1)] + 4, false);
+        v.View.SetCaret(test::Inside(v).PlainDocument->LineStarts[std::min(12, test::Inside(v).PlainDocument->LineCount() - 1)] + 4, false);
         f.Pump();
         RedrawWindow(f.Host().Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         const std::wstring png = test::RepositoryRoot() + L"\\build\\screenshots\\viewer-" + (dark ? L"dark-" : L"light-") +

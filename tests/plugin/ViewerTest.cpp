@@ -1,3 +1,4 @@
+#include "ViewerTestAccess.h"
 #include "TextWindowFixture.h"
 
 #include "defs/Scheme.h"
@@ -41,8 +42,8 @@ TEST(Viewer, StartsWithTheDefaultsOfTheKeyTable)
     EXPECT_EQ(viewer.Ui.EffectiveFontSize, 100);
     EXPECT_EQ(viewer.Ui.LineHeight, 18);
     EXPECT_EQ(viewer.Ui.CellWidth, 8);
-    EXPECT_EQ(viewer.HotItem, -1);
-    EXPECT_EQ(viewer.PressedItem, -1);
+    EXPECT_EQ(test::Inside(viewer).HotItem, -1);
+    EXPECT_EQ(test::Inside(viewer).PressedItem, -1);
     EXPECT_EQ(viewer.View.Owner, &viewer);
     EXPECT_EQ(viewer.View.Doc, nullptr);
     EXPECT_EQ(viewer.View.LastPercent, -1);
@@ -60,15 +61,15 @@ TEST(Viewer, DestructionDropsSchemeAndLangWhileTheGlyphCacheIsStillBound)
     int cellsWhenLangWent = -1;
     int cellsWhenSchemeWent = -1;
     auto* viewer = new Viewer;
-    viewer->Ui.FontName = test::kWideFont;
+    test::Inside(*viewer).Ui.FontName = test::kWideFont;
     viewer->Ui.Create(nullptr, false);
     ASSERT_EQ(IdeographCells(), 2);
-    viewer->ActiveLang = std::shared_ptr<const Lang>(new Lang, [&](const Lang* lang) {
+    test::Inside(*viewer).ActiveLang = std::shared_ptr<const Lang>(new Lang, [&](const Lang* lang) {
         cellsWhenLangWent = IdeographCells();
         delete lang;
     });
     const SchemePtr builtin = BuiltinScheme(false);
-    viewer->ActiveScheme = std::shared_ptr<const Scheme>(builtin.get(), [&, builtin](const Scheme*) {
+    test::Inside(*viewer).ActiveScheme = std::shared_ptr<const Scheme>(builtin.get(), [&, builtin](const Scheme*) {
         cellsWhenSchemeWent = IdeographCells();
     });
     delete viewer;  // never had a window, as when its creation failed
@@ -114,7 +115,7 @@ TEST(Viewer, ABusyViewerOutlivesItsWindowUntilTheLastScopeEnds)
 {
     int deleted = 0;
     auto* viewer = new Viewer;
-    viewer->ActiveLang = std::shared_ptr<const Lang>(new Lang, [&](const Lang* lang) {
+    test::Inside(*viewer).ActiveLang = std::shared_ptr<const Lang>(new Lang, [&](const Lang* lang) {
         ++deleted;
         delete lang;
     });

@@ -50,10 +50,10 @@ TEST(ViewerVim, ColonOpensGoToLineAndTheLineIsTaken)
                     })},
                     [&] { EXPECT_TRUE(view.VimChar(L':')); });
     EXPECT_FALSE(test::ThreadWindow(kGoToLineWindowClass, false));
-    EXPECT_EQ(view.Caret, f.viewer->PlainDocument->LineStarts[4]);
+    EXPECT_EQ(view.Caret, test::Inside(*f.viewer).PlainDocument->LineStarts[4]);
     // The next vim key starts from there.
     view.VimChar(L'w');
-    EXPECT_EQ(view.Vim.Cursor, f.viewer->PlainDocument->LineStarts[4] + 4);
+    EXPECT_EQ(view.Vim.Cursor, test::Inside(*f.viewer).PlainDocument->LineStarts[4] + 4);
     EXPECT_EQ(view.VimStatusText(), L"NORMAL");
 }
 
@@ -66,8 +66,8 @@ TEST(ViewerVim, SlashFocusesTheSearchFieldAndYankCopies)
     SetFocus(view.Window());
     view.VimChar(L'/');
     f.Pump();
-    EXPECT_TRUE(f.viewer->SearchBox.Get());
-    EXPECT_EQ(GetFocus(), f.viewer->SearchBox.Get());
+    EXPECT_TRUE(test::Inside(*f.viewer).SearchBox.Get());
+    EXPECT_EQ(GetFocus(), test::Inside(*f.viewer).SearchBox.Get());
     SetFocus(view.Window());
 
     for (const wchar_t c : std::wstring(L"wvey")) view.VimChar(c);
@@ -77,7 +77,7 @@ TEST(ViewerVim, SlashFocusesTheSearchFieldAndYankCopies)
 
     // n repeats the viewer's last search, here the one `*` made.
     view.VimChar(L'*');
-    EXPECT_EQ(f.viewer->LastSearchText, L"beta");
+    EXPECT_EQ(test::Inside(*f.viewer).LastSearchText, L"beta");
     view.VimChar(L'0');
     view.VimChar(L'n');
     EXPECT_EQ(view.Vim.Cursor, 6u);
@@ -218,7 +218,7 @@ TEST(ViewerVim, ACountedSearchLandsWhereTheRepetitionsDo)
     ASSERT_TRUE(f.created);
     f.Show(ManyHits());
     TextView& view = f.viewer->View;
-    const Document& doc = *f.viewer->PlainDocument;
+    const Document& doc = *test::Inside(*f.viewer).PlainDocument;
     const std::vector<std::int32_t> hits = HitLines(doc);
     ASSERT_EQ(hits.size(), 5000u);
     struct Case {
@@ -258,7 +258,7 @@ TEST(ViewerVim, EscStopsACountedSearch)
     ASSERT_TRUE(f.created);
     f.Show(ManyHits());
     TextView& view = f.viewer->View;
-    const Document& doc = *f.viewer->PlainDocument;
+    const Document& doc = *test::Inside(*f.viewer).PlainDocument;
     view.VimReset();
     g_stopAsked = false;
     SetSearchStopProbe(StopAlways);

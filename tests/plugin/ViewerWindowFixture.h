@@ -5,6 +5,7 @@
 
 #include "SettingsTestSupport.h"
 #include "TextWindowFixture.h"
+#include "ViewerTestAccess.h"
 
 #include "defs/Lang.h"
 #include "plugin/LoadFile.h"
@@ -92,14 +93,14 @@ public:
     // The index of the first item with the id; -1 when there is none.
     int IndexOf(std::int32_t id) const
     {
-        for (size_t i = 0; i < viewer->ToolbarItems.size(); ++i)
-            if (viewer->ToolbarItems[i].Id == id) return static_cast<int>(i);
+        for (size_t i = 0; i < test::Inside(*viewer).ToolbarItems.size(); ++i)
+            if (test::Inside(*viewer).ToolbarItems[i].Id == id) return static_cast<int>(i);
         return -1;
     }
     const ToolbarItem* Item(std::int32_t id) const
     {
         const int i = IndexOf(id);
-        return i < 0 ? nullptr : &viewer->ToolbarItems[static_cast<size_t>(i)];
+        return i < 0 ? nullptr : &test::Inside(*viewer).ToolbarItems[static_cast<size_t>(i)];
     }
 
     // Resizes the host and the main window, as the host does.

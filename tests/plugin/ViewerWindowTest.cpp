@@ -27,7 +27,7 @@ RECT ClientIn(HWND window, HWND parent)
     return r;
 }
 
-bool Inside(const RECT& inner, const RECT& outer)
+bool Within(const RECT& inner, const RECT& outer)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -45,7 +45,7 @@ TEST(ViewerWindow, CreateFillsTheHostWithTheMainWindowAndTheTextWindowInside)
     ViewerWindowFixture f(640, 480, 0x80);
     ASSERT_TRUE(f.created);
     Viewer& v = *f.viewer;
-    EXPECT_TRUE(v.HostDark);
+    EXPECT_TRUE(test::Inside(v).HostDark);
     EXPECT_EQ(ClassOf(v.MainWindow), L"OrlixMain");
     EXPECT_EQ(GetParent(v.MainWindow), f.Host().Window());
     RECT client{};
@@ -59,7 +59,7 @@ TEST(ViewerWindow, CreateFillsTheHostWithTheMainWindowAndTheTextWindowInside)
     EXPECT_EQ(v.View.Owner, &v);
     // The layout ran: the text window lies between the bars.
     const RECT text = ClientIn(v.TextWindow(), v.MainWindow);
-    EXPECT_EQ(text.top, v.ToolbarRect.bottom);
+    EXPECT_EQ(text.top, test::Inside(v).ToolbarRect.bottom);
     EXPECT_EQ(text.bottom, v.StatusRect.top);
 }
 
@@ -112,8 +112,8 @@ TEST(ViewerWindow, ShowsAFileAndFollowsTheHostsSize)
     ASSERT_TRUE(f.created);
     f.Show(L"int main()\n{\n}\n");
     Viewer& v = *f.viewer;
-    EXPECT_EQ(v.View.Doc, v.PlainDocument.get());
-    EXPECT_EQ(v.PlainDocument->LineCount(), 4);
+    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
+    EXPECT_EQ(test::Inside(v).PlainDocument->LineCount(), 4);
     f.Resize(500, 400);
     EXPECT_EQ(v.StatusRect.bottom, 400);
     EXPECT_EQ(v.StatusRect.right, 500);
@@ -136,7 +136,7 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " dpi " << c.dpi << " buttons " << c.buttons
                                     << " search " << c.search << " shown " << c.shown);
     const int T = c.buttons == 1 ? px(40) : 0;
-    EXPECT_EQ(v.ToolbarRect.bottom, T);
+    EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, T);
     EXPECT_EQ(v.StatusRect.top, std::max(T, c.height - px(30)));
     EXPECT_EQ(v.StatusRect.bottom, std::max<LONG>(c.height, v.StatusRect.top));
     const RECT text = ClientIn(v.TextWindow(), v.MainWindow);
@@ -153,8 +153,8 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
     EXPECT_EQ(about->Rect.top, y0);
     EXPECT_EQ(about->Rect.right, px(6) + px(26));
     if (c.buttons == 0) {
-        EXPECT_EQ(v.ToolbarItems.size(), 1u);
-        EXPECT_TRUE(!v.SearchBox.Get() || !IsWindowVisible(v.SearchBox.Get()));
+        EXPECT_EQ(test::Inside(v).ToolbarItems.size(), 1u);
+        EXPECT_TRUE(!test::Inside(v).SearchBox.Get() || !IsWindowVisible(test::Inside(v).SearchBox.Get()));
         return;
     }
     const int h = c.buttons == 1 ? px(30) : px(24);
@@ -179,7 +179,7 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
     x += langWidth + px(8);
     const ToolbarItem* encoding = f.Item(kItemEncoding);
     ASSERT_NE(encoding, nullptr);
-    const int encodingWidth = px(32) + px(36) + std::max(width(v.EncodingName), width(L"Windows-1252"));
+    const int encodingWidth = px(32) + px(36) + std::max(width(test::Inside(v).EncodingName), width(L"Windows-1252"));
     EXPECT_EQ(encoding->Rect.left, x);
     EXPECT_EQ(encoding->Rect.right, x + encodingWidth);
     x += encodingWidth + px(8);
@@ -206,23 +206,23 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
         EXPECT_EQ(r.right, x + px(10) + F);
         EXPECT_EQ(f.Item(kItemPrevious)->Rect.left, r.right + px(2));
         x = f.Item(kItemRegex)->Rect.left;
-        ASSERT_NE(v.SearchBox.Get(), nullptr);
-        EXPECT_TRUE(IsWindowVisible(v.SearchBox.Get()));
-        EXPECT_TRUE(Inside(ClientIn(v.SearchBox.Get(), v.MainWindow), r));
+        ASSERT_NE(test::Inside(v).SearchBox.Get(), nullptr);
+        EXPECT_TRUE(IsWindowVisible(test::Inside(v).SearchBox.Get()));
+        EXPECT_TRUE(Within(ClientIn(test::Inside(v).SearchBox.Get(), v.MainWindow), r));
     } else {
-        EXPECT_TRUE(!v.SearchBox.Get() || !IsWindowVisible(v.SearchBox.Get()));
+        EXPECT_TRUE(!test::Inside(v).SearchBox.Get() || !IsWindowVisible(test::Inside(v).SearchBox.Get()));
     }
     const RECT minimap = f.Item(kItemMinimap)->Rect;
     EXPECT_EQ(minimap.left, std::min(std::max(x, R - B), R));
     EXPECT_EQ(minimap.right, R);
 
-    for (size_t i = 0; i < v.ToolbarItems.size(); ++i) {
-        const RECT& a = v.ToolbarItems[i].Rect;
-        EXPECT_LE(a.left, a.right) << "item " << v.ToolbarItems[i].Id;
-        EXPECT_LE(a.top, a.bottom) << "item " << v.ToolbarItems[i].Id;
-        for (size_t j = i + 1; j < v.ToolbarItems.size(); ++j)
-            EXPECT_FALSE(Overlap(a, v.ToolbarItems[j].Rect))
-                << "items " << v.ToolbarItems[i].Id << " and " << v.ToolbarItems[j].Id;
+    for (size_t i = 0; i < test::Inside(v).ToolbarItems.size(); ++i) {
+        const RECT& a = test::Inside(v).ToolbarItems[i].Rect;
+        EXPECT_LE(a.left, a.right) << "item " << test::Inside(v).ToolbarItems[i].Id;
+        EXPECT_LE(a.top, a.bottom) << "item " << test::Inside(v).ToolbarItems[i].Id;
+        for (size_t j = i + 1; j < test::Inside(v).ToolbarItems.size(); ++j)
+            EXPECT_FALSE(Overlap(a, test::Inside(v).ToolbarItems[j].Rect))
+                << "items " << test::Inside(v).ToolbarItems[i].Id << " and " << test::Inside(v).ToolbarItems[j].Id;
     }
 }
 
@@ -236,14 +236,14 @@ TEST(ViewerWindow, LayoutFollowsTheFormulasAtEverySizeDpiAndSetting)
     for (const auto& size : sizes) {
         f.Resize(size[0], size[1]);
         for (const int dpi : {96, 120, 144, 192}) {
-            v.Ui.Dpi = dpi;
+            test::Inside(v).Ui.Dpi = dpi;
             for (int buttons = 0; buttons <= 2; ++buttons) {
                 for (int search = 0; search <= 2; ++search) {
                     for (const bool shown : {false, true}) {
                         if (shown && search != 2) continue;
-                        v.Buttons = static_cast<ButtonsPlace>(buttons);
-                        v.Search = static_cast<SearchFieldMode>(search);
-                        v.SearchShown = shown;
+                        test::Inside(v).Shell.Buttons = static_cast<ButtonsPlace>(buttons);
+                        test::Inside(v).Shell.Search = static_cast<SearchFieldMode>(search);
+                        test::Inside(v).SearchShown = shown;
                         v.Layout();
                         CheckLayout(f, {size[0], size[1], dpi, buttons, search, shown});
                         if (testing::Test::HasFailure()) return;
@@ -260,11 +260,11 @@ TEST(ViewerWindow, LayoutAt800By600PlacesAboutAndMinimapWhereTheBarsPutThem)
     ASSERT_TRUE(f.created);
     Viewer& v = *f.viewer;
     ASSERT_EQ(v.Ui.Dpi, 96);
-    v.Buttons = ButtonsPlace::Toolbar;
+    test::Inside(v).Shell.Buttons = ButtonsPlace::Toolbar;
     v.Layout();
     EXPECT_EQ(f.Item(kItemAbout)->Rect, (RECT{6, 572, 32, 598}));
     EXPECT_EQ(f.Item(kItemMinimap)->Rect, (RECT{756, 5, 792, 35}));
-    v.Buttons = ButtonsPlace::StatusBar;
+    test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar;
     v.Layout();
     EXPECT_EQ(f.Item(kItemMinimap)->Rect, (RECT{764, 573, 794, 597}));
 }
