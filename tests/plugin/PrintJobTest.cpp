@@ -235,9 +235,7 @@ int CancelThreadDialogs()
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM count) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (std::wstring(name) != L"#32770") return TRUE;
+            if (!HasWindowClass(window, L"#32770")) return TRUE;
             PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
             ++*reinterpret_cast<int*>(count);
             return TRUE;

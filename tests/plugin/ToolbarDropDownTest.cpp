@@ -17,6 +17,7 @@
 #include "plugin/ContextMenu.h"
 #include "plugin/ThemedMenu.h"
 #include "uilang/PluginModule.h"
+#include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -294,9 +295,7 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& r)
 
 BOOL CALLBACK AddPopup(HWND window, LPARAM all)
 {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (std::wstring(name) != L"#32768" || !IsWindowVisible(window)) return TRUE;
+    if (!HasWindowClass(window, L"#32768") || !IsWindowVisible(window)) return TRUE;
     RECT r{};
     GetWindowRect(window, &r);
     auto* rect = reinterpret_cast<RECT*>(all);

@@ -32,9 +32,7 @@ std::vector<HWND> ThreadWindows(const wchar_t* className)
         GetCurrentThreadId(),
         [](HWND window, LPARAM data) -> BOOL {
             auto& s = *reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring_view(name) == s.Name && IsWindowVisible(window)) s.Found.push_back(window);
+            if (HasWindowClass(window, s.Name) && IsWindowVisible(window)) s.Found.push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
