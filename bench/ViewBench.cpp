@@ -53,7 +53,6 @@ public:
         Viewer.CreateBound(0, kBenchMainClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 800, nullptr);
         Viewer.MainWindow = Viewer.Window();
         Viewer.Ui.Create(Viewer.MainWindow, false);
-        View.Owner = &Viewer;
         View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 1000, 780,
                          Viewer.MainWindow);
     }
@@ -71,7 +70,7 @@ public:
     }
 
     BenchViewer Viewer;
-    TextView View;
+    TextView View{Viewer};
 };
 
 LangPtr LinkedBraceLang()
@@ -161,15 +160,15 @@ void RelayoutWorkloads(ViewWindows& w)
     }
     w.Show(doc, lang, false);
     runs.clear();
-    first = Ms([&] { w.View.FoldCommand(2); });
+    first = Ms([&] { w.View.RunFold(FoldAction::FoldAll); });
     const size_t folds = w.View.CollapsedFolds.size();
     for (int i = 0; i < 3; ++i) {
-        w.View.FoldCommand(3);
-        runs.push_back(Ms([&] { w.View.FoldCommand(2); }));
+        w.View.RunFold(FoldAction::UnfoldAll);
+        runs.push_back(Ms([&] { w.View.RunFold(FoldAction::FoldAll); }));
     }
     Report("8 view, 2.4 M lines, folds", "collapse all", first, Median(runs), "every fold, <= 1000 ms");
     std::printf("%-28s %-26s %zu of 800000 folds collapsed\n", "", "", folds);
-    w.View.FoldCommand(3);
+    w.View.RunFold(FoldAction::UnfoldAll);
     std::fflush(stdout);
 }
 

@@ -232,7 +232,7 @@ UniqueMenu BuildContextMenu(Viewer& v)
     UniqueMenu owner(CreatePopupMenu());
     HMENU menu = owner.Get();
     if (!menu) return owner;
-    AppendCommandItem(v, menu, MF_STRING | Greyed(v.View.Anchor == v.View.Caret), menu_id::Copy, L"Kopieren",
+    AppendCommandItem(v, menu, MF_STRING | Greyed(!v.View.HasSelection()), menu_id::Copy, L"Kopieren",
                       L"Copy");
     AppendCommandItem(v, menu, MF_STRING, menu_id::SelectAll, L"Alles markieren", L"Select all");
     AppendCommandItem(v, menu, MF_STRING, menu_id::GoToLine, L"Gehe zu Zeile…", L"Go to line…");
@@ -247,7 +247,7 @@ UniqueMenu BuildContextMenu(Viewer& v)
     AppendCommandItem(v, menu, MF_STRING | Greyed(noFormatter) | Checked(v.Shell().Formatted && !noFormatter),
                       menu_id::Formatted, L"Formatiert anzeigen", L"Show formatted");
     AppendCommandItem(v, menu, MF_STRING | Checked(v.Wrap), menu_id::Wrap, L"Zeilenumbruch", L"Word wrap");
-    const UINT foldState = Greyed(v.View.CachedFoldKind == 0);
+    const UINT foldState = Greyed(!v.View.Folds());
     if (HMENU folding = AppendPopup(menu, UiText(L"Code falten", L"Code folding"), foldState)) {
         AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::Fold, L"Falten", L"Fold");
         AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::Unfold, L"Aufklappen", L"Unfold");

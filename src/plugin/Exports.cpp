@@ -190,15 +190,7 @@ int WINAPI ListSendCommand(HWND pluginWindow, int command, int parameter)
         }
         switch (command) {
         case kListCommandNewParams: viewer->ApplyAppearance((parameter & kShowFlagDarkMode) != 0); return 0;
-        case kListCommandSetPercent: {
-            const std::int64_t percent = std::clamp(parameter, 0, 100);
-            RECT client{};
-            if (HWND text = viewer->TextWindow()) GetClientRect(text, &client);
-            const std::int64_t visible = std::max<std::int64_t>(1, client.bottom / std::max(1, viewer->Ui.LineHeight));
-            const std::int64_t span = std::max<std::int64_t>(0, viewer->View.RowCount() - visible);
-            viewer->View.ScrollTo(viewer->View.ScrollX, static_cast<std::int32_t>(percent * span / 100));
-            return 0;
-        }
+        case kListCommandSetPercent: viewer->View.ScrollToPercent(parameter); return 0;
         default: return 1;
         }
     } catch (...) {

@@ -5,7 +5,7 @@
 
 namespace orlix {
 
-Viewer::Viewer() { View.Owner = this; }
+Viewer::Viewer() : View(*this) {}
 
 // Members go in reverse order of their fields; the base's Lang and Scheme references follow,
 // and its drawing resources (fonts, the glyph-width cache's binding) go last.

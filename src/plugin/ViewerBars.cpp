@@ -226,12 +226,12 @@ std::wstring Viewer::LeftStatusText() const
 
 std::wstring Viewer::RightStatusText() const
 {
-    const Document* doc = View.Doc;
+    const Document* doc = View.ShownDoc();
     std::uint64_t line = 1, column = 1;
     if (doc && !doc->LineStarts.empty()) {
-        const std::int32_t l = doc->LineFromOffset(View.Caret);
+        const std::int32_t l = doc->LineFromOffset(View.CaretOffset());
         line = static_cast<std::uint64_t>(l) + 1;
-        column = View.Caret - doc->LineStarts[static_cast<size_t>(l)] + 1;
+        column = View.CaretOffset() - doc->LineStarts[static_cast<size_t>(l)] + 1;
     }
     std::wstring text = UiText(L"Zeile ", L"Ln ");
     text += FormatThousands(line);

@@ -301,9 +301,10 @@ void Viewer::EditShownFile()
     request.Cursor = Cursor;
     request.EditorArgs = ReadTextSetting(SettingId::EditorArgs);
     // The editor knows the file's own text: a caret in the formatted text is mapped back.
-    std::uint64_t caret = std::min<std::uint64_t>(View.Caret, View.Doc ? View.Doc->Text.size() : 0);
+    const Document* shown = View.ShownDoc();
+    std::uint64_t caret = std::min<std::uint64_t>(View.CaretOffset(), shown ? shown->Text.size() : 0);
     const Document& plain = *PlainDocument;
-    if (View.Doc == FormattedDocument.get() && FormattedBuilt)
+    if (shown == FormattedDocument.get() && FormattedBuilt)
         caret = PlainOffsetOfFormatted(plain.Text, FormattedDocument->Text, static_cast<std::size_t>(caret));
     if (!plain.LineStarts.empty()) {
         caret = std::min<std::uint64_t>(caret, plain.Text.size());
@@ -325,7 +326,7 @@ void Viewer::ShowAbout()
 
 void Viewer::ShowGoToLine()
 {
-    if (!View.Doc) return;
+    if (!View.ShownDoc()) return;
     const BusyScope busy(*this);
     const OpenBoxScope open(*this);
     if (!open.Taken()) return;

@@ -8,8 +8,8 @@ namespace orlix {
 
 void Viewer::CopySelection()
 {
-    const Document* doc = View.Doc;
-    if (!doc || View.Anchor == View.Caret) return;
+    const Document* doc = View.ShownDoc();
+    if (!doc || !View.HasSelection()) return;
     const std::uint64_t length = doc->Text.size();
     const std::uint64_t start = View.SelectionStart();
     if (start >= length) return;

@@ -86,7 +86,6 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
     const bool dark = IsDark();
     Ui.Create(host, dark);
     ActiveScheme = ChosenScheme(dark);
-    View.Owner = this;
 
     RegisterWindowClasses();
     RECT client{};
@@ -167,7 +166,7 @@ void Viewer::Rebuild(std::wstring text, bool keepTopLine)
 {
     WaitCursor wait;
     TextView& view = View;
-    const bool keep = keepTopLine && view.Doc;
+    const bool keep = keepTopLine && view.ShownDoc();
     const std::int32_t topLine = keep ? view.TopLine() : 0;
     auto plain = std::make_shared<Document>();
     plain->SetText(std::move(text), *ShownLang(), IndentWidth());
@@ -175,7 +174,7 @@ void Viewer::Rebuild(std::wstring text, bool keepTopLine)
     if (Formatted) BuildFormatted();
     else DropFormatted();
     view.SetDocument(&ShownDocument(), false);
-    if (keep) view.ScrollTo(0, view.RowOfLine(std::min(topLine, view.LineCount() - 1)));
+    if (keep) view.ScrollToLine(topLine);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
@@ -274,19 +273,19 @@ void Viewer::ApplyAppearance(bool hostDark)
     RestyleSearchBox();
     // Only widths in cells depend on the font, and only for characters from U+0300 up: line
     // states, the formatted text, selection, folds and the top line stay.
-    const std::int32_t topLine = View.Doc ? View.TopLine() : 0;
+    const std::int32_t topLine = View.ShownDoc() ? View.TopLine() : 0;
     if (Ui.FontChanged) {
         const Document* plain = PlainDocument.get();
         const Document* formatted = FormattedDocument.get();
         Remeasure(PlainDocument, IndentWidth());
         if (FormattedBuilt) Remeasure(FormattedDocument, IndentWidth());
-        if (View.Doc == plain && plain != PlainDocument.get()) View.FollowDocument(PlainDocument.get());
-        if (View.Doc == formatted && formatted != FormattedDocument.get()) View.FollowDocument(FormattedDocument.get());
+        if (View.ShownDoc() == plain && plain != PlainDocument.get()) View.FollowDocument(PlainDocument.get());
+        if (View.ShownDoc() == formatted && formatted != FormattedDocument.get())
+            View.FollowDocument(FormattedDocument.get());
     }
     Layout();
     View.Relayout();
-    if (Ui.FontChanged && View.Doc)
-        View.ScrollTo(View.ScrollX, View.RowOfLine(std::min(topLine, View.LineCount() - 1)));
+    if (Ui.FontChanged && View.ShownDoc()) View.ScrollToLine(topLine);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 

@@ -9,6 +9,7 @@
 // wide (GlyphCells), a tab reaches the next multiple of the tab width.
 
 #include "engine/Document.h"
+#include "engine/Folding.h"
 #include "view/LineColumns.h"
 #include "view/PaintBuffers.h"
 #include "view/TextSearch.h"
@@ -38,8 +39,10 @@ constexpr std::int32_t kVimMaxCount = 100000;
 // DesiredColumn after `$`: vertical moves keep to line ends.
 constexpr std::int32_t kVimLineEndColumn = 268435456;
 
+enum class VimModeKind : std::int32_t { Normal, Visual, VisualLine };
+
 struct VimState {
-    std::int32_t Mode = 0;  // 0 NORMAL, 1 VISUAL, 2 V-LINE
+    VimModeKind Mode = VimModeKind::Normal;
     // On a character of its line (never a line break nor a pair's second half), or the start of
     // an empty line.
     std::uint64_t Cursor = 0;
@@ -132,7 +135,7 @@ struct TextView : WindowBase {
     std::int64_t BracketStart = -1;
     std::int64_t BracketMatch = -1;
     std::int32_t DesiredColumn = -1;  // cell column kept across vertical moves
-    std::int32_t CachedFoldKind = 0;  // FoldKind of the Lang; 0 = the view does not fold
+    FoldKind CachedFoldKind = FoldNone;  // of the Lang; FoldNone: the view does not fold
     std::vector<FoldRange> CollapsedFolds;  // sorted by First, one per header line
     std::vector<FoldRange> HiddenRanges;    // sorted, never overlapping nor touching
     VimState Vim;
@@ -148,11 +151,15 @@ struct TextView : WindowBase {
     // Of the two lines last asked about: a vertical move between two long lines rebuilds none.
     mutable LineColumns Columns[2];
     mutable int ColumnsOlder = 0;
-    std::int32_t LinkStylesLine = -1;       // the line whose styles LinkStyles holds
-    std::vector<std::uint8_t> LinkStyles;   // Styles of its first LinkStyles.size() characters
-    PaintBuffers Painting;                  // reused by every paint, so that a paint allocates nothing
+    // The line last asked about in LineStyles, and the Styles of its first LastLineStyles.size()
+    // characters.
+    std::int32_t LastStyledLine = -1;
+    std::vector<std::uint8_t> LastLineStyles;
+    // Reused by every paint, so that a paint allocates nothing per character (a row's line number
+    // and a collapsed fold's label are the strings it builds).
+    PaintBuffers Painting;
 
-    TextView() noexcept : WindowBase(Lifetime::Borrowed) {}
+    explicit TextView(ViewerBase& owner) noexcept : WindowBase(Lifetime::Borrowed), Owner(&owner) {}
 
     // Geometry, in client pixels.
     int Px(int value) const;
@@ -186,9 +193,16 @@ struct TextView : WindowBase {
     void Relayout();
     void UpdateScrollBars();
     void ScrollTo(std::int32_t x, std::int32_t row);
+    // Line at the top (the last line when beyond), the horizontal position kept.
+    void ScrollToLine(std::int32_t line);
+    // Posts the scroll percentage to the host when it changed; ScrollToPercent goes the other way.
     void NotifyPercent();
+    void ScrollToPercent(std::int32_t percent);
 
     // Queries for the shell.
+    const Document* ShownDoc() const { return Doc; }
+    std::uint64_t CaretOffset() const { return Caret; }
+    bool HasSelection() const { return Anchor != Caret; }
     std::int32_t CaretLine() const;
     std::int32_t CaretColumn() const;
     std::wstring VimStatusText() const;
@@ -207,11 +221,12 @@ struct TextView : WindowBase {
     void Expand(std::int32_t line);
     bool RevealLine(std::int32_t line);
     std::int32_t TargetLine() const;
-    void FoldCommand(int kind);  // 0 collapse around, 1 expand, 2 collapse all, 3 expand all
-    int BlockToggleKind() const;
-    int AllToggleKind() const;
-    // A fold command of the shell's; false while the view does not fold.
+    // What the toggles do now: Fold or Unfold for the target line's block, FoldAll or UnfoldAll.
+    FoldAction BlockToggle() const;
+    FoldAction AllToggle() const;
+    // A fold command, at the target line; false while the view does not fold.
     bool RunFold(FoldAction action);
+    bool Folds() const { return CachedFoldKind != FoldNone; }
 
     // Column mapping.
     std::int32_t ColumnOf(std::uint64_t offset) const;

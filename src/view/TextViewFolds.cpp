@@ -116,7 +116,7 @@ void TextView::MoveSelectionOutOfHidden()
 
 void TextView::Collapse(std::int32_t line)
 {
-    if (!Doc || CachedFoldKind == FoldNone || !Owner->ActiveLang) return;
+    if (!Doc || !Folds() || !Owner->ActiveLang) return;
     if (line < 0 || line >= LineCount() || IsCollapsedAt(line) || IsLineHidden(line)) return;
     const std::int32_t end = Doc->FoldEnd(*Owner->ActiveLang, CachedFoldKind, line);
     if (end < 0) return;
@@ -150,61 +150,50 @@ std::int32_t TextView::TargetLine() const
     return r ? r->First - 1 : line;
 }
 
-int TextView::BlockToggleKind() const
+FoldAction TextView::BlockToggle() const
 {
     const std::int32_t t = TargetLine();
-    if (IsCollapsedAt(t)) return 1;
+    if (IsCollapsedAt(t)) return FoldAction::Unfold;
     for (const FoldRange& f : CollapsedFolds)
-        if (f.First <= t && t <= f.Last) return 1;
-    return 0;
+        if (f.First <= t && t <= f.Last) return FoldAction::Unfold;
+    return FoldAction::Fold;
 }
 
-int TextView::AllToggleKind() const { return CollapsedFolds.empty() ? 2 : 3; }
+FoldAction TextView::AllToggle() const { return CollapsedFolds.empty() ? FoldAction::FoldAll : FoldAction::UnfoldAll; }
 
 bool TextView::RunFold(FoldAction action)
 {
-    if (CachedFoldKind == FoldNone) return false;
-    switch (action) {
-    case FoldAction::Fold: FoldCommand(0); break;
-    case FoldAction::Unfold: FoldCommand(1); break;
-    case FoldAction::ToggleBlock: FoldCommand(BlockToggleKind()); break;
-    case FoldAction::FoldAll: FoldCommand(2); break;
-    case FoldAction::UnfoldAll: FoldCommand(3); break;
-    case FoldAction::ToggleAll: FoldCommand(AllToggleKind()); break;
-    }
-    return true;
-}
-
-void TextView::FoldCommand(int kind)
-{
-    if (!Doc || CachedFoldKind == FoldNone || !Owner->ActiveLang) return;
+    if (!Folds()) return false;
+    if (!Doc || !Owner->ActiveLang) return true;
     const Lang& lang = *Owner->ActiveLang;
     const std::int32_t t = TargetLine();
-    switch (kind) {
-    case 0: {
+    if (action == FoldAction::ToggleBlock) action = BlockToggle();
+    if (action == FoldAction::ToggleAll) action = AllToggle();
+    switch (action) {
+    case FoldAction::Fold: {
         // The innermost region not yet collapsed that holds the target line or starts at it.
         const std::int32_t stop = std::max(0, t - kEnclosingSearchLines);
         for (std::int32_t i = t; i >= stop; --i) {
             if (IsLineHidden(i) || IsCollapsedAt(i)) continue;
             if (Doc->IsFoldStart(lang, CachedFoldKind, i) && Doc->FoldEnd(lang, CachedFoldKind, i) >= t) {
                 Collapse(i);
-                return;
+                break;
             }
         }
-        return;
+        break;
     }
-    case 1: {
+    case FoldAction::Unfold: {
         if (IsCollapsedAt(t)) {
             Expand(t);
-            return;
+            break;
         }
         const FoldRange* inner = nullptr;
         for (const FoldRange& f : CollapsedFolds)
             if (f.First <= t && t <= f.Last && (!inner || f.First > inner->First)) inner = &f;
         if (inner) Expand(inner->First);
-        return;
+        break;
     }
-    case 2: {
+    case FoldAction::FoldAll: {
         // One linear pass gives every region, so no time budget can cut a large file short.
         const std::vector<std::int32_t> ends = Doc->FoldStartEnds(lang, CachedFoldKind);
         std::vector<FoldRange> found;
@@ -213,16 +202,16 @@ void TextView::FoldCommand(int kind)
         CollapsedFolds = std::move(found);
         RebuildHidden();
         MoveSelectionOutOfHidden();
-        return;
+        break;
     }
-    case 3:
-        if (CollapsedFolds.empty()) return;
+    case FoldAction::UnfoldAll:
+        if (CollapsedFolds.empty()) break;
         CollapsedFolds.clear();
         RebuildHidden();
-        return;
-    default:
-        return;
+        break;
+    default: break;
     }
+    return true;
 }
 
 } // namespace orlix

@@ -128,19 +128,19 @@ TextRange TextView::WordAtPoint(std::uint64_t offset, bool atRowEnd) const
 const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
 {
     count = std::clamp(count, 0, Doc->LineLengths[static_cast<size_t>(line)]);
-    const bool sameLine = LinkStylesLine == line;
-    if (sameLine && LinkStyles.size() >= static_cast<size_t>(count)) return LinkStyles.data();
+    const bool sameLine = LastStyledLine == line;
+    if (sameLine && LastLineStyles.size() >= static_cast<size_t>(count)) return LastLineStyles.data();
     // The first look at a line colours only what is asked for; a second one further right
     // colours the whole line once, so that pointing along a long line costs no more.
     const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
     const std::int32_t n = sameLine && length <= kWholeLineStyles ? length : count;
     const LangPtr lang = Owner->ShownLang();
-    LinkStylesLine = -1;
-    LinkStyles.assign(static_cast<size_t>(n), 0);  // keeps its capacity from line to line
+    LastStyledLine = -1;
+    LastLineStyles.assign(static_cast<size_t>(n), 0);  // keeps its capacity from line to line
     LineState state = Doc->LineStates[static_cast<size_t>(line)];
-    TokenizeLineWithRules(*lang, Doc->LineText(line), n, state, LinkStyles.data());
-    LinkStylesLine = line;
-    return LinkStyles.data();
+    TokenizeLineWithRules(*lang, Doc->LineText(line), n, state, LastLineStyles.data());
+    LastStyledLine = line;
+    return LastLineStyles.data();
 }
 
 std::wstring TextView::LinkAt(int x, int y)

@@ -80,7 +80,7 @@ std::int32_t TextView::VisibleRows() const
 
 std::int32_t TextView::GutterWidth() const
 {
-    const int fold = CachedFoldKind != FoldNone ? Px(kFoldColumn) : 0;
+    const int fold = Folds() ? Px(kFoldColumn) : 0;
     if (!Owner->LineNumbers) return Px(kBareGutter) + fold;
     const int digits = std::max(kMinNumberDigits, Doc ? DecimalDigits(Doc->LineCount()) : 1);
     const std::int64_t width =
@@ -210,8 +210,8 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
     BracketCaret = BracketTextLength = 0;
     BracketStart = BracketMatch = -1;
     for (LineColumns& columns : Columns) columns.Reset();
-    LinkStylesLine = -1;
-    LinkStyles.clear();
+    LastStyledLine = -1;
+    LastLineStyles.clear();
     DropKeptLines();
     CachedFoldKind = Doc && Owner->ActiveLang ? FoldKindOf(*Owner->ActiveLang) : FoldNone;
     Relayout();
@@ -229,13 +229,13 @@ void TextView::FollowDocument(const Document* same)
     Doc = same;
     BracketDoc = nullptr;
     for (LineColumns& columns : Columns) columns.Reset();
-    LinkStylesLine = -1;
+    LastStyledLine = -1;
 }
 
 void TextView::Relayout()
 {
     // Kept styles belong to the text as laid out: a change of Lang or text comes through here.
-    LinkStylesLine = -1;
+    LastStyledLine = -1;
     DropKeptLines();
     RowStarts.clear();  // keeps its capacity: a fresh table of 20 M lines costs a second of page faults
     if (Doc) {
@@ -355,6 +355,14 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
     NotifyPercent();
 }
 
+void TextView::ScrollToLine(std::int32_t line) { ScrollTo(ScrollX, RowOfLine(std::min(line, LineCount() - 1))); }
+
+void TextView::ScrollToPercent(std::int32_t percent)
+{
+    const std::int64_t span = std::max<std::int64_t>(0, std::int64_t{RowCount()} - VisibleRows());
+    ScrollTo(ScrollX, static_cast<std::int32_t>(std::clamp(percent, 0, 100) * span / 100));
+}
+
 void TextView::NotifyPercent()
 {
     const std::int64_t span = std::int64_t{RowCount()} - VisibleRows();
@@ -377,8 +385,8 @@ std::wstring TextView::VimStatusText() const
 {
     if (!Owner->VimMode || !Owner->Cursor || !Doc) return {};
     static const wchar_t* const kModeNames[] = {L"NORMAL", L"VISUAL", L"V-LINE"};
-    const int mode = VimInSync() ? std::clamp(Vim.Mode, 0, 2) : (Caret != Anchor ? 1 : 0);
-    std::wstring text = kModeNames[mode];
+    const VimModeKind mode = VimInSync() ? Vim.Mode : Caret != Anchor ? VimModeKind::Visual : VimModeKind::Normal;
+    std::wstring text = kModeNames[static_cast<int>(mode)];
     if (Vim.Count || Vim.Pending) {
         text += L"  ";
         if (Vim.Count) text += std::to_wstring(Vim.Count);

@@ -61,7 +61,7 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
         return;
     }
     const int gutter = GutterWidth();
-    const int foldColumn = CachedFoldKind != 0 ? Px(kFoldColumn) : 0;
+    const int foldColumn = Folds() ? Px(kFoldColumn) : 0;
     if (foldColumn > 0 && x >= gutter - foldColumn && x < gutter && y >= 0) {
         const std::int64_t row = std::int64_t{y} / std::max(1, Owner->Ui.LineHeight) + TopRow;
         if (row >= RowCount()) return;

@@ -65,7 +65,7 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
 {
     const Scheme& sc = *f.Colors;
     FillRectColor(dc, RECT{0, f.Update.top, f.Gutter, f.Update.bottom}, sc.Gutter);
-    const int fold = CachedFoldKind != 0 ? Px(kFoldColumn) : 0;
+    const int fold = Folds() ? Px(kFoldColumn) : 0;
     const bool vim = Owner->VimMode && Owner->Cursor;
     const std::int32_t current = Doc->LineFromOffset(vim ? VimCursor() : Caret);
     const std::int32_t currentRow = RowOfLine(current);

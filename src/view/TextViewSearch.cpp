@@ -48,7 +48,7 @@ void TextView::VimAdoptSelection()
     const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
     // On a character of its line: never the break, never a pair's second half.
     std::uint64_t cursor = length == 0 ? lineStart : PrevCharStart(std::min(start, lineStart + length - 1) + 1);
-    Vim.Mode = 0;
+    Vim.Mode = VimModeKind::Normal;
     Vim.Cursor = cursor;
     Vim.Count = 0;
     Vim.Pending = 0;

@@ -116,9 +116,9 @@ void TextView::SyncVimState()
         return;
     std::uint64_t cursor = Caret;
     if (Anchor == Caret) {
-        Vim.Mode = 0;
+        Vim.Mode = VimModeKind::Normal;
     } else {
-        Vim.Mode = 1;
+        Vim.Mode = VimModeKind::Visual;
         if (Anchor < Caret) {
             Vim.VisualAnchor = Anchor;
             cursor = PrevCharStart(Caret);
@@ -138,7 +138,7 @@ void TextView::ApplyVimSelection()
 {
     if (!Doc) return;
     Vim.Cursor = ClampToLineChar(Vim.Cursor);
-    if (Vim.Mode == 1) {
+    if (Vim.Mode == VimModeKind::Visual) {
         const std::uint64_t a = ClampToLineChar(Vim.VisualAnchor);
         Vim.VisualAnchor = a;
         if (Vim.Cursor < a) {
@@ -148,7 +148,7 @@ void TextView::ApplyVimSelection()
             Anchor = a;
             Caret = Vim.Cursor + static_cast<std::uint64_t>(CharLenAt(Vim.Cursor));
         }
-    } else if (Vim.Mode == 2) {
+    } else if (Vim.Mode == VimModeKind::VisualLine) {
         const std::int32_t c = Doc->LineFromOffset(Vim.Cursor);
         const std::int32_t a = Doc->LineFromOffset(std::min<std::uint64_t>(Vim.VisualAnchor, TextLength()));
         const auto start = [&](std::int32_t line) { return Doc->LineStarts[static_cast<size_t>(line)]; };
@@ -163,7 +163,7 @@ void TextView::ApplyVimSelection()
             Caret = end(c);
         }
     } else {
-        Vim.Mode = 0;
+        Vim.Mode = VimModeKind::Normal;
         Anchor = Caret = Vim.Cursor;
     }
     Vim.SyncedAnchor = static_cast<std::int64_t>(Anchor);
@@ -186,7 +186,7 @@ void TextView::VimSetCursor(std::uint64_t target)
 void TextView::VimReset()
 {
     Vim.DesiredColumn = -1;
-    Vim.Mode = 0;
+    Vim.Mode = VimModeKind::Normal;
     Vim.Pending = 0;
     Vim.Count = 0;
     Vim.SyncedDoc = nullptr;
@@ -250,7 +250,7 @@ bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
     if (text.empty() || !Doc) return false;
     Anchor = Vim.Cursor;
     Caret = std::min<std::uint64_t>(Vim.Cursor + 1, TextLength());
-    const std::int32_t mode = Vim.Mode;
+    const VimModeKind mode = Vim.Mode;
     const std::uint64_t visualAnchor = Vim.VisualAnchor;
     const std::uint32_t once = flags & ~std::uint32_t{SearchFindFirst};
     if (!Owner->RunSearch(text.c_str(), once | SearchFindFirst)) {
@@ -258,7 +258,7 @@ bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
         return false;
     }
     // The search selected the match and put the vim cursor at its start, in NORMAL mode.
-    if (mode != 0) {
+    if (mode != VimModeKind::Normal) {
         Vim.Mode = mode;
         Vim.VisualAnchor = visualAnchor;
         ApplyVimSelection();
@@ -315,7 +315,7 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
 
 void TextView::VimShowHit()
 {
-    if (Vim.Mode != 0) return ApplyVimSelection();
+    if (Vim.Mode != VimModeKind::Normal) return ApplyVimSelection();
     // In NORMAL mode the hit stays selected, shown as a search shows it.
     RevealLine(Doc->LineFromOffset(SelectionStart()));
     EnsureVisible(Caret, false);
@@ -327,17 +327,17 @@ void TextView::VimShowHit()
 
 void TextView::VimFoldCommand(wchar_t c)
 {
-    if (CachedFoldKind == 0) return;
+    if (!Folds()) return;
     switch (c) {
-    case L'M': FoldCommand(2); break;
-    case L'R': FoldCommand(3); break;
-    case L'a': FoldCommand(BlockToggleKind()); break;
-    case L'c': FoldCommand(0); break;
-    case L'o': FoldCommand(1); break;
+    case L'M': RunFold(FoldAction::FoldAll); break;
+    case L'R': RunFold(FoldAction::UnfoldAll); break;
+    case L'a': RunFold(FoldAction::ToggleBlock); break;
+    case L'c': RunFold(FoldAction::Fold); break;
+    case L'o': RunFold(FoldAction::Unfold); break;
     default: return;
     }
     // A collapse moves the caret out of the lines it hides.
-    if (Vim.Mode == 0) Vim.Cursor = Caret;
+    if (Vim.Mode == VimModeKind::Normal) Vim.Cursor = Caret;
     ApplyVimSelection();
 }
 

@@ -92,8 +92,8 @@ bool TextView::VimKeyDown(UINT virtualKey)
             Repaint();
             return true;
         }
-        if (Vim.Mode != 0) {
-            Vim.Mode = 0;
+        if (Vim.Mode != VimModeKind::Normal) {
+            Vim.Mode = VimModeKind::Normal;
             ApplyVimSelection();
             return true;
         }
@@ -286,23 +286,23 @@ void TextView::VimCommand(wchar_t c, std::int32_t k)
     case L':': Owner->ShowGoToLine(); return;
     case L'v':
     case L'V': {
-        const std::int32_t mode = c == L'v' ? 1 : 2;
+        const VimModeKind mode = c == L'v' ? VimModeKind::Visual : VimModeKind::VisualLine;
         if (Vim.Mode == mode) {
-            Vim.Mode = 0;
+            Vim.Mode = VimModeKind::Normal;
         } else {
-            if (Vim.Mode == 0) Vim.VisualAnchor = e;
+            if (Vim.Mode == VimModeKind::Normal) Vim.VisualAnchor = e;
             Vim.Mode = mode;
         }
         return ApplyVimSelection();
     }
     case L'o':
-        if (Vim.Mode == 0) return;
+        if (Vim.Mode == VimModeKind::Normal) return;
         std::swap(Vim.Cursor, Vim.VisualAnchor);
         return ApplyVimSelection();
     case L'y':
-        if (Vim.Mode == 0 || Anchor == Caret) return;
+        if (Vim.Mode == VimModeKind::Normal || Anchor == Caret) return;
         Owner->CopySelection();
-        Vim.Mode = 0;
+        Vim.Mode = VimModeKind::Normal;
         Vim.Cursor = SelectionStart();
         return ApplyVimSelection();
     default:

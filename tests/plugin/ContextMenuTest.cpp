@@ -310,7 +310,7 @@ TEST(ContextMenu, CodeFoldingFollowsTheFoldKind)
     ViewerWindowFixture f;
     ASSERT_TRUE(f.created);
     f.Show(L"a {\n  b\n}\n", test::FoldingBraceLang());
-    ASSERT_NE(f.viewer->View.CachedFoldKind, 0);
+    ASSERT_NE(f.viewer->View.CachedFoldKind, FoldNone);
     const UniqueMenu menu = BuildContextMenu(*f.viewer);
     const test::MenuItemState folding = ItemById(menu.Get(), menu_id::Fold);
     EXPECT_FALSE(folding.Greyed);
@@ -428,14 +428,14 @@ TEST(ContextMenu, CursorAndVimMode)
     // The blink timer went with the caret: killing it again finds none.
     EXPECT_FALSE(KillTimer(v.TextWindow(), kCaretBlinkTimer));
 
-    v.View.Vim.Mode = 1;
+    v.View.Vim.Mode = VimModeKind::Visual;
     v.View.Vim.Count = 3;
     v.OnCommand(menu_id::VimMode);
     EXPECT_TRUE(v.VimMode);
     EXPECT_TRUE(v.Cursor);
     EXPECT_EQ(IniValue(f, L"VimMode"), L"1");
     EXPECT_EQ(IniValue(f, L"Cursor"), L"1");
-    EXPECT_EQ(v.View.Vim.Mode, 0);
+    EXPECT_EQ(v.View.Vim.Mode, VimModeKind::Normal);
     EXPECT_EQ(v.View.Vim.Count, 0);
     EXPECT_TRUE(KillTimer(v.TextWindow(), kCaretBlinkTimer));
 }
@@ -724,7 +724,7 @@ TEST(ContextMenu, PaintTogglesShowAtTheNextPaint)
         {menu_id::IndentGuides, [](Viewer&) {}},
         {menu_id::ColumnGuide, [](Viewer& v) { v.View.SetCaret(2, false); }},
         {menu_id::Occurrences, [](Viewer& v) { v.View.SetCaret(0, false); v.View.SetCaret(3, true); }},
-        {menu_id::FoldCount, [](Viewer& v) { v.View.FoldCommand(2); }},
+        {menu_id::FoldCount, [](Viewer& v) { v.View.RunFold(FoldAction::FoldAll); }},
         {menu_id::LineBackground, [](Viewer&) {}},
     };
     RegistryScope registry({}, TwoSchemes());

@@ -235,7 +235,6 @@ public:
         Viewer.MainWindow = Viewer.Window();
         Viewer.Ui.Create(Viewer.MainWindow, false);
         Viewer.StatusRect = {0, height - kStatusHeight, width, height};
-        View.Owner = &Viewer;
         Viewer.View = &View;
         View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
                          0, 0, 0, 0, Viewer.MainWindow);
@@ -326,7 +325,7 @@ private:
 public:
     StandInViewer Viewer;
     Document Doc;
-    TextView View;
+    TextView View{Viewer};
 };
 
 } // namespace orlix::test

@@ -66,10 +66,10 @@ TEST(TextViewFolds, CollapseExpandAndReveal)
     EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
     EXPECT_EQ(f.View.HiddenRanges, (std::vector<FoldRange>{{3, 8}}));
 
-    f.View.FoldCommand(3);
+    f.View.RunFold(FoldAction::UnfoldAll);
     for (const std::int32_t line : {1, 2, 3, 4}) f.View.Collapse(line);
     EXPECT_EQ(f.View.CollapsedFolds.size(), 1u);  // the others were hidden by the first
-    f.View.FoldCommand(3);
+    f.View.RunFold(FoldAction::UnfoldAll);
     for (const std::int32_t line : {4, 3, 2, 1}) f.View.Collapse(line);
     ASSERT_EQ(f.View.CollapsedFolds.size(), 4u);
     EXPECT_TRUE(f.View.RevealLine(5));  // inside all of them
@@ -87,7 +87,7 @@ TEST(TextViewFolds, TheSelectionLeavesACollapsedRegion)
     f.View.Collapse(2);
     EXPECT_EQ(f.View.Caret, headerEnd);
     EXPECT_EQ(f.View.Anchor, 1u);  // outside: unchanged
-    f.View.FoldCommand(3);
+    f.View.RunFold(FoldAction::UnfoldAll);
     f.View.Anchor = f.Doc.LineStarts[4];
     f.View.Caret = f.Doc.LineStarts[10];
     f.View.Collapse(2);
@@ -100,25 +100,25 @@ TEST(TextViewFolds, CommandsOnTheTargetLine)
     TextWindowFixture f;
     f.Show(kNested, test::FoldingBraceLang());
     f.View.SetCaret(f.Doc.LineStarts[5], false);
-    f.View.FoldCommand(0);  // the innermost region around line 5
+    f.View.RunFold(FoldAction::Fold);  // the innermost region around line 5
     EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
     EXPECT_EQ(f.View.CaretLine(), 4);
-    EXPECT_EQ(f.View.BlockToggleKind(), 1);
-    f.View.FoldCommand(0);  // the next one out
+    EXPECT_EQ(f.View.BlockToggle(), FoldAction::Unfold);
+    f.View.RunFold(FoldAction::Fold);  // the next one out
     EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{3, 7}, {4, 6}}));
-    f.View.FoldCommand(1);
+    f.View.RunFold(FoldAction::Unfold);
     EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
-    EXPECT_EQ(f.View.AllToggleKind(), 3);
-    f.View.FoldCommand(2);
+    EXPECT_EQ(f.View.AllToggle(), FoldAction::UnfoldAll);
+    f.View.RunFold(FoldAction::FoldAll);
     EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{1, 9}, {2, 8}, {3, 7}, {4, 6}}));
-    f.View.FoldCommand(3);
+    f.View.RunFold(FoldAction::UnfoldAll);
     EXPECT_TRUE(f.View.CollapsedFolds.empty());
-    EXPECT_EQ(f.View.AllToggleKind(), 2);
+    EXPECT_EQ(f.View.AllToggle(), FoldAction::FoldAll);
 
     // Expand-all with nothing collapsed does no relayout: no percentage is posted again.
     f.Lister().Pump();
     f.Lister().Posted.clear();
-    f.View.FoldCommand(3);
+    f.View.RunFold(FoldAction::UnfoldAll);
     f.Lister().Pump();
     EXPECT_TRUE(f.Lister().Percentages().empty());
 
@@ -126,7 +126,7 @@ TEST(TextViewFolds, CommandsOnTheTargetLine)
     f.Viewer.Cursor = false;
     f.ResizeRows(3);
     f.View.ScrollTo(0, 2);
-    f.View.FoldCommand(0);
+    f.View.RunFold(FoldAction::Fold);
     EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
 }
 
@@ -140,7 +140,7 @@ TEST(TextViewFolds, TheRegionSearchLooksAtMost2000LinesUp)
         text += L"}\n";
         f.Show(text, lang);
         f.View.SetCaret(f.Doc.LineStarts[depth], false);
-        f.View.FoldCommand(0);
+        f.View.RunFold(FoldAction::Fold);
         EXPECT_EQ(f.View.CollapsedFolds.size(), depth == 2500 ? 0u : 1u) << depth;
     }
 }
@@ -149,10 +149,10 @@ TEST(TextViewFolds, WithoutFoldingNothingCollapses)
 {
     TextWindowFixture f;
     f.Show(L"a {\nb\n}\n");  // plain text does not fold
-    EXPECT_EQ(f.View.CachedFoldKind, 0);
+    EXPECT_EQ(f.View.CachedFoldKind, FoldNone);
     f.View.Collapse(0);
-    f.View.FoldCommand(2);
-    f.View.FoldCommand(0);
+    f.View.RunFold(FoldAction::FoldAll);
+    f.View.RunFold(FoldAction::Fold);
     EXPECT_TRUE(f.View.CollapsedFolds.empty());
     EXPECT_TRUE(f.View.HiddenRanges.empty());
     EXPECT_TRUE(f.View.RowStarts.empty());
@@ -171,7 +171,7 @@ TEST(TextViewFolds, CollapseAllTakesEveryRegion)
     lang->Name = L"Braces, then indent";
     f.Show(text, lang);
     ASSERT_EQ(f.View.CachedFoldKind, FoldBracesThenIndent);
-    f.View.FoldCommand(2);
+    f.View.RunFold(FoldAction::FoldAll);
     std::vector<FoldRange> expected;
     for (std::int32_t line = 0; line < f.Doc.LineCount(); ++line) {
         const std::int32_t end = f.Doc.FoldEnd(*lang, f.View.CachedFoldKind, line);
@@ -191,7 +191,7 @@ TEST(TextViewFolds, CollapseAllReachesTheEndBehindCostlyLines)
     for (int i = 0; i < kUnclosed; ++i) text += L"{\n";
     text += L"f {\n  x\n}\n";
     f.Show(text, test::FoldingBraceLang());
-    f.View.FoldCommand(2);
+    f.View.RunFold(FoldAction::FoldAll);
     EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{kUnclosed, kUnclosed + 2}}));
 }
 

@@ -158,7 +158,7 @@ TEST(TextViewLayout, RowStartsMatchAFreshCountAndRowsRoundTrip)
             f.ResizeClient(400, 10 * f.Line());
             if (folds) {
                 for (std::int32_t line = 0; line < f.Doc.LineCount(); line += 7) f.View.Collapse(line);
-                f.View.FoldCommand(0);
+                f.View.RunFold(FoldAction::Fold);
                 ASSERT_FALSE(f.View.CollapsedFolds.empty());
             }
             const auto expected = CountRows(f.View, f.Doc, wrap);
@@ -567,7 +567,7 @@ TEST(TextViewQueries, CaretLineColumnAndVimStatus)
     f.View.Vim.SyncedDoc = &f.Doc;
     f.View.Vim.SyncedAnchor = 7;
     f.View.Vim.SyncedCaret = 9;
-    f.View.Vim.Mode = 2;
+    f.View.Vim.Mode = VimModeKind::VisualLine;
     f.View.Vim.Count = 0;
     EXPECT_EQ(f.View.VimStatusText(), L"V-LINE  z");
     f.Viewer.Cursor = false;

@@ -97,11 +97,11 @@ TEST(TextViewSearch, VimModeTakesTheHitInNormalModeAtItsStart)
     };
     for (const Case& c : cases) {
         f.Show(c.Text);
-        f.View.Vim.Mode = 1;
+        f.View.Vim.Mode = VimModeKind::Visual;
         f.View.Vim.Count = 3;
         f.View.Vim.Pending = L'g';
         ASSERT_TRUE(f.View.FindText(c.Pattern, SearchFindFirst)) << c.Pattern;
-        EXPECT_EQ(f.View.Vim.Mode, 0);
+        EXPECT_EQ(f.View.Vim.Mode, VimModeKind::Normal);
         EXPECT_EQ(f.View.Vim.Cursor, c.Cursor) << c.Pattern;
         EXPECT_EQ(f.View.Vim.Count, 0);
         EXPECT_EQ(f.View.Vim.Pending, 0);
@@ -113,9 +113,9 @@ TEST(TextViewSearch, VimModeTakesTheHitInNormalModeAtItsStart)
     // With vim mode off the vim state is left alone.
     f.Viewer.VimMode = false;
     f.Show(L"xx foo");
-    f.View.Vim.Mode = 1;
+    f.View.Vim.Mode = VimModeKind::Visual;
     ASSERT_TRUE(f.View.FindText(L"foo", SearchFindFirst));
-    EXPECT_EQ(f.View.Vim.Mode, 1);
+    EXPECT_EQ(f.View.Vim.Mode, VimModeKind::Visual);
 }
 
 } // namespace

@@ -440,7 +440,7 @@ TEST(TextViewVim, VerticalMovesCountLinesNotRowsAndSkipFolds)
 
     TextWindowFixture g;
     Start(g, L"a {\n b\n c\n}\nz\n", 0);
-    ASSERT_NE(g.View.CachedFoldKind, 0);
+    ASSERT_NE(g.View.CachedFoldKind, FoldNone);
     g.View.Collapse(0);
     Type(g.View, L"j");
     EXPECT_EQ(g.View.Vim.Cursor, g.Doc.LineStarts[4]);
@@ -457,7 +457,7 @@ TEST(TextViewVim, LineStepsOverFoldsLandWhereSingleStepsDo)
     for (int i = 0; i < 40; ++i) text += L"f" + std::to_wstring(i) + L" {\n a\n b\n}\n";
     text += L"end";
     Start(f, text, 0);
-    ASSERT_NE(f.View.CachedFoldKind, 0);
+    ASSERT_NE(f.View.CachedFoldKind, FoldNone);
     for (int i = 0; i < 40; i += 3) f.View.Collapse(i * 4);
     ASSERT_FALSE(f.View.HiddenRanges.empty());
     const auto stepped = [&](std::int32_t line, std::int64_t n) {
@@ -544,7 +544,7 @@ TEST(TextViewVim, FoldCommandsAtTheCursorLine)
 {
     TextWindowFixture f;
     Start(f, L"a {\n b {\n  c\n }\n}\nz", 11);
-    ASSERT_NE(f.View.CachedFoldKind, 0);
+    ASSERT_NE(f.View.CachedFoldKind, FoldNone);
     Type(f.View, L"zc");
     EXPECT_TRUE(f.View.IsCollapsedAt(1));
     // The cursor left the hidden lines for the fold's header.

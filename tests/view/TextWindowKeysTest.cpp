@@ -196,7 +196,7 @@ TEST(TextWindowKeys, FoldBindingsRunWhileTheViewFolds)
 
     // Without folding the keys go on to the host.
     f.Show(text);
-    ASSERT_EQ(f.View.CachedFoldKind, 0);
+    ASSERT_EQ(f.View.CachedFoldKind, FoldNone);
     HostKeys(f);
     Send(f, WM_KEYDOWN, VK_F9, kKeyData);
     {

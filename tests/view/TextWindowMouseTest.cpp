@@ -329,7 +329,7 @@ TEST(TextWindowMouse, TheFoldColumnTogglesWithoutMovingTheCaret)
 {
     TextWindowFixture f;
     f.Show(L"a {\n b\n}\nz {\n y\n}\n", FoldingBraceLang());
-    ASSERT_NE(f.View.CachedFoldKind, 0);
+    ASSERT_NE(f.View.CachedFoldKind, FoldNone);
     const int x = f.View.GutterWidth() - f.View.Px(kFoldColumn) / 2;
     f.View.Anchor = f.View.Caret = 2;
     Press(f, x, f.YOf(0));
