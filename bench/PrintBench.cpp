@@ -8,6 +8,7 @@
 #include "BenchTiming.h"
 #include "Generators.h"
 #include "HostedViewer.h"
+#include "TextViewTestAccess.h"
 #include "engine/Tokenizer.h"
 #include "plugin/CopyText.h"
 #include "plugin/HostIntegration.h"
@@ -304,8 +305,7 @@ void CopyWorkload(HostedViewer& h, double scale)
     double ms[2] = {0, 0};
     for (int s = 0; s < 2; ++s) {
         h.Show(BraceSourceWide(s == 0 ? full / 2 : full, "\n"), BraceLang(), L"C:\\bench\\copy.c");
-        h.viewer->View.Anchor = 0;
-        h.viewer->View.Caret = test::Inside(*h.viewer).PlainDocument->Text.size();
+        test::Inside(h.viewer->View).Select(0, test::Inside(*h.viewer).PlainDocument->Text.size());
         ms[s] = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     }
     SetClipboardWriter({});
@@ -342,8 +342,7 @@ void FormattedCaretWorkload(HostedViewer& h, double scale)
         GlobalFree(block);
         return true;
     });
-    h.viewer->View.Anchor = 0;
-    h.viewer->View.Caret = test::Inside(*h.viewer).FormattedDocument->Text.size();
+    test::Inside(h.viewer->View).Select(0, test::Inside(*h.viewer).FormattedDocument->Text.size());
     const double copy = MedianOf(5, [] {}, [&] { h.viewer->CopySelection(); });
     SetClipboardWriter({});
     Line("13 copy, formatted JSON", "CopySelection, indent as tabs", formattedSize / 1e6, copy, 0,

@@ -7,6 +7,7 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "Generators.h"
+#include "TextViewTestAccess.h"
 #include "engine/Document.h"
 #include "engine/Tokenizer.h"
 #include "uilang/PluginModule.h"
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace orlix::bench {
+
+using test::Inside;
 
 namespace {
 
@@ -132,7 +135,8 @@ void RelayoutWorkloads(ViewWindows& w)
         doc.SetText(std::move(text), *lang, 4);
     }
     w.Show(doc, LinkedBraceLang(), true);
-    for (std::int32_t line = 0; line < doc.LineCount(); line += 1000) w.View.CollapsedFolds.push_back({line, line + 10});
+    std::vector<FoldRange>& collapsed = Inside(w.View).CollapsedFolds;
+    for (std::int32_t line = 0; line < doc.LineCount(); line += 1000) collapsed.push_back({line, line + 10});
     w.View.RebuildHidden();
     std::mt19937 random(7);
     const std::int32_t rows = w.View.RowCount();
@@ -161,7 +165,7 @@ void RelayoutWorkloads(ViewWindows& w)
     w.Show(doc, lang, false);
     runs.clear();
     first = Ms([&] { w.View.RunFold(FoldAction::FoldAll); });
-    const size_t folds = w.View.CollapsedFolds.size();
+    const size_t folds = Inside(w.View).CollapsedFolds.size();
     for (int i = 0; i < 3; ++i) {
         w.View.RunFold(FoldAction::UnfoldAll);
         runs.push_back(Ms([&] { w.View.RunFold(FoldAction::FoldAll); }));
@@ -196,9 +200,9 @@ void LongLineWorkloads(ViewWindows& w)
         const auto place = [&] {
             const std::int32_t span = wrap ? length : std::min(length, 900'000);
             const std::uint64_t at = start + random() % static_cast<std::uint32_t>(span);
-            w.View.Anchor = w.View.Caret = at;
-            w.View.DesiredColumn = -1;
-            w.View.RowEndCaret = -1;
+            Inside(w.View).Place(at);
+            Inside(w.View).DesiredColumn = -1;
+            Inside(w.View).RowEndCaret = -1;
         };
         // A point on the line, found from rows and pixels alone (no column lookup that would warm
         // the caches): the view scrolled to a random part of the line, a random cell of its row.
@@ -208,10 +212,10 @@ void LongLineWorkloads(ViewWindows& w)
                 const std::int32_t rows = w.View.RowsOfLine(1);
                 const std::int32_t row = w.View.RowOfLine(1) + (atEnd ? rows - 2 : std::int32_t(random() % rows));
                 w.View.ScrollTo(0, row);
-                y = (row - w.View.TopRow) * lh + lh / 2;
+                y = (row - Inside(w.View).TopRow) * lh + lh / 2;
             } else {
                 w.View.ScrollTo(std::int32_t(random() % 800'000) * cell, 0);
-                y = (w.View.RowOfLine(1) - w.View.TopRow) * lh + lh / 2;
+                y = (w.View.RowOfLine(1) - Inside(w.View).TopRow) * lh + lh / 2;
             }
             x = w.View.TextLeft() + std::int32_t(random() % cellsInView) * cell + cell / 2;
         };
@@ -290,10 +294,10 @@ void VimWorkloads(ViewWindows& w)
             const auto once = [&] {
                 // Without wrap within what can be scrolled into view.
                 const std::int32_t span = wrap ? length : std::min(length, 900'000);
-                w.View.Anchor = w.View.Caret = start + random() % static_cast<std::uint32_t>(span);
+                Inside(w.View).Place(start + random() % static_cast<std::uint32_t>(span));
                 w.View.VimReset();
                 const double ms = Ms([&] { type(keys); });
-                g_sink += w.View.Vim.Cursor;
+                g_sink += Inside(w.View).Vim.Cursor;
                 return ms;
             };
             const double first = once();
@@ -361,12 +365,13 @@ void PaintWorkloads(ViewWindows& w)
             } places[] = {{"top", 0}, {"middle", rows / 2}, {"end", rows}};
             for (const auto& place : places) {
                 w.View.ScrollTo(0, place.row);
-                const std::uint64_t caret = doc.LineStarts[static_cast<size_t>(w.View.LineOfRow(w.View.TopRow + 3).Line)];
-                w.View.Anchor = w.View.Caret = caret;
+                const std::int32_t line = w.View.LineOfRow(Inside(w.View).TopRow + 3).Line;
+                const std::uint64_t caret = doc.LineStarts[static_cast<size_t>(line)];
+                Inside(w.View).Place(caret);
                 const double first = PaintOnce(w);
                 std::vector<double> runs;
                 for (int i = 0; i < kRepeats; ++i) {
-                    w.View.CaretVisible = !w.View.CaretVisible;
+                    Inside(w.View).CaretVisible = !Inside(w.View).CaretVisible;
                     runs.push_back(PaintOnce(w));
                 }
                 const std::string name = std::string("11 paint 100 MiB C") + (minimap ? ", minimap" : "");
@@ -386,15 +391,15 @@ void PaintWorkloads(ViewWindows& w)
         w.Show(longDoc, linked, true);
         const std::int32_t lastRow = w.View.RowOfLine(1) + w.View.RowsOfLine(1) - 1;
         w.View.ScrollTo(0, lastRow - w.View.VisibleRows() / 2);
-        w.View.Anchor = w.View.Caret = longDoc.LineStarts[1] + static_cast<std::uint64_t>(longDoc.LineLengths[1]);
+        Inside(w.View).Place(longDoc.LineStarts[1] + static_cast<std::uint64_t>(longDoc.LineLengths[1]));
         const double first = PaintOnce(w);
         std::vector<double> blink, scroll;
         for (int i = 0; i < kRepeats; ++i) {
-            w.View.CaretVisible = !w.View.CaretVisible;
+            Inside(w.View).CaretVisible = !Inside(w.View).CaretVisible;
             blink.push_back(PaintOnce(w));
         }
         for (int i = 0; i < kRepeats; ++i) {
-            w.View.ScrollTo(0, w.View.TopRow + (i % 2 ? 1 : -1));
+            w.View.ScrollTo(0, Inside(w.View).TopRow + (i % 2 ? 1 : -1));
             scroll.push_back(PaintOnce(w));
         }
         const std::string name = std::string("11 paint 10 Mi line end") + (minimap ? ", minimap" : "");
@@ -433,7 +438,7 @@ void PaintChangeWorkloads(ViewWindows& w)
         w.Viewer.Minimap = minimap;
         w.Show(doc, lang, false);
         w.View.ScrollTo(0, w.View.RowCount() / 2);
-        w.View.Anchor = w.View.Caret = doc.LineStarts[static_cast<size_t>(w.View.TopRow + 10)];
+        Inside(w.View).Place(doc.LineStarts[static_cast<size_t>(Inside(w.View).TopRow + 10)]);
         const double full = timed([&](int) { InvalidateRect(window, nullptr, FALSE); });
         // What any paint costs, whatever it draws.
         const double pixel = timed([&](int) {

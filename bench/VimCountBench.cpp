@@ -7,6 +7,7 @@
 #include "BenchTiming.h"
 #include "Generators.h"
 #include "HostedViewer.h"
+#include "TextViewTestAccess.h"
 #include "view/TextSearch.h"
 
 #include <windows.h>
@@ -74,7 +75,7 @@ void VimCountWorkloads(bool (*selected)(const char* name))
         h.Show(std::wstring(source.begin(), source.end()), BraceLang());
         Viewer& v = *h.viewer;
         test::Inside(v).Settings.VimMode = test::Inside(v).Settings.Cursor = true;
-        const Document& doc = *v.View.Doc;
+        const Document& doc = *test::Inside(v.View).Doc;
         // The first "count" of the text, a word with hundreds of thousands of hits.
         const std::wstring word = L"count";
         SearchRequest first;
@@ -89,7 +90,7 @@ void VimCountWorkloads(bool (*selected)(const char* name))
             h.Update();
         };
         const auto at = [&](std::uint64_t offset) {
-            v.View.Anchor = v.View.Caret = offset;
+            test::Inside(v.View).Place(offset);
             v.View.ScrollTo(0, 0);
             v.View.VimReset();
             h.Update();
@@ -100,7 +101,7 @@ void VimCountWorkloads(bool (*selected)(const char* name))
             for (int i = 0; i < kRuns; ++i) {
                 at(offset);
                 runs.push_back(Ms([&] { type(keys); }));
-                g_sink += v.View.Vim.Cursor;
+                g_sink += test::Inside(v.View).Vim.Cursor;
             }
             return Median(runs);
         };

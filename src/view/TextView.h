@@ -106,59 +106,11 @@ inline std::int32_t Saturate32(std::int64_t v)
     return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
+namespace test {
+struct TextViewTestAccess;
+}
+
 struct TextView : WindowBase {
-    ViewerBase* Owner = nullptr;
-    const Document* Doc = nullptr;
-    std::vector<std::int32_t> RowStarts;  // lines + 1 entries, or empty when row = line
-    std::int32_t WrapCells = kMinWrapCells;
-    std::int32_t TopRow = 0;
-    std::int32_t ScrollX = 0;  // pixels; 0 while wrapping
-    std::int32_t WheelRest = 0;
-    std::uint64_t Anchor = 0;
-    std::uint64_t Caret = 0;
-    // The selection's bounds in text order, whichever end the caret is at.
-    std::uint64_t SelectionStart() const { return SelectionStartOf(Anchor, Caret); }
-    std::uint64_t SelectionEnd() const { return SelectionEndOf(Anchor, Caret); }
-    // A Caret equal to this offset on a wrap boundary is drawn at the end of the upper row.
-    std::int64_t RowEndCaret = -1;
-    bool Dragging = false;
-    bool WordDrag = false;
-    bool MinimapDrag = false;
-    std::wstring PendingLink;
-    std::uint64_t WordStart = 0;
-    std::uint64_t WordEnd = 0;
-    std::int32_t LastPercent = -1;  // last posted to the host; -1 = none
-    bool CaretVisible = true;
-    const Document* BracketDoc = nullptr;  // key of the bracket-pair cache
-    std::uint64_t BracketCaret = 0;
-    std::uint64_t BracketTextLength = 0;
-    std::int64_t BracketStart = -1;
-    std::int64_t BracketMatch = -1;
-    std::int32_t DesiredColumn = -1;  // cell column kept across vertical moves
-    FoldKind CachedFoldKind = FoldNone;  // of the Lang; FoldNone: the view does not fold
-    std::vector<FoldRange> CollapsedFolds;  // sorted by First, one per header line
-    std::vector<FoldRange> HiddenRanges;    // sorted, never overlapping nor touching
-    VimState Vim;
-    // Set while the repetitions of a counted vim command run: a move then only sets positions
-    // (the selection and the vim cursor); it neither opens folds, scrolls nor repaints, and the
-    // command shows where it ended once.
-    bool MovesOnly = false;
-    // Repaints asked for and moves of the scroll position, counted for tests.
-    std::uint64_t RepaintRequests = 0;
-    std::uint64_t ScrollMoves = 0;
-
-    // Per-line caches, emptied with every Document change.
-    // Of the two lines last asked about: a vertical move between two long lines rebuilds none.
-    mutable LineColumns Columns[2];
-    mutable int ColumnsOlder = 0;
-    // The line last asked about in LineStyles, and the Styles of its first LastLineStyles.size()
-    // characters.
-    std::int32_t LastStyledLine = -1;
-    std::vector<std::uint8_t> LastLineStyles;
-    // Reused by every paint, so that a paint allocates nothing per character (a row's line number
-    // and a collapsed fold's label are the strings it builds).
-    PaintBuffers Painting;
-
     explicit TextView(ViewerBase& owner) noexcept : WindowBase(Lifetime::Borrowed), Owner(&owner) {}
 
     // Geometry, in client pixels.
@@ -203,6 +155,9 @@ struct TextView : WindowBase {
     const Document* ShownDoc() const { return Doc; }
     std::uint64_t CaretOffset() const { return Caret; }
     bool HasSelection() const { return Anchor != Caret; }
+    // The selection's bounds in text order, whichever end the caret is at.
+    std::uint64_t SelectionStart() const { return SelectionStartOf(Anchor, Caret); }
+    std::uint64_t SelectionEnd() const { return SelectionEndOf(Anchor, Caret); }
     std::int32_t CaretLine() const;
     std::int32_t CaretColumn() const;
     std::wstring VimStatusText() const;
@@ -334,6 +289,58 @@ protected:
     WindowBase& Holder() noexcept override { return Owner ? static_cast<WindowBase&>(*Owner) : *this; }
 
 private:
+    // Tests set up and look at this state through their one seam.
+    friend struct test::TextViewTestAccess;
+
+    ViewerBase* Owner = nullptr;
+    const Document* Doc = nullptr;
+    std::vector<std::int32_t> RowStarts;  // lines + 1 entries, or empty when row = line
+    std::int32_t WrapCells = kMinWrapCells;
+    std::int32_t TopRow = 0;
+    std::int32_t ScrollX = 0;  // pixels; 0 while wrapping
+    std::int32_t WheelRest = 0;
+    std::uint64_t Anchor = 0;
+    std::uint64_t Caret = 0;
+    // A Caret equal to this offset on a wrap boundary is drawn at the end of the upper row.
+    std::int64_t RowEndCaret = -1;
+    bool Dragging = false;
+    bool WordDrag = false;
+    bool MinimapDrag = false;
+    std::wstring PendingLink;
+    std::uint64_t WordStart = 0;
+    std::uint64_t WordEnd = 0;
+    std::int32_t LastPercent = -1;  // last posted to the host; -1 = none
+    bool CaretVisible = true;
+    const Document* BracketDoc = nullptr;  // key of the bracket-pair cache
+    std::uint64_t BracketCaret = 0;
+    std::uint64_t BracketTextLength = 0;
+    std::int64_t BracketStart = -1;
+    std::int64_t BracketMatch = -1;
+    std::int32_t DesiredColumn = -1;  // cell column kept across vertical moves
+    FoldKind CachedFoldKind = FoldNone;  // of the Lang; FoldNone: the view does not fold
+    std::vector<FoldRange> CollapsedFolds;  // sorted by First, one per header line
+    std::vector<FoldRange> HiddenRanges;    // sorted, never overlapping nor touching
+    VimState Vim;
+    // Set while the repetitions of a counted vim command run: a move then only sets positions
+    // (the selection and the vim cursor); it neither opens folds, scrolls nor repaints, and the
+    // command shows where it ended once.
+    bool MovesOnly = false;
+    // Repaints asked for and moves of the scroll position, which tests count.
+    std::uint64_t RepaintRequests = 0;
+    std::uint64_t ScrollMoves = 0;
+
+    // Per-line caches, emptied with every Document change.
+    // Of the two lines last asked about: a vertical move between two long lines rebuilds none.
+    mutable LineColumns Columns[2];
+    mutable int ColumnsOlder = 0;
+    // The line last asked about in LineStyles, and the Styles of its first LastLineStyles.size()
+    // characters.
+    std::int32_t LastStyledLine = -1;
+    std::vector<std::uint8_t> LastLineStyles;
+    // Reused by every paint, so that a paint allocates nothing per character (a row's line number
+    // and a collapsed fold's label are the strings it builds).
+    PaintBuffers Painting;
+
     ScopedTimer blinkTimer_;       // the caret's blink (kCaretBlinkTimer)
     ScopedTimer autoScrollTimer_;  // a drag held outside the text (kAutoScrollTimer)
 

@@ -38,13 +38,13 @@ private:
 // Moves only, for the scope's life (TextView::MovesOnly).
 class MovesOnlyScope {
 public:
-    explicit MovesOnlyScope(TextView& view) : view_(view), was_(view.MovesOnly) { view.MovesOnly = true; }
-    ~MovesOnlyScope() { view_.MovesOnly = was_; }
+    explicit MovesOnlyScope(bool& movesOnly) : flag_(movesOnly), was_(movesOnly) { movesOnly = true; }
+    ~MovesOnlyScope() { flag_ = was_; }
     MovesOnlyScope(const MovesOnlyScope&) = delete;
     MovesOnlyScope& operator=(const MovesOnlyScope&) = delete;
 
 private:
-    TextView& view_;
+    bool& flag_;
     bool was_;
 };
 
@@ -282,7 +282,7 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
     enum class End { Last, Reached, Failed } end = End::Last;
     StopCheck stop;
     {
-        const MovesOnlyScope movesOnly(*this);
+        const MovesOnlyScope movesOnly(MovesOnly);
         while (left > 1) {
             if (done > 0 && stop.Asked()) {
                 DropSearchStopKeys();

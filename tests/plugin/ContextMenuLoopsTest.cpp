@@ -17,6 +17,7 @@
 namespace orlix {
 namespace {
 
+using test::Inside;
 using test::RegistryScope;
 using test::ViewerWindowFixture;
 
@@ -99,14 +100,14 @@ TEST(ContextMenuLoops, TheRealPopupRunsTheChosenItem)
     // Esc: nothing runs.
     v.View.SetCaret(3, false);
     Answering({KeyToPopup(VK_ESCAPE)}, [&] { v.ShowContextMenu(40, 40); });
-    EXPECT_EQ(v.View.Anchor, 3u);
-    EXPECT_EQ(v.View.Caret, 3u);
+    EXPECT_EQ(Inside(v.View).Anchor, 3u);
+    EXPECT_EQ(Inside(v.View).Caret, 3u);
     // Down, Down, Return: the second item, Select all.
     v.View.SetCaret(1, false);
     v.View.SetCaret(2, true);
     Answering({KeyToPopup(VK_DOWN), KeyToPopup(VK_DOWN), KeyToPopup(VK_RETURN)}, [&] { v.ShowContextMenu(40, 40); });
-    EXPECT_EQ(v.View.Anchor, 0u);
-    EXPECT_EQ(v.View.Caret, v.ShownDocument().Text.size());
+    EXPECT_EQ(Inside(v.View).Anchor, 0u);
+    EXPECT_EQ(Inside(v.View).Caret, v.ShownDocument().Text.size());
 }
 
 TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom)

@@ -241,7 +241,7 @@ LangPtr IndentLang(std::int32_t size)
 
 // clang-format off
 const StateRow kStates[] = {
-    {"copy with a selection", [](Viewer& v) { v.View.Anchor = 0; v.View.Caret = 2; }, menu_id::Copy, false, false},
+    {"copy with a selection", [](Viewer& v) { test::Inside(v.View).Select(0, 2); }, menu_id::Copy, false, false},
     {"formatted JSON", [](Viewer& v) { test::Inside(v).Shell.Formatted = true; test::Inside(v).ActiveLang = test::JsonLang(); }, menu_id::Formatted, true, false},
     {"formatted without formatter", [](Viewer& v) { test::Inside(v).Shell.Formatted = true; }, menu_id::Formatted, false, true},
     {"line styles", [](Viewer& v) { test::Inside(v).ActiveLang = LogLang(); test::Inside(v).Settings.LineBackground = true; }, menu_id::LineBackground, true, false},
@@ -310,14 +310,14 @@ TEST(ContextMenu, CodeFoldingFollowsTheFoldKind)
     ViewerWindowFixture f;
     ASSERT_TRUE(f.created);
     f.Show(L"a {\n  b\n}\n", test::FoldingBraceLang());
-    ASSERT_NE(f.viewer->View.CachedFoldKind, FoldNone);
+    ASSERT_NE(test::Inside(f.viewer->View).CachedFoldKind, FoldNone);
     const UniqueMenu menu = BuildContextMenu(*f.viewer);
     const test::MenuItemState folding = ItemById(menu.Get(), menu_id::Fold);
     EXPECT_FALSE(folding.Greyed);
     f.viewer->OnCommand(menu_id::FoldAll);
-    EXPECT_FALSE(f.viewer->View.CollapsedFolds.empty());
+    EXPECT_FALSE(test::Inside(f.viewer->View).CollapsedFolds.empty());
     f.viewer->OnCommand(menu_id::UnfoldAll);
-    EXPECT_TRUE(f.viewer->View.CollapsedFolds.empty());
+    EXPECT_TRUE(test::Inside(f.viewer->View).CollapsedFolds.empty());
 }
 
 TEST(ContextMenu, ResultsOfOnCommand)
@@ -369,7 +369,7 @@ const ActionRow kActions[] = {
     {menu_id::TabWidth8, L"TabWidth", L"8",
      [](Viewer& v, std::int32_t) { return v.View.TabWidth() == 8; }, nullptr},
     {menu_id::Wrap, L"Wrap", L"1",
-     [](Viewer& v, std::int32_t) { return !v.View.RowStarts.empty(); }, nullptr},
+     [](Viewer& v, std::int32_t) { return !test::Inside(v.View).RowStarts.empty(); }, nullptr},
     {menu_id::Minimap, L"Minimap", L"1",
      [](Viewer& v, std::int32_t right) { return v.View.TextRight() < right; },
      [](Viewer& v) { return v.View.TextRight(); }},
@@ -428,15 +428,15 @@ TEST(ContextMenu, CursorAndVimMode)
     // The blink timer went with the caret: killing it again finds none.
     EXPECT_FALSE(KillTimer(v.TextWindow(), kCaretBlinkTimer));
 
-    v.View.Vim.Mode = VimModeKind::Visual;
-    v.View.Vim.Count = 3;
+    test::Inside(v.View).Vim.Mode = VimModeKind::Visual;
+    test::Inside(v.View).Vim.Count = 3;
     v.OnCommand(menu_id::VimMode);
     EXPECT_TRUE(v.VimMode);
     EXPECT_TRUE(v.Cursor);
     EXPECT_EQ(IniValue(f, L"VimMode"), L"1");
     EXPECT_EQ(IniValue(f, L"Cursor"), L"1");
-    EXPECT_EQ(v.View.Vim.Mode, VimModeKind::Normal);
-    EXPECT_EQ(v.View.Vim.Count, 0);
+    EXPECT_EQ(test::Inside(v.View).Vim.Mode, VimModeKind::Normal);
+    EXPECT_EQ(test::Inside(v.View).Vim.Count, 0);
     EXPECT_TRUE(KillTimer(v.TextWindow(), kCaretBlinkTimer));
 }
 

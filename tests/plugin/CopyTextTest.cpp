@@ -1,4 +1,5 @@
 // The text a copy puts on the clipboard, and the clipboard write itself.
+#include "TextViewTestAccess.h"
 #include "ViewerTestAccess.h"
 #include "plugin/CopyText.h"
 #include "plugin/Viewer.h"
@@ -115,8 +116,7 @@ struct CopyingViewer {
     }
     std::wstring CopyRange(std::uint64_t from, std::uint64_t to)
     {
-        viewer.View.Anchor = from;
-        viewer.View.Caret = to;
+        test::Inside(viewer.View).Select(from, to);
         CopyToClipboard(nullptr, L"before", false, 0);
         viewer.CopySelection();
         return ClipboardContent();
@@ -172,8 +172,7 @@ TEST(CopySelection, HandsTheClipboardOneTerminatedBlock)
         GlobalFree(block);
         return true;
     });
-    v.viewer.View.Anchor = 0;
-    v.viewer.View.Caret = test::Inside(v.viewer).PlainDocument->Text.size();
+    test::Inside(v.viewer.View).Select(0, test::Inside(v.viewer).PlainDocument->Text.size());
     v.viewer.CopySelection();
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(handed, L"{\r\n\"a\": 1\r\n}");

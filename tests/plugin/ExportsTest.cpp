@@ -1,11 +1,11 @@
 // Loads the built plugin as the host does and resolves every export the .def file lists; then
 // drives the exports linked into this program, with faults thrown where a file is shown and
 // where the windows are made.
-#include "ViewerTestAccess.h"
 #include "FaultScope.h"
 #include "RecordingPrintTarget.h"
 #include "SettingsTestSupport.h"
 #include "TextWindowFixture.h"
+#include "ViewerTestAccess.h"
 
 #include "defs/DefinitionRegistry.h"
 #include "plugin/ListerApi.h"
@@ -207,11 +207,11 @@ TEST_F(ExportsInProgram, AFaultWhileShowingTheNextFileAnswersOneAndKeepsTheShown
     }
     EXPECT_EQ(orlix::ViewerFromWindow(window), &viewer);
     EXPECT_EQ(orlix::test::Inside(viewer).FilePath, longFile);
-    EXPECT_EQ(viewer.View.Doc, orlix::test::Inside(viewer).PlainDocument.get());
+    EXPECT_EQ(orlix::test::Inside(viewer.View).Doc, orlix::test::Inside(viewer).PlainDocument.get());
     EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->Text, many);
     EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->LineCount(), 101);
-    EXPECT_EQ(viewer.View.Caret, 5u);
-    EXPECT_EQ(viewer.View.TopRow, 7);
+    EXPECT_EQ(orlix::test::Inside(viewer.View).Caret, 5u);
+    EXPECT_EQ(orlix::test::Inside(viewer.View).TopRow, 7);
     // The viewer goes on working: the next file is shown.
     EXPECT_EQ(ListLoadNextW(host.Window(), window, second.data(), 0), 0);
     EXPECT_EQ(orlix::test::Inside(viewer).FilePath, second);
@@ -246,7 +246,7 @@ TEST_F(ExportsInProgram, WhileAJobPrintsTheNextFileAndNewParametersApplyAtOnce)
         if (WaitForSingleObject(reached, 0) != WAIT_OBJECT_0) return;  // the worker is at its first page
         if (next < 0) {
             next = ListLoadNextW(host.Window(), window, second.data(), 0);
-            shown = viewer.View.Doc->Text;
+            shown = orlix::test::Inside(viewer.View).Doc->Text;
             parameters = ListSendCommand(window, 2, dark ? 0 : 0x80);
             darkNow = viewer.Ui.Dark;
         }

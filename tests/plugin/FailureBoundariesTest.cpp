@@ -1,8 +1,8 @@
 // A viewer's windows survive a handler that throws: a failed paint, a failed key command, a
 // failed creation of the text window; and no key is posted anywhere without a host window.
 #include "FaultScope.h"
-#include "TestFiles.h"
 #include "Png.h"
+#include "TestFiles.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
 
@@ -78,14 +78,14 @@ TEST(FailureBoundaries, AThrowingKeyCommandAnswersZeroAndTheViewerWorksAfterward
             EXPECT_EQ(SendMessageW(target, WM_KEYDOWN, 'A', 0), 0);
             EXPECT_TRUE(fault.Hit());
         }
-        EXPECT_EQ(v.View.Caret, 0u);
+        EXPECT_EQ(Inside(v.View).Caret, 0u);
         EXPECT_TRUE(IsWindow(target));
         // Nothing of the failed key reached the host.
         MSG msg;
         EXPECT_FALSE(PeekMessageW(&msg, f.Host().Window(), WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
         EXPECT_EQ(SendMessageW(target, WM_KEYDOWN, 'A', 0), 0);
-        EXPECT_EQ(std::min(v.View.Anchor, v.View.Caret), 0u);
-        EXPECT_EQ(std::max(v.View.Anchor, v.View.Caret), size);
+        EXPECT_EQ(std::min(Inside(v.View).Anchor, Inside(v.View).Caret), 0u);
+        EXPECT_EQ(std::max(Inside(v.View).Anchor, Inside(v.View).Caret), size);
     }
     // An unbound key passes no fault site.
     FaultScope fault(FaultSite::KeyCommand);

@@ -1,4 +1,5 @@
 // Starting the external editor and the host program: the command lines they get.
+#include "TextViewTestAccess.h"
 #include "ViewerTestAccess.h"
 #include "plugin/HostIntegration.h"
 #include "plugin/KeyBindings.h"
@@ -248,15 +249,15 @@ TEST(OpenInEditor, F4OpensTheViewersFileAtThePlainCaret)
     test::Inside(viewer).FormattedBuilt = true;
     test::Inside(viewer).Shell.Formatted = true;
     viewer.View.SetDocument(test::Inside(viewer).FormattedDocument.get(), false);
-    viewer.View.Caret = viewer.View.Anchor = formatted.find(L"\"b\"");
-    ASSERT_EQ(test::Inside(viewer).FormattedDocument->LineFromOffset(viewer.View.Caret), 3);  // line 4 formatted
+    test::Inside(viewer.View).Place(formatted.find(L"\"b\""));
+    ASSERT_EQ(test::Inside(viewer).FormattedDocument->LineFromOffset(test::Inside(viewer.View).Caret), 3);  // line 4 formatted
 
     EXPECT_TRUE(viewer.HandleKey(VK_F4));  // "b" stands on plain line 2, column 6
     test::Inside(viewer).Settings.Cursor = false;  // EditorArgs ignored
     EXPECT_TRUE(viewer.HandleKey(VK_F4));
     test::Inside(viewer).Settings.Cursor = true;
     viewer.View.SetDocument(test::Inside(viewer).PlainDocument.get(), false);  // the plain view counts as it stands
-    viewer.View.Caret = viewer.View.Anchor = plain.find(L"\"a\"") + 1;
+    test::Inside(viewer.View).Place(plain.find(L"\"a\"") + 1);
     EXPECT_TRUE(viewer.HandleKey(VK_F4));
     test::Inside(viewer).FilePath.clear();
     viewer.HandleKey(VK_F4);  // no file: nothing

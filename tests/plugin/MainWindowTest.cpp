@@ -2,11 +2,11 @@
 // of the buttons (with the definition-errors notice), the keyboard's context menu, the Alt
 // bindings, every toolbar item's action, the look and DPI messages and the bars as they render.
 #include "ChildProcess.h"
-#include "ScopedLogPixels.h"
 #include "ContextMenuTestSupport.h"
 #include "DibSurface.h"
 #include "LoopAnswers.h"
 #include "PointerBack.h"
+#include "ScopedLogPixels.h"
 #include "ViewerWindowFixture.h"
 
 #include "plugin/ContextMenu.h"
@@ -25,6 +25,7 @@ using test::Answering;
 using test::AnswerStep;
 using test::BoxesWhile;
 using test::HeldKeys;
+using test::Inside;
 using test::PostedMessage;
 using test::RegistryScope;
 using test::ViewerWindowFixture;
@@ -523,12 +524,12 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
          true},
         {"10 the next match", kItemNext,
          [&] {
-             EXPECT_EQ(v.View.Anchor, first());
-             EXPECT_EQ(v.View.Caret, first() + 5);
+             EXPECT_EQ(Inside(v.View).Anchor, first());
+             EXPECT_EQ(Inside(v.View).Caret, first() + 5);
          },
          false},
-        {"10 the one after", kItemNext, [&] { EXPECT_GT(v.View.Anchor, first() + 5); }, false},
-        {"9 back to the first", kItemPrevious, [&] { EXPECT_EQ(v.View.Anchor, first()); }, false},
+        {"10 the one after", kItemNext, [&] { EXPECT_GT(Inside(v.View).Anchor, first() + 5); }, false},
+        {"9 back to the first", kItemPrevious, [&] { EXPECT_EQ(Inside(v.View).Anchor, first()); }, false},
         {"11 regular expressions", kItemRegex,
          [&] {
              EXPECT_TRUE(v.Shell().SearchRegex);

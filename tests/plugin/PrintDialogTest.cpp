@@ -1,7 +1,7 @@
-#include "ViewerTestAccess.h"
 #include "LoopAnswers.h"
 #include "TestPrinter.h"
 #include "TextWindowFixture.h"
+#include "ViewerTestAccess.h"
 
 #include "defs/LangChoice.h"
 #include "defs/TextDecoding.h"
@@ -60,7 +60,7 @@ protected:
         std::wstring text;
         for (int i = 0; i < 150; ++i) text += L"x = " + std::to_wstring(i) + L"; // comment\n";
         test::Inside(*viewer).PlainDocument->SetText(text, *lang, 4);
-        viewer->View.Doc = test::Inside(*viewer).PlainDocument.get();
+        test::Inside(viewer->View).Doc = test::Inside(*viewer).PlainDocument.get();
         main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.Window());
         g_deleted = 0;
     }
@@ -106,8 +106,7 @@ TEST_F(PrintDialogTest, OkPrintsPostScriptAndCancelPrintsNothing)
     EXPECT_NE(all.find(colour), std::string::npos) << colour;
 
     // The selection of two lines prints on one page.
-    viewer->View.Anchor = test::Inside(*viewer).PlainDocument->LineStarts[3];
-    viewer->View.Caret = test::Inside(*viewer).PlainDocument->LineStarts[5];
+    test::Inside(viewer->View).Select(test::Inside(*viewer).PlainDocument->LineStarts[3], test::Inside(*viewer).PlainDocument->LineStarts[5]);
     DeleteFileW(output.c_str());
     EXPECT_EQ(PrintAnswering([](HWND dialog) {
                   SendMessageW(GetDlgItem(dialog, kSelectionButton), BM_CLICK, 0, 0);

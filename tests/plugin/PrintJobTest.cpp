@@ -1,8 +1,8 @@
-#include "ViewerTestAccess.h"
 #include "ContextMenuTestSupport.h"
 #include "RecordingPrintTarget.h"
 #include "SettingsTestSupport.h"
 #include "TextWindowFixture.h"
+#include "ViewerTestAccess.h"
 
 #include "defs/DefinitionLoader.h"
 #include "defs/DefinitionRegistry.h"
@@ -69,7 +69,7 @@ protected:
         test::Inside(*viewer).FilePath = settings.Folder().Write(L"job.txt", std::string(text.begin(), text.end()));
         test::Inside(*viewer).ActiveLang = PlainTextLang();
         test::Inside(*viewer).PlainDocument->SetText(text, *viewer->ActiveLang, 4);
-        viewer->View.Doc = test::Inside(*viewer).PlainDocument.get();
+        test::Inside(viewer->View).Doc = test::Inside(*viewer).PlainDocument.get();
         main = viewer->CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host.Window());
         g_deleted = 0;
         g_tick = 0;
@@ -213,7 +213,7 @@ TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItSt
         other.Lang = PlainTextLang();
         viewer->SetFile(std::move(other), L"C:\\work\\other.txt");
         EXPECT_EQ(test::Inside(*viewer).FilePath, L"C:\\work\\other.txt");
-        EXPECT_EQ(viewer->View.Doc->Text, L"another file");
+        EXPECT_EQ(test::Inside(viewer->View).Doc->Text, L"another file");
         LoadDefinitions();
         EXPECT_NE(FindLangByName(L"Reloaded"), nullptr);
         // The job holds the Document it prints; the viewer has let it go.

@@ -1,6 +1,6 @@
-#include "ViewerTestAccess.h"
 #include "RecordingPrintTarget.h"
 #include "TextWindowFixture.h"
+#include "ViewerTestAccess.h"
 
 #include "defs/LangChoice.h"
 #include "defs/Scheme.h"
@@ -84,7 +84,7 @@ protected:
     {
         test::Inside(viewer).ActiveLang = lang ? lang : PlainTextLang();
         test::Inside(viewer).PlainDocument->SetText(text, *viewer.ActiveLang, 4);
-        viewer.View.Doc = test::Inside(viewer).PlainDocument.get();
+        test::Inside(viewer.View).Doc = test::Inside(viewer).PlainDocument.get();
     }
 
     std::unique_ptr<PrintJob> Job(int flags, const RECT* margins, PrinterMetrics metrics = Paper(),

@@ -1,3 +1,4 @@
+#include "TextViewTestAccess.h"
 #include "ViewerTestAccess.h"
 #include "plugin/Viewer.h"
 
@@ -20,7 +21,7 @@ struct ShownViewer {
     }
     std::pair<std::uint64_t, std::uint64_t> Selection() const
     {
-        return {std::min(viewer.View.Anchor, viewer.View.Caret), std::max(viewer.View.Anchor, viewer.View.Caret)};
+        return {viewer.View.SelectionStart(), viewer.View.SelectionEnd()};
     }
     Viewer viewer;
 };
@@ -121,7 +122,7 @@ TEST(RunSearch, AStoppedSearchChangesNothing)
     SetSearchStopProbe(nullptr);
     EXPECT_TRUE(test::Inside(v).RegexError);
     EXPECT_EQ(test::Inside(v).LastSearchText, L"foo");
-    EXPECT_EQ(v.View.Anchor, text.size() - 3);
+    EXPECT_EQ(test::Inside(v.View).Anchor, text.size() - 3);
 }
 
 } // namespace

@@ -77,18 +77,18 @@ TEST_F(SearchField, EnterAndF3SearchForwardShiftBackwardAndWrapOnce)
 {
     SetText(L"beta");
     Key(VK_RETURN);
-    EXPECT_EQ(v().View.Anchor, 6u);
-    EXPECT_EQ(v().View.Caret, 10u);
+    EXPECT_EQ(test::Inside(v().View).Anchor, 6u);
+    EXPECT_EQ(test::Inside(v().View).Caret, 10u);
     Key(VK_F3);
-    EXPECT_EQ(v().View.Anchor, 17u);
+    EXPECT_EQ(test::Inside(v().View).Anchor, 17u);
     // Nothing ahead: the search starts over from the top.
     Key(VK_RETURN);
-    EXPECT_EQ(v().View.Anchor, 6u);
+    EXPECT_EQ(test::Inside(v().View).Anchor, 6u);
     EXPECT_FALSE(test::Inside(v()).NotFound);
     Key(VK_RETURN, true);  // backward from the first: wraps to the last
-    EXPECT_EQ(v().View.Anchor, 17u);
+    EXPECT_EQ(test::Inside(v().View).Anchor, 17u);
     Key(VK_F3, true);
-    EXPECT_EQ(v().View.Anchor, 6u);
+    EXPECT_EQ(test::Inside(v().View).Anchor, 6u);
     EXPECT_EQ(test::Inside(v()).LastSearchText, L"beta");
 }
 
@@ -108,17 +108,17 @@ TEST_F(SearchField, AMissOrABadExpressionTurnsTheFrameRedUntilTheTextChanges)
     SetText(L"gam+a");
     Key(VK_RETURN);
     EXPECT_FALSE(test::Inside(v()).NotFound);
-    EXPECT_EQ(v().View.Anchor, 11u);
+    EXPECT_EQ(test::Inside(v().View).Anchor, 11u);
 }
 
 TEST_F(SearchField, AnEmptyEnterChangesNothing)
 {
     SetText(L"");
     test::Inside(v()).NotFound = true;
-    v().View.Anchor = v().View.Caret = 3;
+    test::Inside(v().View).Place(3);
     Key(VK_RETURN);
     EXPECT_TRUE(test::Inside(v()).NotFound);
-    EXPECT_EQ(v().View.Caret, 3u);
+    EXPECT_EQ(test::Inside(v().View).Caret, 3u);
 }
 
 TEST_F(SearchField, CtrlASelectsAllAndControlCharactersAreSwallowed)
@@ -171,7 +171,7 @@ TEST_F(SearchField, TheFieldAndTheRegexToggleKeepTheFocusOtherItemsGiveItToTheTe
     EXPECT_EQ(GetFocus(), v().TextWindow());
     SetText(L"gamma");
     v().OnToolbarItem(kItemNext);
-    EXPECT_EQ(v().View.Anchor, 11u);
+    EXPECT_EQ(test::Inside(v().View).Anchor, 11u);
     EXPECT_EQ(GetFocus(), v().TextWindow());
 }
 

@@ -4,8 +4,8 @@
 // with a fold collapsed from its chevron, and a vim V-LINE selection.
 #include "LoopAnswers.h"
 #include "MessagePump.h"
-#include "PointerBack.h"
 #include "Png.h"
+#include "PointerBack.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
 
@@ -168,8 +168,8 @@ TEST(TextWindowInViewer, SelectionsByTheMouseAndVimAreShot)
     Mouse(text, WM_MOUSEMOVE, x(26), y(3), MK_LBUTTON);
     Mouse(text, WM_LBUTTONUP, x(26), y(3));
     const std::uint64_t start = test::Inside(v).PlainDocument->LineStarts[3];
-    EXPECT_EQ(view.Anchor, start + 4);
-    EXPECT_EQ(view.Caret, start + 30);
+    EXPECT_EQ(test::Inside(view).Anchor, start + 4);
+    EXPECT_EQ(test::Inside(view).Caret, start + 30);
     EXPECT_TRUE(Save(f, L"word-drag-focused"));
     SetFocus(f.Host().Window());
     ASSERT_NE(GetFocus(), text);
@@ -182,13 +182,13 @@ TEST(TextWindowInViewer, SelectionsByTheMouseAndVimAreShot)
     Mouse(text, WM_LBUTTONDOWN, view.GutterWidth() - view.Px(kFoldColumn) / 2, y(4), MK_LBUTTON);
     Mouse(text, WM_LBUTTONUP, view.GutterWidth() - view.Px(kFoldColumn) / 2, y(4));
     EXPECT_TRUE(view.IsCollapsedAt(4));
-    EXPECT_EQ(view.Anchor, test::Inside(v).PlainDocument->LineStarts[12]);
+    EXPECT_EQ(test::Inside(view).Anchor, test::Inside(v).PlainDocument->LineStarts[12]);
     EXPECT_TRUE(Save(f, L"line-and-fold"));
 
     // Vim: two lines in V-LINE from the caret.
     view.Expand(4);
     test::Inside(v).Settings.VimMode = true;
-    view.Anchor = view.Caret = test::Inside(v).PlainDocument->LineStarts[5] + 4;
+    test::Inside(view).Place(test::Inside(v).PlainDocument->LineStarts[5] + 4);
     view.VimReset();
     for (const wchar_t c : std::wstring(L"Vj")) SendMessageW(text, WM_CHAR, c, 1);
     EXPECT_EQ(view.VimStatusText(), L"V-LINE");

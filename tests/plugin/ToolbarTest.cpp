@@ -15,6 +15,7 @@
 namespace orlix {
 namespace {
 
+using test::Inside;
 using test::ViewerWindowFixture;
 
 struct Tool {
@@ -169,11 +170,11 @@ TEST(StatusText, RightTextCountsLinesAndColumns)
     ASSERT_TRUE(f.created);
     f.Show(TwelveThousandLines());
     Viewer& v = *f.viewer;
-    v.View.Anchor = v.View.Caret = 1233 * 11 + 4;
+    Inside(v.View).Place(1233 * 11 + 4);
     const std::wstring ln = GermanUi() ? L"Zeile 1.234, Spalte 5  \u00b7  Zeilen: 12.000"
                                        : L"Ln 1,234, Col 5  \u00b7  Lines: 12,000";
     EXPECT_EQ(v.RightStatusText(), ln);
-    v.View.Anchor = v.View.Caret = 0;
+    Inside(v.View).Place(0);
     EXPECT_EQ(v.RightStatusText().find(L" ("), std::wstring::npos);
 }
 
@@ -184,8 +185,7 @@ TEST(StatusText, TwentyCharactersOfTenCharacterLinesSelected)
     // Lines of ten characters with their breaks.
     f.Show(L"abcdefghi\nabcdefghi\nabcdefghi\nabcdefghi\nabcdefghi\n");
     Viewer& v = *f.viewer;
-    v.View.Anchor = 20;  // start of line 3
-    v.View.Caret = 40;   // start of line 5
+    Inside(v.View).Select(20, 40);  // from the start of line 3 to that of line 5
     const std::wstring right = v.RightStatusText();
     EXPECT_NE(right.find(GermanUi() ? L"20 markiert" : L"20 selected"), std::wstring::npos) << right;
     EXPECT_EQ(right.substr(right.size() - 4), L" (2)");
@@ -265,10 +265,9 @@ TEST(ToolbarTexts, DISABLED_German)
     wchar_t cue[64] = {};
     SendMessageW(test::Inside(v).SearchBox.Get(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
     EXPECT_STREQ(cue, L"Suchen");
-    v.View.Anchor = v.View.Caret = 1233 * 11 + 4;
+    Inside(v.View).Place(1233 * 11 + 4);
     EXPECT_EQ(v.RightStatusText(), L"Zeile 1.234, Spalte 5  \u00b7  Zeilen: 12.000");
-    v.View.Anchor = 22;
-    v.View.Caret = 44;
+    Inside(v.View).Select(22, 44);
     EXPECT_EQ(v.RightStatusText(), L"Zeile 5, Spalte 1  \u00b7  22 markiert  \u00b7  Zeilen: 12.000 (2)");
     f.Show(L"{\"a\":1}", test::JsonLang());
     v.SetFormatted(true);

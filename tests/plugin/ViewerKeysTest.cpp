@@ -2,8 +2,8 @@
 // that reach the host, the wheel, the scroll bars and the toolbar's press and release.
 #include "LoopAnswers.h"
 #include "RecordingPrintTarget.h"
-#include "ViewerWindowFixture.h"
 #include "TestFiles.h"
+#include "ViewerWindowFixture.h"
 
 #include "plugin/HostIntegration.h"
 #include "view/WinHandles.h"
@@ -107,8 +107,7 @@ TEST_F(ViewerKeys, CopyKeyInTheTextWindowCopiesTheSelection)
 {
     fixture.Show(L"alpha\nbeta\n");
     SetClipboard(L"old");
-    viewer().View.Anchor = 0;
-    viewer().View.Caret = 8;
+    Inside(viewer().View).Select(0, 8);
     {
         HeldKeys keys(true);
         Send(text(), WM_KEYDOWN, 'C');
@@ -225,16 +224,16 @@ TEST_F(ViewerKeys, PageDownAndArrowsScrollWithoutACaret)
     fixture.Show(test::Lines(1000));
     const std::int32_t page = viewer().View.VisibleRows();
     Send(text(), WM_KEYDOWN, VK_NEXT);
-    EXPECT_GT(viewer().View.TopRow, 0);
-    EXPECT_LE(viewer().View.TopRow, page);
+    EXPECT_GT(Inside(viewer().View).TopRow, 0);
+    EXPECT_LE(Inside(viewer().View).TopRow, page);
     Send(text(), WM_KEYDOWN, VK_DOWN);
-    const std::int32_t top = viewer().View.TopRow;
+    const std::int32_t top = Inside(viewer().View).TopRow;
     Send(text(), WM_KEYDOWN, VK_UP);
-    EXPECT_EQ(viewer().View.TopRow, top - 1);
+    EXPECT_EQ(Inside(viewer().View).TopRow, top - 1);
     Send(text(), WM_KEYDOWN, VK_END);
-    EXPECT_EQ(viewer().View.TopRow, viewer().View.RowCount() - page);
+    EXPECT_EQ(Inside(viewer().View).TopRow, viewer().View.RowCount() - page);
     Send(text(), WM_KEYDOWN, VK_HOME);
-    EXPECT_EQ(viewer().View.TopRow, 0);
+    EXPECT_EQ(Inside(viewer().View).TopRow, 0);
     EXPECT_TRUE(Posted().empty());
 }
 
@@ -242,15 +241,15 @@ TEST_F(ViewerKeys, WheelAccumulatesFineDeltasAndCtrlZooms)
 {
     fixture.Show(test::Lines(1000));
     for (int i = 0; i < 3; ++i) Send(text(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-40)));
-    EXPECT_EQ(viewer().View.TopRow, 3);
+    EXPECT_EQ(Inside(viewer().View).TopRow, 3);
     Send(text(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-80)));
-    EXPECT_EQ(viewer().View.TopRow, 3);
-    EXPECT_EQ(viewer().View.WheelRest, -80);
-    viewer().View.WheelRest = 0;
+    EXPECT_EQ(Inside(viewer().View).TopRow, 3);
+    EXPECT_EQ(Inside(viewer().View).WheelRest, -80);
+    Inside(viewer().View).WheelRest = 0;
     const std::int32_t zoom = viewer().Zoom;
     Send(text(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 240));
     EXPECT_EQ(viewer().Zoom, zoom + 20);
-    EXPECT_EQ(viewer().View.TopRow, 3);
+    EXPECT_EQ(Inside(viewer().View).TopRow, 3);
 }
 
 TEST_F(ViewerKeys, ScrollBarThumbReadsTheFullPositionOn100000Rows)
@@ -260,11 +259,11 @@ TEST_F(ViewerKeys, ScrollBarThumbReadsTheFullPositionOn100000Rows)
     info.nPos = 90000;
     SetScrollInfo(text(), SB_VERT, &info, FALSE);
     Send(text(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 90000 & 0xFFFF));
-    EXPECT_EQ(viewer().View.TopRow, 90000);
+    EXPECT_EQ(Inside(viewer().View).TopRow, 90000);
     Send(text(), WM_VSCROLL, SB_LINEUP);
-    EXPECT_EQ(viewer().View.TopRow, 89999);
+    EXPECT_EQ(Inside(viewer().View).TopRow, 89999);
     Send(text(), WM_VSCROLL, SB_TOP);
-    EXPECT_EQ(viewer().View.TopRow, 0);
+    EXPECT_EQ(Inside(viewer().View).TopRow, 0);
 }
 
 TEST_F(ViewerKeys, ToolbarButtonFiresOnlyWhenReleasedOnItself)

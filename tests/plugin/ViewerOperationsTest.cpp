@@ -1,5 +1,5 @@
-#include "ViewerWindowFixture.h"
 #include "TestFiles.h"
+#include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
 
 #include "defs/DefinitionRegistry.h"
@@ -131,13 +131,13 @@ TEST(ViewerOperations, SetLangWithTheSameLangOrNullRebuildsNothing)
     const LangPtr lang = test::JsonLang();
     f.Show(L"{\"a\": 1}\n", lang);
     Viewer& v = *f.viewer;
-    v.View.Anchor = v.View.Caret = 3;
+    test::Inside(v.View).Place(3);
     v.SetLang(lang);
     v.SetLang(nullptr);
-    EXPECT_EQ(v.View.Caret, 3u);
+    EXPECT_EQ(test::Inside(v.View).Caret, 3u);
     v.SetLang(PlainTextLang());
     EXPECT_EQ(v.ActiveLang, PlainTextLang());
-    EXPECT_EQ(v.View.Caret, 0u);
+    EXPECT_EQ(test::Inside(v.View).Caret, 0u);
 }
 
 TEST(ViewerOperations, ReloadWithACodePageKeepsLineEndAndTopLine)
@@ -162,7 +162,7 @@ TEST(ViewerOperations, ReloadWithACodePageKeepsLineEndAndTopLine)
     EXPECT_EQ(test::Inside(v).ChosenCodePage, 1252);
     EXPECT_EQ(test::Inside(v).LineEnd, LineEndKind::Crlf);
     EXPECT_EQ(v.View.TopLine(), top);
-    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
+    EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
 
     DeleteFileW(path.c_str());
     const std::wstring before = test::Inside(v).PlainDocument->Text;
@@ -179,7 +179,7 @@ TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
     Viewer& v = *f.viewer;
     v.SetFormatted(true);
     EXPECT_FALSE(v.Shell().Formatted);
-    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
+    EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
 
     f.Show(L"{\"a\":[1,2]}", test::JsonLang());
     f.Host().Posted.clear();
@@ -187,17 +187,17 @@ TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
     f.Pump();
     EXPECT_TRUE(v.Shell().Formatted);
     EXPECT_TRUE(test::Inside(v).FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, test::Inside(v).FormattedDocument.get());
+    EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).FormattedDocument.get());
     EXPECT_FALSE(f.Host().Percentages().empty());
     EXPECT_EQ(ReadIntSetting(SettingId::Formatted), 1);
     EXPECT_NE(v.LeftStatusText().find(UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted")), std::wstring::npos);
 
     f.Show(L"{\"b\":2}", test::JsonLang());
     EXPECT_TRUE(test::Inside(v).FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, test::Inside(v).FormattedDocument.get());
+    EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).FormattedDocument.get());
     f.Show(L"plain again");
     EXPECT_TRUE(v.Shell().Formatted);
-    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
+    EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
     v.SetFormatted(false);  // no formatter: the setting stays
     EXPECT_TRUE(v.Shell().Formatted);
 }
@@ -213,7 +213,7 @@ TEST(ViewerOperations, AFormatterThatDeclinesLeavesThePlainTextShownAndUnmarked)
     Viewer& v = *f.viewer;
     v.SetFormatted(true);
     EXPECT_FALSE(test::Inside(v).FormattedBuilt);
-    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
+    EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
     EXPECT_EQ(test::Inside(v).PlainDocument->Text, L"text");
     EXPECT_EQ(v.LeftStatusText().find(UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted")), std::wstring::npos);
 }
@@ -229,7 +229,7 @@ TEST(ViewerOperations, WrapAndMinimapSaveAndTakeTheCaretToTheFormerTopLine)
     v.SetWrap(true);
     EXPECT_EQ(ReadIntSetting(SettingId::Wrap), 1);
     EXPECT_EQ(v.View.CaretLine(), top);
-    EXPECT_EQ(v.View.Caret, test::Inside(v).PlainDocument->LineStarts[top]);
+    EXPECT_EQ(test::Inside(v.View).Caret, test::Inside(v).PlainDocument->LineStarts[top]);
 
     v.View.SetCaret(0, false);
     v.View.ScrollTo(0, 150);
@@ -243,7 +243,7 @@ TEST(ViewerOperations, WrapAndMinimapSaveAndTakeTheCaretToTheFormerTopLine)
     v.View.ScrollTo(0, 50);
     v.SetMinimap(false);
     EXPECT_EQ(ReadIntSetting(SettingId::Minimap), 0);
-    EXPECT_EQ(v.View.Caret, 0u);  // without wrap the caret stays
+    EXPECT_EQ(test::Inside(v.View).Caret, 0u);  // without wrap the caret stays
 }
 
 TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
@@ -254,8 +254,7 @@ TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
     Viewer& v = *f.viewer;
     v.View.ScrollTo(0, 40);
     const std::int32_t top = v.View.TopLine();
-    v.View.Anchor = 2;
-    v.View.Caret = 9;
+    test::Inside(v.View).Select(2, 9);
     const LineState* states = test::Inside(v).PlainDocument->LineStates.data();
     v.SetZoom(500);
     EXPECT_EQ(v.Zoom, 400);
@@ -263,8 +262,8 @@ TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
     EXPECT_EQ(v.Ui.EffectiveFontSize, 400);
     EXPECT_TRUE(v.Ui.FontChanged);
     EXPECT_EQ(test::Inside(v).PlainDocument->LineStates.data(), states);  // not tokenized again
-    EXPECT_EQ(v.View.Anchor, 2u);
-    EXPECT_EQ(v.View.Caret, 9u);
+    EXPECT_EQ(test::Inside(v.View).Anchor, 2u);
+    EXPECT_EQ(test::Inside(v.View).Caret, 9u);
     EXPECT_EQ(v.View.TopLine(), top);
     v.SetZoom(10);
     EXPECT_EQ(v.Zoom, 30);

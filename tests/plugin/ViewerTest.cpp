@@ -1,5 +1,5 @@
-#include "ViewerTestAccess.h"
 #include "TextWindowFixture.h"
+#include "ViewerTestAccess.h"
 
 #include "defs/Scheme.h"
 #include "engine/GlyphWidthCache.h"
@@ -44,16 +44,16 @@ TEST(Viewer, StartsWithTheDefaultsOfTheKeyTable)
     EXPECT_EQ(viewer.Ui.CellWidth, 8);
     EXPECT_EQ(test::Inside(viewer).HotItem, -1);
     EXPECT_EQ(test::Inside(viewer).PressedItem, -1);
-    EXPECT_EQ(viewer.View.Owner, &viewer);
-    EXPECT_EQ(viewer.View.Doc, nullptr);
-    EXPECT_EQ(viewer.View.LastPercent, -1);
-    EXPECT_EQ(viewer.View.RowEndCaret, -1);
-    EXPECT_EQ(viewer.View.DesiredColumn, -1);
-    EXPECT_EQ(viewer.View.BracketStart, -1);
-    EXPECT_EQ(viewer.View.BracketMatch, -1);
-    EXPECT_EQ(viewer.View.Vim.SyncedAnchor, -1);
-    EXPECT_EQ(viewer.View.Vim.DesiredColumn, -1);
-    EXPECT_TRUE(viewer.View.CaretVisible);
+    EXPECT_EQ(test::Inside(viewer.View).Owner, &viewer);
+    EXPECT_EQ(test::Inside(viewer.View).Doc, nullptr);
+    EXPECT_EQ(test::Inside(viewer.View).LastPercent, -1);
+    EXPECT_EQ(test::Inside(viewer.View).RowEndCaret, -1);
+    EXPECT_EQ(test::Inside(viewer.View).DesiredColumn, -1);
+    EXPECT_EQ(test::Inside(viewer.View).BracketStart, -1);
+    EXPECT_EQ(test::Inside(viewer.View).BracketMatch, -1);
+    EXPECT_EQ(test::Inside(viewer.View).Vim.SyncedAnchor, -1);
+    EXPECT_EQ(test::Inside(viewer.View).Vim.DesiredColumn, -1);
+    EXPECT_TRUE(test::Inside(viewer.View).CaretVisible);
 }
 
 TEST(Viewer, DestructionDropsSchemeAndLangWhileTheGlyphCacheIsStillBound)

@@ -50,10 +50,10 @@ TEST(ViewerVim, ColonOpensGoToLineAndTheLineIsTaken)
                     })},
                     [&] { EXPECT_TRUE(view.VimChar(L':')); });
     EXPECT_FALSE(test::ThreadWindow(kGoToLineWindowClass, false));
-    EXPECT_EQ(view.Caret, test::Inside(*f.viewer).PlainDocument->LineStarts[4]);
+    EXPECT_EQ(test::Inside(view).Caret, test::Inside(*f.viewer).PlainDocument->LineStarts[4]);
     // The next vim key starts from there.
     view.VimChar(L'w');
-    EXPECT_EQ(view.Vim.Cursor, test::Inside(*f.viewer).PlainDocument->LineStarts[4] + 4);
+    EXPECT_EQ(test::Inside(view).Vim.Cursor, test::Inside(*f.viewer).PlainDocument->LineStarts[4] + 4);
     EXPECT_EQ(view.VimStatusText(), L"NORMAL");
 }
 
@@ -73,14 +73,14 @@ TEST(ViewerVim, SlashFocusesTheSearchFieldAndYankCopies)
     for (const wchar_t c : std::wstring(L"wvey")) view.VimChar(c);
     EXPECT_EQ(ClipboardText(), L"beta");
     EXPECT_EQ(view.VimStatusText(), L"NORMAL");
-    EXPECT_EQ(view.Vim.Cursor, 6u);
+    EXPECT_EQ(test::Inside(view).Vim.Cursor, 6u);
 
     // n repeats the viewer's last search, here the one `*` made.
     view.VimChar(L'*');
     EXPECT_EQ(test::Inside(*f.viewer).LastSearchText, L"beta");
     view.VimChar(L'0');
     view.VimChar(L'n');
-    EXPECT_EQ(view.Vim.Cursor, 6u);
+    EXPECT_EQ(test::Inside(view).Vim.Cursor, 6u);
 }
 
 // The block caret sits over the vim cursor, not over the Caret one character further; the
@@ -106,8 +106,8 @@ TEST(ViewerVim, BlockCaretOnTheCursorAndVisualColourOnBothEnds)
         return p.At(view.TextLeft() + column * v.Ui.CellWidth + v.Ui.CellWidth / 2, 0);
     };
     for (const wchar_t c : std::wstring(L"lvll")) view.VimChar(c);
-    ASSERT_EQ(view.Vim.Cursor, 3u);
-    ASSERT_EQ(view.Caret, 4u);
+    ASSERT_EQ(test::Inside(view).Vim.Cursor, 3u);
+    ASSERT_EQ(test::Inside(view).Caret, 4u);
     test::WindowPixels forward = shot();
     EXPECT_EQ(cell(forward, 1), scheme.Selection);
     EXPECT_EQ(cell(forward, 2), scheme.Selection);
@@ -116,7 +116,7 @@ TEST(ViewerVim, BlockCaretOnTheCursorAndVisualColourOnBothEnds)
     EXPECT_NE(cell(forward, 4), scheme.Foreground);
 
     for (const wchar_t c : std::wstring(L"ohh")) view.VimChar(c);
-    ASSERT_EQ(view.Vim.Cursor, 0u);
+    ASSERT_EQ(test::Inside(view).Vim.Cursor, 0u);
     test::WindowPixels backward = shot();
     EXPECT_EQ(cell(backward, 0), scheme.Foreground);
     EXPECT_EQ(cell(backward, 1), scheme.Selection);
@@ -154,12 +154,12 @@ Updates Type(VimViewer& f, const std::wstring& keys)
     TextView& view = f.viewer->View;
     f.Pump();
     f.Host().Posted.clear();
-    const std::uint64_t repaints = view.RepaintRequests, scrolls = view.ScrollMoves;
+    const std::uint64_t repaints = test::Inside(view).RepaintRequests, scrolls = test::Inside(view).ScrollMoves;
     for (const wchar_t k : keys) {
         SendMessageW(view.Window(), WM_KEYDOWN, LOBYTE(VkKeyScanW(k)), 0);
         SendMessageW(view.Window(), WM_CHAR, k, 0);
     }
-    Updates u{view.RepaintRequests - repaints, view.ScrollMoves - scrolls, 0};
+    Updates u{test::Inside(view).RepaintRequests - repaints, test::Inside(view).ScrollMoves - scrolls, 0};
     f.Pump();
     u.Percentages = f.Host().Percentages().size();
     return u;
@@ -182,19 +182,19 @@ TEST(ViewerVim, ACountedCommandScrollsAndRepaintsOnce)
                           Case{L"}", false}, Case{L"{", true}, Case{L"+", false}}) {
         SCOPED_TRACE(testing::Message() << "99999" << static_cast<char>(*c.Command));
         const auto start = [&] {
-            view.Anchor = view.Caret = 0;
+            test::Inside(view).Place(0);
             view.ScrollTo(0, 0);
             view.VimReset();
             if (c.FromEnd) Type(f, L"G");
         };
         start();
-        const std::uint64_t from = view.Vim.Cursor;
+        const std::uint64_t from = test::Inside(view).Vim.Cursor;
         const Updates single = Type(f, c.Command);
         start();
-        ASSERT_EQ(view.Vim.Cursor, from);
+        ASSERT_EQ(test::Inside(view).Vim.Cursor, from);
         Type(f, L"99999");
         const Updates counted = Type(f, c.Command);
-        EXPECT_NE(view.Vim.Cursor, from);
+        EXPECT_NE(test::Inside(view).Vim.Cursor, from);
         EXPECT_LE(counted.Repaints, single.Repaints);
         EXPECT_LE(counted.Scrolls, 1u);
         EXPECT_LE(counted.Percentages, 1u);
@@ -228,17 +228,17 @@ TEST(ViewerVim, ACountedSearchLandsWhereTheRepetitionsDo)
     for (const Case& c : {Case{L"99999*", 4999}, Case{L"5001*", 1}, Case{L"10000*", 0}, Case{L"3*", 3},
                           Case{L"3#", 4997}, Case{L"99999#", 1}}) {
         SCOPED_TRACE(testing::Message() << std::string(c.Keys, c.Keys + std::wcslen(c.Keys)));
-        view.Anchor = view.Caret = 0;
+        test::Inside(view).Place(0);
         view.ScrollTo(0, 0);
         view.VimReset();
         Type(f, c.Keys);
         const std::uint64_t at = doc.LineStarts[static_cast<size_t>(hits[c.Hit])];
-        EXPECT_EQ(view.Vim.Cursor, at);
-        EXPECT_EQ(view.Anchor, at);  // the hit is selected
-        EXPECT_EQ(view.Caret, at + 1);
-        const std::int32_t row = view.RowAndColumn(view.Vim.Cursor).Row;
-        EXPECT_GE(row, view.TopRow);
-        EXPECT_LT(row, view.TopRow + view.VisibleRows());
+        EXPECT_EQ(test::Inside(view).Vim.Cursor, at);
+        EXPECT_EQ(test::Inside(view).Anchor, at);  // the hit is selected
+        EXPECT_EQ(test::Inside(view).Caret, at + 1);
+        const std::int32_t row = view.RowAndColumn(test::Inside(view).Vim.Cursor).Row;
+        EXPECT_GE(row, test::Inside(view).TopRow);
+        EXPECT_LT(row, test::Inside(view).TopRow + view.VisibleRows());
     }
 }
 
@@ -266,12 +266,12 @@ TEST(ViewerVim, EscStopsACountedSearch)
     for (const wchar_t k : std::wstring(L"99999*")) SendMessageW(view.Window(), WM_CHAR, k, 0);
     SetSearchStopProbe(nullptr);
     EXPECT_TRUE(g_stopAsked);
-    const std::int32_t line = doc.LineFromOffset(view.Vim.Cursor);
+    const std::int32_t line = doc.LineFromOffset(test::Inside(view).Vim.Cursor);
     EXPECT_GT(line, 0);      // at least one repetition ran
     EXPECT_LT(line, 1000);   // far from where all of them end
-    const std::int32_t row = view.RowAndColumn(view.Vim.Cursor).Row;
-    EXPECT_GE(row, view.TopRow);
-    EXPECT_LT(row, view.TopRow + view.VisibleRows());
+    const std::int32_t row = view.RowAndColumn(test::Inside(view).Vim.Cursor).Row;
+    EXPECT_GE(row, test::Inside(view).TopRow);
+    EXPECT_LT(row, test::Inside(view).TopRow + view.VisibleRows());
     f.Host().Posted.clear();
     f.Pump();
     for (const auto& m : f.Host().Posted) EXPECT_FALSE(m.Message == WM_KEYDOWN && m.WParam == VK_ESCAPE);

@@ -56,7 +56,7 @@ TEST(ViewerWindow, CreateFillsTheHostWithTheMainWindowAndTheTextWindowInside)
     EXPECT_EQ(ClassOf(v.TextWindow()), L"OrlixText");
     EXPECT_EQ(GetParent(v.TextWindow()), v.MainWindow);
     EXPECT_EQ(ViewerFromWindow(v.MainWindow), &v);
-    EXPECT_EQ(v.View.Owner, &v);
+    EXPECT_EQ(test::Inside(v.View).Owner, &v);
     // The layout ran: the text window lies between the bars.
     const RECT text = ClientIn(v.TextWindow(), v.MainWindow);
     EXPECT_EQ(text.top, test::Inside(v).ToolbarRect.bottom);
@@ -112,7 +112,7 @@ TEST(ViewerWindow, ShowsAFileAndFollowsTheHostsSize)
     ASSERT_TRUE(f.created);
     f.Show(L"int main()\n{\n}\n");
     Viewer& v = *f.viewer;
-    EXPECT_EQ(v.View.Doc, test::Inside(v).PlainDocument.get());
+    EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
     EXPECT_EQ(test::Inside(v).PlainDocument->LineCount(), 4);
     f.Resize(500, 400);
     EXPECT_EQ(v.StatusRect.bottom, 400);

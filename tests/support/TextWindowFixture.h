@@ -6,6 +6,7 @@
 
 #include "MessagePump.h"
 #include "TestFiles.h"
+#include "TextViewTestAccess.h"
 
 #include "defs/Lang.h"
 #include "defs/LinkRules.h"
@@ -124,8 +125,8 @@ struct StandInViewer : ViewerBase {
     }
     void CopySelection() override
     {
-        const std::uint64_t a = std::min(View->Anchor, View->Caret), b = std::max(View->Anchor, View->Caret);
-        Copied = View->Doc->Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        const std::uint64_t a = View->SelectionStart(), b = View->SelectionEnd();
+        Copied = View->ShownDoc()->Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
     }
     void FocusSearchBox() override { ++SearchBoxFocused; }
     void ShowGoToLine() override { ++GoToLineShown; }
@@ -288,7 +289,7 @@ public:
         Viewer.Wrap = true;
         View.Relayout();
         ResizeClient(View.GutterWidth() + 4 + 8 + cells * Cell(), rows * Line());
-        ASSERT_EQ(View.WrapCells, cells);
+        ASSERT_EQ(Inside(View).WrapCells, cells);
     }
 
     bool Key(UINT virtualKey, bool ctrl = false, bool shift = false, bool alt = false)

@@ -186,7 +186,7 @@ TEST_F(MinimapPaintTest, TheBandMarksTheVisibleRowsAndFollowsTheView)
         w.Show(Lines(lines, {{c.topRow, L"//top"}, {lines - 1, L"int"}}), CommentLang());
         ASSERT_EQ(w.View.RowCount(), lines);
         w.View.ScrollTo(0, c.topRow);
-        ASSERT_EQ(w.View.TopRow, c.topRow);
+        ASSERT_EQ(Inside(w.View).TopRow, c.topRow);
         DibSurface& d = Capture();
         const int fit = d.Height() / RowHeight();
         ASSERT_LT(fit, lines);
@@ -288,8 +288,7 @@ TEST_F(MinimapPaintTest, SelectionRowsAreFilledInTheSelectionColour)
         const Color colour = focused ? kSelection : kSelectionInactive;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (focused ? ", focused" : ", unfocused"));
-            w.View.Anchor = c.from;
-            w.View.Caret = c.to;
+            Inside(w.View).Select(c.from, c.to);
             DibSurface& d = Capture();
             ASSERT_EQ(d.Width(), 600);
             for (const Probe& p : c.probes) {
@@ -309,7 +308,7 @@ TEST_F(MinimapPaintTest, WrappedLineShowsEachRowsColumns)
 {
     w.Viewer.Wrap = true;
     w.Show(L"x", CommentLang());
-    const int cells = w.View.WrapCells;
+    const int cells = Inside(w.View).WrapCells;
     ASSERT_GE(cells, 20);
     // One line: cells of text, then a comment starting on the second wrapped row.
     std::wstring line = std::wstring(static_cast<size_t>(cells), L'x') + L"   //" + std::wstring(10, L'c');

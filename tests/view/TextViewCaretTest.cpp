@@ -7,9 +7,10 @@
 namespace orlix {
 namespace {
 
-using test::TextWindowFixture;
+using test::Inside;
 using test::kLongDeadlineMs;
 using test::PumpUntil;
+using test::TextWindowFixture;
 
 struct KeyCase {
     const wchar_t* text;
@@ -23,11 +24,11 @@ void RunKeys(TextWindowFixture& f, std::initializer_list<KeyCase> cases, std::sh
 {
     for (const KeyCase& k : cases) {
         f.Show(k.text, lang);
-        f.View.Anchor = k.anchor;
-        f.View.Caret = k.caret;
+        Inside(f.View).Select(k.anchor, k.caret);
         EXPECT_TRUE(f.Key(k.key, k.ctrl, k.shift)) << k.key;
-        EXPECT_EQ(f.View.Caret, k.expectCaret) << "key " << k.key << " from " << k.caret << " ctrl " << k.ctrl;
-        EXPECT_EQ(f.View.Anchor, k.expectAnchor) << "key " << k.key << " from " << k.caret << " ctrl " << k.ctrl;
+        EXPECT_EQ(Inside(f.View).Caret, k.expectCaret) << "key " << k.key << " from " << k.caret << " ctrl " << k.ctrl;
+        EXPECT_EQ(Inside(f.View).Anchor, k.expectAnchor)
+            << "key " << k.key << " from " << k.caret << " ctrl " << k.ctrl;
     }
 }
 
@@ -68,9 +69,9 @@ TEST(TextViewCaret, LeftAndRightSkipHiddenLines)
     ASSERT_TRUE(f.View.IsLineHidden(2));
     f.View.SetCaret(f.Doc.LineStarts[4], false);
     EXPECT_TRUE(f.Key(VK_LEFT));
-    EXPECT_EQ(f.View.Caret, 3u);  // the end of the header line
+    EXPECT_EQ(Inside(f.View).Caret, 3u);  // the end of the header line
     EXPECT_TRUE(f.Key(VK_RIGHT));
-    EXPECT_EQ(f.View.Caret, f.Doc.LineStarts[4]);
+    EXPECT_EQ(Inside(f.View).Caret, f.Doc.LineStarts[4]);
 }
 
 TEST(TextViewCaret, HomeEndAndTheirCtrlForms)
@@ -98,20 +99,20 @@ TEST(TextViewCaret, HomeAndEndByWrappedRow)
     f.WrapAt(10);
     f.View.SetCaret(3, false);
     ASSERT_TRUE(f.Key(VK_END));
-    EXPECT_EQ(f.View.Caret, 10u);
-    EXPECT_EQ(f.View.RowEndCaret, 10);
+    EXPECT_EQ(Inside(f.View).Caret, 10u);
+    EXPECT_EQ(Inside(f.View).RowEndCaret, 10);
     const RowAndCol drawn = f.View.RowAndColumn(10);
     EXPECT_EQ(drawn.Row, 0);  // at the end of the first row, not the start of the second
     EXPECT_EQ(drawn.Column, 10);
     ASSERT_TRUE(f.Key(VK_END));
-    EXPECT_EQ(f.View.Caret, 30u);  // the second End goes on to the line end
+    EXPECT_EQ(Inside(f.View).Caret, 30u);  // the second End goes on to the line end
 
     f.View.SetCaret(15, false);
     ASSERT_TRUE(f.Key(VK_HOME));
-    EXPECT_EQ(f.View.Caret, 10u);
+    EXPECT_EQ(Inside(f.View).Caret, 10u);
     f.Viewer.WrapHomeEnd = false;
     ASSERT_TRUE(f.Key(VK_END));
-    EXPECT_EQ(f.View.Caret, 30u);
+    EXPECT_EQ(Inside(f.View).Caret, 30u);
 }
 
 TEST(TextViewCaret, UpAndDownKeepTheCellColumn)
@@ -129,10 +130,10 @@ TEST(TextViewCaret, UpAndDownKeepTheCellColumn)
     f.View.SetCaret(6, false);
     f.Key(VK_DOWN);
     f.Key(VK_DOWN);
-    EXPECT_EQ(f.View.Caret, 18u);
+    EXPECT_EQ(Inside(f.View).Caret, 18u);
     f.Key(VK_UP);
     f.Key(VK_UP);
-    EXPECT_EQ(f.View.Caret, 6u);
+    EXPECT_EQ(Inside(f.View).Caret, 6u);
 }
 
 TEST(TextViewCaret, UpAndDownOverWideCharacters)
@@ -155,13 +156,13 @@ TEST(TextViewCaret, DownStepsThroughWrappedRows)
     const std::uint64_t expected[] = {13, 23, 34, 36};
     for (const std::uint64_t e : expected) {
         ASSERT_TRUE(f.Key(VK_DOWN));
-        EXPECT_EQ(f.View.Caret, e);
+        EXPECT_EQ(Inside(f.View).Caret, e);
     }
     // And back up, row by row, keeping the column.
     const std::uint64_t up[] = {23, 13, 3};
     for (const std::uint64_t e : up) {
         f.Key(VK_UP);
-        EXPECT_EQ(f.View.Caret, e);
+        EXPECT_EQ(Inside(f.View).Caret, e);
     }
 }
 
@@ -174,16 +175,16 @@ TEST(TextViewCaret, PageKeysAndKeysLeftAlone)
     f.ResizeRows(20);
     ASSERT_TRUE(f.Key(VK_NEXT));
     EXPECT_EQ(f.View.CaretLine(), 19);
-    EXPECT_EQ(f.View.TopRow, 19);
+    EXPECT_EQ(Inside(f.View).TopRow, 19);
     ASSERT_TRUE(f.Key(VK_PRIOR));
     EXPECT_EQ(f.View.CaretLine(), 0);
-    EXPECT_EQ(f.View.TopRow, 0);
+    EXPECT_EQ(Inside(f.View).TopRow, 0);
 
     EXPECT_FALSE(f.Key(VK_DOWN, false, false, true));  // Alt
     EXPECT_FALSE(f.Key(VK_UP, true));                  // Ctrl+Up scrolls elsewhere
     EXPECT_FALSE(f.Key(VK_NEXT, true));
     EXPECT_FALSE(f.Key(VK_RETURN));
-    EXPECT_EQ(f.View.Caret, 0u);
+    EXPECT_EQ(Inside(f.View).Caret, 0u);
     f.View.SetDocument(nullptr, false);
     EXPECT_FALSE(f.Key(VK_DOWN));
 }
@@ -222,10 +223,10 @@ std::string FirstTicks(TextWindowFixture& f, UINT rate)
                                                                                       : 0;
         if (tick && order.find(tick) == std::string::npos) order += tick;
         if (tick != 'c') return tick == 0;
-        const bool before = f.View.CaretVisible;
+        const bool before = Inside(f.View).CaretVisible;
         DispatchMessageW(&m);
         ++ticks;
-        turned += f.View.CaretVisible != before;
+        turned += Inside(f.View).CaretVisible != before;
         return false;
     });
     EXPECT_GT(ticks, 0);
@@ -258,31 +259,31 @@ TEST(TextViewCommands, SelectAllGoToLineAndBrackets)
     f.ResizeRows(9);
 
     f.View.SelectAll();
-    EXPECT_EQ(f.View.Anchor, 0u);
-    EXPECT_EQ(f.View.Caret, text.size());
-    EXPECT_EQ(f.View.TopRow, 0);  // no scrolling
+    EXPECT_EQ(Inside(f.View).Anchor, 0u);
+    EXPECT_EQ(Inside(f.View).Caret, text.size());
+    EXPECT_EQ(Inside(f.View).TopRow, 0);  // no scrolling
 
     const std::pair<std::int64_t, std::int32_t> lines[] = {{0, 0}, {-5, 0}, {1, 0}, {31, 30}, {9999, 63}};
     for (const auto& [number, line] : lines) {
         f.View.GoToLine(number);
-        EXPECT_EQ(f.View.Caret, f.Doc.LineStarts[line]) << number;
-        EXPECT_EQ(f.View.Anchor, f.View.Caret);
-        EXPECT_EQ(f.View.ScrollX, 0);
+        EXPECT_EQ(Inside(f.View).Caret, f.Doc.LineStarts[line]) << number;
+        EXPECT_EQ(Inside(f.View).Anchor, Inside(f.View).Caret);
+        EXPECT_EQ(Inside(f.View).ScrollX, 0);
     }
     // A line out of view lands a third of the way down.
     f.View.GoToLine(1);
     f.View.GoToLine(41);
-    EXPECT_EQ(f.View.TopRow, 40 - 3);
+    EXPECT_EQ(Inside(f.View).TopRow, 40 - 3);
     // Into a fold: revealed. And the column kept by vertical moves starts anew.
     f.View.Collapse(60);
     ASSERT_TRUE(f.View.IsLineHidden(61));
     f.View.SetCaret(f.Doc.LineStarts[10] + 4, false);
     f.Key(VK_DOWN);
-    ASSERT_EQ(f.View.DesiredColumn, 4);
+    ASSERT_EQ(Inside(f.View).DesiredColumn, 4);
     f.View.GoToLine(62);
     EXPECT_FALSE(f.View.IsLineHidden(61));
-    EXPECT_EQ(f.View.Caret, f.Doc.LineStarts[61]);
-    EXPECT_EQ(f.View.DesiredColumn, -1);
+    EXPECT_EQ(Inside(f.View).Caret, f.Doc.LineStarts[61]);
+    EXPECT_EQ(Inside(f.View).DesiredColumn, -1);
 
     struct BracketCase {
         std::uint64_t caret;
@@ -294,13 +295,13 @@ TEST(TextViewCommands, SelectAllGoToLineAndBrackets)
         f.Show(L"(a)", lang);
         f.View.SetCaret(b.caret, false);
         EXPECT_TRUE(b.select ? f.View.SelectToBracket() : f.View.GoToBracket());
-        EXPECT_EQ(f.View.Anchor, b.anchor) << b.caret << b.select;
-        EXPECT_EQ(f.View.Caret, b.expectCaret) << b.caret << b.select;
+        EXPECT_EQ(Inside(f.View).Anchor, b.anchor) << b.caret << b.select;
+        EXPECT_EQ(Inside(f.View).Caret, b.expectCaret) << b.caret << b.select;
     }
     f.Show(L"(a) b", lang);
     f.View.SetCaret(5, false);
     EXPECT_FALSE(f.View.GoToBracket());
-    EXPECT_EQ(f.View.Caret, 5u);
+    EXPECT_EQ(Inside(f.View).Caret, 5u);
 }
 
 } // namespace

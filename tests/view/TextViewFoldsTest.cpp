@@ -9,6 +9,7 @@
 namespace orlix {
 namespace {
 
+using test::Inside;
 using test::TextWindowFixture;
 
 TEST(TextViewFolds, HiddenRangesMergeAsTheFoldsOverlapOrTouch)
@@ -28,11 +29,11 @@ TEST(TextViewFolds, HiddenRangesMergeAsTheFoldsOverlapOrTouch)
         {{}, {}},
     };
     for (const Case& k : cases) {
-        f.View.CollapsedFolds = k.collapsed;
+        Inside(f.View).CollapsedFolds = k.collapsed;
         f.View.RebuildHidden();
-        EXPECT_EQ(f.View.HiddenRanges, k.hidden) << k.collapsed.size();
+        EXPECT_EQ(Inside(f.View).HiddenRanges, k.hidden) << k.collapsed.size();
     }
-    f.View.CollapsedFolds = {{1, 4}, {4, 8}};
+    Inside(f.View).CollapsedFolds = {{1, 4}, {4, 8}};
     f.View.RebuildHidden();
     const std::pair<std::int32_t, std::int32_t> next[] = {{0, 1}, {1, 9}, {8, 9}, {18, 19}, {19, 20}, {20, -1}};
     for (const auto& [line, visible] : next) EXPECT_EQ(f.View.NextVisibleLine(line), visible) << line;
@@ -55,25 +56,25 @@ TEST(TextViewFolds, CollapseExpandAndReveal)
     TextWindowFixture f;
     f.Show(kNested, test::FoldingBraceLang());
     f.View.Collapse(2);
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
     f.View.Collapse(1);
-    EXPECT_EQ(f.View.HiddenRanges, (std::vector<FoldRange>{{2, 9}}));
+    EXPECT_EQ(Inside(f.View).HiddenRanges, (std::vector<FoldRange>{{2, 9}}));
     f.View.Collapse(4);  // hidden: refused
     f.View.Collapse(5);  // no region
     f.View.Collapse(1);  // already collapsed
-    EXPECT_EQ(f.View.CollapsedFolds.size(), 2u);
+    EXPECT_EQ(Inside(f.View).CollapsedFolds.size(), 2u);
     f.View.Expand(1);  // the inner one stays collapsed
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
-    EXPECT_EQ(f.View.HiddenRanges, (std::vector<FoldRange>{{3, 8}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
+    EXPECT_EQ(Inside(f.View).HiddenRanges, (std::vector<FoldRange>{{3, 8}}));
 
     f.View.RunFold(FoldAction::UnfoldAll);
     for (const std::int32_t line : {1, 2, 3, 4}) f.View.Collapse(line);
-    EXPECT_EQ(f.View.CollapsedFolds.size(), 1u);  // the others were hidden by the first
+    EXPECT_EQ(Inside(f.View).CollapsedFolds.size(), 1u);  // the others were hidden by the first
     f.View.RunFold(FoldAction::UnfoldAll);
     for (const std::int32_t line : {4, 3, 2, 1}) f.View.Collapse(line);
-    ASSERT_EQ(f.View.CollapsedFolds.size(), 4u);
+    ASSERT_EQ(Inside(f.View).CollapsedFolds.size(), 4u);
     EXPECT_TRUE(f.View.RevealLine(5));  // inside all of them
-    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
     EXPECT_FALSE(f.View.RevealLine(5));
 }
 
@@ -83,16 +84,15 @@ TEST(TextViewFolds, TheSelectionLeavesACollapsedRegion)
     f.Show(kNested, test::FoldingBraceLang());
     const std::uint64_t headerEnd = f.Doc.LineStarts[2] + 3;
     f.View.SetCaret(f.Doc.LineStarts[5], false);
-    f.View.Anchor = f.Doc.LineStarts[0] + 1;
+    Inside(f.View).Anchor = f.Doc.LineStarts[0] + 1;
     f.View.Collapse(2);
-    EXPECT_EQ(f.View.Caret, headerEnd);
-    EXPECT_EQ(f.View.Anchor, 1u);  // outside: unchanged
+    EXPECT_EQ(Inside(f.View).Caret, headerEnd);
+    EXPECT_EQ(Inside(f.View).Anchor, 1u);  // outside: unchanged
     f.View.RunFold(FoldAction::UnfoldAll);
-    f.View.Anchor = f.Doc.LineStarts[4];
-    f.View.Caret = f.Doc.LineStarts[10];
+    Inside(f.View).Select(f.Doc.LineStarts[4], f.Doc.LineStarts[10]);
     f.View.Collapse(2);
-    EXPECT_EQ(f.View.Anchor, headerEnd);
-    EXPECT_EQ(f.View.Caret, f.Doc.LineStarts[10]);
+    EXPECT_EQ(Inside(f.View).Anchor, headerEnd);
+    EXPECT_EQ(Inside(f.View).Caret, f.Doc.LineStarts[10]);
 }
 
 TEST(TextViewFolds, CommandsOnTheTargetLine)
@@ -101,18 +101,18 @@ TEST(TextViewFolds, CommandsOnTheTargetLine)
     f.Show(kNested, test::FoldingBraceLang());
     f.View.SetCaret(f.Doc.LineStarts[5], false);
     f.View.RunFold(FoldAction::Fold);  // the innermost region around line 5
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
     EXPECT_EQ(f.View.CaretLine(), 4);
     EXPECT_EQ(f.View.BlockToggle(), FoldAction::Unfold);
     f.View.RunFold(FoldAction::Fold);  // the next one out
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{3, 7}, {4, 6}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{3, 7}, {4, 6}}));
     f.View.RunFold(FoldAction::Unfold);
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{4, 6}}));
     EXPECT_EQ(f.View.AllToggle(), FoldAction::UnfoldAll);
     f.View.RunFold(FoldAction::FoldAll);
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{1, 9}, {2, 8}, {3, 7}, {4, 6}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{1, 9}, {2, 8}, {3, 7}, {4, 6}}));
     f.View.RunFold(FoldAction::UnfoldAll);
-    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
     EXPECT_EQ(f.View.AllToggle(), FoldAction::FoldAll);
 
     // Expand-all with nothing collapsed does no relayout: no percentage is posted again.
@@ -127,7 +127,7 @@ TEST(TextViewFolds, CommandsOnTheTargetLine)
     f.ResizeRows(3);
     f.View.ScrollTo(0, 2);
     f.View.RunFold(FoldAction::Fold);
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{2, 8}}));
 }
 
 TEST(TextViewFolds, TheRegionSearchLooksAtMost2000LinesUp)
@@ -141,7 +141,7 @@ TEST(TextViewFolds, TheRegionSearchLooksAtMost2000LinesUp)
         f.Show(text, lang);
         f.View.SetCaret(f.Doc.LineStarts[depth], false);
         f.View.RunFold(FoldAction::Fold);
-        EXPECT_EQ(f.View.CollapsedFolds.size(), depth == 2500 ? 0u : 1u) << depth;
+        EXPECT_EQ(Inside(f.View).CollapsedFolds.size(), depth == 2500 ? 0u : 1u) << depth;
     }
 }
 
@@ -149,13 +149,13 @@ TEST(TextViewFolds, WithoutFoldingNothingCollapses)
 {
     TextWindowFixture f;
     f.Show(L"a {\nb\n}\n");  // plain text does not fold
-    EXPECT_EQ(f.View.CachedFoldKind, FoldNone);
+    EXPECT_EQ(Inside(f.View).CachedFoldKind, FoldNone);
     f.View.Collapse(0);
     f.View.RunFold(FoldAction::FoldAll);
     f.View.RunFold(FoldAction::Fold);
-    EXPECT_TRUE(f.View.CollapsedFolds.empty());
-    EXPECT_TRUE(f.View.HiddenRanges.empty());
-    EXPECT_TRUE(f.View.RowStarts.empty());
+    EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
+    EXPECT_TRUE(Inside(f.View).HiddenRanges.empty());
+    EXPECT_TRUE(Inside(f.View).RowStarts.empty());
 }
 
 // Collapse-all folds every region a line starts, however many: the ones IsFoldStart and
@@ -170,15 +170,15 @@ TEST(TextViewFolds, CollapseAllTakesEveryRegion)
     auto lang = std::make_shared<Lang>();
     lang->Name = L"Braces, then indent";
     f.Show(text, lang);
-    ASSERT_EQ(f.View.CachedFoldKind, FoldBracesThenIndent);
+    ASSERT_EQ(Inside(f.View).CachedFoldKind, FoldBracesThenIndent);
     f.View.RunFold(FoldAction::FoldAll);
     std::vector<FoldRange> expected;
     for (std::int32_t line = 0; line < f.Doc.LineCount(); ++line) {
-        const std::int32_t end = f.Doc.FoldEnd(*lang, f.View.CachedFoldKind, line);
-        if (f.Doc.IsFoldStart(*lang, f.View.CachedFoldKind, line) && end >= 0) expected.push_back({line, end});
+        const std::int32_t end = f.Doc.FoldEnd(*lang, Inside(f.View).CachedFoldKind, line);
+        if (f.Doc.IsFoldStart(*lang, Inside(f.View).CachedFoldKind, line) && end >= 0) expected.push_back({line, end});
     }
     EXPECT_EQ(expected.size(), 403u);  // the "m" line's region lies beyond the look-ahead
-    EXPECT_EQ(f.View.CollapsedFolds, expected);
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, expected);
 }
 
 // Braces that never close make the fold end of each line a scan to the document's end; the
@@ -192,7 +192,7 @@ TEST(TextViewFolds, CollapseAllReachesTheEndBehindCostlyLines)
     text += L"f {\n  x\n}\n";
     f.Show(text, test::FoldingBraceLang());
     f.View.RunFold(FoldAction::FoldAll);
-    EXPECT_EQ(f.View.CollapsedFolds, (std::vector<FoldRange>{{kUnclosed, kUnclosed + 2}}));
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, (std::vector<FoldRange>{{kUnclosed, kUnclosed + 2}}));
 }
 
 } // namespace

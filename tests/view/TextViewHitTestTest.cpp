@@ -13,6 +13,7 @@
 namespace orlix {
 namespace {
 
+using test::Inside;
 using test::TextWindowFixture;
 
 TEST(TextViewHitTest, PointsWithoutWrap)
@@ -131,12 +132,12 @@ TEST(TextViewHitTest, CaretRectangles)
     f.Viewer.VimMode = false;
 
     // Out of view: below the shown rows, or scrolled out left.
-    f.View.Caret = f.Doc.LineStarts[2];
+    Inside(f.View).Caret = f.Doc.LineStarts[2];
     EXPECT_FALSE(f.View.CaretRect(r));
     f.View.SetCaret(f.Doc.LineStarts[2] + 250, false);
     ASSERT_TRUE(f.View.CaretRect(r));
     EXPECT_EQ(r.top, lh);
-    f.View.Caret = f.Doc.LineStarts[2];
+    Inside(f.View).Caret = f.Doc.LineStarts[2];
     EXPECT_FALSE(f.View.CaretRect(r));
     f.View.SetDocument(nullptr, false);
     EXPECT_FALSE(f.View.CaretRect(r));
@@ -150,21 +151,21 @@ TEST(TextViewHitTest, EnsureVisibleMinimalAndAThirdDown)
     f.Show(text);
     f.ResizeRows(10, 400);
     f.View.EnsureVisible(f.Doc.LineStarts[50], true);
-    EXPECT_EQ(f.View.TopRow, 41);
+    EXPECT_EQ(Inside(f.View).TopRow, 41);
     f.View.EnsureVisible(f.Doc.LineStarts[45], true);
-    EXPECT_EQ(f.View.TopRow, 41);  // already in view
+    EXPECT_EQ(Inside(f.View).TopRow, 41);  // already in view
     f.View.EnsureVisible(f.Doc.LineStarts[30], true);
-    EXPECT_EQ(f.View.TopRow, 30);
+    EXPECT_EQ(Inside(f.View).TopRow, 30);
     f.View.EnsureVisible(f.Doc.LineStarts[80], false);
-    EXPECT_EQ(f.View.TopRow, 80 - 10 / 3);
+    EXPECT_EQ(Inside(f.View).TopRow, 80 - 10 / 3);
 
     // With wrap, the end of a line exactly two rows wide is on its second row, not the next line's.
     f.WrapAt(10, 4);
     f.View.ScrollTo(0, 0);
     f.View.EnsureVisible(f.Doc.LineStarts[1] + 20, true);
-    EXPECT_EQ(f.View.TopRow, 0);
+    EXPECT_EQ(Inside(f.View).TopRow, 0);
     f.View.EnsureVisible(f.Doc.LineStarts[2], true);
-    EXPECT_EQ(f.View.TopRow, 1);
+    EXPECT_EQ(Inside(f.View).TopRow, 1);
 }
 
 std::vector<std::wstring> g_opened;

@@ -1,5 +1,5 @@
-#include "TextWindowFixture.h"
 #include "TestFiles.h"
+#include "TextWindowFixture.h"
 
 #include "engine/GlyphWidthCache.h"
 
@@ -12,6 +12,7 @@
 namespace orlix {
 namespace {
 
+using test::Inside;
 using test::TextWindowFixture;
 
 std::wstring Lines(int count, const std::wstring& line = L"x")
@@ -60,16 +61,16 @@ TEST(TextViewLayout, TextAreaAndWrapWidthFloorsAndTheContentCap)
     f.Show(Lines(3, std::wstring(200, L'a')));
     f.ResizeClient(f.View.GutterWidth() + 3 * c, 5 * f.Line());
     EXPECT_EQ(f.View.TextRight(), f.View.TextLeft() + 8 * c);
-    EXPECT_EQ(f.View.WrapCells, 8);
+    EXPECT_EQ(Inside(f.View).WrapCells, 8);
     EXPECT_EQ(f.View.RowCount(), 3 * 25);
 
     // A wide window: the wrap width fills the text area less its margins.
     f.ResizeClient(600, 5 * f.Line());
-    EXPECT_EQ(f.View.WrapCells, (600 - 4 - f.View.GutterWidth() - 8) / c);
+    EXPECT_EQ(Inside(f.View).WrapCells, (600 - 4 - f.View.GutterWidth() - 8) / c);
     f.Viewer.Minimap = true;
     f.View.Relayout();
     EXPECT_EQ(f.View.TextRight(), 600 - 110);
-    EXPECT_EQ(f.View.WrapCells, (600 - 110 - 4 - f.View.GutterWidth() - 8) / c);
+    EXPECT_EQ(Inside(f.View).WrapCells, (600 - 110 - 4 - f.View.GutterWidth() - 8) / c);
 
     // Without wrap a line past a million cells counts a million.
     f.Viewer.Wrap = false;
@@ -82,7 +83,7 @@ TEST(TextViewLayout, TextAreaAndWrapWidthFloorsAndTheContentCap)
     ASSERT_TRUE(GetScrollInfo(f.View.Window(), SB_HORZ, &h));
     EXPECT_EQ(h.nMax, f.View.ContentWidth() - 1);
     f.View.ScrollTo(INT32_MAX, 0);
-    EXPECT_EQ(f.View.ScrollX, f.View.ContentWidth() - 600);
+    EXPECT_EQ(Inside(f.View).ScrollX, f.View.ContentWidth() - 600);
 }
 
 TEST(TextViewLayout, ColumnStopsOfTabsPairsAndWideCharacters)
@@ -126,10 +127,10 @@ std::vector<std::int32_t> CountRows(const TextView& view, const Document& doc, b
     for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
         starts.push_back(total);
         bool hidden = false;
-        for (const FoldRange& f : view.CollapsedFolds) hidden = hidden || (f.First < line && line <= f.Last);
+        for (const FoldRange& f : Inside(view).CollapsedFolds) hidden = hidden || (f.First < line && line <= f.Last);
         if (hidden) continue;
         const std::int32_t w = doc.LineWidth(line);
-        total += wrap ? std::max(1, (w + view.WrapCells - 1) / view.WrapCells) : 1;
+        total += wrap ? std::max(1, (w + Inside(view).WrapCells - 1) / Inside(view).WrapCells) : 1;
     }
     starts.push_back(total);
     return starts;
@@ -159,13 +160,13 @@ TEST(TextViewLayout, RowStartsMatchAFreshCountAndRowsRoundTrip)
             if (folds) {
                 for (std::int32_t line = 0; line < f.Doc.LineCount(); line += 7) f.View.Collapse(line);
                 f.View.RunFold(FoldAction::Fold);
-                ASSERT_FALSE(f.View.CollapsedFolds.empty());
+                ASSERT_FALSE(Inside(f.View).CollapsedFolds.empty());
             }
             const auto expected = CountRows(f.View, f.Doc, wrap);
             if (!wrap && !folds) {
-                EXPECT_TRUE(f.View.RowStarts.empty());
+                EXPECT_TRUE(Inside(f.View).RowStarts.empty());
             } else {
-                EXPECT_EQ(f.View.RowStarts, expected) << wrap << folds;
+                EXPECT_EQ(Inside(f.View).RowStarts, expected) << wrap << folds;
             }
             const std::int32_t rows = f.View.RowCount();
             ASSERT_EQ(rows, expected.back());
@@ -184,16 +185,16 @@ TEST(TextViewLayout, ARelayoutThatCannotAllocateShowsOneRowPerLine)
     TextWindowFixture f;
     f.Show(Lines(50, L"{\nx\n}"), test::FoldingBraceLang());
     f.View.Collapse(0);
-    ASSERT_FALSE(f.View.HiddenRanges.empty());
+    ASSERT_FALSE(Inside(f.View).HiddenRanges.empty());
     f.Viewer.Wrap = true;
     FailNextLayoutAllocationForTesting();
     f.View.Relayout();
-    EXPECT_TRUE(f.View.RowStarts.empty());
-    EXPECT_TRUE(f.View.CollapsedFolds.empty());
-    EXPECT_TRUE(f.View.HiddenRanges.empty());
+    EXPECT_TRUE(Inside(f.View).RowStarts.empty());
+    EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
+    EXPECT_TRUE(Inside(f.View).HiddenRanges.empty());
     EXPECT_EQ(f.View.RowCount(), f.Doc.LineCount());
     f.View.Relayout();  // the next one succeeds again
-    EXPECT_FALSE(f.View.RowStarts.empty());
+    EXPECT_FALSE(Inside(f.View).RowStarts.empty());
 }
 
 TEST(TextViewLayout, ScrollBars)
@@ -222,13 +223,13 @@ TEST(TextViewLayout, ScrollBars)
     f.Show(Lines(5, std::wstring(500, L'w')));
     EXPECT_TRUE(GetWindowLongW(f.View.Window(), GWL_STYLE) & WS_HSCROLL);
     f.View.ScrollTo(300, 0);
-    EXPECT_EQ(f.View.ScrollX, 300);
+    EXPECT_EQ(Inside(f.View).ScrollX, 300);
     f.Viewer.Wrap = true;
     f.View.Relayout();
-    EXPECT_EQ(f.View.ScrollX, 0);
+    EXPECT_EQ(Inside(f.View).ScrollX, 0);
     EXPECT_FALSE(GetWindowLongW(f.View.Window(), GWL_STYLE) & WS_HSCROLL);
     f.View.ScrollTo(300, 0);
-    EXPECT_EQ(f.View.ScrollX, 0);
+    EXPECT_EQ(Inside(f.View).ScrollX, 0);
 }
 
 // Counts the frame paints (WM_NCPAINT) one window receives from this thread.
@@ -349,13 +350,13 @@ TEST(TextViewLayout, AScrollDrawsABarOnlyWhenItsThumbMoves)
         v.cbSize = sizeof(v);
         v.fMask = SIF_POS;
         ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &v));
-        EXPECT_EQ(v.nPos, f.View.TopRow);
+        EXPECT_EQ(v.nPos, Inside(f.View).TopRow);
         if (c.wide) {
             SCROLLINFO h{};
             h.cbSize = sizeof(h);
             h.fMask = SIF_POS;
             ASSERT_TRUE(GetScrollInfo(window, SB_HORZ, &h));
-            EXPECT_EQ(h.nPos, f.View.ScrollX);
+            EXPECT_EQ(h.nPos, Inside(f.View).ScrollX);
         }
         ExpectBarsUpToDate(window, c.wide);
     }
@@ -443,7 +444,7 @@ TEST(TextViewLayout, TheMinimapScrollsInProportionToTheView)
     // A press on the minimap centres the row under it.
     f.View.ScrollTo(0, 0);
     f.View.MinimapScrollTo(3 * 40);
-    EXPECT_EQ(f.View.TopRow, 40 - 5);
+    EXPECT_EQ(Inside(f.View).TopRow, 40 - 5);
     f.Show(Lines(20));  // all of it fits the minimap
     f.View.ScrollTo(0, 10);
     EXPECT_EQ(f.View.MinimapScroll(), 0);
@@ -461,7 +462,7 @@ TEST(TextViewLayout, ResizingWithWrapKeepsTheTopLine)
     for (const int width : {300, 500, 900}) {
         f.ResizeClient(width, 10 * f.Line());
         EXPECT_EQ(f.View.TopLine(), line) << width;
-        EXPECT_EQ(f.View.TopRow, f.View.RowOfLine(line)) << width;
+        EXPECT_EQ(Inside(f.View).TopRow, f.View.RowOfLine(line)) << width;
     }
 }
 
@@ -528,20 +529,20 @@ TEST(TextViewLayout, ANewDocumentStartsWithNothingOfTheOld)
     f.View.ColumnStops(0, stops);
     f.View.SetCaret(5, false);
     f.Key(VK_DOWN);
-    f.View.RowEndCaret = 3;
-    f.View.BracketDoc = &f.Doc;
-    f.View.BracketStart = 11;
-    f.View.BracketMatch = 13;
-    ASSERT_NE(f.View.DesiredColumn, -1);
+    Inside(f.View).RowEndCaret = 3;
+    Inside(f.View).BracketDoc = &f.Doc;
+    Inside(f.View).BracketStart = 11;
+    Inside(f.View).BracketMatch = 13;
+    ASSERT_NE(Inside(f.View).DesiredColumn, -1);
     // The viewer refills the same Document with another file: same object, same line length.
     f.Doc.SetText(L"\t\tcdefgh\nxy", *f.Viewer.ActiveLang, 4);
     f.View.SetDocument(&f.Doc, false);
-    EXPECT_EQ(f.View.DesiredColumn, -1);
-    EXPECT_EQ(f.View.RowEndCaret, -1);
-    EXPECT_EQ(f.View.BracketDoc, nullptr);
-    EXPECT_EQ(f.View.BracketStart, -1);
-    EXPECT_EQ(f.View.BracketMatch, -1);
-    EXPECT_EQ(f.View.Caret, 0u);
+    EXPECT_EQ(Inside(f.View).DesiredColumn, -1);
+    EXPECT_EQ(Inside(f.View).RowEndCaret, -1);
+    EXPECT_EQ(Inside(f.View).BracketDoc, nullptr);
+    EXPECT_EQ(Inside(f.View).BracketStart, -1);
+    EXPECT_EQ(Inside(f.View).BracketMatch, -1);
+    EXPECT_EQ(Inside(f.View).Caret, 0u);
     f.View.ColumnStops(0, stops);
     EXPECT_EQ(stops, (std::vector<std::int32_t>{0, 4, 8, 9, 10, 11, 12, 13, 14}));
     EXPECT_EQ(f.View.ColumnOf(2), 8);
@@ -559,16 +560,16 @@ TEST(TextViewQueries, CaretLineColumnAndVimStatus)
     EXPECT_EQ(f.View.VimStatusText(), L"");
     f.Viewer.VimMode = true;
     EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
-    f.View.Vim.Count = 12;
-    f.View.Vim.Pending = L'z';
+    Inside(f.View).Vim.Count = 12;
+    Inside(f.View).Vim.Pending = L'z';
     EXPECT_EQ(f.View.VimStatusText(), L"NORMAL  12z");
     f.View.SetCaret(9, true);  // a selection made outside vim reads as VISUAL
     EXPECT_EQ(f.View.VimStatusText(), L"VISUAL  12z");
-    f.View.Vim.SyncedDoc = &f.Doc;
-    f.View.Vim.SyncedAnchor = 7;
-    f.View.Vim.SyncedCaret = 9;
-    f.View.Vim.Mode = VimModeKind::VisualLine;
-    f.View.Vim.Count = 0;
+    Inside(f.View).Vim.SyncedDoc = &f.Doc;
+    Inside(f.View).Vim.SyncedAnchor = 7;
+    Inside(f.View).Vim.SyncedCaret = 9;
+    Inside(f.View).Vim.Mode = VimModeKind::VisualLine;
+    Inside(f.View).Vim.Count = 0;
     EXPECT_EQ(f.View.VimStatusText(), L"V-LINE  z");
     f.Viewer.Cursor = false;
     EXPECT_EQ(f.View.VimStatusText(), L"");

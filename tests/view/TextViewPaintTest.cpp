@@ -209,8 +209,7 @@ TEST_F(PaintTest, LinkUnderlineIsOneLineBelowTheText)
     // Selected, with a selection foreground: the text takes it, the line keeps the link colour.
     constexpr Color kSelectedText = Rgb(10, 100, 10);
     scheme_->SelectionForeground = kSelectedText;
-    w.View.Anchor = 0;
-    w.View.Caret = 18;
+    Inside(w.View).Select(0, 18);
     DibSurface& selected = Capture();
     EXPECT_EQ(CountColour(selected, w.XOf(0), w.XOf(18), top + th - o, top + th - o + 1, kLink), 18 * w.Cell());
     EXPECT_TRUE(CellsHave(selected, 0, 0, 18, kSelectedText));
@@ -243,8 +242,8 @@ TEST_F(PaintTest, LineBands)
         w.Viewer.AlternateRows = c.alternate;
         w.Viewer.LineBackground = c.lineBackground;
         const std::uint64_t caretLine = c.row == 4 ? 4 : 0;
-        w.View.Anchor = w.View.Caret = w.Doc.LineStarts[caretLine];
-        if (c.select) w.View.Caret = w.View.Anchor + 1;
+        Inside(w.View).Place(w.Doc.LineStarts[caretLine]);
+        if (c.select) Inside(w.View).Caret = Inside(w.View).Anchor + 1;
         EXPECT_EQ(Band(Capture(), c.row, 2), c.expected) << c.name;
     }
 }
@@ -260,8 +259,7 @@ TEST_F(PaintTest, AlternateRowSlot)
 TEST_F(PaintTest, SelectionCoversOneCellPastEachSelectedLine)
 {
     w.Show(L"abc\n\nxy\n", nullptr);
-    w.View.Anchor = 1;
-    w.View.Caret = w.Doc.LineStarts[2] + 1;
+    Inside(w.View).Select(1, w.Doc.LineStarts[2] + 1);
     DibSurface& d = Capture();
     EXPECT_EQ(Band(d, 0, 0), kBackground);
     EXPECT_EQ(Band(d, 0, 1), kSelection);
@@ -301,8 +299,7 @@ TEST_F(PaintTest, Occurrences)
     };
     for (const Case& c : cases) {
         w.Show(c.text, nullptr);
-        w.View.Anchor = c.start;
-        w.View.Caret = c.end;
+        Inside(w.View).Select(c.start, c.end);
         DibSurface& d = Capture();
         for (int col : c.marked) EXPECT_EQ(Band(d, 0, col), occurrence) << c.text << " col " << col;
         for (int col : c.unmarked) EXPECT_NE(Band(d, 0, col), occurrence) << c.text << " col " << col;
@@ -314,7 +311,7 @@ TEST_F(PaintTest, BracketPair)
     const Color fill = BlendColor(kBackground, kForeground, 0.16);
     const Color frame = BlendColor(kBackground, kForeground, 0.47);
     w.Show(L"(x)\n", CodeLang());
-    w.View.Anchor = w.View.Caret = 3;
+    Inside(w.View).Place(3);
     DibSurface& d = Capture();
     for (int col : {0, 2}) {
         const int l = w.XOf(col), r = w.XOf(col + 1);
@@ -326,12 +323,12 @@ TEST_F(PaintTest, BracketPair)
     }
     EXPECT_NE(d.Pixel(w.XOf(1) + w.Cell() / 2, 1), fill);
 
-    w.View.Anchor = 0;  // a selection hides the pair
+    Inside(w.View).Anchor = 0;  // a selection hides the pair
     EXPECT_NE(Band(Capture(), 0, 2), frame);
 
     // The same length, another text: the pair is looked up again.
     w.Show(L"xx()\n", CodeLang());
-    w.View.Anchor = w.View.Caret = 3;
+    Inside(w.View).Place(3);
     DibSurface& again = Capture();
     EXPECT_NE(again.Pixel(w.XOf(0) + w.Cell() / 2, 1), fill);
     EXPECT_EQ(again.Pixel(w.XOf(2) + w.Cell() / 2, 1), fill);
@@ -342,7 +339,7 @@ TEST_F(PaintTest, ColumnAndIndentGuides)
     w.Viewer.IndentGuides = true;
     w.Viewer.ColumnGuide = true;
     w.Show(L"        x\nabcdefghij\n", nullptr);  // tab width 4
-    w.View.Anchor = w.View.Caret = w.Doc.LineStarts[1] + 6;
+    Inside(w.View).Place(w.Doc.LineStarts[1] + 6);
     DibSurface& d = Capture();
     EXPECT_EQ(d.Pixel(w.XOf(4), 0), kIndentGuide);
     EXPECT_NE(d.Pixel(w.XOf(8), 0), kIndentGuide);  // not at the text itself
@@ -354,8 +351,8 @@ TEST_F(PaintTest, ColumnAndIndentGuides)
     w.Viewer.Wrap = true;
     w.Show(std::wstring(300, L'a'), nullptr);
     w.View.Relayout();
-    const int wrapCells = w.View.WrapCells;
-    w.View.Anchor = w.View.Caret = static_cast<std::uint64_t>(wrapCells + 3);
+    const int wrapCells = Inside(w.View).WrapCells;
+    Inside(w.View).Place(static_cast<std::uint64_t>(wrapCells + 3));
     EXPECT_EQ(Capture().Pixel(w.XOf(3), 0), kIndentGuide);
 }
 
@@ -393,7 +390,7 @@ TEST_F(PaintTest, FoldBoxCountsHiddenLines)
         w.View.Collapse(c.line);
         w.View.SetCaret(0, false);
         DibSurface& d = Capture();
-        const int row = w.View.RowOfLine(c.line) - w.View.TopRow;
+        const int row = w.View.RowOfLine(c.line) - Inside(w.View).TopRow;
         const int width = FoldBoxWidth(d, row * w.Line() + w.Line() / 2, w.XOf(1));
         EXPECT_EQ(width, w.View.Px(4) + static_cast<int>(std::wcslen(c.label)) * w.Cell()) << c.label;
     }
@@ -408,7 +405,7 @@ TEST_F(PaintTest, FoldBoxSaysLineForOne)
     // The fold (0, 2) hides two lines; a fold (0, 1) one.
     EXPECT_EQ(FoldBoxWidth(d, w.Line() / 2, w.XOf(1)), w.View.Px(4) + 13 * w.Cell());  // "... (2 Lines)"
     w.View.Expand(0);
-    w.View.CollapsedFolds.push_back({0, 1});
+    Inside(w.View).CollapsedFolds.push_back({0, 1});
     w.View.RebuildHidden();
     EXPECT_EQ(FoldBoxWidth(Capture(), w.Line() / 2, w.XOf(1)), w.View.Px(4) + 12 * w.Cell());  // "... (1 Line)"
 }
@@ -425,10 +422,10 @@ TEST_F(PaintTest, DISABLED_GermanFoldBox)
     ASSERT_TRUE(GermanUi() || (EnsureUiLanguage(), GermanUi()));
     w.Viewer.FoldCount = true;
     w.Show(L"{\nx\n}\n", CodeLang());
-    w.View.CollapsedFolds.push_back({0, 1});
+    Inside(w.View).CollapsedFolds.push_back({0, 1});
     w.View.RebuildHidden();
     EXPECT_EQ(FoldBoxWidth(Capture(), w.Line() / 2, w.XOf(1)), w.View.Px(4) + 13 * w.Cell());  // "... (1 Zeile)"
-    w.View.CollapsedFolds = {{0, 2}};
+    Inside(w.View).CollapsedFolds = {{0, 2}};
     w.View.RebuildHidden();
     EXPECT_EQ(FoldBoxWidth(Capture(), w.Line() / 2, w.XOf(1)), w.View.Px(4) + 14 * w.Cell());  // "... (2 Zeilen)"
 }
@@ -440,9 +437,9 @@ TEST_F(PaintTest, CaretBarAndVimBlock)
     const int x = w.XOf(1);
     const int y = w.Line() / 2;
     EXPECT_EQ(Capture().Pixel(x, y), kForeground);
-    w.View.CaretVisible = false;
+    Inside(w.View).CaretVisible = false;
     EXPECT_NE(Capture().Pixel(x, y), kForeground);
-    w.View.CaretVisible = true;
+    Inside(w.View).CaretVisible = true;
     w.Viewer.Cursor = false;
     EXPECT_NE(Capture().Pixel(x, y), kForeground);
     w.Viewer.Cursor = true;
@@ -454,10 +451,10 @@ TEST_F(PaintTest, CaretBarAndVimBlock)
 
     // The vim block: the character in Background on a Foreground cell, even in the hidden phase.
     w.Viewer.VimMode = true;
-    w.View.Vim.SyncedDoc = &w.Doc;
-    w.View.Vim.Cursor = 1;
-    w.View.Vim.SyncedAnchor = w.View.Vim.SyncedCaret = 1;
-    w.View.CaretVisible = false;
+    Inside(w.View).Vim.SyncedDoc = &w.Doc;
+    Inside(w.View).Vim.Cursor = 1;
+    Inside(w.View).Vim.SyncedAnchor = Inside(w.View).Vim.SyncedCaret = 1;
+    Inside(w.View).CaretVisible = false;
     DibSurface& d = Capture();
     EXPECT_TRUE(CellsHave(d, 0, 1, 2, kForeground));
     EXPECT_TRUE(CellsHave(d, 0, 1, 2, kBackground));

@@ -194,7 +194,7 @@ TEST_F(RepaintTest, BracketPairRepaintsBothEnds)
     w.View.SetCaret(w.Doc.LineStarts[0] + 3, false);
     const UniqueRegion onto = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_HOME, false, true); Keys(VK_DOWN); },
                                                                   "onto the brace");
-    EXPECT_EQ(w.View.Caret, w.Doc.LineStarts[1]);
+    EXPECT_EQ(Inside(w.View).Caret, w.Doc.LineStarts[1]);
     EXPECT_TRUE(Touches(onto, TextBand(9)));
     for (const int row : {3, 6, 12}) EXPECT_FALSE(Touches(onto, TextBand(row))) << row;
     // And leaves it: both ends lose their frame.
@@ -212,7 +212,7 @@ TEST_F(RepaintTest, SelectedWordRepaintsItsOccurrences)
             for (int i = 0; i < 3; ++i) Keys(VK_RIGHT, true);
         },
         "select foo");
-    ASSERT_EQ(w.View.Caret, 3u);
+    ASSERT_EQ(Inside(w.View).Caret, 3u);
     EXPECT_TRUE(Touches(word, TextBand(4)));
     EXPECT_TRUE(Touches(word, TextBand(9)));
     for (const int row : {2, 6, 12}) EXPECT_FALSE(Touches(word, TextBand(row))) << row;

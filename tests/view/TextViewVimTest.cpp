@@ -9,13 +9,14 @@ namespace orlix {
 namespace {
 
 using test::HeldKeys;
+using test::InputWatch;
+using test::Inside;
+using test::kLongDeadlineMs;
 using test::NumberedLines;
 using test::PostedMessage;
-using test::TextWindowFixture;
-using test::InputWatch;
-using test::kLongDeadlineMs;
 using test::PumpUntil;
 using test::PumpUntilCounted;
+using test::TextWindowFixture;
 
 // Keys that make no character or a control character, written <Name> in a key string.
 struct NamedKey {
@@ -65,8 +66,8 @@ void Start(TextWindowFixture& f, const std::wstring& text, std::uint64_t cursor)
     f.Viewer.VimMode = true;
     f.Viewer.Cursor = true;
     f.Show(text, test::FoldingBraceLang());
-    f.View.Anchor = f.View.Caret = cursor;
-    f.View.Vim = VimState{};
+    Inside(f.View).Place(cursor);
+    Inside(f.View).Vim = VimState{};
     f.View.VimReset();
     f.Viewer.Copied.clear();
 }
@@ -213,11 +214,11 @@ TEST(TextViewVim, KeysMoveTheCursorAndSelect)
                                         << row.From << ", keys " << testing::PrintToString(std::wstring(row.Keys)));
         Start(f, row.Text, row.From);
         Type(f.View, row.Keys);
-        EXPECT_EQ(f.View.Vim.Cursor, row.Cursor);
+        EXPECT_EQ(Inside(f.View).Vim.Cursor, row.Cursor);
         const std::uint64_t anchor = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Anchor);
         const std::uint64_t caret = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Caret);
-        EXPECT_EQ(f.View.Anchor, anchor);
-        EXPECT_EQ(f.View.Caret, caret);
+        EXPECT_EQ(Inside(f.View).Anchor, anchor);
+        EXPECT_EQ(Inside(f.View).Caret, caret);
         EXPECT_EQ(f.View.VimStatusText(), row.Status);
         EXPECT_EQ(f.Viewer.Copied, row.Clipboard);
     }
@@ -332,11 +333,11 @@ TEST(TextViewVim, TheTableTypedOnTheKeyboard)
         Start(f, row.Text, row.From);
         keyboard.Host.clear();
         keyboard.Type(row.Keys);
-        EXPECT_EQ(f.View.Vim.Cursor, row.Cursor);
+        EXPECT_EQ(Inside(f.View).Vim.Cursor, row.Cursor);
         const std::uint64_t anchor = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Anchor);
         const std::uint64_t caret = row.Anchor < 0 ? row.Cursor : static_cast<std::uint64_t>(row.Caret);
-        EXPECT_EQ(f.View.Anchor, anchor);
-        EXPECT_EQ(f.View.Caret, caret);
+        EXPECT_EQ(Inside(f.View).Anchor, anchor);
+        EXPECT_EQ(Inside(f.View).Caret, caret);
         EXPECT_EQ(f.View.VimStatusText(), row.Status);
         EXPECT_EQ(f.Viewer.Copied, row.Clipboard);
         EXPECT_TRUE(keyboard.HostKeysBesidesModifiers().empty());
@@ -381,7 +382,7 @@ TEST(TextViewVim, KeysTheKeyboardSendsToTheHost)
         }
         // Key releases stay; only the system key's release goes with it.
         for (const PostedMessage& m : keyboard.Host) EXPECT_NE(m.Message, UINT(WM_KEYUP));
-        EXPECT_EQ(f.View.Vim.Cursor, 4u);
+        EXPECT_EQ(Inside(f.View).Vim.Cursor, 4u);
         EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
     }
     // The menu key and Shift+F10 open the context menu at the keyboard's point, and nothing
@@ -406,7 +407,7 @@ TEST(TextViewVim, KeysTheKeyboardSendsToTheHost)
     // Keys vim takes reach nobody else.
     keyboard.Host.clear();
     keyboard.Type(L"w<C-e>");
-    EXPECT_EQ(f.View.Vim.Cursor, 8u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 8u);
     EXPECT_TRUE(keyboard.HostKeysBesidesModifiers().empty());
 }
 
@@ -415,15 +416,15 @@ TEST(TextViewVim, CountsAreCappedAndKeptAcrossKeys)
     TextWindowFixture f;
     Start(f, NumberedLines(120000), 0);
     Type(f.View, L"999999");
-    EXPECT_EQ(f.View.Vim.Count, kVimMaxCount);
+    EXPECT_EQ(Inside(f.View).Vim.Count, kVimMaxCount);
     EXPECT_EQ(f.View.VimStatusText(), L"NORMAL  100000");
     Type(f.View, L"j");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[100000]);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[100000]);
     Type(f.View, L"gg10j");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[10]);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[10]);
     // Home while a count is typed is its 0.
     Type(f.View, L"gg1<Home>j");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[10]);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[10]);
 }
 
 TEST(TextViewVim, VerticalMovesCountLinesNotRowsAndSkipFolds)
@@ -432,20 +433,20 @@ TEST(TextViewVim, VerticalMovesCountLinesNotRowsAndSkipFolds)
     Start(f, L"abcdefghijklmnopqrstuvwxyz\nab\n" + std::wstring(30, L'x'), 3);
     f.WrapAt(10);
     Type(f.View, L"j");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[1] + 1);  // column 3 kept, clamped to "ab"
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[1] + 1);  // column 3 kept, clamped to "ab"
     Type(f.View, L"j");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[2] + 3);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[2] + 3);
     Type(f.View, L"$kk");
-    EXPECT_EQ(f.View.Vim.Cursor, 25u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 25u);
 
     TextWindowFixture g;
     Start(g, L"a {\n b\n c\n}\nz\n", 0);
-    ASSERT_NE(g.View.CachedFoldKind, FoldNone);
+    ASSERT_NE(Inside(g.View).CachedFoldKind, FoldNone);
     g.View.Collapse(0);
     Type(g.View, L"j");
-    EXPECT_EQ(g.View.Vim.Cursor, g.Doc.LineStarts[4]);
+    EXPECT_EQ(Inside(g.View).Vim.Cursor, g.Doc.LineStarts[4]);
     Type(g.View, L"k");
-    EXPECT_EQ(g.View.Vim.Cursor, 0u);
+    EXPECT_EQ(Inside(g.View).Vim.Cursor, 0u);
 }
 
 // Line steps over collapsed folds land where single steps do, to the first and the last line
@@ -457,9 +458,9 @@ TEST(TextViewVim, LineStepsOverFoldsLandWhereSingleStepsDo)
     for (int i = 0; i < 40; ++i) text += L"f" + std::to_wstring(i) + L" {\n a\n b\n}\n";
     text += L"end";
     Start(f, text, 0);
-    ASSERT_NE(f.View.CachedFoldKind, FoldNone);
+    ASSERT_NE(Inside(f.View).CachedFoldKind, FoldNone);
     for (int i = 0; i < 40; i += 3) f.View.Collapse(i * 4);
-    ASSERT_FALSE(f.View.HiddenRanges.empty());
+    ASSERT_FALSE(Inside(f.View).HiddenRanges.empty());
     const auto stepped = [&](std::int32_t line, std::int64_t n) {
         for (std::int64_t i = 0; i < (n > 0 ? n : -n); ++i) {
             const std::int32_t next = n > 0 ? f.View.NextVisibleLine(line) : f.View.PrevVisibleLine(line);
@@ -476,11 +477,11 @@ TEST(TextViewVim, LineStepsOverFoldsLandWhereSingleStepsDo)
     }
     // A count far beyond the text ends on the last line, and back on the first.
     Type(f.View, L"99999j");
-    EXPECT_EQ(f.Doc.LineFromOffset(f.View.Vim.Cursor), f.View.LineCount() - 1);
+    EXPECT_EQ(f.Doc.LineFromOffset(Inside(f.View).Vim.Cursor), f.View.LineCount() - 1);
     Type(f.View, L"99999k");
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);
     Type(f.View, L"99999+");
-    EXPECT_EQ(f.Doc.LineFromOffset(f.View.Vim.Cursor), f.View.LineCount() - 1);
+    EXPECT_EQ(f.Doc.LineFromOffset(Inside(f.View).Vim.Cursor), f.View.LineCount() - 1);
 }
 
 TEST(TextViewVim, ScreenKeysScrollAndCarryTheCursor)
@@ -490,66 +491,66 @@ TEST(TextViewVim, ScreenKeysScrollAndCarryTheCursor)
     Start(f, NumberedLines(300), 0);
     ASSERT_EQ(f.View.VisibleRows(), 40);
     Type(f.View, L"<C-d>");
-    EXPECT_EQ(f.View.TopRow, 20);
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[20]);
+    EXPECT_EQ(Inside(f.View).TopRow, 20);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[20]);
     Type(f.View, L"<C-u>");
-    EXPECT_EQ(f.View.TopRow, 0);
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    EXPECT_EQ(Inside(f.View).TopRow, 0);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);
     Type(f.View, L"<PgDn>");
-    EXPECT_EQ(f.View.TopRow, 39);
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[39]);
+    EXPECT_EQ(Inside(f.View).TopRow, 39);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[39]);
     Type(f.View, L"<PgUp>");
-    EXPECT_EQ(f.View.TopRow, 0);
+    EXPECT_EQ(Inside(f.View).TopRow, 0);
     // Ctrl+E keeps the cursor in view; Ctrl+Y back leaves it where it is.
     Type(f.View, L"<C-e><C-e>");
-    EXPECT_EQ(f.View.TopRow, 2);
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[2]);
+    EXPECT_EQ(Inside(f.View).TopRow, 2);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[2]);
     Type(f.View, L"<C-y>");
-    EXPECT_EQ(f.View.TopRow, 1);
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[2]);
+    EXPECT_EQ(Inside(f.View).TopRow, 1);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[2]);
     Type(f.View, L"38j<C-y>");
-    EXPECT_EQ(f.View.TopRow, 0);
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[39]);
+    EXPECT_EQ(Inside(f.View).TopRow, 0);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[39]);
 
     // H, M and L with counts, from a scrolled window.
     f.View.ScrollTo(0, 100);
     Type(f.View, L"H");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[100]);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[100]);
     Type(f.View, L"3H");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[102]);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[102]);
     Type(f.View, L"M");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[120]);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[120]);
     Type(f.View, L"L");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[139]);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[139]);
     Type(f.View, L"2L");
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[138]);
-    EXPECT_EQ(f.View.TopRow, 100);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[138]);
+    EXPECT_EQ(Inside(f.View).TopRow, 100);
 
     // z commands scroll and leave the cursor.
     Type(f.View, L"zt");
-    EXPECT_EQ(f.View.TopRow, 138);
+    EXPECT_EQ(Inside(f.View).TopRow, 138);
     Type(f.View, L"zz");
-    EXPECT_EQ(f.View.TopRow, 118);
+    EXPECT_EQ(Inside(f.View).TopRow, 118);
     Type(f.View, L"z.");
-    EXPECT_EQ(f.View.TopRow, 118);
+    EXPECT_EQ(Inside(f.View).TopRow, 118);
     Type(f.View, L"zb");
-    EXPECT_EQ(f.View.TopRow, 99);
+    EXPECT_EQ(Inside(f.View).TopRow, 99);
     Type(f.View, L"zt");
     Type(f.View, L"z-");
-    EXPECT_EQ(f.View.TopRow, 99);
-    EXPECT_EQ(f.View.Vim.Cursor, f.Doc.LineStarts[138]);
+    EXPECT_EQ(Inside(f.View).TopRow, 99);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, f.Doc.LineStarts[138]);
 }
 
 TEST(TextViewVim, FoldCommandsAtTheCursorLine)
 {
     TextWindowFixture f;
     Start(f, L"a {\n b {\n  c\n }\n}\nz", 11);
-    ASSERT_NE(f.View.CachedFoldKind, FoldNone);
+    ASSERT_NE(Inside(f.View).CachedFoldKind, FoldNone);
     Type(f.View, L"zc");
     EXPECT_TRUE(f.View.IsCollapsedAt(1));
     // The cursor left the hidden lines for the fold's header.
-    EXPECT_EQ(f.Doc.LineFromOffset(f.View.Vim.Cursor), 1);
-    EXPECT_EQ(f.View.Anchor, f.View.Caret);
+    EXPECT_EQ(f.Doc.LineFromOffset(Inside(f.View).Vim.Cursor), 1);
+    EXPECT_EQ(Inside(f.View).Anchor, Inside(f.View).Caret);
     Type(f.View, L"zo");
     EXPECT_FALSE(f.View.IsCollapsedAt(1));
     Type(f.View, L"za");
@@ -559,9 +560,9 @@ TEST(TextViewVim, FoldCommandsAtTheCursorLine)
     Type(f.View, L"zM");
     EXPECT_TRUE(f.View.IsCollapsedAt(0));
     Type(f.View, L"zR");
-    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
     Type(f.View, L"zq");
-    EXPECT_TRUE(f.View.CollapsedFolds.empty());
+    EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
     EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
 }
 
@@ -571,44 +572,44 @@ TEST(TextViewVim, StarHashAndRepeatsWrapAround)
     const std::wstring text = L"foo bar foo foobar Foo\nfoo";  // whole, case-sensitive "foo" at 0, 8, 23
     Start(f, text, 0);
     Type(f.View, L"*");
-    EXPECT_EQ(f.View.Vim.Cursor, 8u);
-    EXPECT_EQ(f.View.Anchor, 8u);
-    EXPECT_EQ(f.View.Caret, 11u);  // NORMAL keeps the match selected
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 8u);
+    EXPECT_EQ(Inside(f.View).Anchor, 8u);
+    EXPECT_EQ(Inside(f.View).Caret, 11u);  // NORMAL keeps the match selected
     EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
     EXPECT_EQ(f.Viewer.SearchFlags, SearchMatchCase | SearchWholeWords);
     Type(f.View, L"2*");
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);  // 23, then around the end
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);  // 23, then around the end
     Type(f.View, L"#");
-    EXPECT_EQ(f.View.Vim.Cursor, 23u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 23u);
     Type(f.View, L"n");
-    EXPECT_EQ(f.View.Vim.Cursor, 8u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 8u);
     Type(f.View, L"N");
-    EXPECT_EQ(f.View.Vim.Cursor, 23u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 23u);
 
     // A large count takes its remainder over the cycle of three hits.
     f.Viewer.Searches = 0;
     Type(f.View, L"gg100*");
-    EXPECT_EQ(f.View.Vim.Cursor, 8u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 8u);
     EXPECT_LT(f.Viewer.Searches, 20);
     Type(f.View, L"gg99999n");
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);
 
     // In VISUAL the selection grows to the match start.
     Type(f.View, L"ggv*");
     EXPECT_EQ(f.View.VimStatusText(), L"VISUAL");
-    EXPECT_EQ(f.View.Anchor, 0u);
-    EXPECT_EQ(f.View.Caret, 9u);
+    EXPECT_EQ(Inside(f.View).Anchor, 0u);
+    EXPECT_EQ(Inside(f.View).Caret, 9u);
     Type(f.View, L"n");
-    EXPECT_EQ(f.View.Caret, 24u);
+    EXPECT_EQ(Inside(f.View).Caret, 24u);
 
     // A word found nowhere else stays selected alone; a failing search restores the selection.
     Start(f, L"one two", 4);
     Type(f.View, L"*");
-    EXPECT_EQ(f.View.Vim.Cursor, 4u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 4u);
     f.Viewer.SearchText = L"absent";
     Type(f.View, L"vn");
-    EXPECT_EQ(f.View.Anchor, 4u);
-    EXPECT_EQ(f.View.Caret, 5u);
+    EXPECT_EQ(Inside(f.View).Anchor, 4u);
+    EXPECT_EQ(Inside(f.View).Caret, 5u);
     EXPECT_EQ(f.View.VimStatusText(), L"VISUAL");
     // Nothing on an empty line.
     Start(f, L"\nx", 0);
@@ -633,28 +634,28 @@ TEST(TextViewVim, MarksBelongToTheDocument)
     Start(f, L"ab\n  cdef\nxyz\n", 7);
     Type(f.View, L"ma");
     Type(f.View, L"gg'a");
-    EXPECT_EQ(f.View.Vim.Cursor, 5u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 5u);
     Type(f.View, L"gg`a");
-    EXPECT_EQ(f.View.Vim.Cursor, 7u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 7u);
     Type(f.View, L"gg`b");
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);
     Type(f.View, L"G");
     Type(f.View, L"mz");
 
     // Another file in the same Document keeps them; one beyond the new text's end is ignored.
     f.Show(L"0123456789\n");
     Type(f.View, L"`a");
-    EXPECT_EQ(f.View.Vim.Cursor, 7u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 7u);
     Type(f.View, L"0`z");
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);
 
     // The other Document (the formatted text) has none.
     Document formatted;
     formatted.SetText(L"0123456789\n", *f.Viewer.ActiveLang, f.View.TabWidth());
     f.View.SetDocument(&formatted, false);
     Type(f.View, L"`a");
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);
-    EXPECT_TRUE(f.View.Vim.Marks.empty());
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);
+    EXPECT_TRUE(Inside(f.View).Vim.Marks.empty());
     f.View.SetDocument(&f.Doc, false);
 }
 
@@ -680,10 +681,10 @@ TEST(TextViewVim, KeysVimTakesAndKeysItLeaves)
         EXPECT_FALSE(f.View.VimKeyDown(VK_F5));
     }
     EXPECT_TRUE(f.View.VimKeyDown('W'));
-    EXPECT_EQ(f.View.Vim.Cursor, 2u);  // the key's character moves
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 2u);  // the key's character moves
     f.View.VimChar(L'3');
     EXPECT_TRUE(f.View.VimKeyDown(VK_ESCAPE));
-    EXPECT_EQ(f.View.Vim.Count, 0);
+    EXPECT_EQ(Inside(f.View).Vim.Count, 0);
     f.View.VimChar(L'v');
     EXPECT_TRUE(f.View.VimKeyDown(VK_ESCAPE));
     EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
@@ -694,33 +695,31 @@ TEST(TextViewVim, FollowsSelectionsMadeElsewhere)
     TextWindowFixture f;
     Start(f, L"abc def\nghi", 0);
     // A selection from outside becomes VISUAL with the cursor on its last character.
-    f.View.Anchor = 1;
-    f.View.Caret = 5;
+    Inside(f.View).Select(1, 5);
     Type(f.View, L"l");
     EXPECT_EQ(f.View.VimStatusText(), L"VISUAL");
-    EXPECT_EQ(f.View.Vim.Cursor, 5u);
-    EXPECT_EQ(f.View.Anchor, 1u);
-    EXPECT_EQ(f.View.Caret, 6u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 5u);
+    EXPECT_EQ(Inside(f.View).Anchor, 1u);
+    EXPECT_EQ(Inside(f.View).Caret, 6u);
     // Backwards: the anchor's character stays selected.
-    f.View.Anchor = 5;
-    f.View.Caret = 1;
+    Inside(f.View).Select(5, 1);
     Type(f.View, L"h");
-    EXPECT_EQ(f.View.Vim.Cursor, 0u);
-    EXPECT_EQ(f.View.Anchor, 5u);
-    EXPECT_EQ(f.View.Caret, 0u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 0u);
+    EXPECT_EQ(Inside(f.View).Anchor, 5u);
+    EXPECT_EQ(Inside(f.View).Caret, 0u);
 
     // A search hit gives NORMAL at its start.
     ASSERT_TRUE(f.Viewer.RunSearch(L"ghi", 0));
     EXPECT_EQ(f.View.VimStatusText(), L"NORMAL");
     Type(f.View, L"l");
-    EXPECT_EQ(f.View.Vim.Cursor, 9u);
-    EXPECT_EQ(f.View.Anchor, 9u);
+    EXPECT_EQ(Inside(f.View).Vim.Cursor, 9u);
+    EXPECT_EQ(Inside(f.View).Anchor, 9u);
 
     // Without VimMode or Cursor vim takes nothing.
     f.Viewer.Cursor = false;
     EXPECT_FALSE(f.View.VimChar(L'h'));
     EXPECT_FALSE(f.View.VimKeyDown('H'));
-    EXPECT_EQ(f.View.Caret, 9u);
+    EXPECT_EQ(Inside(f.View).Caret, 9u);
     f.Viewer.Cursor = true;
     f.Viewer.VimMode = false;
     EXPECT_FALSE(f.View.VimChar(L'h'));

@@ -2,8 +2,8 @@
 // windows: what vim, the bindings and the view take, what reaches the host's window unchanged,
 // the focused and unfocused selection colours, and the same window at 144 DPI.
 #include "ChildProcess.h"
-#include "ScopedLogPixels.h"
 #include "DibSurface.h"
+#include "ScopedLogPixels.h"
 #include "TextWindowFixture.h"
 
 #include "view/Drawing.h"
@@ -88,7 +88,7 @@ TEST(TextWindowKeys, TheChainEndsAtTheHost)
         f.Viewer.Cursor = c.Cursor;
         f.Viewer.Ran.clear();
         f.View.ScrollTo(0, 20);
-        f.View.Anchor = f.View.Caret = f.Doc.LineStarts[25] + 2;
+        Inside(f.View).Place(f.Doc.LineStarts[25] + 2);
         f.View.VimReset();
         HostKeys(f);
         for (const wchar_t* p = c.Before; *p; ++p) Send(f, WM_CHAR, *p, 1);
@@ -110,8 +110,8 @@ TEST(TextWindowKeys, TheChainEndsAtTheHost)
         EXPECT_EQ(f.Viewer.Ran, c.Ran ? std::vector<std::int32_t>{c.Ran} : std::vector<std::int32_t>{});
         EXPECT_EQ(f.View.CaretLine(), c.CaretLine);
         EXPECT_EQ(f.View.CaretColumn(), c.CaretColumn);
-        EXPECT_EQ(f.View.TopRow, c.TopRow);
-        EXPECT_EQ(f.View.Vim.Count, 0);
+        EXPECT_EQ(Inside(f.View).TopRow, c.TopRow);
+        EXPECT_EQ(Inside(f.View).Vim.Count, 0);
     }
 }
 
@@ -140,15 +140,15 @@ TEST(TextWindowKeys, WithoutTheCaretKeysScroll)
             SCOPED_TRACE(testing::Message() << "key " << c.Key << (cursor ? " with Ctrl and the caret" : ""));
             f.Viewer.Cursor = cursor;
             f.View.ScrollTo(8 * cell, 50);
-            f.View.Anchor = f.View.Caret = f.Doc.LineStarts[55];
+            Inside(f.View).Place(f.Doc.LineStarts[55]);
             HostKeys(f);
             {
                 HeldKeys keys(cursor);
                 Send(f, WM_KEYDOWN, c.Key, kKeyData);
             }
-            EXPECT_EQ(f.View.TopRow, c.TopRow);
-            EXPECT_EQ(f.View.ScrollX, c.ScrollX);
-            EXPECT_EQ(f.View.Caret, f.Doc.LineStarts[55]);
+            EXPECT_EQ(Inside(f.View).TopRow, c.TopRow);
+            EXPECT_EQ(Inside(f.View).ScrollX, c.ScrollX);
+            EXPECT_EQ(Inside(f.View).Caret, f.Doc.LineStarts[55]);
             EXPECT_TRUE(HostKeys(f).empty());
         }
     }
@@ -171,7 +171,7 @@ TEST(TextWindowKeys, FoldBindingsRunWhileTheViewFolds)
         bool Alt;
         bool Header0, Header3;  // collapsed afterwards
     };
-    f.View.Anchor = f.View.Caret = f.Doc.LineStarts[1] + 1;
+    Inside(f.View).Place(f.Doc.LineStarts[1] + 1);
     const Step steps[] = {
         {VK_F6, false, true, false},   {VK_F7, false, false, false}, {VK_F8, false, true, false},
         {VK_F8, false, false, false},  {VK_F9, false, true, true},   {VK_F11, false, false, false},
@@ -196,7 +196,7 @@ TEST(TextWindowKeys, FoldBindingsRunWhileTheViewFolds)
 
     // Without folding the keys go on to the host.
     f.Show(text);
-    ASSERT_EQ(f.View.CachedFoldKind, FoldNone);
+    ASSERT_EQ(Inside(f.View).CachedFoldKind, FoldNone);
     HostKeys(f);
     Send(f, WM_KEYDOWN, VK_F9, kKeyData);
     {
@@ -330,13 +330,13 @@ TEST(TextWindowKeys, CharactersGoToVimOnly)
     const Case cases[] = {{L'l', 1}, {L' ', 2}, {0x08, 2}, {0x0D, 2}, {0x1B, 2}, {0x7F, 2}, {0x0C, 2}, {L'$', 7}};
     for (const Case& c : cases) {
         EXPECT_EQ(Send(f, WM_CHAR, c.Char, 1), 0);
-        EXPECT_EQ(f.View.Vim.Cursor, c.Cursor) << int(c.Char);
+        EXPECT_EQ(Inside(f.View).Vim.Cursor, c.Cursor) << int(c.Char);
     }
     f.Viewer.VimMode = false;
-    f.View.Anchor = f.View.Caret = 0;
+    Inside(f.View).Place(0);
     Send(f, WM_CHAR, L'l', 1);
     Send(f, WM_CHAR, L'G', 1);
-    EXPECT_EQ(f.View.Caret, 0u);
+    EXPECT_EQ(Inside(f.View).Caret, 0u);
 }
 
 TEST(TextWindowKeys, SmallAnswers)
@@ -405,8 +405,7 @@ protected:
 TEST_F(FocusAndCaret, TheSelectionColourFollowsTheFocus)
 {
     ASSERT_EQ(GetFocus(), w.View.Window());
-    w.View.Anchor = 1;
-    w.View.Caret = 4;
+    Inside(w.View).Select(1, 4);
     EXPECT_EQ(Band(2), kSelection);
     ValidateRect(w.View.Window(), nullptr);
     SetFocus(w.Viewer.MainWindow);  // a real WM_KILLFOCUS
@@ -424,15 +423,15 @@ TEST_F(FocusAndCaret, TheSelectionColourFollowsTheFocus)
 TEST_F(FocusAndCaret, TheCaretBlinksOnTimerTwo)
 {
     w.View.SetCaret(1, false);
-    ASSERT_TRUE(w.View.CaretVisible);
+    ASSERT_TRUE(Inside(w.View).CaretVisible);
     EXPECT_EQ(CaretPixel(1), kForeground);
     // The system's timer turns it off.
-    PumpUntil([&] { return !w.View.CaretVisible; });
-    ASSERT_FALSE(w.View.CaretVisible);
+    PumpUntil([&] { return !Inside(w.View).CaretVisible; });
+    ASSERT_FALSE(Inside(w.View).CaretVisible);
     EXPECT_NE(CaretPixel(1), kForeground);
     ValidateRect(w.View.Window(), nullptr);
     Send(w, WM_TIMER, kCaretBlinkTimer);
-    EXPECT_TRUE(w.View.CaretVisible);
+    EXPECT_TRUE(Inside(w.View).CaretVisible);
     EXPECT_TRUE(Invalidated());
     EXPECT_EQ(CaretPixel(1), kForeground);
     Send(w, WM_TIMER, kCaretBlinkTimer);
@@ -440,17 +439,17 @@ TEST_F(FocusAndCaret, TheCaretBlinksOnTimerTwo)
 
     // Focus changes restart it visible.
     SetFocus(w.Viewer.MainWindow);
-    EXPECT_TRUE(w.View.CaretVisible);
+    EXPECT_TRUE(Inside(w.View).CaretVisible);
     EXPECT_NE(CaretPixel(1), kForeground);  // no caret without the focus
     Send(w, WM_TIMER, kCaretBlinkTimer);
-    EXPECT_TRUE(w.View.CaretVisible);
+    EXPECT_TRUE(Inside(w.View).CaretVisible);
     SetFocus(w.View.Window());
-    EXPECT_TRUE(w.View.CaretVisible);
+    EXPECT_TRUE(Inside(w.View).CaretVisible);
     EXPECT_EQ(CaretPixel(1), kForeground);
 
     w.Viewer.Cursor = false;
     Send(w, WM_TIMER, kCaretBlinkTimer);
-    EXPECT_TRUE(w.View.CaretVisible);
+    EXPECT_TRUE(Inside(w.View).CaretVisible);
     EXPECT_NE(CaretPixel(1), kForeground);
     w.Viewer.Cursor = true;
 }
@@ -468,7 +467,7 @@ TEST_F(FocusAndCaret, TheBlinkFollowsTheSystemsBlinkTime)
     systemTime = INFINITE;
     w.View.SetCaret(1, false);
     EXPECT_FALSE(KillTimer(w.View.Window(), kCaretBlinkTimer));
-    EXPECT_TRUE(w.View.CaretVisible);
+    EXPECT_TRUE(Inside(w.View).CaretVisible);
     EXPECT_EQ(CaretPixel(1), kForeground);
     systemTime = 0;
     w.View.SetCaret(2, false);
@@ -513,7 +512,7 @@ TEST(TextWindowDpi, DISABLED_Child144)
     SetCursorPos(pt.x, pt.y);
     Send(f, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(f.XOf(2), 5 * f.Line() + f.Line() / 2));
     Send(f, WM_LBUTTONUP, 0, MAKELPARAM(f.XOf(2), 5 * f.Line() + f.Line() / 2));
-    EXPECT_EQ(f.View.Caret, f.Doc.LineStarts[5] + 2);
+    EXPECT_EQ(Inside(f.View).Caret, f.Doc.LineStarts[5] + 2);
     // The fold column is 21 pixels wide: 20 pixels left of the gutter's edge is inside it.
     Send(f, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(f.View.GutterWidth() - 20, f.Line() / 2));
     EXPECT_TRUE(f.View.IsCollapsedAt(0));
@@ -531,7 +530,7 @@ TEST(TextWindowDpi, DISABLED_Child144)
     // Without the caret a page is the rows that fit, less one.
     f.Viewer.Cursor = false;
     Send(f, WM_KEYDOWN, VK_NEXT, 1);
-    EXPECT_EQ(f.View.TopRow, 9);
+    EXPECT_EQ(Inside(f.View).TopRow, 9);
 }
 
 } // namespace

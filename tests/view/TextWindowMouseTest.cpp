@@ -111,21 +111,21 @@ TEST(TextWindowMouse, PressesSelectByPlace)
     };
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        f.View.Anchor = f.View.Caret = 8;
+        Inside(f.View).Place(8);
         SetFocus(nullptr);
         const int x = c.Column < 0 ? f.View.GutterWidth() / 2 : f.XOf(c.Column) + 1;
         Press(f, x, f.YOf(c.Row), c.Keys, c.DoubleClick);
-        EXPECT_EQ(f.View.Anchor, c.Anchor);
-        EXPECT_EQ(f.View.Caret, c.Caret);
+        EXPECT_EQ(Inside(f.View).Anchor, c.Anchor);
+        EXPECT_EQ(Inside(f.View).Caret, c.Caret);
         EXPECT_EQ(GetFocus(), f.View.Window());
         EXPECT_EQ(GetCapture(), f.View.Window());
-        EXPECT_TRUE(f.View.Dragging);
-        EXPECT_EQ(f.View.WordDrag, c.DoubleClick);
+        EXPECT_TRUE(Inside(f.View).Dragging);
+        EXPECT_EQ(Inside(f.View).WordDrag, c.DoubleClick);
         Release(f, x, f.YOf(c.Row));
-        EXPECT_FALSE(f.View.Dragging);
+        EXPECT_FALSE(Inside(f.View).Dragging);
         EXPECT_EQ(GetCapture(), nullptr);
-        EXPECT_EQ(f.View.Anchor, c.Anchor);
-        EXPECT_EQ(f.View.Caret, c.Caret);
+        EXPECT_EQ(Inside(f.View).Anchor, c.Anchor);
+        EXPECT_EQ(Inside(f.View).Caret, c.Caret);
     }
 }
 
@@ -137,10 +137,10 @@ TEST(TextWindowMouse, DragsFollowThePointerByCharactersAndWords)
     // By characters; the message's own point is not what counts.
     Press(f, f.XOf(2), f.YOf(0));
     MoveTo(f, f.XOf(7), f.YOf(1));
-    EXPECT_EQ(f.View.Anchor, 2u);
-    EXPECT_EQ(f.View.Caret, 23u + 7);
+    EXPECT_EQ(Inside(f.View).Anchor, 2u);
+    EXPECT_EQ(Inside(f.View).Caret, 23u + 7);
     MoveTo(f, f.XOf(0), f.YOf(0));
-    EXPECT_EQ(f.View.Caret, 0u);
+    EXPECT_EQ(Inside(f.View).Caret, 0u);
     Release(f, f.XOf(0), f.YOf(0));
 
     // By words from a double click, both ways, always keeping the first word.
@@ -149,28 +149,28 @@ TEST(TextWindowMouse, DragsFollowThePointerByCharactersAndWords)
         std::uint64_t Anchor, Caret;
     };
     Press(f, f.XOf(7), f.YOf(0), 0, true);
-    ASSERT_EQ(f.View.Anchor, 6u);
-    ASSERT_EQ(f.View.Caret, 10u);
+    ASSERT_EQ(Inside(f.View).Anchor, 6u);
+    ASSERT_EQ(Inside(f.View).Caret, 10u);
     for (const WordStep& s : {WordStep{19, 6, 22}, WordStep{12, 6, 16}, WordStep{8, 6, 10}, WordStep{1, 10, 0},
                               WordStep{6, 6, 10}, WordStep{20, 6, 22}}) {
         MoveTo(f, f.XOf(s.Column) + 1, f.YOf(0));
-        EXPECT_EQ(f.View.Anchor, s.Anchor) << "column " << s.Column;
-        EXPECT_EQ(f.View.Caret, s.Caret) << "column " << s.Column;
+        EXPECT_EQ(Inside(f.View).Anchor, s.Anchor) << "column " << s.Column;
+        EXPECT_EQ(Inside(f.View).Caret, s.Caret) << "column " << s.Column;
     }
     Release(f, f.XOf(20), f.YOf(0));
 
     // From the line numbers the drag goes on by characters.
     Press(f, f.View.GutterWidth() / 2, f.YOf(0));
-    ASSERT_EQ(f.View.Caret, 23u);
+    ASSERT_EQ(Inside(f.View).Caret, 23u);
     MoveTo(f, f.XOf(3), f.YOf(1));
-    EXPECT_EQ(f.View.Anchor, 0u);
-    EXPECT_EQ(f.View.Caret, 26u);
+    EXPECT_EQ(Inside(f.View).Anchor, 0u);
+    EXPECT_EQ(Inside(f.View).Caret, 26u);
     Release(f, f.XOf(3), f.YOf(1));
 
     // Moving without a button held selects nothing.
-    f.View.Anchor = f.View.Caret = 4;
+    Inside(f.View).Place(4);
     MoveTo(f, f.XOf(9), f.YOf(1));
-    EXPECT_EQ(f.View.Caret, 4u);
+    EXPECT_EQ(Inside(f.View).Caret, 4u);
 }
 
 // A point right of a wrapped row that is not its line's last puts the caret at that row's end,
@@ -184,9 +184,9 @@ TEST(TextWindowMouse, PointsRightOfAWrappedRowPutTheCaretAtItsEnd)
         std::int32_t Row, Column;
     };
     const auto expectCaret = [&](std::uint64_t anchor, std::uint64_t caret, Shown shown) {
-        EXPECT_EQ(f.View.Anchor, anchor);
-        EXPECT_EQ(f.View.Caret, caret);
-        const RowAndCol rc = f.View.RowAndColumn(f.View.Caret);
+        EXPECT_EQ(Inside(f.View).Anchor, anchor);
+        EXPECT_EQ(Inside(f.View).Caret, caret);
+        const RowAndCol rc = f.View.RowAndColumn(Inside(f.View).Caret);
         EXPECT_EQ(rc.Row, shown.Row);
         EXPECT_EQ(rc.Column, shown.Column);
         RECT r{};
@@ -246,18 +246,18 @@ TEST(TextWindowMouse, TheCaptureLostEndsTheDragsAndTheTimer)
     f.Show(NumberedLines(200));
     Press(f, f.XOf(1), f.YOf(2));
     MoveTo(f, f.XOf(1), 10 * f.Line() + 5);  // below: the timer starts
-    const std::int32_t top = f.View.TopRow;
+    const std::int32_t top = Inside(f.View).TopRow;
     ASSERT_EQ(top, 1);
     Send(f, WM_CAPTURECHANGED, 0, 0);
-    EXPECT_FALSE(f.View.Dragging);
-    EXPECT_FALSE(f.View.MinimapDrag);
+    EXPECT_FALSE(Inside(f.View).Dragging);
+    EXPECT_FALSE(Inside(f.View).MinimapDrag);
     PumpMessages();
     EXPECT_FALSE(AutoScrollTimerRan(f));
-    EXPECT_EQ(f.View.TopRow, top);
+    EXPECT_EQ(Inside(f.View).TopRow, top);
     // A move after it selects nothing.
-    const std::uint64_t caret = f.View.Caret;
+    const std::uint64_t caret = Inside(f.View).Caret;
     MoveTo(f, f.XOf(3), f.YOf(5));
-    EXPECT_EQ(f.View.Caret, caret);
+    EXPECT_EQ(Inside(f.View).Caret, caret);
     ReleaseCapture();
 }
 
@@ -272,30 +272,30 @@ TEST(TextWindowMouse, HoldingThePointerOutsideScrollsOnTimerOne)
     f.Show(NumberedLines(500));
     Press(f, f.XOf(2), f.YOf(3));
     MoveTo(f, f.XOf(2), 10 * f.Line() + 8);
-    EXPECT_EQ(f.View.TopRow, 1);
+    EXPECT_EQ(Inside(f.View).TopRow, 1);
     const int steps = PumpAutoScrollTicks(f, 10);
-    const std::int32_t afterTenTicks = f.View.TopRow;
+    const std::int32_t afterTenTicks = Inside(f.View).TopRow;
     EXPECT_EQ(afterTenTicks, 1 + steps);
-    EXPECT_EQ(f.View.Anchor, f.Doc.LineStarts[3] + 2);
-    EXPECT_GE(f.Doc.LineFromOffset(f.View.Caret), f.View.TopRow + 9);
+    EXPECT_EQ(Inside(f.View).Anchor, f.Doc.LineStarts[3] + 2);
+    EXPECT_GE(f.Doc.LineFromOffset(Inside(f.View).Caret), Inside(f.View).TopRow + 9);
 
     // A timer message is a move: it reads the pointer, now above the window.
     PointAt(f, f.XOf(2), -5);
     Send(f, WM_TIMER, kAutoScrollTimer, 0);
-    EXPECT_LT(f.View.TopRow, afterTenTicks + 1);
-    EXPECT_EQ(f.Doc.LineFromOffset(f.View.Caret), f.View.TopRow - 1);  // the row the pointer is on
-    const std::int32_t above = f.View.TopRow;
+    EXPECT_LT(Inside(f.View).TopRow, afterTenTicks + 1);
+    EXPECT_EQ(f.Doc.LineFromOffset(Inside(f.View).Caret), Inside(f.View).TopRow - 1);  // the row the pointer is on
+    const std::int32_t above = Inside(f.View).TopRow;
     const int upSteps = PumpAutoScrollTicks(f, 4);
-    const std::int32_t up = f.View.TopRow;
+    const std::int32_t up = Inside(f.View).TopRow;
     EXPECT_EQ(up, above - upSteps);
 
     // Back inside, the timer stops.
     MoveTo(f, f.XOf(2), f.YOf(4));
     EXPECT_FALSE(AutoScrollTimerRan(f));
     PumpMessages();
-    EXPECT_EQ(f.View.TopRow, up);
+    EXPECT_EQ(Inside(f.View).TopRow, up);
     Release(f, f.XOf(2), f.YOf(4));
-    EXPECT_FALSE(f.View.Dragging);
+    EXPECT_FALSE(Inside(f.View).Dragging);
 }
 
 TEST(TextWindowMouse, DraggingSidewaysScrollsTwoCellsUnlessWrapping)
@@ -306,22 +306,22 @@ TEST(TextWindowMouse, DraggingSidewaysScrollsTwoCellsUnlessWrapping)
     const int cell = f.Cell();
     Press(f, f.XOf(5), f.YOf(0));
     MoveTo(f, f.View.TextRight() + 4, f.YOf(0));
-    EXPECT_EQ(f.View.ScrollX, 2 * cell);
+    EXPECT_EQ(Inside(f.View).ScrollX, 2 * cell);
     Send(f, WM_TIMER, kAutoScrollTimer, 0);
-    EXPECT_EQ(f.View.ScrollX, 4 * cell);
+    EXPECT_EQ(Inside(f.View).ScrollX, 4 * cell);
     MoveTo(f, f.View.TextLeft() - 2, f.YOf(0));
-    EXPECT_EQ(f.View.ScrollX, 2 * cell);
+    EXPECT_EQ(Inside(f.View).ScrollX, 2 * cell);
     Send(f, WM_TIMER, kAutoScrollTimer, 0);
-    EXPECT_EQ(f.View.ScrollX, 0);
+    EXPECT_EQ(Inside(f.View).ScrollX, 0);
     Send(f, WM_TIMER, kAutoScrollTimer, 0);
-    EXPECT_EQ(f.View.ScrollX, 0);
+    EXPECT_EQ(Inside(f.View).ScrollX, 0);
     Release(f, f.XOf(5), f.YOf(0));
 
     f.WrapAt(20);
     Press(f, f.XOf(5), f.YOf(0));
     MoveTo(f, f.View.TextRight() + 4, f.YOf(0));
-    EXPECT_EQ(f.View.ScrollX, 0);
-    EXPECT_EQ(f.View.TopRow, 0);
+    EXPECT_EQ(Inside(f.View).ScrollX, 0);
+    EXPECT_EQ(Inside(f.View).TopRow, 0);
     Release(f, f.XOf(5), f.YOf(0));
 }
 
@@ -329,15 +329,15 @@ TEST(TextWindowMouse, TheFoldColumnTogglesWithoutMovingTheCaret)
 {
     TextWindowFixture f;
     f.Show(L"a {\n b\n}\nz {\n y\n}\n", FoldingBraceLang());
-    ASSERT_NE(f.View.CachedFoldKind, FoldNone);
+    ASSERT_NE(Inside(f.View).CachedFoldKind, FoldNone);
     const int x = f.View.GutterWidth() - f.View.Px(kFoldColumn) / 2;
-    f.View.Anchor = f.View.Caret = 2;
+    Inside(f.View).Place(2);
     Press(f, x, f.YOf(0));
     EXPECT_TRUE(f.View.IsCollapsedAt(0));
-    EXPECT_FALSE(f.View.Dragging);
+    EXPECT_FALSE(Inside(f.View).Dragging);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(f.View.Caret, 2u);
-    EXPECT_EQ(f.View.Anchor, 2u);
+    EXPECT_EQ(Inside(f.View).Caret, 2u);
+    EXPECT_EQ(Inside(f.View).Anchor, 2u);
     Release(f, x, f.YOf(0));
     // Row 1 is now line 3, another header.
     Press(f, x, f.YOf(1));
@@ -345,11 +345,11 @@ TEST(TextWindowMouse, TheFoldColumnTogglesWithoutMovingTheCaret)
     Press(f, x, f.YOf(0));
     EXPECT_FALSE(f.View.IsCollapsedAt(0));
     // A line that opens no region, and a row past the text, do nothing.
-    const auto folds = f.View.CollapsedFolds;
+    const auto folds = Inside(f.View).CollapsedFolds;
     Press(f, x, f.YOf(1));
     Press(f, x, f.YOf(30));
-    EXPECT_EQ(f.View.CollapsedFolds, folds);
-    EXPECT_EQ(f.View.Caret, 2u);
+    EXPECT_EQ(Inside(f.View).CollapsedFolds, folds);
+    EXPECT_EQ(Inside(f.View).Caret, 2u);
 
     // On a wrapped header only its first row reacts.
     TextWindowFixture g;
@@ -372,23 +372,23 @@ TEST(TextWindowMouse, TheMinimapScrollsWhilePressed)
     f.View.Relayout();
     const int x = f.View.TextRight() + 10;
     const int h = std::max(kMinimapRow, f.View.Px(kMinimapRow));
-    f.View.Anchor = f.View.Caret = 5;
+    Inside(f.View).Place(5);
     Press(f, x, 100);
-    EXPECT_TRUE(f.View.MinimapDrag);
-    EXPECT_FALSE(f.View.Dragging);
+    EXPECT_TRUE(Inside(f.View).MinimapDrag);
+    EXPECT_FALSE(Inside(f.View).Dragging);
     EXPECT_EQ(GetCapture(), f.View.Window());
-    EXPECT_EQ(f.View.TopRow, 100 / h - 10);
+    EXPECT_EQ(Inside(f.View).TopRow, 100 / h - 10);
     // The drag takes the message's y.
     const std::int32_t before = f.View.MinimapScroll();
     MoveTo(f, x, 250, true);
-    EXPECT_EQ(f.View.TopRow, before + 250 / h - 10);
+    EXPECT_EQ(Inside(f.View).TopRow, before + 250 / h - 10);
     Release(f, x, 250);
-    EXPECT_FALSE(f.View.MinimapDrag);
+    EXPECT_FALSE(Inside(f.View).MinimapDrag);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(f.View.Caret, 5u);
-    const std::int32_t top = f.View.TopRow;
+    EXPECT_EQ(Inside(f.View).Caret, 5u);
+    const std::int32_t top = Inside(f.View).TopRow;
     MoveTo(f, x, 10, true);
-    EXPECT_EQ(f.View.TopRow, top);
+    EXPECT_EQ(Inside(f.View).TopRow, top);
 }
 
 TEST(TextWindowMouse, WithoutADocumentAPressOnlyFocuses)
@@ -399,14 +399,14 @@ TEST(TextWindowMouse, WithoutADocumentAPressOnlyFocuses)
     for (int x : {2, f.XOf(3), f.View.TextRight() + 5}) {
         Press(f, x, f.YOf(1), 0, x == 2);
         EXPECT_EQ(GetFocus(), f.View.Window());
-        EXPECT_FALSE(f.View.Dragging);
-        EXPECT_FALSE(f.View.MinimapDrag);
+        EXPECT_FALSE(Inside(f.View).Dragging);
+        EXPECT_FALSE(Inside(f.View).MinimapDrag);
         EXPECT_EQ(GetCapture(), nullptr);
         MoveTo(f, x + 20, f.YOf(3), true);
         Send(f, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)));
         Send(f, WM_TIMER, kAutoScrollTimer);
         Release(f, x, f.YOf(1));
-        EXPECT_EQ(f.View.TopRow, 0);
+        EXPECT_EQ(Inside(f.View).TopRow, 0);
     }
     // The right button focuses too.
     SetFocus(nullptr);
@@ -448,16 +448,16 @@ TEST(TextWindowMouse, LinksOpenAtTheReleaseOrWithCtrl)
         SCOPED_TRACE(c.Name);
         g_opened.clear();
         f.Viewer.LinkClick = c.LinkClick;
-        f.View.Anchor = f.View.Caret = 2;
+        Inside(f.View).Place(2);
         Press(f, f.XOf(c.PressColumn) + 1, f.YOf(0), c.Keys);
         EXPECT_EQ(g_opened, c.AtPress);
         if (c.ReleaseColumn != c.PressColumn) MoveTo(f, f.XOf(c.ReleaseColumn) + 1, f.YOf(0));
         Release(f, f.XOf(c.ReleaseColumn) + 1, f.YOf(0));
         EXPECT_EQ(g_opened, c.AtRelease);
-        EXPECT_EQ(f.View.Anchor, c.Anchor);
-        EXPECT_EQ(f.View.Caret, c.Caret);
-        EXPECT_TRUE(f.View.PendingLink.empty());
-        EXPECT_FALSE(f.View.Dragging);
+        EXPECT_EQ(Inside(f.View).Anchor, c.Anchor);
+        EXPECT_EQ(Inside(f.View).Caret, c.Caret);
+        EXPECT_TRUE(Inside(f.View).PendingLink.empty());
+        EXPECT_FALSE(Inside(f.View).Dragging);
     }
     // A release without a press opens nothing either.
     g_opened.clear();
@@ -553,10 +553,10 @@ TEST(TextWindowMouse, TheWheelAccumulatesScrollsAndZooms)
         ClientToScreen(f.View.Window(), &screen);
         Send(f, s.Message, MAKEWPARAM(s.Keys, static_cast<WORD>(static_cast<short>(s.Delta))),
              MAKELPARAM(screen.x, screen.y));
-        EXPECT_EQ(f.View.TopRow, s.TopRow);
-        EXPECT_EQ(f.View.ScrollX, s.ScrollCells * f.Cell());
+        EXPECT_EQ(Inside(f.View).TopRow, s.TopRow);
+        EXPECT_EQ(Inside(f.View).ScrollX, s.ScrollCells * f.Cell());
         EXPECT_EQ(f.Viewer.Zoom, s.Zoom);
-        EXPECT_EQ(f.View.WheelRest, s.Rest);
+        EXPECT_EQ(Inside(f.View).WheelRest, s.Rest);
     }
     EXPECT_EQ(f.Viewer.Zooms, (std::vector<std::int32_t>{110, 90}));
 }
@@ -591,14 +591,14 @@ TEST(TextWindowMouse, ScrollBarCodes)
     for (const ScrollStep& s : steps) {
         SCOPED_TRACE(testing::Message() << (s.Bar == SB_VERT ? "vertical " : "horizontal ") << s.Code);
         Send(f, s.Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(s.Code, 0));
-        EXPECT_EQ(f.View.TopRow, s.TopRow);
+        EXPECT_EQ(Inside(f.View).TopRow, s.TopRow);
         if (s.ScrollX >= 0) {
-            EXPECT_EQ(f.View.ScrollX, s.ScrollX);
+            EXPECT_EQ(Inside(f.View).ScrollX, s.ScrollX);
         } else {
             SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
             GetScrollInfo(f.View.Window(), SB_HORZ, &info);
-            EXPECT_EQ(f.View.ScrollX, info.nMax - static_cast<int>(info.nPage) + 1);
-            EXPECT_GT(f.View.ScrollX, 8 * cell + 400);
+            EXPECT_EQ(Inside(f.View).ScrollX, info.nMax - static_cast<int>(info.nPage) + 1);
+            EXPECT_GT(Inside(f.View).ScrollX, 8 * cell + 400);
         }
     }
 }
@@ -615,9 +615,9 @@ TEST(TextWindowMouse, TheThumbTakesTheThirtyTwoBitPosition)
             SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, 0, 0};
             info.nPos = row;
             SetScrollInfo(f.View.Window(), SB_VERT, &info, FALSE);
-            f.View.TopRow = 5;
+            Inside(f.View).TopRow = 5;
             Send(f, WM_VSCROLL, MAKEWPARAM(code, static_cast<WORD>(row & 0xFFFF)));
-            EXPECT_EQ(f.View.TopRow, row);
+            EXPECT_EQ(Inside(f.View).TopRow, row);
         }
     }
     // Sideways the same: a line of 20,000 cells is far more than 65,535 pixels wide.
@@ -629,9 +629,9 @@ TEST(TextWindowMouse, TheThumbTakesTheThirtyTwoBitPosition)
             SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, 0, 0};
             info.nPos = x;
             SetScrollInfo(f.View.Window(), SB_HORZ, &info, FALSE);
-            f.View.ScrollX = 5;
+            Inside(f.View).ScrollX = 5;
             Send(f, WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(x & 0xFFFF)));
-            EXPECT_EQ(f.View.ScrollX, x);
+            EXPECT_EQ(Inside(f.View).ScrollX, x);
         }
     }
 }
@@ -673,8 +673,8 @@ TEST(TextWindowMouse, DraggingTheThumbOfAHundredThousandRows)
     EXPECT_TRUE(PumpUntilCounted([&] { return watch.ButtonMessages; }, 0, 2)) << "the press and release never came";
     SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(f.View.Window(), SB_VERT, &info);
-    EXPECT_GT(f.View.TopRow, 80000);
-    EXPECT_EQ(f.View.TopRow, info.nPos);
+    EXPECT_GT(Inside(f.View).TopRow, 80000);
+    EXPECT_EQ(Inside(f.View).TopRow, info.nPos);
 }
 
 // The mouse itself, through the system's input queue: the class gets double clicks, a right
@@ -729,26 +729,26 @@ TEST(TextWindowMouse, TheRealMouseClicksDoubleClicksAndDrags)
     const int y = f.YOf(0);
     mouse.Click(f.XOf(2) + 1, y);
     EXPECT_EQ(GetFocus(), f.View.Window());
-    EXPECT_EQ(f.View.Caret, 2u);
-    EXPECT_EQ(f.View.Anchor, 2u);
+    EXPECT_EQ(Inside(f.View).Caret, 2u);
+    EXPECT_EQ(Inside(f.View).Anchor, 2u);
     EXPECT_EQ(GetCapture(), nullptr);
 
     // A second click in the double-click time on the same spot is a double click: the word.
     mouse.Click(f.XOf(7) + 1, y);
     mouse.Click(f.XOf(7) + 1, y);
-    EXPECT_EQ(f.View.Anchor, 6u);
-    EXPECT_EQ(f.View.Caret, 10u);
+    EXPECT_EQ(Inside(f.View).Anchor, 6u);
+    EXPECT_EQ(Inside(f.View).Caret, 10u);
 
     // Pressed, moved, released: a selection by characters (far from the last click, so no
     // double click whenever it comes).
     mouse.Down(f.XOf(1) + 1, y);
     mouse.MoveTo(f.XOf(4) + 1, f.YOf(1));
-    EXPECT_TRUE(f.View.Dragging);
+    EXPECT_TRUE(Inside(f.View).Dragging);
     mouse.MoveTo(f.XOf(6) + 1, f.YOf(1));
     mouse.Up(f.XOf(6) + 1, f.YOf(1));
-    EXPECT_FALSE(f.View.Dragging);
-    EXPECT_EQ(f.View.Anchor, 1u);
-    EXPECT_EQ(f.View.Caret, 17u + 6);
+    EXPECT_FALSE(Inside(f.View).Dragging);
+    EXPECT_EQ(Inside(f.View).Anchor, 1u);
+    EXPECT_EQ(Inside(f.View).Caret, 17u + 6);
 
     // The right button: the focus at the press, the menu at the pointer after the release.
     SetFocus(nullptr);
@@ -763,8 +763,8 @@ TEST(TextWindowMouse, TheRealMouseClicksDoubleClicksAndDrags)
     EXPECT_NEAR(f.Viewer.Menus[0].Point.y, screen.y, 1);
     EXPECT_EQ(f.Viewer.Menus[0].Owner, f.View.Window());
     // The right click leaves the selection as it was.
-    EXPECT_EQ(f.View.Anchor, 1u);
-    EXPECT_EQ(f.View.Caret, 23u);
+    EXPECT_EQ(Inside(f.View).Anchor, 1u);
+    EXPECT_EQ(Inside(f.View).Caret, 23u);
 }
 
 } // namespace

@@ -11,10 +11,10 @@
 
 namespace orlix::test {
 
-struct TextViewInside {
-    explicit TextViewInside(TextView& v)
-        : Doc(v.Doc), RowStarts(v.RowStarts), WrapCells(v.WrapCells), TopRow(v.TopRow), ScrollX(v.ScrollX),
-          WheelRest(v.WheelRest), Anchor(v.Anchor), Caret(v.Caret), RowEndCaret(v.RowEndCaret),
+struct TextViewTestAccess {
+    explicit TextViewTestAccess(TextView& v)
+        : Owner(v.Owner), Doc(v.Doc), RowStarts(v.RowStarts), WrapCells(v.WrapCells), TopRow(v.TopRow),
+          ScrollX(v.ScrollX), WheelRest(v.WheelRest), Anchor(v.Anchor), Caret(v.Caret), RowEndCaret(v.RowEndCaret),
           Dragging(v.Dragging), WordDrag(v.WordDrag), MinimapDrag(v.MinimapDrag), PendingLink(v.PendingLink),
           LastPercent(v.LastPercent), CaretVisible(v.CaretVisible), BracketDoc(v.BracketDoc),
           BracketStart(v.BracketStart), BracketMatch(v.BracketMatch), DesiredColumn(v.DesiredColumn),
@@ -23,6 +23,15 @@ struct TextViewInside {
     {
     }
 
+    // The selection's ends, or the caret alone, set as they are: nothing scrolls or repaints.
+    void Select(std::uint64_t anchor, std::uint64_t caret)
+    {
+        Anchor = anchor;
+        Caret = caret;
+    }
+    void Place(std::uint64_t at) { Select(at, at); }
+
+    ViewerBase*& Owner;
     const Document*& Doc;
     std::vector<std::int32_t>& RowStarts;
     std::int32_t& WrapCells;
@@ -51,6 +60,6 @@ struct TextViewInside {
 };
 
 // Const views are looked at only: the seam hands out the same references.
-inline TextViewInside Inside(const TextView& view) { return TextViewInside(const_cast<TextView&>(view)); }
+inline TextViewTestAccess Inside(const TextView& view) { return TextViewTestAccess(const_cast<TextView&>(view)); }
 
 } // namespace orlix::test
