@@ -9,6 +9,7 @@
 #include "defs/Scheme.h"
 #include "defs/TextFunctions.h"
 #include "uilang/AsciiCase.h"
+#include "uilang/FileChanges.h"
 #include "uilang/UiText.h"
 
 #include <windows.h>
@@ -42,33 +43,68 @@ bool HasExtension(const std::wstring& name, std::wstring_view extension)
                                 int(extension.size()), TRUE) == CSTR_EQUAL;
 }
 
-Listing ListFolders(const std::wstring& folder)
+// The JSON themes, then the .theme files without a JSON namesake: one listing of Themes gives
+// both and the names that hide them.
+std::vector<DefinitionFile> ListThemes(const std::wstring& themesFolder)
 {
-    Listing listing;
-    if (folder.empty()) return listing;
-    listing.Syntaxes = ListDefinitionFiles(folder + L"Syntaxes\\", L"*.syntax");
-    // One listing of Themes gives the JSON themes, the .theme files and the names that hide them.
+    std::vector<DefinitionFile> themes;
     std::vector<DefinitionFile> schemes;
     std::vector<std::wstring> jsonStems;  // of files and folders alike
-    for (auto& entry : ListFolder(folder + L"Themes\\")) {
+    for (auto& entry : ListFolder(themesFolder)) {
         const std::wstring& path = entry.File.Path;
         if (HasExtension(path, kJsonExtension)) {
             jsonStems.push_back(path.substr(0, path.size() - kJsonExtension.size()));
-            if (!entry.IsFolder) listing.Themes.push_back(std::move(entry.File));
+            if (!entry.IsFolder) themes.push_back(std::move(entry.File));
         } else if (!entry.IsFolder && HasExtension(path, kThemeExtension)) {
             schemes.push_back(std::move(entry.File));
         }
     }
-    SortByPath(listing.Themes);
+    SortByPath(themes);
     SortByPath(schemes);
     for (auto& file : schemes) {
         const std::wstring stem = file.Path.substr(0, file.Path.size() - kThemeExtension.size());
         const bool hidden = std::any_of(jsonStems.begin(), jsonStems.end(), [&](const std::wstring& json) {
             return CompareStringOrdinal(json.c_str(), int(json.size()), stem.c_str(), int(stem.size()), TRUE) == CSTR_EQUAL;
         });
-        if (!hidden) listing.Themes.push_back(std::move(file));
+        if (!hidden) themes.push_back(std::move(file));
     }
-    return listing;
+    return themes;
+}
+
+// The last listing of each definition folder, kept until its folder may have changed: an open
+// with nothing changed lists nothing.
+struct KeptListings {
+    FolderWatch SyntaxesWatch, ThemesWatch;
+    Listing Kept;
+};
+
+KeptListings& Kept()
+{
+    static KeptListings kept;
+    return kept;
+}
+
+const Listing& ListFolders(const std::wstring& folder)
+{
+    KeptListings& kept = Kept();
+    if (folder.empty()) {
+        kept.SyntaxesWatch.Forget();
+        kept.ThemesWatch.Forget();
+        kept.Kept = {};
+        return kept.Kept;
+    }
+    try {
+        const std::wstring syntaxes = folder + L"Syntaxes\\";
+        if (kept.SyntaxesWatch.NeedsListing(syntaxes)) kept.Kept.Syntaxes = ListDefinitionFiles(syntaxes, L"*.syntax");
+        const std::wstring themes = folder + L"Themes\\";
+        if (kept.ThemesWatch.NeedsListing(themes)) kept.Kept.Themes = ListThemes(themes);
+    } catch (...) {
+        // A listing cut short must not stand for the folder.
+        kept.SyntaxesWatch.Forget();
+        kept.ThemesWatch.Forget();
+        throw;
+    }
+    return kept.Kept;
 }
 
 std::wstring WithoutSuffix(const std::wstring& text, std::wstring_view suffix)
@@ -283,7 +319,7 @@ void LoadDefinitions()
         const std::wstring folder = PluginFolder();
         std::vector<std::wstring> migration;
         if (!folder.empty() && PathExists(folder + L"Languages")) MigrateLangFiles(folder, migration);
-        const Listing listing = ListFolders(folder);
+        const Listing& listing = ListFolders(folder);
         EnsureUiLanguage();
         std::wstring signature = DefinitionSignature(UiLanguageCode(), listing.Syntaxes, listing.Themes);
         DefinitionRegistry& registry = GetRegistry();

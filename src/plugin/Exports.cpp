@@ -40,6 +40,7 @@ HWND LoadInto(HWND parent, const wchar_t* file, int showFlags)
     try {
         if (!parent || !IsWindow(parent)) return nullptr;
         const std::wstring path = file ? file : L"";
+        const SettingsReadScope once;
         LoadDefinitions();
         LoadedFile file;
         if (!LoadFile(path, file)) return nullptr;
@@ -69,6 +70,7 @@ int LoadNextInto(HWND pluginWindow, const wchar_t* file)
         Viewer* viewer = ViewerFromWindow(pluginWindow);
         if (!viewer) return 1;
         const std::wstring path = file ? file : L"";
+        const SettingsReadScope once;
         LoadDefinitions();
         LoadedFile file;
         if (!LoadFile(path, file)) return 1;

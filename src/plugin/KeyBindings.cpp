@@ -82,12 +82,7 @@ std::int32_t KeyCodeOf(std::wstring_view name)
 }
 
 // The value of a command's line in [Keys]; kMissingLine when there is none.
-std::wstring ReadKeysLine(const std::wstring& path, const wchar_t* name)
-{
-    wchar_t buffer[kSettingTextChars] = {};
-    GetPrivateProfileStringW(kKeysSection, name, kMissingLine, buffer, DWORD(kSettingTextChars), path.c_str());
-    return buffer;
-}
+std::wstring ReadKeysLine(const wchar_t* name) { return ReadProfileString(kKeysSection, name, kMissingLine); }
 
 } // namespace
 
@@ -159,6 +154,7 @@ std::vector<KeyBinding> LoadKeyBindings(std::int32_t searchKeyChar, bool searchK
 {
     std::vector<KeyBinding> bindings;
     std::vector<KeyBinding> defaults;
+    const SettingsReadScope once;
     const std::wstring path = SettingsPath();
     for (const CommandInfo& row : kCommandTable) {
         std::wstring defaultKeys = row.DefaultKeys;
@@ -167,7 +163,7 @@ std::vector<KeyBinding> LoadKeyBindings(std::int32_t searchKeyChar, bool searchK
             defaultKeys.push_back(static_cast<wchar_t>(searchKeyChar));
         }
         if (!path.empty() && row.Configurable) {
-            const std::wstring line = ReadKeysLine(path, row.Name);
+            const std::wstring line = ReadKeysLine(row.Name);
             if (line != kMissingLine) {
                 const std::wstring_view value = TrimEnd(line);
                 if (value.empty() || EqualsAsciiNoCase(value, L"None")) continue;

@@ -180,11 +180,10 @@ std::int32_t CodePageFromSection(std::wstring_view extension)
 {
     const std::wstring path = SettingsPath();
     if (path.empty() || extension.empty()) return 0;
-    std::vector<wchar_t> buffer(kCodePageSectionChars);
-    const DWORD got = GetPrivateProfileSectionW(kCodePagesSection, buffer.data(), DWORD(buffer.size()), path.c_str());
-    const wchar_t* const end = buffer.data() + std::min<size_t>(got, buffer.size() - 1);
+    const std::wstring lines = ReadProfileSection(kCodePagesSection, kCodePageSectionChars);
+    const wchar_t* const end = lines.data() + lines.size();
     std::int32_t result = 0;
-    for (const wchar_t* line = buffer.data(); line < end;) {
+    for (const wchar_t* line = lines.data(); line < end;) {
         const std::wstring_view entry(line, std::find(line, end, L'\0') - line);
         line += entry.size() + 1;
         const size_t equals = entry.find(L'=');

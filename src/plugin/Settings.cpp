@@ -3,7 +3,9 @@
 #include "defs/CharClass.h"
 #include "defs/DefinitionFolders.h"
 #include "defs/TextFunctions.h"
+#include "uilang/FileChanges.h"
 #include "uilang/FilePaths.h"
+#include "uilang/FileReading.h"
 #include "uilang/SystemHandles.h"
 
 #include <windows.h>
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace orlix {
 namespace {
@@ -26,6 +30,62 @@ constexpr wchar_t kMissingMark[] = L"\x01";
 std::mutex g_placeMutex;
 bool g_settled = false;
 std::wstring g_settingsPath;
+
+// What the profile reads of the settings file gave since it last changed: while it stays as it
+// is, a viewer's creation and a file's loading read nothing from it. A read names its section,
+// key and default, each ended by a null; a section read has no key.
+struct ProfileCache {
+    std::mutex Mutex;
+    std::wstring Path;
+    PathStamp Stamp;
+    std::unordered_map<std::wstring, std::wstring> Values;
+};
+
+ProfileCache& Cache()
+{
+    static ProfileCache cache;
+    return cache;
+}
+
+// Within a SettingsReadScope the file is looked at once, by the first read.
+thread_local int t_scopeDepth = 0;
+thread_local bool t_looked = false;
+
+// Drops what was read when the file may have changed since; the cache's mutex is held.
+void LookAtFile(ProfileCache& cache, const std::wstring& path)
+{
+    if (t_scopeDepth > 0 && t_looked && path == cache.Path) return;
+    const PathStamp stamp = StampOfPath(path);
+    // A recent write time could hide a second write within its granularity.
+    if (path != cache.Path || stamp != cache.Stamp || !StampIsSettled(stamp)) {
+        cache.Values.clear();
+        cache.Path = path;
+        cache.Stamp = stamp;
+    }
+    t_looked = t_scopeDepth > 0;
+}
+
+// The cached value under name, or what read() gives, kept for the next time.
+template <typename Read>
+std::wstring CachedRead(const std::wstring& path, const std::wstring& name, Read read)
+{
+    ProfileCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.Mutex);
+    LookAtFile(cache, path);
+    if (const auto found = cache.Values.find(name); found != cache.Values.end()) return found->second;
+    NoteFileSystemCall(FileSystemCall::FileOpen, path.c_str());
+    std::wstring value = read();
+    cache.Values.emplace(name, value);
+    return value;
+}
+
+void ForgetReads()
+{
+    ProfileCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.Mutex);
+    cache.Values.clear();
+    cache.Path.clear();
+}
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -138,18 +198,53 @@ std::wstring SettingsPath()
 
 void ResetSettingsPathForTesting()
 {
-    std::lock_guard<std::mutex> lock(g_placeMutex);
-    g_settled = false;
-    g_settingsPath.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_placeMutex);
+        g_settled = false;
+        g_settingsPath.clear();
+    }
+    ForgetReads();
+}
+
+SettingsReadScope::SettingsReadScope() { ++t_scopeDepth; }
+
+SettingsReadScope::~SettingsReadScope()
+{
+    if (--t_scopeDepth == 0) t_looked = false;
+}
+
+std::wstring ReadProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText)
+{
+    const std::wstring path = SettingsPath();
+    if (path.empty()) return defaultText;
+    std::wstring name = section;
+    name += L'\0';
+    name += key;
+    name += L'\0';
+    name += defaultText;
+    return CachedRead(path, name, [&] {
+        wchar_t buffer[kSettingTextChars] = {};
+        GetPrivateProfileStringW(section, key, defaultText, buffer, DWORD(kSettingTextChars), path.c_str());
+        return std::wstring(buffer);
+    });
+}
+
+std::wstring ReadProfileSection(const wchar_t* section, std::size_t maxChars)
+{
+    const std::wstring path = SettingsPath();
+    if (path.empty()) return {};
+    std::wstring name = section;
+    name += L'\0';
+    return CachedRead(path, name, [&] {
+        std::vector<wchar_t> buffer(std::max<std::size_t>(maxChars, 2));
+        const DWORD got = GetPrivateProfileSectionW(section, buffer.data(), DWORD(buffer.size()), path.c_str());
+        return std::wstring(buffer.data(), std::min<std::size_t>(got, buffer.size() - 1));
+    });
 }
 
 std::wstring ReadIniString(const wchar_t* key, const wchar_t* defaultText)
 {
-    const std::wstring path = SettingsPath();
-    if (path.empty()) return defaultText;
-    wchar_t buffer[kSettingTextChars] = {};
-    GetPrivateProfileStringW(kSettingsSection, key, defaultText, buffer, DWORD(kSettingTextChars), path.c_str());
-    return buffer;
+    return ReadProfileString(kSettingsSection, key, defaultText);
 }
 
 std::int32_t ReadIniInt(const wchar_t* key, std::int32_t defaultValue)
@@ -175,6 +270,7 @@ std::wstring ReadTextSetting(SettingId id)
 
 ViewerSettings ReadViewerSettings()
 {
+    const SettingsReadScope once;
     ViewerSettings settings;
     for (const SettingRow& row : kSettingRows) {
         if (!HasField(row)) continue;
@@ -261,6 +357,7 @@ void SaveSettings(const ViewerSettings& settings)
     WriteSavedSettings(settings, [&path](const wchar_t* key, const wchar_t* value) {
         WritePrivateProfileStringW(kSettingsSection, key, value, path.c_str());
     });
+    ForgetReads();
 }
 
 std::wstring DefaultSettingsText()

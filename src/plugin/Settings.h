@@ -201,6 +201,24 @@ void EnsureIniFile(const std::wstring& hostSettingsPath);
 // The settled path of Orlix.ini; empty until it is settled, and when no full path was found.
 std::wstring SettingsPath();
 
+// Every read of the settings file looks at the file's stamp and reads it again only when it may
+// have changed since the last read; within a scope on the same thread it is looked at once.
+class SettingsReadScope {
+public:
+    SettingsReadScope();
+    ~SettingsReadScope();
+    SettingsReadScope(const SettingsReadScope&) = delete;
+    SettingsReadScope& operator=(const SettingsReadScope&) = delete;
+};
+
+// The profile read of key in section of the settings file (at most 255 characters); defaultText
+// when the key is missing or the settings path is empty.
+std::wstring ReadProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText);
+
+// The lines of section, each ended by a null, as the profile section read gives them into a
+// buffer of maxChars; empty when the settings path is empty.
+std::wstring ReadProfileSection(const wchar_t* section, std::size_t maxChars);
+
 // The value of key in [Orlix] (at most 255 characters); defaultText when the key is missing or
 // the settings path is empty.
 std::wstring ReadIniString(const wchar_t* key, const wchar_t* defaultText);

@@ -9,6 +9,7 @@
 #include "uilang/UiText.h"
 
 #include "ChildProcess.h"
+#include "MessagePump.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -151,6 +152,33 @@ LOADER_SCENARIO(UnchangedTreeParsesNothing)
     LoadDefinitions();
     EXPECT_EQ(LangNames(), (Lines{L"A", L"B"}));
     EXPECT_NE(registry.Langs[0], before);
+}
+
+// A definition file rewritten in place leaves its folder's time as it was: the folder's change
+// notification tells of it, which may come a moment later.
+LOADER_SCENARIO(AnEditInPlaceIsSeenInAFolderMadeLongAgo)
+{
+    PluginTree tree;
+    tree.Syntax(L"a.syntax", LangFile("A", "extensions = a"));
+    tree.Theme(L"t.theme", "[Theme]\nName = T\n");
+    for (const wchar_t* folder : {L"Syntaxes", L"Themes"})
+        ASSERT_TRUE(test::SetWriteTimeHoursBack(tree.F + folder, 1));
+    DefinitionRegistry& registry = GetRegistry();
+    LoadDefinitions();
+    ASSERT_EQ(LangNames(), (Lines{L"A"}));
+    LoadDefinitions();
+    ASSERT_EQ(LangNames(), (Lines{L"A"}));
+
+    tree.Syntax(L"a.syntax", LangFile("Edited", "extensions = a"));
+    EXPECT_TRUE(test::WaitUntil([&] {
+        LoadDefinitions();
+        return LangNames() == Lines{L"Edited"};
+    }));
+    tree.Theme(L"t.theme", "[Theme]\nName = Edited too\n");
+    EXPECT_TRUE(test::WaitUntil([&] {
+        LoadDefinitions();
+        return registry.Schemes.size() == 1 && registry.Schemes[0]->Name == L"Edited too";
+    }));
 }
 
 LOADER_SCENARIO(OverlaysFindTheirBase)

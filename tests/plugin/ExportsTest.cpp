@@ -119,42 +119,75 @@ protected:
 
 std::vector<std::pair<orlix::FileSystemCall, std::wstring>> g_fileSystemCalls;
 
+// What one ListLoadW of the file asked of the file system.
+struct OpenCalls {
+    std::map<std::wstring, int> Listings;  // by folder
+    int ShownOpens = 0, OtherOpens = 0;
+};
+
+OpenCalls OpenAndClose(HWND host, std::wstring shown)
+{
+    g_fileSystemCalls.clear();
+    OpenCalls calls;
+    const HWND window = ListLoadW(host, shown.data(), 0);
+    EXPECT_NE(window, nullptr);
+    if (window) ListCloseWindow(window);
+    for (const auto& [call, path] : g_fileSystemCalls) {
+        if (call == orlix::FileSystemCall::FolderListing) ++calls.Listings[path];
+        else if (path == shown) ++calls.ShownOpens;
+        else ++calls.OtherOpens;
+    }
+    return calls;
+}
+
 // An open lists each definition folder once at most and opens the shown file once; an open after
-// the first, with nothing changed, opens nothing else.
+// the first, with nothing changed, lists no folder and opens nothing else, the settings file
+// included. A change in a folder is seen by the next open.
 TEST_F(ExportsInProgram, AnOpenListsEachDefinitionFolderOnceAndOpensTheFileOnce)
 {
     const orlix::test::TempFolder& folder = scope.Folder();
-    folder.Folder(L"Syntaxes");
-    folder.Folder(L"Themes");
+    const std::wstring syntaxes = folder.Folder(L"Syntaxes") + L"\\";
+    const std::wstring themes = folder.Folder(L"Themes") + L"\\";
     folder.Write(L"Syntaxes\\c.syntax", "[Language]\nName = C\nextensions = c\n");
     folder.Write(L"Themes\\a.json", "{\"name\": \"A\", \"type\": \"dark\"}");
     folder.Write(L"Themes\\a.theme", "[Theme]\nName = Hidden\n");
     folder.Write(L"Themes\\b.theme", "[Theme]\nName = B\n");
     std::wstring shown = folder.Write(L"x.c", "int x;\n");
+    // Made long ago: only what changes from here on gives a folder or a file a new time.
+    for (const std::wstring& path : {syntaxes, themes, scope.IniPath()})
+        ASSERT_TRUE(orlix::test::SetWriteTimeHoursBack(path, 1));
     orlix::SetFileSystemWatcher([](orlix::FileSystemCall call, const wchar_t* path) {
         g_fileSystemCalls.emplace_back(call, path);
     });
+    {
+        SCOPED_TRACE("first open");
+        const OpenCalls calls = OpenAndClose(host.Window(), shown);
+        for (const auto& [path, count] : calls.Listings) EXPECT_EQ(count, 1) << testing::PrintToString(path);
+        EXPECT_EQ(calls.ShownOpens, 1);
+    }
     for (int open = 0; open < 2; ++open) {
-        SCOPED_TRACE(open == 0 ? "first open" : "second open");
-        g_fileSystemCalls.clear();
-        const HWND window = ListLoadW(host.Window(), shown.data(), 0);
-        ASSERT_NE(window, nullptr);
-        ListCloseWindow(window);
-        std::map<std::wstring, int> listings;
-        int shownOpens = 0, otherOpens = 0;
-        for (const auto& [call, path] : g_fileSystemCalls) {
-            if (call == orlix::FileSystemCall::FolderListing) ++listings[path];
-            else if (path == shown) ++shownOpens;
-            else ++otherOpens;
-        }
-        for (const auto& [path, count] : listings) EXPECT_EQ(count, 1) << testing::PrintToString(path);
-        EXPECT_EQ(shownOpens, 1);
-        if (open == 1) {
-            EXPECT_EQ(otherOpens, 0);
-        }
+        SCOPED_TRACE("unchanged");
+        const OpenCalls calls = OpenAndClose(host.Window(), shown);
+        EXPECT_TRUE(calls.Listings.empty()) << testing::PrintToString(calls.Listings);
+        EXPECT_EQ(calls.ShownOpens, 1);
+        EXPECT_EQ(calls.OtherOpens, 0);
+    }
+    EXPECT_EQ(orlix::GetRegistry().Schemes.size(), 2u);  // a.json and b.theme
+    {
+        SCOPED_TRACE("a new syntax file");
+        folder.Write(L"Syntaxes\\d.syntax", "[Language]\nName = D\nextensions = d\n");
+        const OpenCalls calls = OpenAndClose(host.Window(), shown);
+        EXPECT_EQ(calls.Listings, (std::map<std::wstring, int>{{syntaxes, 1}}));
+        EXPECT_NE(orlix::FindLangByName(L"D"), nullptr);
+    }
+    {
+        SCOPED_TRACE("a touched folder");
+        ASSERT_TRUE(orlix::test::SetWriteTimeHoursBack(themes, 2));
+        const OpenCalls calls = OpenAndClose(host.Window(), shown);
+        ASSERT_TRUE(calls.Listings.count(themes));
+        EXPECT_EQ(calls.Listings.at(themes), 1);
     }
     orlix::SetFileSystemWatcher(nullptr);
-    EXPECT_EQ(orlix::GetRegistry().Schemes.size(), 2u);  // a.json and b.theme
 }
 
 TEST_F(ExportsInProgram, AFaultWhileLoadingAnswersNullAndLeavesNoWindow)

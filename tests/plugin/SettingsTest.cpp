@@ -2,6 +2,7 @@
 // and clamps, and the save's order and forms.
 #include "SettingsTestSupport.h"
 
+#include "plugin/LoadFile.h"
 #include "plugin/Settings.h"
 #include "uilang/PluginModule.h"
 
@@ -291,6 +292,34 @@ TEST(SettingsRead, CopyIndentAndTopBar)
         SettingsScope scope(&file);
         EXPECT_EQ(ReadViewerSettings().Buttons, static_cast<ButtonsPlace>(buttons)) << test::Utf8(lines);
     }
+}
+
+// While the settings file stays as it is, its values are not read from it again: even when it
+// cannot be opened now, the reads give what it held. A change is read by the next read.
+TEST(SettingsRead, AnUnchangedFileIsNotReadAgain)
+{
+    const std::string file = SettingsScope::Lines(L"Zoom=150\r\nTabWidth=8\r\n[Codepages]\r\n866=txt\r\n");
+    SettingsScope scope(&file);
+    ASSERT_TRUE(test::SetWriteTimeHoursBack(scope.IniPath(), 1));
+    EXPECT_EQ(ReadViewerSettings().Zoom, 150);
+    EXPECT_EQ(ReadIntSetting(SettingId::TabWidth), 8);
+    EXPECT_EQ(DefaultCodePageFor(L"C:\\a.txt"), 866);
+    {
+        // Held open by another program that shares it with nobody.
+        const HANDLE held = CreateFileW(scope.IniPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(ReadViewerSettings().Zoom, 150);
+        EXPECT_EQ(ReadIntSetting(SettingId::TabWidth), 8);
+        EXPECT_EQ(DefaultCodePageFor(L"C:\\a.txt"), 866);
+        CloseHandle(held);
+    }
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Orlix", L"Zoom", L"200", scope.IniPath().c_str()));
+    EXPECT_EQ(ReadViewerSettings().Zoom, 200);
+    // So is a save's.
+    ViewerSettings saved = ReadViewerSettings();
+    saved.TabWidth = 2;
+    SaveSettings(saved);
+    EXPECT_EQ(ReadIntSetting(SettingId::TabWidth), 2);
 }
 
 TEST(SettingsSave, WritesTheSavableKeysInOrderAndDeletesTopBar)

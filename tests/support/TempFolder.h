@@ -87,6 +87,25 @@ private:
     std::wstring path_;
 };
 
+// Sets the last-write time of a file or folder to hoursBack hours before now, as if it had been
+// made long ago: only a later change gives it a new time.
+inline bool SetWriteTimeHoursBack(const std::wstring& path, int hoursBack)
+{
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= std::uint64_t(hoursBack) * 3600 * 10000000ull;
+    FILETIME back{t.LowPart, t.HighPart};
+    const bool done = SetFileTime(handle, nullptr, nullptr, &back) != FALSE;
+    CloseHandle(handle);
+    return done;
+}
+
 // A UTF-8 copy of a wide string, for writing text fixtures.
 inline std::string Utf8(std::wstring_view text)
 {
