@@ -62,7 +62,6 @@ public:
         LoadedFile file;
         file.Text = std::move(text);
         file.Encoding = L"UTF-8";
-        file.LineEnd = LineEndKind::Lf;
         file.Lang = lang;
         viewer->SetFile(std::move(file), path);
         Update();

@@ -150,7 +150,6 @@ void ReloadWorkload(HostedViewer& h)
         // Without the shipped definitions nothing claims the file: read it as LoadFile does.
         file.Text.clear();
         ReadAndDecodeFile(path, kMaxShownFileBytes, file.Text, file.Encoding, 0, true, 0, kDecodeDropLeadingMark);
-        file.LineEnd = FindLineEndKind(file.Text);
         file.Lang = lang;
     };
     std::vector<double> runs;

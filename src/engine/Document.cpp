@@ -15,30 +15,33 @@ constexpr std::int64_t kMaxWidth = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t Saturated(std::int64_t w) { return static_cast<std::int32_t>(std::min(w, kMaxWidth)); }
 
-// The number of lines: breaks are LF, CR and CR LF, and one more line follows the last. Counted
-// in blocks without a branch per character, which the compiler vectorises, so that the line
-// index is sized once and never copied to grow.
-size_t CountLines(const wchar_t* t, size_t n)
+// The breaks by kind: LF, CR and CR LF. Counted in blocks without a branch per character, which
+// the compiler vectorises, so that the line index is sized once and never copied to grow. A CR
+// LF never overlaps another, and a pair is counted with its CR, in whichever block its LF is.
+LineBreakKinds CountBreakKinds(const wchar_t* t, size_t n)
 {
-    size_t breaks = 0;
+    std::uint64_t lfs = 0, crs = 0, pairs = 0;
     for (size_t start = 0; start < n; start += kLineBreakBlock) {
         const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
-        breaks += size_t{c.Lf} + c.Cr - c.Pair;
+        lfs += c.Lf;
+        crs += c.Cr;
+        pairs += c.Pair;
     }
-    return breaks + 1;
+    return {pairs, crs - pairs, lfs - pairs};
 }
 }
 
 Document::Document(const Document& other)
     : Text(other.Text), LineStarts(other.LineStarts), LineStates(other.LineStates), WidestLine(other.WidestLine),
-      FontDependentWidths(other.FontDependentWidths), tabWidth_(other.tabWidth_), widths_(other.widths_)
+      FontDependentWidths(other.FontDependentWidths), Breaks(other.Breaks), tabWidth_(other.tabWidth_),
+      widths_(other.widths_)
 {
 }
 
 Document::Document(Document&& other) noexcept
     : Text(std::move(other.Text)), LineStarts(std::move(other.LineStarts)), LineStates(std::move(other.LineStates)),
-      WidestLine(other.WidestLine), FontDependentWidths(other.FontDependentWidths), tabWidth_(other.tabWidth_),
-      widths_(std::move(other.widths_))
+      WidestLine(other.WidestLine), FontDependentWidths(other.FontDependentWidths), Breaks(other.Breaks),
+      tabWidth_(other.tabWidth_), widths_(std::move(other.widths_))
 {
 }
 
@@ -56,6 +59,7 @@ Document& Document::operator=(Document&& other) noexcept
     LineStates = std::move(other.LineStates);
     WidestLine = other.WidestLine;
     FontDependentWidths = other.FontDependentWidths;
+    Breaks = other.Breaks;
     tabWidth_ = other.tabWidth_;
     widths_ = std::move(other.widths_);
     return *this;
@@ -89,7 +93,8 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
     const wchar_t* t = Text.c_str();
     const size_t n = Text.size();
     // Each table is written once into fresh memory of its final size.
-    const size_t lines = CountLines(t, n);
+    Breaks = CountBreakKinds(t, n);
+    const size_t lines = Breaks.CrLf + Breaks.Cr + Breaks.Lf + 1;
     LineStarts.reserve(lines);
     LineStates.reserve(lines);
 

@@ -30,6 +30,11 @@ private:
     const Document* doc_;
 };
 
+// A text's line breaks by kind: CR LF pairs, and the CRs and LFs outside a pair.
+struct LineBreakKinds {
+    std::uint64_t CrLf = 0, Cr = 0, Lf = 0;
+};
+
 struct Document {
     // Offsets are 32-bit to halve the line index; SetText declines longer texts as out of memory.
     static constexpr std::uint64_t kMaxUnits = 0xFFFFFFFFull;
@@ -41,6 +46,8 @@ struct Document {
     std::int32_t WidestLine = 0;
     // The text holds a character from U+0300 up, whose width in cells depends on the font.
     bool FontDependentWidths = false;
+    // Counted with the lines, so that nobody needs another pass over the text for them.
+    LineBreakKinds Breaks;
 
     Document() = default;
     Document(const Document& other);

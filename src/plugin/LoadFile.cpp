@@ -111,7 +111,6 @@ bool LoadFileOrThrow(const std::wstring& path, LoadedFile& file)
     if (!ReadAndDecodeOpenFile(handle.Get(), kMaxShownFileBytes, file.Text, file.Encoding, 0, detect,
                                defaultCodePage, kDecodeDropLeadingMark))
         return false;
-    file.LineEnd = FindLineEndKind(file.Text);
     return true;
 }
 
@@ -128,24 +127,11 @@ bool LoadFile(const std::wstring& path, LoadedFile& file)
     }
 }
 
-LineEndKind FindLineEndKind(std::wstring_view text)
+LineEndKind LineEndKindOf(const LineBreakKinds& breaks)
 {
-    // Counted in blocks without a branch per character, which the compiler vectorises. A CR LF
-    // never overlaps another, so of the breaks seen, pairs are CR LF, the other CRs are CR and
-    // the other LFs LF. A pair is counted with its CR: until the block after it is counted, a
-    // pair across two blocks makes the LFs one short, which can only put off a Mixed answer.
-    const wchar_t* const t = text.data();
-    const size_t n = text.size();
-    std::int64_t lfs = 0, crs = 0, pairs = 0;
-    for (size_t start = 0; start < n; start += kLineBreakBlock) {
-        const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
-        lfs += c.Lf;
-        crs += c.Cr;
-        pairs += c.Pair;
-        if ((pairs > 0) + (lfs - pairs > 0) + (crs - pairs > 0) > 1) return LineEndKind::Mixed;
-    }
-    if (lfs - pairs > 0) return LineEndKind::Lf;
-    if (crs - pairs > 0) return LineEndKind::Cr;
+    if ((breaks.CrLf > 0) + (breaks.Cr > 0) + (breaks.Lf > 0) > 1) return LineEndKind::Mixed;
+    if (breaks.Lf > 0) return LineEndKind::Lf;
+    if (breaks.Cr > 0) return LineEndKind::Cr;
     return LineEndKind::Crlf;
 }
 

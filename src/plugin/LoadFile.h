@@ -3,6 +3,7 @@
 // text. Also the settings-file readers that answer questions about a file's extension.
 
 #include "defs/Lang.h"
+#include "engine/Document.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,6 @@ enum class LineEndKind : std::uint8_t { Crlf, Lf, Cr, Mixed };
 struct LoadedFile {
     std::wstring Text;      // decoded, without a leading U+FEFF
     std::wstring Encoding;  // the encoding's display name, never translated
-    LineEndKind LineEnd = LineEndKind::Crlf;
     LangPtr Lang;           // never null after an accepted load
 };
 
@@ -32,8 +32,9 @@ struct LoadedFile {
 // declined or cannot be read or held in memory; the members are then unspecified.
 bool LoadFile(const std::wstring& path, LoadedFile& file);
 
-// The kind of the line ends in text: one kind alone, or Mixed; CRLF when there are none.
-LineEndKind FindLineEndKind(std::wstring_view text);
+// The kind of a text's line ends, from the breaks its Document counted: one kind alone, or
+// Mixed; CRLF when there are none.
+LineEndKind LineEndKindOf(const LineBreakKinds& breaks);
 
 // The status-bar name of the kind, in the current interface language where it is a word.
 const wchar_t* LineEndName(LineEndKind kind);

@@ -128,7 +128,7 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     FormattedBuilt = false;
     FilePath.swap(newPath);
     EncodingName.swap(encoding);
-    LineEnd = file.LineEnd;
+    LineEnd = LineEndKindOf(PlainDocument->Breaks);
     ChosenCodePage = 0;
     ActiveLang = std::move(file.Lang);
     ActiveScheme = std::move(scheme);

@@ -44,6 +44,33 @@ TEST(Document, LinesOverEveryBreak)
     EXPECT_EQ(doc.LineStarts, (std::vector<std::uint32_t>{0, 1, 3, 4, 5}));
 }
 
+// The breaks by kind, a CR LF split by the edge of a counting block included.
+TEST(Document, CountsTheBreaksByKind)
+{
+    const Lang lang;
+    std::wstring acrossEdge(kLineBreakBlock - 1, L'x');
+    acrossEdge += L"\r\n\r\n";
+    const struct {
+        std::wstring text;
+        std::uint64_t crlf, cr, lf;
+    } cases[] = {
+        {L"", 0, 0, 0},
+        {L"a\r\nb\rc\nd", 1, 1, 1},
+        {L"\r\r\n\n\r", 1, 2, 1},
+        {L"\n\r", 0, 1, 1},
+        {acrossEdge, 2, 0, 0},
+        {acrossEdge + L"\r", 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Document doc;
+        doc.SetText(c.text, lang, 4);
+        EXPECT_EQ(doc.Breaks.CrLf, c.crlf) << c.text.size();
+        EXPECT_EQ(doc.Breaks.Cr, c.cr) << c.text.size();
+        EXPECT_EQ(doc.Breaks.Lf, c.lf) << c.text.size();
+        EXPECT_EQ(static_cast<std::uint64_t>(doc.LineCount()), c.crlf + c.cr + c.lf + 1);
+    }
+}
+
 TEST(Document, WidthsWithTabs)
 {
     const Lang lang;

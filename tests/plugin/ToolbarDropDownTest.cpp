@@ -346,7 +346,6 @@ TEST(ToolbarDropDownScreenshot, DISABLED_Shoot)
         LoadedFile file;
         file.Text = text;
         file.Encoding = encoding;
-        file.LineEnd = FindLineEndKind(text);
         file.Lang = lang;
         v.SetFile(std::move(file), path);
         f.Pump();

@@ -301,7 +301,7 @@ TEST(ToolbarTexts, DISABLED_LanguageSwitch)
     ViewerWindowFixture f(1280, 800, 0, L"Search=1\r\n");
     ASSERT_TRUE(f.created);
     Viewer& v = *f.viewer;
-    v.SetFile(test::MakeLoadedFile(L"{\"a\":\r\n1}\n", test::JsonLang(), L"UTF-8", LineEndKind::Mixed), L"C:\\t\\a.json");
+    v.SetFile(test::MakeLoadedFile(L"{\"a\":\r\n1}\n", test::JsonLang(), L"UTF-8"), L"C:\\t\\a.json");
     f.Pump();
     ASSERT_NE(v.LeftStatusText().find(L"Mixed"), std::wstring::npos);
 

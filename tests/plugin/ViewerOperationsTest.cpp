@@ -151,7 +151,7 @@ TEST(ViewerOperations, ReloadWithACodePageKeepsLineEndAndTopLine)
     Viewer& v = *f.viewer;
     std::wstring text = L"\u00e9\r\n";
     for (int i = 0; i < 300; ++i) text += L"line\r\n";
-    v.SetFile(test::MakeLoadedFile(text, nullptr, L"UTF-8", LineEndKind::Crlf), path);
+    v.SetFile(test::MakeLoadedFile(text, nullptr, L"UTF-8"), path);
     EXPECT_EQ(test::Inside(v).PlainDocument->Text.substr(0, 1), L"\u00e9");
     EXPECT_EQ(test::Inside(v).LineEnd, LineEndKind::Crlf);
     v.View.ScrollTo(0, 100);

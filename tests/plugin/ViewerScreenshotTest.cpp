@@ -66,7 +66,6 @@ TEST(ViewerScreenshot, DISABLED_Shoot)
         LoadedFile file;
         file.Text = text;
         file.Encoding = encoding;
-        file.LineEnd = FindLineEndKind(text);
         file.Lang = lang;
         v.SetFile(std::move(file), path);
         v.View.SetCaret(test::Inside(v).PlainDocument->LineStarts[std::min(12, test::Inside(v).PlainDocument->LineCount() - 1)] + 4, false);

@@ -31,13 +31,11 @@ inline void PrintTo(const RECT& r, std::ostream* out)
 
 namespace orlix::test {
 
-inline LoadedFile MakeLoadedFile(std::wstring text, LangPtr lang = nullptr, std::wstring encoding = L"UTF-8",
-                                 LineEndKind lineEnd = LineEndKind::Lf)
+inline LoadedFile MakeLoadedFile(std::wstring text, LangPtr lang = nullptr, std::wstring encoding = L"UTF-8")
 {
     LoadedFile file;
     file.Text = std::move(text);
     file.Encoding = std::move(encoding);
-    file.LineEnd = lineEnd;
     file.Lang = lang ? lang : PlainTextLang();
     return file;
 }
