@@ -75,7 +75,7 @@ LRESULT ModalBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT: {
         OffscreenPaint paint(Window());
-        Paint(paint.Dc, paint.Client);
+        paint.Draw([&](HDC dc) { Paint(dc, paint.Client); });
         return 0;
     }
     case WM_ERASEBKGND:

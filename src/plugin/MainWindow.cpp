@@ -106,7 +106,7 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT: {
         OffscreenPaint paint(Window());
-        PaintBars(paint.Dc, paint.Client);
+        paint.Draw([&](HDC dc) { PaintBars(dc, paint.Client); });
         return 0;
     }
     case WM_ERASEBKGND:

@@ -1,6 +1,8 @@
 #include "view/Drawing.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <climits>
 
 namespace orlix {
@@ -66,15 +68,64 @@ RECT PaintedArea(HDC dc, const RECT& client)
     return area;
 }
 
+namespace {
+
+// The memory DC and bitmap that paints draw through. They live as long as the library (whose
+// unloading frees them), so they are kept out of the handle counts that find leaks.
+class StripBuffer {
+public:
+    StripBuffer() = default;
+    StripBuffer(const StripBuffer&) = delete;
+    StripBuffer& operator=(const StripBuffer&) = delete;
+    ~StripBuffer()
+    {
+        if (!dc_) return;
+        SelectObject(dc_, original_);
+        if (bitmap_) DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+
+    // The DC, with a bitmap of at least width × height compatible with target; null when none
+    // can be made.
+    HDC Take(HDC target, int width, int height)
+    {
+        if (!dc_ && !(dc_ = CreateCompatibleDC(target))) return nullptr;
+        if (bitmap_ && width <= width_ && height <= height_) return dc_;
+        // Grown to the largest strip asked for, so that it is made again only rarely.
+        const int w = std::max(width, width_), h = std::max(height, height_);
+        const HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
+        if (!bitmap) return nullptr;
+        const HGDIOBJ previous = SelectObject(dc_, bitmap);
+        if (!original_) original_ = previous;
+        if (bitmap_) DeleteObject(bitmap_);
+        bitmap_ = bitmap;
+        width_ = w;
+        height_ = h;
+        return dc_;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ original_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+StripBuffer g_strips;
+// Taken by the paint that draws through g_strips; another paint meanwhile (one started inside a
+// paint, or on another thread) draws through a buffer of its own.
+std::atomic<bool> g_stripsTaken{false};
+
+}  // namespace
+
 OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
 {
-    // The update region, taken before BeginPaint empties it: the memory DC is clipped to it, so
+    // The update region, taken before BeginPaint empties it: each strip is clipped to it, so
     // that a paint can skip what lies outside.
     UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
     const int kind = update.Valid() ? GetUpdateRgn(window, update.Get(), FALSE) : ERROR;
     target_ = BeginPaint(window, &paint_);
     GetClientRect(window, &Client);
-    Dc = target_;
     if (!target_) return;
     // Only the invalid part is buffered: a caret move that repaints a status bar of a 4K window
     // needs no bitmap of the whole window. Drawing stays in client coordinates.
@@ -82,32 +133,57 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
     if (IsRectEmpty(&area_)) area_ = Client;
     whole_ = kind != COMPLEXREGION && area_.left <= Client.left && area_.top <= Client.top &&
              area_.right >= Client.right && area_.bottom >= Client.bottom;
-    memory_.Reset(CreateCompatibleDC(target_));
-    if (!memory_.Valid()) return;
-    // An empty area still paints, through a bitmap of one pixel.
-    const int width = std::max<LONG>(area_.right - area_.left, 1);
-    const int height = std::max<LONG>(area_.bottom - area_.top, 1);
-    bitmap_.Reset(CreateCompatibleBitmap(target_, width, height));
-    if (!bitmap_.Valid()) {
-        memory_.Reset();
-        return;
-    }
-    previousBitmap_ = SelectObject(memory_.Get(), bitmap_.Get());
-    SetViewportOrgEx(memory_.Get(), -area_.left, -area_.top, nullptr);
-    if (kind == COMPLEXREGION && OffsetRgn(update.Get(), -area_.left, -area_.top) != ERROR)
-        SelectClipRgn(memory_.Get(), update.Get());  // in device units, which the origin shifts
-    Dc = memory_.Get();
+    if (kind == COMPLEXREGION) update_ = std::move(update);
 }
 
-OffscreenPaint::~OffscreenPaint()
+void OffscreenPaint::DrawStrips(void (*paint)(void*, HDC), void* context, int stripHeight)
 {
-    if (target_ && memory_.Valid() && Dc == memory_.Get())
-        BitBlt(target_, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, memory_.Get(),
-               area_.left, area_.top, SRCCOPY);
-    if (memory_.Valid() && previousBitmap_) SelectObject(memory_.Get(), previousBitmap_);
-    bitmap_.Reset();
-    memory_.Reset();
-    EndPaint(window_, &paint_);
+    if (!target_) return;
+    stripHeight = std::max(stripHeight, 1);
+    const bool shared = !g_stripsTaken.exchange(true);
+    StripBuffer own;
+    StripBuffer& buffer = shared ? g_strips : own;
+    std::exception_ptr failure;
+    const auto run = [&](HDC dc) {
+        try {
+            paint(context, dc);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    // An empty area still paints, through one pixel.
+    const LONG bottom = std::max(area_.bottom, area_.top + 1);
+    const int width = std::max<LONG>(area_.right - area_.left, 1);
+    bool unbuffered = false;
+    for (LONG top = area_.top - ((area_.top % stripHeight) + stripHeight) % stripHeight; top < bottom;
+         top += stripHeight) {
+        const RECT strip{area_.left, std::max(top, area_.top), area_.left + width, std::min<LONG>(top + stripHeight, bottom)};
+        if (update_.Valid() && !RectInRegion(update_.Get(), &strip)) continue;
+        const HDC dc = buffer.Take(target_, width, stripHeight);
+        if (!dc) {
+            unbuffered = true;
+            break;
+        }
+        const int saved = SaveDC(dc);
+        SetViewportOrgEx(dc, -strip.left, -strip.top, nullptr);
+        if (update_.Valid()) {
+            // In device units, which the origin shifts.
+            UniqueRegion clip(CreateRectRgn(0, 0, 0, 0));
+            if (clip.Valid() && CombineRgn(clip.Get(), update_.Get(), nullptr, RGN_COPY) != ERROR &&
+                OffsetRgn(clip.Get(), -strip.left, -strip.top) != ERROR)
+                SelectClipRgn(dc, clip.Get());
+        }
+        IntersectClipRect(dc, strip.left, strip.top, strip.right, strip.bottom);
+        run(dc);
+        RestoreDC(dc, saved);
+        BitBlt(target_, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top, dc, 0, 0, SRCCOPY);
+    }
+    if (shared) g_stripsTaken.store(false);
+    // Without a bitmap the window's own DC takes the whole paint; BeginPaint clipped it.
+    if (unbuffered) run(target_);
+    if (failure) std::rethrow_exception(failure);
 }
+
+OffscreenPaint::~OffscreenPaint() { EndPaint(window_, &paint_); }
 
 }  // namespace orlix

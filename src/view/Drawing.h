@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string_view>
+#include <type_traits>
 
 namespace orlix {
 
@@ -33,9 +34,15 @@ void DrawGlyph(HDC dc, wchar_t glyph, const RECT& rect, Color color, HFONT font)
 // an OffscreenPaint) within the client.
 RECT PaintedArea(HDC dc, const RECT& client);
 
-// One WM_PAINT pass drawn into a memory bitmap of the invalid rectangle (at least 1 × 1), in
-// client coordinates, clipped to the update region, and copied to the window when the scope
-// ends, also when the painting code throws.
+// The strips a paint is drawn in when the caller names no height of its own.
+constexpr int kPaintStripHeight = 128;
+
+// One WM_PAINT pass, drawn through a memory bitmap in strips across the invalid rectangle, in
+// client coordinates. Draw calls the painting code once per strip that the update region
+// reaches, with the DC clipped to the region's part of that strip and in its initial state, and
+// copies each strip to the window as it is done, also when the painting code throws. The bitmap
+// is a strip high and kept for the whole process, shared by every window that paints: a paint
+// writes little memory, and the first paint of a process no fresh memory the size of a window.
 class OffscreenPaint {
 public:
     explicit OffscreenPaint(HWND window) noexcept;
@@ -43,21 +50,32 @@ public:
     OffscreenPaint& operator=(const OffscreenPaint&) = delete;
     ~OffscreenPaint();
 
-    RECT Client{};     // the client rectangle
-    HDC Dc = nullptr;  // draw here: the memory DC, or the window's own when none could be made
+    RECT Client{};  // the client rectangle
+
+    // Strips start at multiples of stripHeight from the client's top, so that rows of a height
+    // that divides it are never cut. An empty invalid rectangle paints through one pixel. When
+    // no bitmap can be made, paint draws on the window's own DC, once. The first exception of
+    // the painting code goes on after every strip was drawn and copied.
+    template <typename Paint>
+    void Draw(Paint&& paint, int stripHeight = kPaintStripHeight)
+    {
+        DrawStrips(
+            [](void* context, HDC dc) { (*static_cast<std::remove_reference_t<Paint>*>(context))(dc); }, &paint,
+            stripHeight);
+    }
 
     const PAINTSTRUCT& Paint() const noexcept { return paint_; }
     // The update region was the whole client.
     bool Whole() const noexcept { return whole_; }
 
 private:
+    void DrawStrips(void (*paint)(void*, HDC), void* context, int stripHeight);
+
     HWND window_;
     PAINTSTRUCT paint_{};
     RECT area_{};  // the buffered part of the client
     HDC target_ = nullptr;
-    MemoryDc memory_;
-    UniqueBitmap bitmap_;
-    HGDIOBJ previousBitmap_ = nullptr;
+    UniqueRegion update_;  // the update region when it is not one rectangle
     bool whole_ = false;
 };
 

@@ -251,7 +251,9 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_PAINT: {
         OffscreenPaint paint(Window());
-        Paint(paint.Dc, paint.Client);
+        // Strips of whole rows: a row is never drawn twice.
+        const int row = std::max(1, Owner->Ui.LineHeight);
+        paint.Draw([&](HDC dc) { Paint(dc, paint.Client); }, std::max(1, kPaintStripHeight / row) * row);
         if (paint.Whole()) NoteFullPaint();
         return 0;
     }

@@ -5,9 +5,12 @@
 #include "TestFiles.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
+#include "view/Drawing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,9 @@ std::wstring Lines(int count)
     return test::Lines(count, [](int i) { return L"MMMMMMMM line " + std::to_wstring(i); });
 }
 
-// Pixels of the text window's text area (right of the gutter) that differ from the background.
-int InkPixels(const Viewer& viewer)
+// Pixels of the text window's text area (right of the gutter), above bottom when given, that
+// differ from the background.
+int InkPixels(const Viewer& viewer, int bottom = INT_MAX)
 {
     const HWND text = viewer.TextWindow();
     RedrawWindow(text, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -28,7 +32,7 @@ int InkPixels(const Viewer& viewer)
     const COLORREF background = static_cast<COLORREF>(viewer.ActiveScheme->Background);
     const int left = viewer.View.TextLeft();
     int ink = 0;
-    for (int y = 0; y < shot.Height; ++y)
+    for (int y = 0; y < std::min(shot.Height, bottom); ++y)
         for (int x = left; x < shot.Width; ++x) ink += shot.At(x, y) != background;
     return ink;
 }
@@ -50,8 +54,11 @@ TEST(FailureBoundaries, AThrowingPaintLeavesTheWindowAliveAndTheNextPaintDraws)
     Viewer& v = *f.viewer;
     ASSERT_GT(InkPixels(v), 0);
     {
+        // The paint of the first strip throws: its background was filled before, and shows; the
+        // strips after it draw what they can.
         FaultScope fault(FaultSite::Paint);
-        EXPECT_EQ(InkPixels(v), 0);  // the background was filled before the throw, and shows
+        const int row = std::max(1, v.Ui.LineHeight);
+        EXPECT_EQ(InkPixels(v, std::max(1, kPaintStripHeight / row) * row), 0);
         EXPECT_TRUE(fault.Hit());
         EXPECT_FALSE(GetUpdateRect(v.TextWindow(), nullptr, FALSE));
         f.Pump();

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace orlix {
 namespace {
@@ -93,7 +95,8 @@ constexpr wchar_t kPaintClass[] = L"OrlixOffscreenPaintTest";
 
 class PaintWindow : public WindowBase {
 public:
-    std::function<void(OffscreenPaint&)> Painter;
+    std::function<void(HDC dc, const RECT& client)> Painter;
+    int StripHeight = kPaintStripHeight;
     HWND Make(int width, int height)
     {
         test::RegisterTestWindowClass(kPaintClass);
@@ -112,7 +115,11 @@ protected:
         if (message == WM_ERASEBKGND) return 1;
         if (message == WM_PAINT) {
             OffscreenPaint paint(Window());
-            if (Painter) Painter(paint);
+            paint.Draw(
+                [&](HDC dc) {
+                    if (Painter) Painter(dc, paint.Client);
+                },
+                StripHeight);
             return 0;
         }
         return WindowBase::HandleMessage(message, wParam, lParam);
@@ -123,30 +130,81 @@ TEST(DrawingTest, AnEmptyClientPaintsThroughOnePixel)
 {
     PaintWindow window;
     int painted = 0;
-    SIZE bitmap{};
-    window.Painter = [&](OffscreenPaint& paint) {
+    RECT box{};
+    window.Painter = [&](HDC dc, const RECT& client) {
         ++painted;
-        EXPECT_EQ(GetObjectType(paint.Dc), DWORD(OBJ_MEMDC));
-        BITMAP info{};
-        GetObjectW(GetCurrentObject(paint.Dc, OBJ_BITMAP), sizeof(info), &info);
-        bitmap = {info.bmWidth, info.bmHeight};
-        FillRectColor(paint.Dc, paint.Client, kRed);
+        EXPECT_EQ(GetObjectType(dc), DWORD(OBJ_MEMDC));
+        GetClipBox(dc, &box);
+        FillRectColor(dc, client, kRed);
     };
     const HWND hwnd = window.Make(0, 0);
     ASSERT_TRUE(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
     SendMessageW(hwnd, WM_PAINT, 0, 0);
     EXPECT_EQ(painted, 1);
-    EXPECT_EQ(bitmap.cx, 1);
-    EXPECT_EQ(bitmap.cy, 1);
+    EXPECT_EQ(box.right - box.left, 1);
+    EXPECT_EQ(box.bottom - box.top, 1);
+    DestroyWindow(hwnd);
+}
+
+// A tall window is drawn strip by strip through a bitmap of one strip's height, each strip
+// clipped to its rows and to the update region; together they show the whole picture.
+TEST(DrawingTest, APaintDrawsStripsThroughABitmapOfOneStrip)
+{
+    PaintWindow window;
+    window.StripHeight = 100;
+    std::vector<RECT> boxes;
+    LONG bitmapHeight = 0;
+    window.Painter = [&](HDC dc, const RECT& client) {
+        RECT box{};
+        GetClipBox(dc, &box);
+        boxes.push_back(box);
+        BITMAP info{};
+        GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof(info), &info);
+        bitmapHeight = std::max(bitmapHeight, info.bmHeight);
+        FillRectColor(dc, client, kBlue);
+        // Where a row crosses no strip edge, nothing of it lies outside its strip.
+        FillRectColor(dc, RECT{0, 90, 10, 110}, kRed);
+    };
+    const HWND hwnd = window.Make(64, 900);
+    ASSERT_TRUE(hwnd);
+    UpdateWindow(hwnd);
+    test::PumpMessages();
+    boxes.clear();
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    ASSERT_EQ(boxes.size(), 9u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].top, LONG(100 * i)) << i;
+        EXPECT_EQ(boxes[i].bottom, std::min(LONG(100 * i + 100), LONG(900))) << i;
+    }
+    // Made for the largest strip any paint asked for, never for the window.
+    EXPECT_LT(bitmapHeight, 900);
+    test::DibSurface screen(64, 900);
+    screen.Fill(kWhite);
+    screen.CopyFromWindow(hwnd);
+    EXPECT_EQ(screen.CountOtherThan(kBlue, RECT{10, 0, 64, 900}), 0);
+    EXPECT_EQ(screen.CountOtherThan(kRed, RECT{0, 90, 10, 110}), 0);
+
+    // Two rectangles far apart: the strips between them are not drawn.
+    boxes.clear();
+    const RECT top{0, 0, 64, 20}, bottom{0, 880, 64, 900};
+    InvalidateRect(hwnd, &top, FALSE);
+    InvalidateRect(hwnd, &bottom, FALSE);
+    UpdateWindow(hwnd);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].top, 0);
+    EXPECT_EQ(boxes[0].bottom, 20);
+    EXPECT_EQ(boxes[1].top, 880);
+    EXPECT_EQ(boxes[1].bottom, 900);
     DestroyWindow(hwnd);
 }
 
 TEST(DrawingTest, APaintThatThrowsStillCopiesAndFrees)
 {
     PaintWindow window;
-    window.Painter = [](OffscreenPaint& paint) {
-        FillRectColor(paint.Dc, paint.Client, kBlue);
+    window.Painter = [](HDC dc, const RECT& client) {
+        FillRectColor(dc, client, kBlue);
         throw std::runtime_error("painting failed");
     };
     const HWND hwnd = window.Make(64, 48);
