@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ constexpr int kRepeats = 21;  // timed steps per operation on a shown file
 constexpr int kWidth = 1280, kHeight = 1000;
 constexpr int kNotch = 120;
 constexpr const char* kLargeName = "14 host, 100 MiB C";
-constexpr const char* kRealOpenName = "15 open, 100 MiB real C++";
+constexpr const char* kRealOpenName = "18 open, 100 MiB real C++";
 constexpr const char* kSmallOpenName = "16 open, empty and 30 KB";
 constexpr const char* kFirstPaintName = "17 first paint of a process";
 constexpr const char* kLineNames[] = {"14 host, 10 MiB, wrap off", "14 host, 10 MiB, wrap on"};
@@ -373,15 +374,16 @@ int OpenPeakHere(const std::wstring& pluginFile, const std::wstring& file)
     return 0;
 }
 
-// The peak that an open adds, as a multiple of the file's size, measured in a fresh process.
-double OpenPeak(const std::wstring& pluginFile, const std::wstring& file, double& before, double& peak)
+// Runs the benchmark again with the arguments and reads the numbers it prints.
+std::vector<double> ChildNumbers(const std::wstring& arguments)
 {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --open-peak \"" + pluginFile + L"\" \"" + file + L"\"";
+    std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &sa, 0)) return -1;
+    std::vector<double> numbers;
+    if (!CreatePipe(&read, &write, &sa, 0)) return numbers;
     SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -402,10 +404,23 @@ double OpenPeak(const std::wstring& pluginFile, const std::wstring& file, double
         CloseHandle(pi.hProcess);
     }
     CloseHandle(read);
-    double ratio = -1;
-    int opened = 0;
-    if (std::sscanf(out.c_str(), "%lf %lf %lf %d", &ratio, &before, &peak, &opened) != 4 || !opened) return -1;
-    return ratio;
+    const char* at = out.c_str();
+    char* end = nullptr;
+    for (double v = std::strtod(at, &end); end != at; v = std::strtod(at, &end)) {
+        numbers.push_back(v);
+        at = end;
+    }
+    return numbers;
+}
+
+// The peak that an open adds, as a multiple of the file's size, measured in a fresh process.
+double OpenPeak(const std::wstring& pluginFile, const std::wstring& file, double& before, double& peak)
+{
+    const std::vector<double> n = ChildNumbers(L"--open-peak \"" + pluginFile + L"\" \"" + file + L"\"");
+    if (n.size() < 4 || n[3] == 0) return -1;  // ratio, before, peak, opened
+    before = n[1];
+    peak = n[2];
+    return n[0];
 }
 
 // The open of real C++ next to its essential phases measured alone in the same process: reading
@@ -621,45 +636,6 @@ int FirstPaintHere(const std::wstring& pluginFile, const std::wstring& file)
     host.Close();
     std::printf("%.4f %.4f\n", first, second);
     return 0;
-}
-
-// Runs the benchmark again with the arguments and reads the numbers it prints.
-std::vector<double> ChildNumbers(const std::wstring& arguments)
-{
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    std::vector<double> numbers;
-    if (!CreatePipe(&read, &write, &sa, 0)) return numbers;
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = write;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(write);
-    std::string out;
-    if (started) {
-        char buffer[256];
-        DWORD got = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    CloseHandle(read);
-    const char* at = out.c_str();
-    char* end = nullptr;
-    for (double v = std::strtod(at, &end); end != at; v = std::strtod(at, &end)) {
-        numbers.push_back(v);
-        at = end;
-    }
-    return numbers;
 }
 
 void FirstPaintWorkload(const Installation& install, const Installation* formerInstall)

@@ -1,6 +1,7 @@
 // Counted vim commands on a real viewer showing 50 MiB of C: each typed as the system delivers
-// it, then painted once. A counted search is set beside the same searches run on the Document
-// alone, without a view, and beside one uncounted search.
+// it, then painted once, set beside the same typed while the view only moves and beside one jump
+// to where it lands (a line number and G). The searches of a counted * are also run on the
+// Document alone, without a view.
 #include "VimCountBench.h"
 
 #include "BenchLangs.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
 constexpr int kCount = 99999;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 std::uint64_t g_sink = 0;
 
@@ -62,7 +63,7 @@ double SearchesAlone(const Document& doc, const std::wstring& pattern, std::uint
 
 void VimCountWorkloads(bool (*selected)(const char* name))
 {
-    const char* name = "15 vim counts, 50 MiB C";
+    const char* name = "19 vim counts, 50 MiB C";
     if (!selected(name)) return;
     SetPluginModuleFile(TempPath(L"Orlix.wlx64"));
     {
@@ -107,21 +108,59 @@ void VimCountWorkloads(bool (*selected)(const char* name))
         };
         const std::wstring count = std::to_wstring(kCount);
         const std::string narrow = std::to_string(kCount);
-        const double alone =
-            SearchesAlone(doc, word, SearchMatchCase | SearchWholeWords, start.Start, kCount);
+        // Typed while the view only moves: the repetitions and the keys, no scroll or paint.
+        const auto movingOnly = [&](const std::wstring& keys, std::uint64_t offset) {
+            at(offset);
+            test::Inside(v.View).MovesOnly = true;
+            const double ms = Ms([&] { type(keys); });
+            test::Inside(v.View).MovesOnly = false;
+            return ms;
+        };
+        // One jump to where a command lands: a line number and G, which scroll and paint once as
+        // the counted command must.
+        const auto jumpTo = [&](const std::wstring& keys, std::uint64_t offset) {
+            at(offset);
+            type(keys);
+            return measure(std::to_wstring(doc.LineFromOffset(test::Inside(v.View).Vim.Cursor) + 1) + L"G", 0);
+        };
+
+        // The searches a counted * needs, each run of them set beside a counted * that only moves
+        // and one * that only moves, run right after it, as the machine's load changes.
+        std::vector<double> oneMoving, countedMoving, searches, ratios;
+        for (int i = 0; i < kRuns; ++i) {
+            oneMoving.push_back(movingOnly(L"*", start.Start));
+            countedMoving.push_back(movingOnly(count + L"*", start.Start));
+            searches.push_back(SearchesAlone(doc, word, SearchMatchCase | SearchWholeWords, start.Start, kCount));
+            ratios.push_back(countedMoving.back() / (searches.back() + oneMoving.back()));
+        }
+        const double alone = Median(searches);
         const double one = measure(L"*", start.Start);
-        const double counted = measure(count + L"*", start.Start);
-        char target[160];
-        std::snprintf(target, sizeof(target), "its searches and one paint: %d searches alone %.1f ms (x%.2f), one * %.2f ms",
-                      kCount, alone, counted / alone, one);
-        Report(name, narrow + "*", counted, counted, target);
-        // n repeats the last search, which the counted * just made.
-        const double repeat = measure(count + L"n", start.Start);
-        std::snprintf(target, sizeof(target), "its searches and one paint: x%.2f the searches alone", repeat / alone);
-        Report(name, narrow + "n", repeat, repeat, target);
-        for (const wchar_t* motion : {L"j", L"w", L"}"}) {
-            const double ms = measure(count + motion, 0);
-            Report(name, narrow + static_cast<char>(*motion), ms, ms, "one paint; linear in the text crossed");
+        char target[200];
+        std::snprintf(target, sizeof(target), "%d searches alone %.1f ms + one * so %.2f ms (x%.2f); one * shown %.2f ms",
+                      kCount, alone, Median(oneMoving), Median(ratios), one);
+        Report(name, narrow + "*, moves only", countedMoving.front(), Median(countedMoving), target);
+
+        // Each counted command shown, next to the same only moving and one jump to where it lands.
+        // n repeats the last search, which the counted * made.
+        struct Command {
+            const wchar_t* Key;
+            std::uint64_t From;
+            bool Search;
+        };
+        for (const Command& c : {Command{L"*", start.Start, true}, Command{L"n", start.Start, true},
+                                 Command{L"j", 0, false}, Command{L"w", 0, false}, Command{L"}", 0, false}}) {
+            const std::wstring keys = count + c.Key;
+            const double jump = jumpTo(keys, c.From);
+            std::vector<double> moving;
+            for (int i = 0; i < kRuns; ++i) moving.push_back(movingOnly(keys, c.From));
+            const double shown = measure(keys, c.From);
+            if (c.Search)
+                std::snprintf(target, sizeof(target), "its searches and one jump: moves only %.1f ms, a jump there %.1f ms (x%.2f)",
+                              Median(moving), jump, shown / (alone + jump));
+            else
+                std::snprintf(target, sizeof(target), "within a frame: moves only %.1f ms, a jump there %.1f ms (x%.2f)",
+                              Median(moving), jump, shown / jump);
+            Report(name, narrow + static_cast<char>(*c.Key), shown, shown, target);
         }
         Pump();
     }

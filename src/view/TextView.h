@@ -407,6 +407,10 @@ private:
     void VimCommand(wchar_t c, std::int32_t count);
     void VimSecondKey(wchar_t pending, wchar_t c, std::int32_t count);
     void VimRepeatSearch(const std::wstring& text, std::uint32_t flags, std::int32_t n);
+    // One repetition of a counted search that only moves the cursor to the next hit.
+    bool VimSearchStep(const std::wstring& text, std::uint32_t flags);
+    // Where the vim cursor goes for a hit that starts at start.
+    std::uint64_t VimHitCursor(std::uint64_t start) const;
     // Shows the hit that moves-only repetitions reached, as the search that found it would have.
     void VimShowHit();
     std::uint64_t VimWordForward(std::uint64_t e, bool big, std::int32_t n) const;

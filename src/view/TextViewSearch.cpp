@@ -42,12 +42,7 @@ bool TextView::FindRegex(const std::wstring& pattern, std::uint32_t flags, bool&
 void TextView::VimAdoptSelection()
 {
     if (!Owner->VimMode || !Owner->Cursor || !Doc || Anchor == Caret) return;
-    const std::uint64_t start = SelectionStart();
-    const std::int32_t line = Doc->LineFromOffset(start);
-    const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
-    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
-    // On a character of its line: never the break, never a pair's second half.
-    std::uint64_t cursor = length == 0 ? lineStart : PrevCharStart(std::min(start, lineStart + length - 1) + 1);
+    const std::uint64_t cursor = VimHitCursor(SelectionStart());
     Vim.Mode = VimModeKind::Normal;
     Vim.Cursor = cursor;
     Vim.Count = 0;
@@ -56,6 +51,19 @@ void TextView::VimAdoptSelection()
     Vim.SyncedDoc = Doc;
     Vim.SyncedAnchor = static_cast<std::int64_t>(Anchor);
     Vim.SyncedCaret = static_cast<std::int64_t>(Caret);
+}
+
+std::uint64_t TextView::VimHitCursor(std::uint64_t start) const
+{
+    // On a character of its line: never the break, never a pair's second half. A hit that starts
+    // on any other character is one already, and needs no look-up of its line: the repetitions of
+    // a counted search come here once per hit.
+    const wchar_t c = start < TextLength() ? Doc->Text[static_cast<size_t>(start)] : L'\n';
+    if (c != L'\r' && c != L'\n' && !IsLowSurrogate(c)) return start;
+    const std::int32_t line = Doc->LineFromOffset(start);
+    const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
+    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    return length == 0 ? lineStart : PrevCharStart(std::min(start, lineStart + length - 1) + 1);
 }
 
 } // namespace orlix

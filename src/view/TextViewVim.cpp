@@ -14,9 +14,9 @@ namespace {
 
 bool IsBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
-// A counted search asks the stop probe once every so many repetitions, and whenever this long
-// has passed since it last asked: each ask is a call into the system, a repetition often not.
-constexpr std::int32_t kStopCheckRepetitions = 256;
+// A counted search asks the stop probe after its first repetition, so that an Esc typed with the
+// command stops it at once, and then as one search asks it, every so often: each ask is a call
+// into the system that costs as much as a hundred repetitions.
 constexpr std::uint64_t kStopCheckMs = 50;
 
 class StopCheck {
@@ -24,15 +24,15 @@ public:
     bool Asked()
     {
         const std::uint64_t now = GetTickCount64();
-        if (++repetitions_ < kStopCheckRepetitions && now - last_ < kStopCheckMs) return false;
-        repetitions_ = 0;
+        if (asked_ && now - last_ < kStopCheckMs) return false;
+        asked_ = true;
         last_ = now;
         return SearchStopAsked();
     }
 
 private:
-    std::int32_t repetitions_ = 0;
-    std::uint64_t last_ = GetTickCount64();
+    bool asked_ = false;
+    std::uint64_t last_ = 0;
 };
 
 // Moves only, for the scope's life (TextView::MovesOnly).
@@ -84,7 +84,10 @@ bool TextView::IsBlankLine(std::int32_t line) const
     if (!Doc || line < 0 || line >= LineCount()) return false;
     const wchar_t* text = Doc->LineText(line);
     const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
-    for (std::int32_t i = 0; i < length; ++i)
+    // Code is indented but seldom ends in a space: most lines show it at one end. A paragraph
+    // motion asks this of every line it crosses.
+    if (length > 0 && !(IsSpace(text[0]) && IsSpace(text[length - 1]))) return false;
+    for (std::int32_t i = 1; i < length - 1; ++i)
         if (!IsSpace(text[i])) return false;
     return true;
 }
@@ -95,10 +98,9 @@ int TextView::VimCharClass(std::uint64_t offset, bool bigWord, bool emptyLines) 
     const wchar_t c = Doc->Text[offset];
     if (IsBreak(c)) {
         if (!emptyLines) return 0;
-        const std::int32_t line = Doc->LineFromOffset(offset);
-        return Doc->LineStarts[static_cast<size_t>(line)] == offset && Doc->LineLengths[static_cast<size_t>(line)] == 0
-                   ? 3
-                   : 0;
+        // A break that starts its line ends an empty one; the LF of a CR LF pair starts none.
+        const wchar_t before = offset > 0 ? Doc->Text[offset - 1] : L'\n';
+        return before == L'\n' || (before == L'\r' && c != L'\n') ? 3 : 0;
     }
     if (IsSpace(c)) return 0;
     if (bigWord || c == L'_' || IsLetterOrDigit(c) || (c > 0x7F && !IsPunct(c))) return 1;
@@ -278,6 +280,7 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
     std::int32_t left = std::max(n, 1);  // repetitions still to run
     std::int32_t done = 0;
     std::uint64_t first = 0;
+    std::uint64_t before = Vim.Cursor;  // where the last repetition started
     bool cycled = false;
     enum class End { Last, Reached, Failed } end = End::Last;
     StopCheck stop;
@@ -289,10 +292,12 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
                 end = End::Reached;
                 break;
             }
-            if (!VimSearch(text, flags)) {
+            const std::uint64_t from = Vim.Cursor;
+            if (!VimSearchStep(text, flags)) {
                 end = End::Failed;
                 break;
             }
+            before = from;
             --left;
             if (++done == 1) {
                 first = Vim.Cursor;
@@ -309,8 +314,37 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
     switch (end) {
     case End::Last: VimSearch(text, flags); return;
     case End::Failed: ApplyVimSelection(); return;  // as the failed search itself would have shown
-    case End::Reached: VimShowHit(); return;
+    case End::Reached:
+        if (flags & SearchRegex) return VimShowHit();  // its repetitions were the viewer's searches
+        // The plain search is run again from where the last repetition started, as the search
+        // that shows its hit, and lands where that one did.
+        Vim.Cursor = before;
+        VimSearch(text, flags);
+        return;
     }
+}
+
+bool TextView::VimSearchStep(const std::wstring& text, std::uint32_t flags)
+{
+    // A regular expression goes through the viewer, which keeps its errors and stops; a plain
+    // search only finds, so it runs on the Document alone, wrapping around as the viewer's does.
+    if (flags & SearchRegex) return VimSearch(text, flags);
+    if (text.empty() || !Doc) return false;
+    SearchRequest request;
+    request.Pattern = text;
+    request.Flags = flags & ~std::uint32_t{SearchFindFirst};
+    request.Anchor = Vim.Cursor;
+    request.Caret = std::min<std::uint64_t>(Vim.Cursor + 1, TextLength());
+    SearchResult hit = FindPlain(Doc, request);
+    if (!hit.Found) {
+        request.Flags |= SearchFindFirst;
+        request.Until = hit.From;
+        hit = FindPlain(Doc, request);
+    }
+    if (!hit.Found) return false;
+    Vim.Cursor = VimHitCursor(hit.Start);
+    Vim.DesiredColumn = -1;
+    return true;
 }
 
 void TextView::VimShowHit()

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,29 +24,54 @@ using host::StandInHost;
 
 void ExpectBars(HWND main, HWND text, bool dark);
 
+// The plugin in a stand-in host window that shows installed files, settled: what each scenario
+// looks at. Open fails the test when the plugin does not load or show the first file.
+class Showing {
+public:
+    void Open(std::initializer_list<const wchar_t*> files, int width = 900, int height = 640, int showFlags = 0)
+    {
+        host_.reset();  // one host window at a time
+        if (!loaded_) {
+            ASSERT_TRUE(plugin_.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
+            loaded_ = true;
+        }
+        HostOptions options;
+        options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
+        for (const wchar_t* file : files) options.Files.push_back(InstallFile(file));
+        options.Width = width;
+        options.Height = height;
+        options.ShowFlags = showFlags;
+        host_ = std::make_unique<StandInHost>(plugin_, options);
+        ASSERT_TRUE(host_->Open());
+        host_->Pump();
+        text_ = TextWindowOf(*host_);
+        ASSERT_NE(text_, nullptr);
+    }
+    StandInHost& Host() const { return *host_; }
+    PluginLibrary& Plugin() { return plugin_; }
+    HWND Text() const { return text_; }
+
+private:
+    PluginLibrary plugin_;
+    bool loaded_ = false;
+    std::unique_ptr<StandInHost> host_;
+    HWND text_ = nullptr;
+};
+
 // Shows the file in a host window, lets it paint, saves the picture and checks that the text and
 // both bars show.
 void ShowAndShoot(const wchar_t* file, const wchar_t* shot, int width = 900, int height = 640)
 {
-    PluginLibrary plugin;
-    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
-    HostOptions options;
-    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
-    options.Files = {InstallFile(file)};
-    options.Width = width;
-    options.Height = height;
-    StandInHost h(plugin, options);
-    ASSERT_TRUE(h.Open());
-    ASSERT_NE(h.PluginWindow(), nullptr);
-    h.Pump();
+    Showing showing;
+    ASSERT_NO_FATAL_FAILURE(showing.Open({file}, width, height));
+    StandInHost& h = showing.Host();
     const std::wstring folder = ShotsFolder();
     if (!folder.empty()) {
         CreateDirectoryW(folder.c_str(), nullptr);
         EXPECT_TRUE(h.Screenshot(folder + L"\\" + shot + L".png"));
     }
     // The text window fills the space between the bars and shows more than one colour.
-    HWND text = FindWindowExW(h.PluginWindow(), nullptr, L"OrlixText", nullptr);
-    ASSERT_NE(text, nullptr);
+    const HWND text = showing.Text();
     RECT r;
     GetWindowRect(text, &r);
     EXPECT_GT(r.bottom - r.top, height / 2);
@@ -316,18 +343,10 @@ TEST(EndToEndLooks, SchemeColoursInLightAndDark)
 
 TEST(EndToEndLooksScenario, DISABLED_SchemeColoursInLightAndDark)
 {
-    PluginLibrary plugin;
-    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
-    HostOptions options;
-    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
-    options.Files = {InstallFile(L"facts.c")};
-    options.Width = 900;
-    options.Height = 640;
-    StandInHost h(plugin, options);
-    ASSERT_TRUE(h.Open());
-    h.Pump();
-    const HWND text = TextWindowOf(h);
-    ASSERT_NE(text, nullptr);
+    Showing showing;
+    ASSERT_NO_FATAL_FAILURE(showing.Open({L"facts.c"}));
+    StandInHost& h = showing.Host();
+    const HWND text = showing.Text();
 
     const struct {
         bool dark;
@@ -388,18 +407,10 @@ TEST(EndToEndLooks, VimVisual)
 
 TEST(EndToEndLooksScenario, DISABLED_VimVisual)
 {
-    PluginLibrary plugin;
-    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
-    HostOptions options;
-    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
-    options.Files = {InstallFile(L"facts.c")};
-    options.Width = 900;
-    options.Height = 640;
-    StandInHost h(plugin, options);
-    ASSERT_TRUE(h.Open());
-    h.Pump();
-    const HWND text = TextWindowOf(h);
-    ASSERT_NE(text, nullptr);
+    Showing showing;
+    ASSERT_NO_FATAL_FAILURE(showing.Open({L"facts.c"}));
+    StandInHost& h = showing.Host();
+    const HWND text = showing.Text();
     const SchemeColours scheme = ReadScheme(L"Ayu Light");
     // Visual mode from the second line: two lines down and to the end of the line.
     PressKey(h, text, 'J');
@@ -430,18 +441,10 @@ TEST(EndToEndLooks, ContextMenuOpen)
 
 TEST(EndToEndLooksScenario, DISABLED_ContextMenuOpen)
 {
-    PluginLibrary plugin;
-    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
-    HostOptions options;
-    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
-    options.Files = {InstallFile(L"facts.c")};
-    options.Width = 900;
-    options.Height = 700;
-    StandInHost h(plugin, options);
-    ASSERT_TRUE(h.Open());
-    h.Pump();
-    const HWND text = TextWindowOf(h);
-    ASSERT_NE(text, nullptr);
+    Showing showing;
+    ASSERT_NO_FATAL_FAILURE(showing.Open({L"facts.c"}, 900, 700));
+    StandInHost& h = showing.Host();
+    const HWND text = showing.Text();
     const std::wstring folder = ShotsFolder();
     if (!folder.empty()) CreateDirectoryW(folder.c_str(), nullptr);
     RECT menu{};
@@ -488,36 +491,21 @@ COLORREF TextGround(HWND text)
 
 TEST(EndToEndLooksScenario, DISABLED_HostsDarkFlag)
 {
-    PluginLibrary plugin;
-    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
     const SchemeColours light = ReadScheme(L"Ayu Light"), dark = ReadScheme(L"Ayu Dark");
     // Dark from the first file on when the host asks for it at load.
-    HostOptions options;
-    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
-    options.Files = {InstallFile(L"facts.c")};
-    options.Width = 900;
-    options.Height = 640;
-    options.ShowFlags = kShowFlagDarkMode;
-    {
-        StandInHost h(plugin, options);
-        ASSERT_TRUE(h.Open());
-        h.Pump();
-        const HWND text = TextWindowOf(h);
-        ASSERT_NE(text, nullptr);
-        ShotOf(h, L"dark-at-load");
-        EXPECT_TRUE(Near(TextGround(text), dark.Background)) << Hex(TextGround(text));
-        ExpectBars(h.PluginWindow(), text, true);
-    }
+    Showing showing;
+    ASSERT_NO_FATAL_FAILURE(showing.Open({L"facts.c"}, 900, 640, kShowFlagDarkMode));
+    ShotOf(showing.Host(), L"dark-at-load");
+    EXPECT_TRUE(Near(TextGround(showing.Text()), dark.Background)) << Hex(TextGround(showing.Text()));
+    ExpectBars(showing.Host().PluginWindow(), showing.Text(), true);
+
     // A next file does not look at the flags: a light viewer stays light.
-    options.ShowFlags = 0;
-    StandInHost h(plugin, options);
-    ASSERT_TRUE(h.Open());
-    h.Pump();
-    const HWND text = TextWindowOf(h);
-    ASSERT_NE(text, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showing.Open({L"facts.c"}));
+    StandInHost& h = showing.Host();
+    const HWND text = showing.Text();
     EXPECT_TRUE(Near(TextGround(text), light.Background)) << Hex(TextGround(text));
     std::wstring next = InstallFile(L"other.c");
-    EXPECT_EQ(plugin.ListLoadNextW(h.Window(), h.PluginWindow(), next.data(), kShowFlagDarkMode), 0);
+    EXPECT_EQ(showing.Plugin().ListLoadNextW(h.Window(), h.PluginWindow(), next.data(), kShowFlagDarkMode), 0);
     h.Pump();
     EXPECT_TRUE(Near(TextGround(text), light.Background)) << Hex(TextGround(text));
     ExpectBars(h.PluginWindow(), text, false);
@@ -558,18 +546,10 @@ TEST(EndToEndLooks, LineNumbersAfterAnItalicComment)
 // Ayu Light draws comments in italics; the line numbers stay upright whatever line is last.
 TEST(EndToEndLooksScenario, DISABLED_LineNumbersAfterAnItalicComment)
 {
-    PluginLibrary plugin;
-    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
-    HostOptions options;
-    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
-    options.Files = {InstallFile(L"comment-last.c"), InstallFile(L"code-last.c")};
-    options.Width = 900;
-    options.Height = 640;
-    StandInHost h(plugin, options);
-    ASSERT_TRUE(h.Open());
-    h.Pump();
-    HWND text = TextWindowOf(h);
-    ASSERT_NE(text, nullptr);
+    Showing showing;
+    ASSERT_NO_FATAL_FAILURE(showing.Open({L"comment-last.c", L"code-last.c"}));
+    StandInHost& h = showing.Host();
+    HWND text = showing.Text();
     ShotOf(h, L"numbers-after-italic-comment");
     const SchemeColours scheme = ReadScheme(L"Ayu Light");
     RECT r;
@@ -614,18 +594,10 @@ std::pair<int, int> CaretBar(const ScreenArea& shown, COLORREF caret, int least)
 // puts it, not at the start of the second row.
 TEST(EndToEndLooksScenario, DISABLED_CaretAfterAClickRightOfAWrappedRow)
 {
-    PluginLibrary plugin;
-    ASSERT_TRUE(plugin.Load(EnvValue(L"ORLIX_TEST_PLUGIN_FILE")));
-    HostOptions options;
-    options.Plugin = EnvValue(L"ORLIX_TEST_PLUGIN_FILE");
-    options.Files = {InstallFile(L"wrapped.txt")};
-    options.Width = 900;
-    options.Height = 640;
-    StandInHost h(plugin, options);
-    ASSERT_TRUE(h.Open());
-    h.Pump();
-    const HWND text = TextWindowOf(h);
-    ASSERT_NE(text, nullptr);
+    Showing showing;
+    ASSERT_NO_FATAL_FAILURE(showing.Open({L"wrapped.txt"}));
+    StandInHost& h = showing.Host();
+    const HWND text = showing.Text();
     const SchemeColours scheme = ReadScheme(L"Ayu Light");
     RECT client;
     GetClientRect(text, &client);

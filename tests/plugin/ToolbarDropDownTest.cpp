@@ -303,11 +303,11 @@ BOOL CALLBACK AddPopup(HWND window, LPARAM all)
     return TRUE;
 }
 
-// The screen rectangle of every open popup menu; empty when none is open.
+// The screen rectangle of every popup menu this thread has open; empty when none is open.
 RECT VisiblePopups()
 {
     RECT all{};
-    EnumWindows(AddPopup, reinterpret_cast<LPARAM>(&all));
+    EnumThreadWindows(GetCurrentThreadId(), AddPopup, reinterpret_cast<LPARAM>(&all));
     return all;
 }
 

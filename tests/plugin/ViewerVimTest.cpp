@@ -149,6 +149,23 @@ struct Updates {
     size_t Percentages = 0;
 };
 
+// A vim viewer showing ManyHits(), each command typed from the first line.
+struct ManyHitsViewer : VimViewer {
+    ManyHitsViewer()
+    {
+        if (created) Show(ManyHits());
+    }
+    TextView& View() const { return viewer->View; }
+    const Document& Plain() const { return *test::Inside(*viewer).PlainDocument; }
+    // The cursor on the first line, shown, nothing pending.
+    void Restart() const
+    {
+        test::Inside(View()).Place(0);
+        View().ScrollTo(0, 0);
+        View().VimReset();
+    }
+};
+
 Updates Type(VimViewer& f, const std::wstring& keys)
 {
     TextView& view = f.viewer->View;
@@ -169,10 +186,9 @@ Updates Type(VimViewer& f, const std::wstring& keys)
 // move the cursor, and the view scrolls and repaints once, at the end.
 TEST(ViewerVim, ACountedCommandScrollsAndRepaintsOnce)
 {
-    VimViewer f;
+    ManyHitsViewer f;
     ASSERT_TRUE(f.created);
-    f.Show(ManyHits());
-    TextView& view = f.viewer->View;
+    TextView& view = f.View();
     struct Case {
         const wchar_t* Command;
         bool FromEnd;
@@ -182,9 +198,7 @@ TEST(ViewerVim, ACountedCommandScrollsAndRepaintsOnce)
                           Case{L"}", false}, Case{L"{", true}, Case{L"+", false}}) {
         SCOPED_TRACE(testing::Message() << "99999" << static_cast<char>(*c.Command));
         const auto start = [&] {
-            test::Inside(view).Place(0);
-            view.ScrollTo(0, 0);
-            view.VimReset();
+            f.Restart();
             if (c.FromEnd) Type(f, L"G");
         };
         start();
@@ -214,11 +228,10 @@ std::vector<std::int32_t> HitLines(const Document& doc)
 // as one search after another would.
 TEST(ViewerVim, ACountedSearchLandsWhereTheRepetitionsDo)
 {
-    VimViewer f;
+    ManyHitsViewer f;
     ASSERT_TRUE(f.created);
-    f.Show(ManyHits());
-    TextView& view = f.viewer->View;
-    const Document& doc = *test::Inside(*f.viewer).PlainDocument;
+    TextView& view = f.View();
+    const Document& doc = f.Plain();
     const std::vector<std::int32_t> hits = HitLines(doc);
     ASSERT_EQ(hits.size(), 5000u);
     struct Case {
@@ -228,9 +241,8 @@ TEST(ViewerVim, ACountedSearchLandsWhereTheRepetitionsDo)
     for (const Case& c : {Case{L"99999*", 4999}, Case{L"5001*", 1}, Case{L"10000*", 0}, Case{L"3*", 3},
                           Case{L"3#", 4997}, Case{L"99999#", 1}}) {
         SCOPED_TRACE(testing::Message() << std::string(c.Keys, c.Keys + std::wcslen(c.Keys)));
-        test::Inside(view).Place(0);
-        view.ScrollTo(0, 0);
-        view.VimReset();
+        f.Restart();
+        test::Inside(*f.viewer).LastSearchText.clear();
         Type(f, c.Keys);
         const std::uint64_t at = doc.LineStarts[static_cast<size_t>(hits[c.Hit])];
         EXPECT_EQ(test::Inside(view).Vim.Cursor, at);
@@ -239,6 +251,18 @@ TEST(ViewerVim, ACountedSearchLandsWhereTheRepetitionsDo)
         const std::int32_t row = view.RowAndColumn(test::Inside(view).Vim.Cursor).Row;
         EXPECT_GE(row, test::Inside(view).TopRow);
         EXPECT_LT(row, test::Inside(view).TopRow + view.VisibleRows());
+        EXPECT_EQ(test::Inside(*f.viewer).LastSearchText, L"x");  // n repeats it
+    }
+    // In VISUAL mode the selection grows from where it started to the hit.
+    for (const Case& c : {Case{L"v3*", 3}, Case{L"v5001*", 1}}) {
+        SCOPED_TRACE(testing::Message() << std::string(c.Keys, c.Keys + std::wcslen(c.Keys)));
+        f.Restart();
+        Type(f, c.Keys);
+        const std::uint64_t at = doc.LineStarts[static_cast<size_t>(hits[c.Hit])];
+        EXPECT_EQ(test::Inside(view).Vim.Cursor, at);
+        EXPECT_EQ(test::Inside(view).Anchor, 0u);
+        EXPECT_EQ(test::Inside(view).Caret, at + 1);
+        EXPECT_EQ(view.VimStatusText(), L"VISUAL");
     }
 }
 
@@ -254,11 +278,10 @@ bool StopAlways()
 // close.
 TEST(ViewerVim, EscStopsACountedSearch)
 {
-    VimViewer f;
+    ManyHitsViewer f;
     ASSERT_TRUE(f.created);
-    f.Show(ManyHits());
-    TextView& view = f.viewer->View;
-    const Document& doc = *test::Inside(*f.viewer).PlainDocument;
+    TextView& view = f.View();
+    const Document& doc = f.Plain();
     view.VimReset();
     g_stopAsked = false;
     SetSearchStopProbe(StopAlways);

@@ -19,7 +19,7 @@ struct TextViewTestAccess {
           LastPercent(v.LastPercent), CaretVisible(v.CaretVisible), BracketDoc(v.BracketDoc),
           BracketStart(v.BracketStart), BracketMatch(v.BracketMatch), DesiredColumn(v.DesiredColumn),
           CachedFoldKind(v.CachedFoldKind), CollapsedFolds(v.CollapsedFolds), HiddenRanges(v.HiddenRanges),
-          Vim(v.Vim), RepaintRequests(v.RepaintRequests), ScrollMoves(v.ScrollMoves)
+          Vim(v.Vim), MovesOnly(v.MovesOnly), RepaintRequests(v.RepaintRequests), ScrollMoves(v.ScrollMoves)
     {
     }
 
@@ -55,6 +55,7 @@ struct TextViewTestAccess {
     std::vector<FoldRange>& CollapsedFolds;
     std::vector<FoldRange>& HiddenRanges;
     VimState& Vim;
+    bool& MovesOnly;
     std::uint64_t& RepaintRequests;
     std::uint64_t& ScrollMoves;
 };

@@ -1,11 +1,12 @@
 // Pixel facts of the minimap strip at the text window's right edge: token bars one pixel per
 // cell with a gap line under each row, the edge line, the band of the visible rows, the
 // selection, and how the strip follows the view. Places come from the measured TextRight, the
-// scaled row height and inset; colours from a scheme of distinct colours.
+// scaled row height and inset; colours from the tests' scheme.
 #include "ChildProcess.h"
 #include "DibSurface.h"
 #include "PaintCapture.h"
 #include "ScopedLogPixels.h"
+#include "TestScheme.h"
 #include "TextWindowFixture.h"
 
 #include "defs/ColorBlend.h"
@@ -22,39 +23,12 @@
 namespace orlix::test {
 namespace {
 
-constexpr Color kBackground = Rgb(250, 250, 250);
-constexpr Color kForeground = Rgb(20, 20, 20);
-constexpr Color kSelection = Rgb(150, 200, 255);
-constexpr Color kSelectionInactive = Rgb(210, 210, 210);
-constexpr Color kIndentGuide = Rgb(0, 200, 200);
-constexpr Color kKeyword = Rgb(0, 0, 255);
-constexpr Color kComment = Rgb(255, 0, 0);
-constexpr Color kText = Rgb(0, 0, 0);
 constexpr Color kMarker = Rgb(1, 2, 3);
 
 const Color kCommentBar = BlendColor(kBackground, kComment, 0.75);
 const Color kKeywordBar = BlendColor(kBackground, kKeyword, 0.75);
 const Color kTextBar = BlendColor(kBackground, kText, 0.75);
 const Color kBand = BlendColor(kBackground, kForeground, 0.1);
-
-std::shared_ptr<Scheme> MinimapScheme()
-{
-    auto s = std::make_shared<Scheme>();
-    s->Name = L"Minimap";
-    s->Background = kBackground;
-    s->Foreground = kForeground;
-    s->Gutter = Rgb(230, 230, 240);
-    s->LineNumber = Rgb(120, 120, 120);
-    s->LineNumberActive = Rgb(200, 0, 200);
-    s->CurrentLine = Rgb(255, 250, 200);
-    s->Selection = kSelection;
-    s->SelectionInactive = kSelectionInactive;
-    s->IndentGuide = kIndentGuide;
-    s->StyleColors.fill(kText);
-    s->StyleColors[Style::Keyword] = kKeyword;
-    s->StyleColors[Style::Comment] = kComment;
-    return s;
-}
 
 std::shared_ptr<Lang> CommentLang()
 {
@@ -83,7 +57,7 @@ class MinimapPaintTest : public ::testing::Test {
 protected:
     MinimapPaintTest()
     {
-        w.Viewer.ActiveScheme = MinimapScheme();
+        w.Viewer.ActiveScheme = TestScheme();
         w.Viewer.Minimap = true;
         w.ResizeClient(600, 20 * w.Line());
         SetForegroundWindow(w.Lister().Window());

@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "DibSurface.h"
 #include "PaintCapture.h"
+#include "TestScheme.h"
 #include "TextWindowFixture.h"
 
 #include "defs/Scheme.h"
@@ -22,42 +23,7 @@
 namespace orlix::test {
 namespace {
 
-constexpr Color kBackground = Rgb(250, 250, 250);
-constexpr Color kForeground = Rgb(20, 20, 20);
-constexpr Color kGutter = Rgb(230, 230, 240);
-constexpr Color kLineNumber = Rgb(120, 120, 120);
-constexpr Color kLineNumberActive = Rgb(200, 0, 200);
-constexpr Color kCurrentLine = Rgb(255, 250, 200);
-constexpr Color kSelection = Rgb(150, 200, 255);
-constexpr Color kSelectionInactive = Rgb(210, 210, 210);
-constexpr Color kIndentGuide = Rgb(0, 200, 200);
-constexpr Color kKeyword = Rgb(0, 0, 255);
-constexpr Color kString = Rgb(0, 160, 0);
-constexpr Color kComment = Rgb(255, 0, 0);
-constexpr Color kLink = Rgb(255, 128, 0);
-constexpr Color kText = Rgb(0, 0, 0);
 constexpr Color kMarker = Rgb(1, 2, 3);
-
-std::shared_ptr<Scheme> TestScheme()
-{
-    auto s = std::make_shared<Scheme>();
-    s->Name = L"Test";
-    s->Background = kBackground;
-    s->Foreground = kForeground;
-    s->Gutter = kGutter;
-    s->LineNumber = kLineNumber;
-    s->LineNumberActive = kLineNumberActive;
-    s->CurrentLine = kCurrentLine;
-    s->Selection = kSelection;
-    s->SelectionInactive = kSelectionInactive;
-    s->IndentGuide = kIndentGuide;
-    s->StyleColors.fill(kText);
-    s->StyleColors[Style::Keyword] = kKeyword;
-    s->StyleColors[Style::String] = kString;
-    s->StyleColors[Style::Comment] = kComment;
-    s->StyleColors[Style::Link] = kLink;
-    return s;
-}
 
 std::shared_ptr<Lang> CodeLang()
 {

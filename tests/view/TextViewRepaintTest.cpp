@@ -2,6 +2,7 @@
 // of the whole window shows. The update region is read right after the change, before its
 // paint; pixels are read back from the window after UpdateWindow, once after the paint of what
 // changed and once after a paint of everything.
+#include "TestScheme.h"
 #include "TextWindowFixture.h"
 #include "WindowCapture.h"
 
@@ -17,29 +18,6 @@
 
 namespace orlix::test {
 namespace {
-
-constexpr Color kKeyword = Rgb(0, 0, 255);
-constexpr Color kText = Rgb(0, 0, 0);
-
-std::shared_ptr<Scheme> DistinctScheme()
-{
-    auto s = std::make_shared<Scheme>();
-    s->Name = L"Distinct";
-    s->Background = Rgb(250, 250, 250);
-    s->Foreground = Rgb(20, 20, 20);
-    s->Gutter = Rgb(230, 230, 240);
-    s->LineNumber = Rgb(120, 120, 120);
-    s->LineNumberActive = Rgb(200, 0, 200);
-    s->CurrentLine = Rgb(255, 250, 200);
-    s->Selection = Rgb(150, 200, 255);
-    s->SelectionInactive = Rgb(210, 210, 210);
-    s->IndentGuide = Rgb(0, 200, 200);
-    s->StyleColors.fill(kText);
-    s->StyleColors[Style::Keyword] = kKeyword;
-    s->StyleColors[Style::Comment] = Rgb(255, 0, 0);
-    s->StyleColors[Style::String] = Rgb(0, 160, 0);
-    return s;
-}
 
 std::shared_ptr<Lang> BraceCode()
 {
@@ -60,7 +38,7 @@ class RepaintTest : public ::testing::Test {
 public:
     RepaintTest()
     {
-        w.Viewer.ActiveScheme = DistinctScheme();
+        w.Viewer.ActiveScheme = TestScheme();
         w.Viewer.Minimap = true;
         w.ResizeClient(700, 16 * w.Line());
         SetForegroundWindow(w.Lister().Window());

@@ -159,6 +159,15 @@ const VimRow kRows[] = {
     {L"a\nb\n \nc\nd\n\ne", 12, L"2{", 4, -1, -1, L"NORMAL"},
     {L"a\nb\n \nc\nd\n\ne", 9, L"{", 4, -1, -1, L"NORMAL"},
     {L"a\nb\n \nc\nd\n\ne", 9, L"2{", 0, -1, -1, L"NORMAL"},
+    {L"a\n  x  \nb\n\nc", 0, L"}", 10, -1, -1, L"NORMAL"},  // spaces at both ends, not blank
+    {L"a\r\n \t \r\nb", 0, L"}", 3, -1, -1, L"NORMAL"},
+    {L"a\r\n \t \r\nb", 8, L"{", 3, -1, -1, L"NORMAL"},
+    // An empty line is a word of its own, whatever its break; a CR LF pair is one break.
+    {L"ab\r\n\r\ncd", 0, L"w", 4, -1, -1, L"NORMAL"},
+    {L"ab\r\n\r\ncd", 0, L"2w", 6, -1, -1, L"NORMAL"},
+    {L"ab\r\ncd", 0, L"w", 4, -1, -1, L"NORMAL"},
+    {L"ab\r\rcd", 0, L"w", 3, -1, -1, L"NORMAL"},
+    {L"\n\nab", 0, L"w", 1, -1, -1, L"NORMAL"},
     // Brackets.
     {L"x = (a[1]);", 0, L"%", 9, -1, -1, L"NORMAL"},
     {L"x = (a[1]);", 9, L"%", 4, -1, -1, L"NORMAL"},

@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "DibSurface.h"
 #include "ScopedLogPixels.h"
+#include "TestScheme.h"
 #include "TextWindowFixture.h"
 
 #include "view/Drawing.h"
@@ -354,27 +355,11 @@ TEST(TextWindowKeys, SmallAnswers)
     ReleaseDC(f.View.Window(), dc);
 }
 
-constexpr Color kBackground = Rgb(250, 250, 250);
-constexpr Color kForeground = Rgb(20, 20, 20);
-constexpr Color kSelection = Rgb(150, 200, 255);
-constexpr Color kSelectionInactive = Rgb(210, 210, 210);
-
 class FocusAndCaret : public ::testing::Test {
 protected:
     FocusAndCaret()
     {
-        auto s = std::make_shared<Scheme>();
-        s->Name = L"Test";
-        s->Background = kBackground;
-        s->Foreground = kForeground;
-        s->Gutter = Rgb(230, 230, 240);
-        s->LineNumber = Rgb(120, 120, 120);
-        s->LineNumberActive = Rgb(200, 0, 200);
-        s->CurrentLine = kBackground;
-        s->Selection = kSelection;
-        s->SelectionInactive = kSelectionInactive;
-        s->StyleColors.fill(kForeground);
-        w.Viewer.ActiveScheme = s;
+        w.Viewer.ActiveScheme = TestScheme();
         w.ResizeClient(600, 10 * w.Line());
         w.Show(L"abcdef\nxyz\n");
         SetForegroundWindow(w.Lister().Window());

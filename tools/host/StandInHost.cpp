@@ -341,11 +341,21 @@ constexpr int kMenuMaxTicks = 1500;
 
 thread_local MenuAnswer* t_menuAnswer = nullptr;
 
+// The visible popup menu of this thread; the desktop's other windows are never looked at.
 HWND PopupOfThisThread()
 {
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr))
-        if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) return w;
-    return nullptr;
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (!IsWindowVisible(window) || lstrcmpW(name, L"#32768") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 }  // namespace
