@@ -4,6 +4,8 @@
 #include "defs/CodePageTable.h"
 #include "defs/TextDecoding.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -358,10 +360,25 @@ std::int64_t HanziBonus(std::int32_t codePage, const std::wstring& text)
     return count * kHanziBonus;
 }
 
+// As ToWide for a sample, but the buffer keeps its room between candidates: freeing and zeroing
+// it again for every failing candidate costs more than the conversions themselves.
 bool SystemDecode(void*, std::uint32_t codePage, const std::uint8_t* bytes, std::size_t count, std::wstring& text,
                   bool strict)
 {
-    return ToWide(codePage, bytes, count, text, strict);
+    if (count == 0 || count > kDetectionSampleBytes || codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be)
+        return ToWide(codePage, bytes, count, text, strict);
+    if (text.size() < count) text.resize(count);
+    const int got = MultiByteToWideChar(codePage, strict ? MB_ERR_INVALID_CHARS : 0,
+                                        reinterpret_cast<const char*>(bytes), static_cast<int>(count), text.data(),
+                                        static_cast<int>(count));
+    if (got <= 0) {
+        // A page that gives more units than bytes is sized by ToWide.
+        if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) return ToWide(codePage, bytes, count, text, strict);
+        text.clear();
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    return true;
 }
 
 // The single-byte pages that detection tries: they score through a ByteTable.
