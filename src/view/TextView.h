@@ -286,13 +286,13 @@ struct TextView : WindowBase {
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The view lives inside its viewer: a message of the text window keeps the viewer.
-    WindowBase& Holder() noexcept override { return Owner ? static_cast<WindowBase&>(*Owner) : *this; }
+    WindowBase& Holder() noexcept override { return *Owner; }
 
 private:
     // Tests set up and look at this state through their one seam.
     friend struct test::TextViewTestAccess;
 
-    ViewerBase* Owner = nullptr;
+    ViewerBase* const Owner;  // set at construction, never null
     const Document* Doc = nullptr;
     std::vector<std::int32_t> RowStarts;  // lines + 1 entries, or empty when row = line
     std::int32_t WrapCells = kMinWrapCells;

@@ -241,7 +241,6 @@ void TextView::OnScroll(int bar, int code)
 
 LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!Owner) return DefaultProcedure(message, wParam, lParam);
     switch (message) {
     case WM_SIZE: {
         const std::int32_t topLine = Doc ? TopLine() : 0;

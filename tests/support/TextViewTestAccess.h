@@ -31,7 +31,7 @@ struct TextViewTestAccess {
     }
     void Place(std::uint64_t at) { Select(at, at); }
 
-    ViewerBase*& Owner;
+    ViewerBase* const& Owner;
     const Document*& Doc;
     std::vector<std::int32_t>& RowStarts;
     std::int32_t& WrapCells;
