@@ -56,7 +56,7 @@ S Brace(size_t size, const char* lineEnd)
         case 4: text = std::string(a) + "[" + std::string(b) + "] = 0x" + std::to_string(random.Below(0xFFFF)) + ";"; break;
         case 5: text = "// " + std::string(b) + ": see " + std::string(a) + " above"; break;
         case 6: text = "for (size_t i = 0; i < " + std::string(a) + "; ++i) {"; ++depth; break;
-        case 7: text = "char c = '" + std::string(1, char('a' + random.Below(26))) + "';"; break;
+        case 7: text = "char c = ' ';"; text[10] = char('a' + random.Below(26)); break;
         case 8: text = "return " + std::string(a) + " + " + std::string(b) + " * 2.5e3;"; break;
         case 9: text = "#define " + std::string(a) + "_MAX " + std::to_string(random.Below(999)); break;
         default:

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks both plugins: PE format and bitness, system-only imports, exports equal to the .def,
-# and the version resource. Usage: check-deliverables.sh <Orlix.wlx64> <Orlix.wlx> <Orlix.def>
+# Checks one plugin: PE format of its bitness, system-only imports, exports equal to the .def,
+# and the version resource. Usage: check-deliverables.sh <plugin> <64|32> <Orlix.def>
 set -uo pipefail
-dll64=$1 dll32=$2 def=$3
+dll=$1 bits=$2 def=$3
 version=1.24.1
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -32,6 +32,13 @@ check() { # dll, objdump, expected format
   grep -q -E "FILEVERSION +${version//./, *}, *0" <<<"$rc" || fail "$dll: binary file version is not $version"
   [ "$failed" = 0 ] && echo "ok: $dll ($format, exports: $(echo $exports | wc -w))"
 }
-check "$dll64" x86_64-w64-mingw32-objdump pei-x86-64 x86_64-w64-mingw32-windres
-check "$dll32" i686-w64-mingw32-objdump pei-i386 i686-w64-mingw32-windres
+case $bits in
+  64) check "$dll" x86_64-w64-mingw32-objdump pei-x86-64 x86_64-w64-mingw32-windres ;;
+  32)
+    check "$dll" i686-w64-mingw32-objdump pei-i386 i686-w64-mingw32-windres
+    # A 32-bit host can give it more than 2 GiB only when it says it can use them.
+    grep -q 'large address aware' <<<"$(i686-w64-mingw32-objdump -p "$dll")" || fail "$dll is not large-address-aware"
+    ;;
+  *) fail "bitness $bits is neither 64 nor 32" ;;
+esac
 exit $failed

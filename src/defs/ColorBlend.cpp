@@ -1,7 +1,13 @@
 #include "defs/ColorBlend.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdlib>
+
+// Colours, cell widths and bar pictures are computed in double precision, and both plugins must
+// show the same: every double is rounded to double at each step, as SSE2 does (the x87 unit's
+// extended precision rounds 127.5 and its neighbours otherwise).
+static_assert(FLT_EVAL_METHOD == 0, "doubles must be evaluated in double precision (-msse2 -mfpmath=sse)");
 
 namespace orlix {
 

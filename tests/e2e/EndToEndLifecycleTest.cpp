@@ -59,9 +59,8 @@ int ThreadCount()
 // Wine. -1 where the table cannot be found.
 int LiveGdiObjects()
 {
-#if defined(__x86_64__)
-    // One row of the table: the kernel object, the owner, the handle's upper word, the type, and
-    // the user-mode data. A row with a zero type is free.
+    // One row of the table, alike in both bitnesses: the kernel object, the owner, the handle's
+    // upper word, the type, and the user-mode data. A row with a zero type is free.
     struct HandleRow {
         std::uint64_t Object;
         std::uint16_t ProcessId;
@@ -72,7 +71,8 @@ int LiveGdiObjects()
         std::uint64_t User;
     };
     static_assert(sizeof(HandleRow) == 24);
-    constexpr std::size_t kTableOffset = 0xF8;  // in the 64-bit process environment block
+    // Where the process environment block keeps the table's address.
+    constexpr std::size_t kTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;
     constexpr int kRows = 65536;
     using QueryProcess = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
     const auto query = reinterpret_cast<QueryProcess>(
@@ -88,9 +88,6 @@ int LiveGdiObjects()
     for (int i = 0; i < kRows; ++i)
         live += table[i].Type != 0 && (table[i].ProcessId == 0 || table[i].ProcessId == self);
     return live;
-#else
-    return -1;
-#endif
 }
 
 // Where a loaded module's image lies, so that a dispatch into it can be recognised after it is
@@ -166,7 +163,7 @@ int WindowsOfThread()
 {
     int count = 0;
     EnumThreadWindows(
-        GetCurrentThreadId(), [](HWND, LPARAM param) -> BOOL { return ++*reinterpret_cast<int*>(param), TRUE; },
+        GetCurrentThreadId(), [](HWND, LPARAM param) CALLBACK -> BOOL { return ++*reinterpret_cast<int*>(param), TRUE; },
         reinterpret_cast<LPARAM>(&count));
     return count;
 }

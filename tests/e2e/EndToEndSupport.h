@@ -29,6 +29,9 @@ inline std::wstring BuiltPlugin() { return EnvValue(L"ORLIX_PLUGIN"); }
 inline std::wstring SourceFolder() { return EnvValue(L"ORLIX_SOURCE"); }
 inline std::wstring ShotsFolder() { return EnvValue(L"ORLIX_SHOTS"); }
 
+// The plugin file of this program's bitness, as the host names it.
+inline const wchar_t* PluginFileName() { return sizeof(void*) == 8 ? L"Orlix.wlx64" : L"Orlix.wlx"; }
+
 // The plugin as a user installs it: the plugin file with its definition folders.
 struct Installation {
     TempFolder root;
@@ -37,7 +40,7 @@ struct Installation {
     Installation()
     {
         const std::wstring folder = root.Folder(L"plugins\\Orlix");
-        plugin = folder + L"\\Orlix.wlx64";
+        plugin = folder + L"\\" + PluginFileName();
         CopyFileW(BuiltPlugin().c_str(), plugin.c_str(), FALSE);
         host::CopyFolderFiles(SourceFolder() + L"\\Syntaxes", folder + L"\\Syntaxes");
         host::CopyFolderFiles(SourceFolder() + L"\\Themes", folder + L"\\Themes");

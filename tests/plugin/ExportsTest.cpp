@@ -85,7 +85,7 @@ int ChildWindows(HWND parent)
     int n = 0;
     EnumChildWindows(
         parent,
-        [](HWND, LPARAM count) -> BOOL {
+        [](HWND, LPARAM count) CALLBACK -> BOOL {
             ++*reinterpret_cast<int*>(count);
             return TRUE;
         },

@@ -108,7 +108,7 @@ TEST(FailureBoundaries, ATextWindowThatCannotBeMadeFailsTheWholeCreation)
         int n = 0;
         EnumChildWindows(
             host.Window(),
-            [](HWND, LPARAM count) -> BOOL {
+            [](HWND, LPARAM count) CALLBACK -> BOOL {
                 ++*reinterpret_cast<int*>(count);
                 return TRUE;
             },

@@ -234,7 +234,7 @@ int CancelThreadDialogs()
     int found = 0;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM count) -> BOOL {
+        [](HWND window, LPARAM count) CALLBACK -> BOOL {
             if (!HasWindowClass(window, L"#32770")) return TRUE;
             PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
             ++*reinterpret_cast<int*>(count);

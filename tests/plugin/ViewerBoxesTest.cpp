@@ -30,7 +30,7 @@ std::vector<HWND> ThreadWindows(const wchar_t* className)
     } search{className, {}};
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<Search*>(data);
             if (HasWindowClass(window, s.Name) && IsWindowVisible(window)) s.Found.push_back(window);
             return TRUE;

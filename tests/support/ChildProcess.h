@@ -107,20 +107,24 @@ struct ChildResult {
     bool Passed() const { return ExitCode == 0 && Output.find("[  PASSED  ] 1 test.") != std::string::npos; }
 };
 
-// Runs Suite.Test of this program in a child process with the environment overrides.
-inline ChildResult RunChildTest(const std::string& testName, const EnvOverrides& overrides)
+// Runs Suite.Test of a test program (this one unless another is named) in a child process with
+// the environment overrides.
+inline ChildResult RunChildTest(const std::string& testName, const EnvOverrides& overrides,
+                                const std::wstring& program = {})
 {
     ChildResult result;
-    wchar_t self[MAX_PATH * 2];
-    const DWORD n = GetModuleFileNameW(nullptr, self, DWORD(std::size(self)));
-    if (n == 0 || n >= std::size(self)) return result;
+    wchar_t own[MAX_PATH * 2];
+    const DWORD n = GetModuleFileNameW(nullptr, own, DWORD(std::size(own)));
+    if (n == 0 || n >= std::size(own)) return result;
+    const std::wstring path = program.empty() ? std::wstring(own, n) : program;
+    const wchar_t* self = path.c_str();
 
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    std::wstring command = L"\"" + std::wstring(self, n) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
+    std::wstring command = L"\"" + path + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
                            std::wstring(testName.begin(), testName.end());
     std::wstring environment = BuildEnvironmentBlock(overrides);
     STARTUPINFOW startup{};

@@ -30,7 +30,7 @@ inline HWND ThreadWindow(const wchar_t* className, bool visibleOnly = true)
     } search{className, visibleOnly, nullptr};
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<Search*>(param);
             wchar_t name[64] = {};
             GetClassNameW(window, name, 64);
@@ -52,7 +52,7 @@ inline void EndThreadLoops()
     EndMenu();
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM) -> BOOL {
+        [](HWND window, LPARAM) CALLBACK -> BOOL {
             wchar_t name[16] = {};
             GetClassNameW(window, name, 16);
             if (!IsWindowVisible(window) || !GetWindow(window, GW_OWNER) || lstrcmpW(name, L"#32768") == 0)

@@ -52,7 +52,8 @@ int wmain(int argc, wchar_t** argv)
     }
 
     HostOptions options;
-    options.Plugin = ExeFolder() + L"\\Orlix.wlx64";
+    // The plugin of the host's own bitness, as the host installs it.
+    options.Plugin = ExeFolder() + (sizeof(void*) == 8 ? L"\\Orlix.wlx64" : L"\\Orlix.wlx");
     std::wstring screenshot;
     UINT menuItem = 0;
     bool menu = false;

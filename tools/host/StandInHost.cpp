@@ -347,7 +347,7 @@ HWND PopupOfThisThread()
     HWND found = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             wchar_t name[16] = {};
             GetClassNameW(window, name, 16);
             if (!IsWindowVisible(window) || lstrcmpW(name, L"#32768") != 0) return TRUE;
