@@ -71,8 +71,8 @@ std::vector<DefinitionFile> ListThemes(const std::wstring& themesFolder)
     return themes;
 }
 
-// The last listing of each definition folder, kept until its folder may have changed: an open
-// with nothing changed lists nothing.
+// The last listing of each definition folder, kept until its folder may have changed or the
+// listing has grown old: an open with nothing changed lists nothing within that age.
 struct KeptListings {
     FolderWatch SyntaxesWatch, ThemesWatch;
     Listing Kept;

@@ -2,9 +2,9 @@
 // Brings the definition registry up to date with the definition folders. Runs at the start of
 // every export that shows a file or builds the detect string, so it must be cheap when nothing
 // changed: it always migrates the older layout, lists a folder only when it may have changed
-// since its last listing, and parses only when the change signature (interface language, and
-// path, write time and size of every definition file) differs from the registry's. Then the
-// registry's whole content is replaced.
+// since its last listing or that listing is a few seconds old, and parses only when the change
+// signature (interface language, and path, write time and size of every definition file)
+// differs from the registry's. Then the registry's whole content is replaced.
 
 #include "defs/DefinitionFolders.h"
 

@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "MessagePump.h"
+#include "PinnedWatchClock.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orlix {
@@ -93,6 +96,46 @@ std::vector<std::wstring> LangNames()
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A folder's creation and write times as its attributes give them.
+std::pair<std::uint64_t, std::uint64_t> FolderTimes(const std::wstring& folder)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &data)) return {};
+    const auto ticks = [](FILETIME t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return {ticks(data.ftCreationTime), ticks(data.ftLastWriteTime)};
+}
+
+// Gives a folder the creation and write times of another, as a copy that keeps them does.
+bool CopyFolderTimes(const std::wstring& from, const std::wstring& to)
+{
+    const auto open = [](const std::wstring& path, DWORD access) {
+        return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    const HANDLE source = open(from, FILE_READ_ATTRIBUTES), target = open(to, FILE_WRITE_ATTRIBUTES);
+    FILETIME created{}, written{};
+    const bool done = source != INVALID_HANDLE_VALUE && target != INVALID_HANDLE_VALUE &&
+                      GetFileTime(source, &created, nullptr, &written) &&
+                      SetFileTime(target, &created, nullptr, &written);
+    if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
+    if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+    return done;
+}
+
+// The volume serial and file index of a folder; none when they cannot be read.
+std::optional<std::pair<DWORD, std::uint64_t>> FolderId(const std::wstring& folder)
+{
+    const HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!read) return std::nullopt;
+    return std::pair{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 
 TEST(DefinitionSignature, TextOfAListing)
 {
@@ -179,6 +222,78 @@ LOADER_SCENARIO(AnEditInPlaceIsSeenInAFolderMadeLongAgo)
         LoadDefinitions();
         return registry.Schemes.size() == 1 && registry.Schemes[0]->Name == L"Edited too";
     }));
+}
+
+// Another folder put in place of Syntaxes with the times of the one it replaces (as a copy that
+// keeps them) differs from it only in its file ID. Its definitions are read on the next load, and
+// its change notification is the one watched from then on. The watch clock stands still, so only
+// the file ID and the notification can tell of the changes.
+LOADER_SCENARIO(AFolderReplacedByACopyIsReadAgain)
+{
+    test::PinnedWatchClock clock;
+    PluginTree tree;
+    tree.Syntax(L"a.syntax", LangFile("A"));
+    const std::wstring syntaxes = tree.F + L"Syntaxes";
+    ASSERT_TRUE(test::SetWriteTimeHoursBack(syntaxes, 1));
+    LoadDefinitions();
+    ASSERT_EQ(LangNames(), (Lines{L"A"}));
+
+    const std::wstring copy = tree.root.Folder(L"Syntaxes copy");
+    tree.root.Write(L"Syntaxes copy\\a.syntax", LangFile("A"));
+    tree.root.Write(L"Syntaxes copy\\b.syntax", LangFile("B"));
+    ASSERT_TRUE(CopyFolderTimes(syntaxes, copy));
+    // The premise: the times match and the file IDs do not (Wine gives a folder's inode number).
+    const auto times = FolderTimes(syntaxes);
+    ASSERT_EQ(FolderTimes(copy), times);
+    const auto id = FolderId(syntaxes);
+    ASSERT_TRUE(id.has_value());
+    ASSERT_EQ(FolderId(syntaxes), id) << "a folder's file ID is not stable";
+    ASSERT_NE(FolderId(copy), id);
+    ASSERT_TRUE(MoveFileW(syntaxes.c_str(), (tree.F + L"Syntaxes old").c_str()));
+    ASSERT_TRUE(MoveFileW(copy.c_str(), syntaxes.c_str()));
+    ASSERT_EQ(FolderTimes(syntaxes), times);
+
+    LoadDefinitions();
+    EXPECT_EQ(LangNames(), (Lines{L"A", L"B"}));
+    tree.Syntax(L"b.syntax", LangFile("B edited"));
+    EXPECT_TRUE(test::WaitUntil([&] {
+        LoadDefinitions();
+        return LangNames() == Lines{L"A", L"B edited"};
+    }));
+}
+
+// A folder whose change notification never fires (a share that sends none) has an edit in place
+// seen once its listing is older than the bound, by the watch clock.
+std::wstring g_quietFolder;  // never changed: a notification armed on it never fires
+
+LOADER_SCENARIO(ANotificationThatNeverFiresDelaysAnEditOnlyUntilTheListingIsOld)
+{
+    const TempFolder quiet;
+    g_quietFolder = quiet.Path();
+    SetChangeNotificationArm([](const std::wstring&, DWORD filter) {
+        return FindFirstChangeNotificationW(g_quietFolder.c_str(), FALSE, filter);
+    });
+    test::PinnedWatchClock clock;
+    PluginTree tree;
+    tree.Syntax(L"a.syntax", LangFile("A"));
+    ASSERT_TRUE(test::SetWriteTimeHoursBack(tree.F + L"Syntaxes", 1));
+    LoadDefinitions();
+    ASSERT_EQ(LangNames(), (Lines{L"A"}));
+
+    // Each time from a fresh listing: the second edit counts the bound from the listing that
+    // saw the first.
+    for (const std::wstring name : {L"Edited", L"Edited again"}) {
+        SCOPED_TRACE(test::Utf8(name));
+        const Lines before = LangNames();
+        tree.Syntax(L"a.syntax", LangFile(test::Utf8(name)));
+        clock.Advance(kListingMaxAgeMs - 1);
+        LoadDefinitions();
+        EXPECT_EQ(LangNames(), before) << "the notification is not silent";
+        clock.Advance(1);
+        LoadDefinitions();
+        EXPECT_EQ(LangNames(), Lines{name});
+    }
+    SetChangeNotificationArm(nullptr);
 }
 
 LOADER_SCENARIO(OverlaysFindTheirBase)

@@ -2,6 +2,7 @@
 // drives the exports linked into this program, with faults thrown where a file is shown and
 // where the windows are made.
 #include "FaultScope.h"
+#include "PinnedWatchClock.h"
 #include "RecordingPrintTarget.h"
 #include "SettingsTestSupport.h"
 #include "TextWindowFixture.h"
@@ -142,9 +143,11 @@ OpenCalls OpenAndClose(HWND host, std::wstring shown)
 
 // An open lists each definition folder once at most and opens the shown file once; an open after
 // the first, with nothing changed, lists no folder and opens nothing else, the settings file
-// included. A change in a folder is seen by the next open.
+// included. A change in a folder is seen by the next open. With nothing changed, a listing that
+// has grown old is made again once, by the first open after.
 TEST_F(ExportsInProgram, AnOpenListsEachDefinitionFolderOnceAndOpensTheFileOnce)
 {
+    orlix::test::PinnedWatchClock clock;  // no listing grows old until the test says
     const orlix::test::TempFolder& folder = scope.Folder();
     const std::wstring syntaxes = folder.Folder(L"Syntaxes") + L"\\";
     const std::wstring themes = folder.Folder(L"Themes") + L"\\";
@@ -186,6 +189,18 @@ TEST_F(ExportsInProgram, AnOpenListsEachDefinitionFolderOnceAndOpensTheFileOnce)
         const OpenCalls calls = OpenAndClose(host.Window(), shown);
         ASSERT_TRUE(calls.Listings.count(themes));
         EXPECT_EQ(calls.Listings.at(themes), 1);
+    }
+    {
+        SCOPED_TRACE("listings grown old");
+        // The new file's time is too recent to be trusted: the folder would be listed anyway.
+        ASSERT_TRUE(orlix::test::SetWriteTimeHoursBack(syntaxes, 2));
+        EXPECT_EQ(OpenAndClose(host.Window(), shown).Listings, (std::map<std::wstring, int>{{syntaxes, 1}}));
+        clock.Advance(orlix::kListingMaxAgeMs);
+        OpenCalls calls = OpenAndClose(host.Window(), shown);
+        EXPECT_EQ(calls.Listings, (std::map<std::wstring, int>{{syntaxes, 1}, {themes, 1}}));
+        EXPECT_EQ(calls.OtherOpens, 0);
+        calls = OpenAndClose(host.Window(), shown);
+        EXPECT_TRUE(calls.Listings.empty()) << testing::PrintToString(calls.Listings);
     }
     orlix::SetFileSystemWatcher(nullptr);
 }
