@@ -10,6 +10,7 @@
 #include "RealCode.h"
 #include "MenuBench.h"
 #include "PrintBench.h"
+#include "StatePassBench.h"
 #include "ViewBench.h"
 #include "defs/TextDecoding.h"
 #include "engine/Beautify.h"
@@ -542,6 +543,7 @@ int wmain(int argc, wchar_t** argv)
     PrintWorkloads(&Selected, g_scale);
     SearchWorkloads();
     VimCountWorkloads(&Selected);
+    StatePassWorkloads(&Selected, g_scale);
     HostWorkloads(&Selected);
     return 0;
 }

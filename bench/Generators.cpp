@@ -255,6 +255,38 @@ std::wstring CsvText(size_t chars)
     });
 }
 
+std::wstring IniText(size_t chars)
+{
+    return Grow(std::wstring(), chars, [](std::wstring& out, Random& random) {
+        const std::string_view a = kNames[random.Below(14)], b = kNames[random.Below(14)];
+        switch (random.Below(8)) {
+        case 0: Append(out, "\n["); Append(out, a); Append(out, "]\n"); break;
+        case 1: Append(out, "; the "); Append(out, b); Append(out, " of this section\n"); break;
+        case 2: Append(out, a); Append(out, " = \""); Append(out, b); Append(out, " and more\"\n"); break;
+        case 3: Append(out, a); Append(out, "_path = C:\\data\\"); Append(out, b); Append(out, ".txt\n"); break;
+        case 4: Append(out, "# "); Append(out, a); Append(out, " off by default\n"); break;
+        default: Append(out, a); Append(out, "."); Append(out, b); Append(out, " = ");
+                 Append(out, std::to_string(random.Below(100000))); Append(out, "\n");
+        }
+    });
+}
+
+std::wstring DiffText(size_t chars)
+{
+    return Grow(std::wstring(), chars, [](std::wstring& out, Random& random) {
+        const std::string_view a = kNames[random.Below(14)], b = kNames[random.Below(14)];
+        Append(out, "diff --git a/src/"); Append(out, a); Append(out, ".c b/src/"); Append(out, a); Append(out, ".c\n");
+        Append(out, "--- a/src/"); Append(out, a); Append(out, ".c\n+++ b/src/"); Append(out, a); Append(out, ".c\n");
+        Append(out, "@@ -"); Append(out, std::to_string(random.Below(5000))); Append(out, ",7 +");
+        Append(out, std::to_string(random.Below(5000))); Append(out, ",8 @@ static int "); Append(out, b); Append(out, "(void)\n");
+        Append(out, "     int "); Append(out, a); Append(out, " = 0;\n");
+        Append(out, "-    "); Append(out, a); Append(out, " += "); Append(out, b); Append(out, ";\n");
+        Append(out, "+    "); Append(out, a); Append(out, " -= "); Append(out, b); Append(out, "; /* changed */\n");
+        Append(out, "+    return "); Append(out, a); Append(out, ";\n");
+        Append(out, "     }\n \n");
+    });
+}
+
 std::string Cp1251Text(size_t bytes)
 {
     return Grow(std::string(), bytes, [](std::string& out, Random& random) {

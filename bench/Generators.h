@@ -18,5 +18,7 @@ std::string ShiftJisText(size_t bytes);
 std::wstring BraceSourceWide(size_t chars, const char* lineEnd);
 std::wstring MarkdownText(size_t chars);  // headings, lists, emphasis, code fences, links
 std::wstring CsvText(size_t chars);       // quoted fields, some spanning lines
+std::wstring IniText(size_t chars);       // sections, keys, comments, quoted and multi-line values
+std::wstring DiffText(size_t chars);      // unified hunks of C
 
 } // namespace orlix::bench

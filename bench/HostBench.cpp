@@ -613,8 +613,9 @@ void SmallOpenWorkload(host::PluginLibrary& plugin, const Installation& install,
     if (formerInstall) formerInstall->Remove({formerFiles[0], formerFiles[1]});
 }
 
-// In a process of its own (--first-paint): the first paint of the process and the second one,
-// of the same file, each a full paint of the plugin window after ListLoadW.
+// In a process of its own (--first-paint): the first open of the process (ListLoadW, then the
+// first paint of the plugin window), a second paint of that window, and a later open and paint
+// of the same file after the first window closed.
 int FirstPaintHere(const std::wstring& pluginFile, const std::wstring& file)
 {
     host::PluginLibrary plugin;
@@ -624,17 +625,24 @@ int FirstPaintHere(const std::wstring& pluginFile, const std::wstring& file)
     options.Height = kHeight;
     host::StandInHost host(plugin, options);
     if (!host.Open()) return 1;
-    std::wstring path = file;
-    HWND window = plugin.ListLoadW(host.Window(), path.data(), 0);
-    if (!window) return 1;
     RECT client{};
     GetClientRect(host.Window(), &client);
-    MoveWindow(window, 0, 0, client.right, client.bottom, FALSE);
-    const double first = Ms([&] { PaintAll(window); });
-    const double second = Ms([&] { PaintAll(window); });
-    plugin.ListCloseWindow(window);
+    double load[2] = {}, paint[2] = {}, repaint = 0;
+    for (int open = 0; open < 2; ++open) {
+        std::wstring path = file;
+        HWND window = nullptr;
+        load[open] = Ms([&] {
+            window = plugin.ListLoadW(host.Window(), path.data(), 0);
+            if (window) MoveWindow(window, 0, 0, client.right, client.bottom, FALSE);
+        });
+        if (!window) return 1;
+        paint[open] = Ms([&] { PaintAll(window); });
+        if (open == 0) repaint = Ms([&] { PaintAll(window); });
+        plugin.ListCloseWindow(window);
+        host.Pump();
+    }
     host.Close();
-    std::printf("%.4f %.4f\n", first, second);
+    std::printf("%.4f %.4f %.4f %.4f %.4f\n", paint[0], repaint, load[0], load[1], paint[1]);
     return 0;
 }
 
@@ -644,26 +652,50 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
     const std::string header = ThirtyKbHeader();
     const std::wstring file = install.Data(L"first.hpp", header);
     const std::wstring formerFile = formerInstall ? formerInstall->Data(L"first.hpp", header) : L"";
-    std::vector<double> ratios, firsts, seconds, formerRatios, formerFirsts;
+    // Per build: the first paint against a second paint of the same window, and the first open
+    // with its paint against a later open and paint of the same file, with their parts.
+    struct Figures {
+        std::vector<double> firsts, seconds, ratios, opens, laterOpens, openRatios, loads, laterLoads, paints,
+            laterPaints;
+        void Add(const std::vector<double>& n)
+        {
+            if (n.size() != 5) return;
+            firsts.push_back(n[0]);
+            seconds.push_back(n[1]);
+            ratios.push_back(n[0] / std::max(n[1], 1e-9));
+            loads.push_back(n[2]);
+            laterLoads.push_back(n[3]);
+            paints.push_back(n[0]);
+            laterPaints.push_back(n[4]);
+            opens.push_back(n[2] + n[0]);
+            laterOpens.push_back(n[3] + n[4]);
+            openRatios.push_back((n[2] + n[0]) / std::max(n[3] + n[4], 1e-9));
+        }
+    } now, was;
     for (int round = 0; round < kRounds; ++round) {
-        const auto now = ChildNumbers(L"--first-paint \"" + install.plugin + L"\" \"" + file + L"\"");
-        if (now.size() == 2) {
-            firsts.push_back(now[0]);
-            seconds.push_back(now[1]);
-            ratios.push_back(now[0] / std::max(now[1], 1e-9));
-        }
-        if (!formerInstall) continue;
-        const auto was = ChildNumbers(L"--first-paint \"" + formerInstall->plugin + L"\" \"" + formerFile + L"\"");
-        if (was.size() == 2) {
-            formerFirsts.push_back(was[0]);
-            formerRatios.push_back(was[0] / std::max(was[1], 1e-9));
-        }
+        now.Add(ChildNumbers(L"--first-paint \"" + install.plugin + L"\" \"" + file + L"\""));
+        if (formerInstall)
+            was.Add(ChildNumbers(L"--first-paint \"" + formerInstall->plugin + L"\" \"" + formerFile + L"\""));
     }
-    if (ratios.empty()) return;
+    if (now.ratios.empty()) return;
+    const bool former = !was.ratios.empty();
     std::printf("%-28s %-26s %9.2f ms, second %.2f ms = %.2f x (minimum ratio of %d processes)", name,
-                "30 KB header", Min(firsts), Min(seconds), Min(ratios), kRounds);
-    if (!formerRatios.empty()) std::printf("   before %.2f ms = %.2f x", Min(formerFirsts), Min(formerRatios));
+                "30 KB header", Min(now.firsts), Min(now.seconds), Min(now.ratios), kRounds);
+    if (former) std::printf("   before %.2f ms = %.2f x", Min(was.firsts), Min(was.ratios));
     std::printf("   target <= 2.00\n");
+    std::printf("%-28s %-26s %9.2f ms, later open %.2f ms = %.2f x", "", "first open and paint", Min(now.opens),
+                Min(now.laterOpens), Min(now.openRatios));
+    if (former) std::printf("   before %.2f ms, later %.2f ms = %.2f x", Min(was.opens), Min(was.laterOpens), Min(was.openRatios));
+    std::printf("   target <= 1.50\n");
+    const auto part = [](const char* label, const std::vector<double>& first, const std::vector<double>& later) {
+        std::printf("%-28s %-26s %9.2f ms, later %.2f ms\n", "", label, Min(first), Min(later));
+    };
+    part("  ListLoadW", now.loads, now.laterLoads);
+    part("  its paint", now.paints, now.laterPaints);
+    if (former) {
+        part("  ListLoadW, before", was.loads, was.laterLoads);
+        part("  its paint, before", was.paints, was.laterPaints);
+    }
     std::fflush(stdout);
     install.Remove({file});
     if (formerInstall) formerInstall->Remove({formerFile});

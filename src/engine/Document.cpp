@@ -2,11 +2,16 @@
 
 #include "defs/CharClass.h"
 #include "engine/GlyphWidthCache.h"
+#include "engine/StatePass.h"
 #include "engine/Tokenizer.h"
 
 #include <algorithm>
 #include <limits>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orlix {
 
@@ -28,6 +33,32 @@ LineBreakKinds CountBreakKinds(const wchar_t* t, size_t n)
         pairs += c.Pair;
     }
     return {pairs, crs - pairs, lfs - pairs};
+}
+
+// A character that is not simply one cell: a control up to CR (the breaks and the tab among
+// them) or one from U+0300 up.
+inline bool EndsRun(wchar_t c) { return static_cast<std::uint16_t>(c - 0x0E) >= 0x300 - 0x0E; }
+
+// The first position at or after i holding a character that EndsRun, or n; sixteen characters a
+// step where the processor has the instructions for it.
+inline size_t NextRunEnd(const wchar_t* t, size_t i, size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x0E);
+    const __m128i plain = _mm_set1_epi16(0x300 - 0x0E - 1);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8));
+        // Zero for a one-cell character: c - 0x0E, wrapping below, is at most the last plain one.
+        const __m128i ea = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, low), plain), zero);
+        const __m128i eb = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(b, low), plain), zero);
+        const unsigned ends = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ea, eb))) & 0xFFFF;
+        if (ends) return i + static_cast<size_t>(__builtin_ctz(ends));
+    }
+#endif
+    while (i < n && !EndsRun(t[i])) ++i;
+    return i;
 }
 }
 
@@ -99,37 +130,40 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
     LineStates.reserve(lines);
 
     LineStarts.push_back(0);
+    IndexLines(t, n, tabWidth);
+    AppendLineStartStates(lang, t, n, LineStarts.data(), LineStarts.size(), LineStates);
+}
+
+void Document::IndexLines(const wchar_t* t, size_t n, int tabWidth)
+{
+    // Every character below U+0300 but a tab is one cell, so a line's width is its length plus
+    // what its tabs and wider characters add: only those, and the breaks, are looked at.
     std::int64_t w = 0;
-    const auto endLine = [&] {
-        WidestLine = std::max(WidestLine, Saturated(w));
-        w = 0;
-    };
-    for (size_t i = 0; i < n; ++i) {
+    size_t counted = 0;  // the characters before this one are in w
+    const std::int64_t tabMask = (tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1;
+    for (size_t i = NextRunEnd(t, 0, n); i < n; i = NextRunEnd(t, i, n)) {
         const wchar_t c = t[i];
         if (c == L'\n' || c == L'\r') {
-            endLine();
+            WidestLine = std::max(WidestLine, Saturated(w + static_cast<std::int64_t>(i - counted)));
+            w = 0;
             if (c == L'\r' && i + 1 < n && t[i + 1] == L'\n') ++i;
-            LineStarts.push_back(static_cast<std::uint32_t>(i + 1));
-        } else {
-            w = NextColumn(t, static_cast<int>(i), static_cast<int>(n), w, tabWidth);
-            if (static_cast<std::uint16_t>(c) >= 0x300) FontDependentWidths = true;
+            counted = ++i;
+            LineStarts.push_back(static_cast<std::uint32_t>(i));
+            continue;
         }
-    }
-    endLine();
-
-    LineState s = InitialLineState(lang, t, n);
-    const std::uint32_t* starts = LineStarts.data();
-    const size_t count = LineStarts.size();
-    for (size_t line = 0; line < count; ++line) {
-        LineStates.push_back(s);
-        const size_t end = line + 1 < count ? starts[line + 1] : n;
-        size_t stop = end;
-        if (line + 1 < count) {
-            --stop;
-            if (stop > starts[line] && t[stop] == L'\n' && t[stop - 1] == L'\r') --stop;
+        if (c == L'\t') {
+            // NextColumn's tab stop, without a division for the usual widths.
+            w += static_cast<std::int64_t>(i - counted);
+            w += tabWidth - (tabMask >= 0 ? w & tabMask : w % tabWidth);
+            counted = i + 1;
+        } else if (static_cast<std::uint16_t>(c) >= 0x300) {
+            w += static_cast<std::int64_t>(i - counted) + GlyphCells(t, static_cast<int>(i), static_cast<int>(n));
+            FontDependentWidths = true;
+            counted = i + 1;
         }
-        TokenizeLine(lang, t + starts[line], static_cast<int>(stop - starts[line]), s, nullptr);
+        ++i;  // another control: one cell, counted with the characters around it
     }
+    WidestLine = std::max(WidestLine, Saturated(w + static_cast<std::int64_t>(n - counted)));
 }
 
 std::int32_t Document::LineWidth(std::int32_t line) const

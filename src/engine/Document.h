@@ -94,6 +94,9 @@ struct Document {
     std::int32_t TrimFoldEnd(std::int32_t start, std::int32_t end) const;
 
 private:
+    // Line starts after the first, WidestLine and FontDependentWidths, in one pass over the text.
+    void IndexLines(const wchar_t* text, size_t length, int tabWidth);
+
     int tabWidth_ = 1;
     mutable std::vector<std::int32_t> widths_;  // empty until LineWidths() is asked
 };

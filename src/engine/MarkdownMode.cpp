@@ -299,11 +299,8 @@ void TokenizeMarkdownInline(const wchar_t* line, int length, int start, std::uin
 
 void TokenizeMarkdown(const wchar_t* line, int length, LineState& state, std::uint8_t* styles)
 {
-    // Up to four leading blanks still let a line open or close a fence; tabs do not count.
-    constexpr int kMaxIndent = 4;
-    int p = 0;
-    while (p < length && p < kMaxIndent && line[p] == L' ') ++p;
-    const bool fenceAtP = p < length && (line[p] == kBacktick || line[p] == L'~');
+    int p = FenceStart(line, length);
+    const bool fenceAtP = FenceAt(line, length, p);
 
     if (markdown_state::InFence(state)) {
         if (fenceAtP) {

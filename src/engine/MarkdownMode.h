@@ -31,6 +31,21 @@ inline LineState MakeFence(wchar_t fenceChar, int length)
 }
 } // namespace markdown_state
 
+// Where a fence of the line would start: after up to four leading blanks (tabs do not count).
+inline int FenceStart(const wchar_t* line, int length)
+{
+    constexpr int kMaxIndent = 4;
+    int p = 0;
+    while (p < length && p < kMaxIndent && line[p] == L' ') ++p;
+    return p;
+}
+
+// A backtick or '~' stands where a fence would start: only such a line opens or closes a fence.
+inline bool FenceAt(const wchar_t* line, int length, int p)
+{
+    return p < length && (line[p] == L'`' || line[p] == L'~');
+}
+
 // Tokenizes one line; state is read at the start and replaced by the state at the end.
 // styles is absent (state only) or one pre-filled byte per character of the line.
 void TokenizeMarkdown(const wchar_t* line, int length, LineState& state, std::uint8_t* styles);

@@ -67,9 +67,11 @@ bool IsFenceLine(const wchar_t* line, int length, int& dashes)
 
 class MarkupLine {
 public:
-    MarkupLine(const Lang& lang, const wchar_t* line, int length, LineState state, std::uint8_t* styles)
-        : lang_(lang), line_(line), length_(length), styles_(styles), kind_(KindOf(state)),
-          embedding_(EmbeddingOf(state)), embedded_(EmbeddedStateOf(state))
+    // skipping: state only, stepping over the characters that cannot change the state at once.
+    MarkupLine(const Lang& lang, const wchar_t* line, int length, LineState state, std::uint8_t* styles,
+               bool skipping = false)
+        : lang_(lang), line_(line), length_(length), styles_(skipping ? nullptr : styles), skipping_(skipping),
+          kind_(KindOf(state)), embedding_(EmbeddingOf(state)), embedded_(EmbeddedStateOf(state))
     {
         if (kind_ > InFrontMatter || (kind_ == Embedded && embedding_ == 0) ||
             (kind_ == FrontMatterMayStart && lang_.EmbedFence.empty()))
@@ -145,10 +147,19 @@ private:
             TokenizeCode(*fenceLang, line_, length_, 0, embedded_, styles_);
     }
 
+    // The first position at or after p holding c, d or e, or the length.
+    int SkipTo(int p, wchar_t c, wchar_t d, wchar_t e) const
+    {
+        while (p < length_ && line_[p] != c && line_[p] != d && line_[p] != e) ++p;
+        return p;
+    }
+
     int TextStep(int p)
     {
         const wchar_t c = line_[p];
         if (c == L'<') return TagOpen(p);
+        // An entity never reaches past a '<': only a tag changes the state of text.
+        if (skipping_) return SkipTo(p + 1, L'<', L'<', L'<');
         if (c == L'&') return Entity(p);
         return p + 1;
     }
@@ -249,6 +260,8 @@ private:
             MarkStyle(styles_, p, p + 1, Style::Punctuation);
             return p + 1;
         }
+        // Names and the characters between them hold none of the characters above.
+        if (skipping_) return SkipTo(p + 1, L'>', L'"', L'\'');
         if (IsSpace(c)) return p + 1;
         const int e = IsNameChar(c) ? NameEnd(line_, length_, p) : p + 1;
         MarkStyle(styles_, p, e, Style::Attribute);
@@ -323,6 +336,7 @@ private:
     const wchar_t* line_;
     int length_;
     std::uint8_t* styles_;
+    const bool skipping_;
     std::uint32_t kind_;
     std::uint32_t embedding_;
     LineState embedded_;
@@ -334,6 +348,11 @@ void TokenizeMarkup(const Lang& lang, const wchar_t* line, int length, LineState
                     std::uint8_t* styles)
 {
     state = MarkupLine(lang, line, length, state, styles).Run();
+}
+
+void MarkupEndState(const Lang& lang, const wchar_t* line, int length, LineState& state)
+{
+    state = MarkupLine(lang, line, length, state, nullptr, true).Run();
 }
 
 } // namespace orlix

@@ -47,4 +47,7 @@ inline LineState Make(std::uint32_t kind, std::uint32_t embedding, LineState emb
 void TokenizeMarkup(const Lang& lang, const wchar_t* line, int length, LineState& state,
                     std::uint8_t* styles);
 
+// TokenizeMarkup without styles, the same end state; it steps over what cannot change it.
+void MarkupEndState(const Lang& lang, const wchar_t* line, int length, LineState& state);
+
 } // namespace orlix

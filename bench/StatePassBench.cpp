@@ -1,0 +1,120 @@
+#include "StatePassBench.h"
+
+#include "BenchTiming.h"
+#include "Generators.h"
+#include "RealCode.h"
+#include "defs/DefinitionRegistry.h"
+#include "engine/Document.h"
+#include "engine/StatePass.h"
+#include "engine/Tokenizer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace orlix::bench {
+
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+constexpr int kRounds = 9;
+constexpr const char* kStateName = "20 state pass";
+constexpr const char* kIndexName = "20 line index";
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// Every line through TokenizeLine without styles, in order: the state pass as SetText ran it
+// before it learnt to skip, and the reference it must agree with.
+void TokenizeEveryLine(const Lang& lang, const Document& doc, std::vector<LineState>& states)
+{
+    states.clear();
+    LineState s = InitialLineState(lang, doc.Text.c_str(), doc.Text.size());
+    for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
+        states.push_back(s);
+        TokenizeLine(lang, doc.LineText(line), doc.LineLengths[line], s, nullptr);
+    }
+}
+
+void StateRow(const char* input, const LangPtr& lang, std::wstring text)
+{
+    if (!lang || text.empty()) {
+        std::printf("%-28s %-26s skipped: no text or no shipped definition\n", kStateName, input);
+        return;
+    }
+    Document doc;
+    doc.SetText(std::move(text), *lang, 4);
+    std::vector<LineState> before, now;
+    before.reserve(doc.LineStarts.size());
+    now.reserve(doc.LineStarts.size());
+    std::vector<double> beforeMs, nowMs;
+    // Interleaved, so that both see the same machine.
+    for (int round = 0; round < kRounds; ++round) {
+        beforeMs.push_back(Ms([&] { TokenizeEveryLine(*lang, doc, before); }));
+        nowMs.push_back(Ms([&] {
+            now.clear();
+            AppendLineStartStates(*lang, doc.Text.c_str(), doc.Text.size(), doc.LineStarts.data(),
+                                  doc.LineStarts.size(), now);
+        }));
+    }
+    const double mb = doc.Text.size() / 1e6;
+    std::printf("%-28s %-26s %7.1f M chars %8.1f ms, before %8.1f ms = %5.2f x faster%s   target >= 3\n",
+                kStateName, input, mb, Min(nowMs), Min(beforeMs), Min(beforeMs) / std::max(Min(nowMs), 1e-9),
+                before == now ? "" : "  STATES DIFFER");
+    std::fflush(stdout);
+}
+
+void IndexRow(const char* input, const std::wstring& text)
+{
+    // A diff-mode Lang: its states are all 0, so SetText is the line index and a fill.
+    Lang diff;
+    diff.Mode = ModeDiff;
+    std::vector<double> scanMs, indexMs;
+    size_t breaks = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // A fresh Document, freed after the timing: SetText of a used one frees the former text.
+        Document doc;
+        const wchar_t* t = text.c_str();
+        const size_t n = text.size();
+        scanMs.push_back(Ms([&] {
+            size_t count = 0;
+            for (size_t i = 0; i < n; ++i) count += (t[i] == L'\n') | (t[i] == L'\r');
+            breaks = count;
+        }));
+        std::wstring copy = text;
+        indexMs.push_back(Ms([&] { doc.SetText(std::move(copy), diff, 4); }));
+    }
+    std::printf("%-28s %-26s %7.1f M chars %8.1f ms, plain scan for breaks %8.1f ms (%zu) = %5.2f x   target <= 2\n",
+                kIndexName, input, text.size() / 1e6, Min(indexMs), Min(scanMs), breaks,
+                Min(indexMs) / std::max(Min(scanMs), 1e-9));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void StatePassWorkloads(bool (*selected)(const char* name), double scale)
+{
+    const bool states = selected(kStateName), index = selected(kIndexName);
+    if (!states && !index) return;
+    const size_t chars = static_cast<size_t>(100 * kMiB * scale);
+    const size_t generated = static_cast<size_t>(32 * kMiB * scale);
+    const LangPtr cpp = ShippedCppLang();  // loads the shipped definitions
+    {
+        std::wstring real = CompilerHeaders(chars);
+        if (index) {
+            IndexRow("100 MiB real C++", real);
+            IndexRow("32 MiB generated C", BraceSourceWide(generated, "\n"));
+        }
+        if (states) StateRow("100 MiB real C++", cpp, std::move(real));
+    }
+    if (!states) return;
+    StateRow("code: generated C", FindLangByName(L"C"), BraceSourceWide(generated, "\n"));
+    StateRow("markup: XML + script", FindLangByName(L"HTML"), PrettyXml(generated));
+    StateRow("markup: HTML pages", FindLangByName(L"HTML"), HtmlPages(generated));
+    StateRow("ini", FindLangByName(L"INI"), IniText(generated));
+    StateRow("diff", FindLangByName(L"Diff"), DiffText(generated));
+    StateRow("markdown", FindLangByName(L"Markdown"), MarkdownText(generated));
+    StateRow("csv, quoted fields", FindLangByName(L"CSV"), CsvText(generated));
+}
+
+}  // namespace orlix::bench
