@@ -39,26 +39,25 @@ LineBreakKinds CountBreakKinds(const wchar_t* t, size_t n)
 // them) or one from U+0300 up.
 inline bool EndsRun(wchar_t c) { return static_cast<std::uint16_t>(c - 0x0E) >= 0x300 - 0x0E; }
 
-// The first position at or after i holding a character that EndsRun, or n; sixteen characters a
-// step where the processor has the instructions for it.
-inline size_t NextRunEnd(const wchar_t* t, size_t i, size_t n)
+// Bit k set where t[k] EndsRun, for the sixteen characters from t; side by side where the
+// processor has the instructions for it.
+inline unsigned RunEndMask(const wchar_t* t)
 {
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi16(0x0E);
     const __m128i plain = _mm_set1_epi16(0x300 - 0x0E - 1);
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8));
-        // Zero for a one-cell character: c - 0x0E, wrapping below, is at most the last plain one.
-        const __m128i ea = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, low), plain), zero);
-        const __m128i eb = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(b, low), plain), zero);
-        const unsigned ends = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ea, eb))) & 0xFFFF;
-        if (ends) return i + static_cast<size_t>(__builtin_ctz(ends));
-    }
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8));
+    // Zero for a one-cell character: c - 0x0E, wrapping below, is at most the last plain one.
+    const __m128i ea = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, low), plain), zero);
+    const __m128i eb = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(b, low), plain), zero);
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ea, eb))) & 0xFFFF;
+#else
+    unsigned mask = 0;
+    for (unsigned k = 0; k < 16; ++k) mask |= static_cast<unsigned>(EndsRun(t[k])) << k;
+    return mask;
 #endif
-    while (i < n && !EndsRun(t[i])) ++i;
-    return i;
 }
 }
 
@@ -137,21 +136,21 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
 void Document::IndexLines(const wchar_t* t, size_t n, int tabWidth)
 {
     // Every character below U+0300 but a tab is one cell, so a line's width is its length plus
-    // what its tabs and wider characters add: only those, and the breaks, are looked at.
+    // what its tabs and wider characters add: only those, and the breaks, are looked at, found
+    // sixteen characters at a time.
     std::int64_t w = 0;
     size_t counted = 0;  // the characters before this one are in w
     const std::int64_t tabMask = (tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1;
-    for (size_t i = NextRunEnd(t, 0, n); i < n; i = NextRunEnd(t, i, n)) {
+    // The character at i, which EndsRun; answers the first position after what it took.
+    const auto take = [&](size_t i) {
         const wchar_t c = t[i];
         if (c == L'\n' || c == L'\r') {
             WidestLine = std::max(WidestLine, Saturated(w + static_cast<std::int64_t>(i - counted)));
             w = 0;
             if (c == L'\r' && i + 1 < n && t[i + 1] == L'\n') ++i;
-            counted = ++i;
-            LineStarts.push_back(static_cast<std::uint32_t>(i));
-            continue;
-        }
-        if (c == L'\t') {
+            counted = i + 1;
+            LineStarts.push_back(static_cast<std::uint32_t>(counted));
+        } else if (c == L'\t') {
             // NextColumn's tab stop, without a division for the usual widths.
             w += static_cast<std::int64_t>(i - counted);
             w += tabWidth - (tabMask >= 0 ? w & tabMask : w % tabWidth);
@@ -161,8 +160,18 @@ void Document::IndexLines(const wchar_t* t, size_t n, int tabWidth)
             FontDependentWidths = true;
             counted = i + 1;
         }
-        ++i;  // another control: one cell, counted with the characters around it
+        // Another control is one cell, counted with the characters around it.
+        return i + 1;
+    };
+    size_t next = 0;  // what comes before is taken
+    size_t block = 0;
+    for (; block + 16 <= n; block += 16) {
+        for (unsigned mask = RunEndMask(t + block); mask; mask &= mask - 1) {
+            const size_t i = block + static_cast<size_t>(__builtin_ctz(mask));
+            if (i >= next) next = take(i);  // else the LF of a CR LF already taken
+        }
     }
+    for (size_t i = std::max(block, next); i < n;) i = EndsRun(t[i]) ? take(i) : i + 1;
     WidestLine = std::max(WidestLine, Saturated(w + static_cast<std::int64_t>(n - counted)));
 }
 

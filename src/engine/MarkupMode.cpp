@@ -24,8 +24,11 @@ bool IsNameChar(wchar_t c)
 
 bool At(const wchar_t* line, int length, int pos, std::wstring_view text)
 {
-    return length - pos >= static_cast<int>(text.size()) &&
-           std::wstring_view(line + pos, text.size()) == text;
+    if (length - pos < static_cast<int>(text.size())) return false;
+    // Compared here rather than by the library: the texts are a few characters long.
+    for (size_t i = 0; i < text.size(); ++i)
+        if (line[pos + static_cast<int>(i)] != text[i]) return false;
+    return true;
 }
 
 // The first position at or after from where prefix and then name stand, ignoring ASCII case;

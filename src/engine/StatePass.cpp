@@ -277,68 +277,23 @@ private:
     bool cachedFixed_ = false;
 };
 
-// Markdown: only a fence character where a fence would start opens or closes a fence.
-class MarkdownRules {
-public:
-    MarkdownRules()
-    {
-        stops_.Add(L'`');
-        stops_.Add(L'~');
-    }
-    bool Stops(LineState s, const StopChars*& stops) const
-    {
-        stops = &stops_;
-        return s == 0 || markdown_state::InFence(s);
-    }
-    bool At(const wchar_t* line, int length, int pos, LineState) const { return pos == FenceStart(line, length); }
-    LineState Step(const wchar_t* line, int length, LineState s) const
-    {
-        TokenizeMarkdown(line, length, s, nullptr);
-        return s;
-    }
-
-private:
-    StopChars stops_;
-};
-
-// Csv: each quote turns the quoted flag over, a doubled one inside a field twice, so the flag at
-// a line's end follows from the number of its quotes, and only a field still open keeps a column.
-class CsvRules {
-public:
-    CsvRules() { stops_.Add(L'"'); }
-    bool Stops(LineState s, const StopChars*& stops) const
-    {
-        using namespace csv_state;
-        stops = &stops_;
-        return Make(SeparatorBits(s), IsQuoted(s), IsQuoted(s) ? ColumnOf(s) % kColumnWrap : 0) == s;
-    }
-    bool At(const wchar_t*, int, int, LineState) const { return true; }
-    LineState Step(const wchar_t* line, int length, LineState s) const
-    {
-        unsigned quotes = 0;
-        for (int i = 0; i < length; ++i) quotes += line[i] == L'"';
-        if (csv_state::IsQuoted(s) == ((quotes & 1) != 0)) return csv_state::Make(csv_state::SeparatorBits(s), false, 0);
-        TokenizeCsv(line, length, s, nullptr);
-        return s;
-    }
-
-private:
-    StopChars stops_;
-};
-
 // The pass over the lines: from a state whose stops are known, the text is scanned for the next
 // stop across line ends, and the lines before it keep the state; the line of a stop that may
 // change it is stepped alone.
+// The end of a line without its break.
+size_t LineEnd(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, size_t line)
+{
+    if (line + 1 >= count) return length;
+    size_t stop = starts[line + 1] - 1;  // the break's last character
+    if (stop > starts[line] && text[stop] == L'\n' && text[stop - 1] == L'\r') --stop;
+    return stop;
+}
+
 template <typename Rules>
 void RunLines(Rules& rules, const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count,
               LineState state, std::vector<LineState>& states)
 {
-    const auto lineEnd = [&](size_t line) {
-        if (line + 1 >= count) return length;
-        size_t stop = starts[line + 1] - 1;  // the break's last character
-        if (stop > starts[line] && text[stop] == L'\n' && text[stop - 1] == L'\r') --stop;
-        return stop;
-    };
+    const auto lineEnd = [&](size_t line) { return LineEnd(text, length, starts, count, line); };
     size_t line = 0;
     while (line < count) {
         const StopChars* stops = nullptr;
@@ -367,6 +322,52 @@ void RunLines(Rules& rules, const wchar_t* text, size_t length, const std::uint3
     }
 }
 
+// Markdown: only a line with a fence character where a fence would start opens or closes a
+// fence, and that place is among the first characters of a line: the rest is not read. A line
+// is bounded by the next one's start, its break included, which holds neither a blank nor a
+// fence character.
+void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
+                   std::vector<LineState>& states)
+{
+    for (size_t line = 0; line < count; ++line) {
+        states.push_back(state);
+        const size_t begin = starts[line];
+        const bool last = line + 1 >= count;
+        const int bound = static_cast<int>((last ? length : starts[line + 1]) - begin);
+        const wchar_t* at = text + begin;
+        if (!FenceAt(at, bound, FenceStart(at, bound))) {
+            if (!markdown_state::InFence(state)) state = 0;
+            continue;
+        }
+        TokenizeMarkdown(at, static_cast<int>(LineEnd(text, length, starts, count, line) - begin), state, nullptr);
+    }
+}
+
+// Csv: each quote turns the quoted flag over, a doubled one inside a field twice, so the flag at
+// a line's end follows from the number of its quotes, and only a field still open keeps a column.
+// The quotes are found across lines, so that a line without one costs nothing but its start.
+void CsvLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
+              std::vector<LineState>& states)
+{
+    StopChars quote;
+    quote.Add(L'"');
+    size_t next = quote.Find(text, 0, length);
+    for (size_t line = 0; line < count; ++line) {
+        states.push_back(state);
+        const size_t end = line + 1 < count ? starts[line + 1] : length;
+        unsigned quotes = 0;
+        for (; next < end; next = quote.Find(text, next + 1, length)) ++quotes;
+        using namespace csv_state;
+        const bool quoted = IsQuoted(state) != ((quotes & 1) != 0);
+        if (!quoted) {
+            state = Make(SeparatorBits(state), false, 0);
+        } else if (quotes > 0 || Make(SeparatorBits(state), true, ColumnOf(state) % kColumnWrap) != state) {
+            const size_t begin = starts[line];
+            TokenizeCsv(text + begin, static_cast<int>(LineEnd(text, length, starts, count, line) - begin), state, nullptr);
+        }
+    }
+}
+
 } // namespace
 
 void AppendLineStartStates(const Lang& lang, const wchar_t* text, size_t length, const std::uint32_t* starts,
@@ -379,16 +380,12 @@ void AppendLineStartStates(const Lang& lang, const wchar_t* text, size_t length,
         if (count > 0) states.push_back(initial);
         if (count > 1) states.insert(states.end(), count - 1, 0);
         return;
-    case ModeMarkdown: {
-        MarkdownRules rules;
-        RunLines(rules, text, length, starts, count, initial, states);
+    case ModeMarkdown:
+        MarkdownLines(text, length, starts, count, initial, states);
         return;
-    }
-    case ModeCsv: {
-        CsvRules rules;
-        RunLines(rules, text, length, starts, count, initial, states);
+    case ModeCsv:
+        CsvLines(text, length, starts, count, initial, states);
         return;
-    }
     case ModeMarkup: {
         MarkupRules rules(lang);
         RunLines(rules, text, length, starts, count, initial, states);
