@@ -12,7 +12,11 @@
 #include "RealCode.h"
 #include "FolderCopy.h"
 #include "StandInHost.h"
+#include "defs/DefinitionLoader.h"
+#include "defs/LangChoice.h"
 #include "defs/TextDecoding.h"
+#include "uilang/PluginModule.h"
+#include "view/WindowClasses.h"
 #include "uilang/SystemHandles.h"
 #include "engine/Document.h"
 
@@ -646,6 +650,28 @@ int FirstPaintHere(const std::wstring& pluginFile, const std::wstring& file)
     return 0;
 }
 
+// In a process of its own (--first-parts): the parts of an open done the plugin's way through
+// this program's copy of the code, each first and then again: loading the definitions, the
+// window classes, and reading, decoding and indexing the file.
+int FirstPartsHere(const std::wstring& pluginFile, const std::wstring& file)
+{
+    SetPluginModuleFile(pluginFile);
+    double defs[2], load[2];
+    for (double& ms : defs) ms = Ms([] { LoadDefinitions(); });
+    const double classes = Ms([] { RegisterWindowClasses(); });
+    for (double& ms : load) {
+        ms = Ms([&] {
+            std::wstring text, encoding;
+            ReadAndDecodeFile(file, kMaxShownFileBytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark);
+            const LangPtr lang = FindLangForFile(file, text.substr(0, text.find_first_of(L"\r\n")));
+            Document doc;
+            if (lang) doc.SetText(std::move(text), *lang, 4);
+        });
+    }
+    std::printf("%.4f %.4f %.4f %.4f %.4f\n", defs[0], defs[1], classes, load[0], load[1]);
+    return 0;
+}
+
 void FirstPaintWorkload(const Installation& install, const Installation* formerInstall)
 {
     const char* name = kFirstPaintName;
@@ -677,6 +703,11 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
         if (formerInstall)
             was.Add(ChildNumbers(L"--first-paint \"" + formerInstall->plugin + L"\" \"" + formerFile + L"\""));
     }
+    std::vector<double> parts[5];
+    for (int round = 0; round < kRounds; ++round) {
+        const auto n = ChildNumbers(L"--first-parts \"" + install.plugin + L"\" \"" + file + L"\"");
+        for (size_t k = 0; k < n.size() && k < 5; ++k) parts[k].push_back(n[k]);
+    }
     if (now.ratios.empty()) return;
     const bool former = !was.ratios.empty();
     std::printf("%-28s %-26s %9.2f ms, second %.2f ms = %.2f x (minimum ratio of %d processes)", name,
@@ -692,6 +723,11 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
     };
     part("  ListLoadW", now.loads, now.laterLoads);
     part("  its paint", now.paints, now.laterPaints);
+    if (!parts[4].empty()) {
+        part("    definitions", parts[0], parts[1]);
+        std::printf("%-28s %-26s %9.2f ms\n", "", "    window classes", Min(parts[2]));
+        part("    read, decode, SetText", parts[3], parts[4]);
+    }
     if (former) {
         part("  ListLoadW, before", was.loads, was.laterLoads);
         part("  its paint, before", was.paints, was.laterPaints);
@@ -760,5 +796,7 @@ void SetFormerPlugin(const std::wstring& path) { g_beforePlugin = path; }
 int RunOpenPeak(const std::wstring& pluginFile, const std::wstring& file) { return OpenPeakHere(pluginFile, file); }
 
 int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file) { return FirstPaintHere(pluginFile, file); }
+
+int RunFirstParts(const std::wstring& pluginFile, const std::wstring& file) { return FirstPartsHere(pluginFile, file); }
 
 }  // namespace orlix::bench

@@ -19,6 +19,8 @@ int RunOpenPeak(const std::wstring& pluginFile, const std::wstring& file);
 
 // The first and the second paint of the file in a fresh process, printed for the parent.
 int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file);
+// In a process of its own: the parts of a first open and of a later one, measured alone.
+int RunFirstParts(const std::wstring& pluginFile, const std::wstring& file);
 
 // The workloads themselves, in this process.
 int RunHostWorkloads(bool (*selected)(const char* name), double scale);
