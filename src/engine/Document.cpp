@@ -59,6 +59,21 @@ inline unsigned RunEndMask(const wchar_t* t)
     return mask;
 #endif
 }
+
+// Bit k set where t[k] is a line feed, for the sixteen characters from t.
+inline unsigned LineFeedMask(const wchar_t* t)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(L'\n');
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), lf);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8)), lf);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+#else
+    unsigned mask = 0;
+    for (unsigned k = 0; k < 16; ++k) mask |= static_cast<unsigned>(t[k] == L'\n') << k;
+    return mask;
+#endif
+}
 }
 
 Document::Document(const Document& other)
@@ -138,19 +153,23 @@ void Document::IndexLines(const wchar_t* t, size_t n, int tabWidth)
     // Every character below U+0300 but a tab is one cell, so a line's width is its length plus
     // what its tabs and wider characters add: only those, and the breaks, are looked at, found
     // sixteen characters at a time.
-    std::int64_t w = 0;
+    std::int64_t w = 0, widest = 0;
     size_t counted = 0;  // the characters before this one are in w
     const std::int64_t tabMask = (tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1;
+    const auto endLine = [&](size_t at, size_t next) {
+        widest = std::max(widest, w + static_cast<std::int64_t>(at - counted));
+        w = 0;
+        counted = next;
+        LineStarts.push_back(static_cast<std::uint32_t>(next));
+    };
     // The character at i, which EndsRun; answers the first position after what it took.
     const auto take = [&](size_t i) {
         const wchar_t c = t[i];
         if (c == L'\n' || c == L'\r') {
-            WidestLine = std::max(WidestLine, Saturated(w + static_cast<std::int64_t>(i - counted)));
-            w = 0;
-            if (c == L'\r' && i + 1 < n && t[i + 1] == L'\n') ++i;
-            counted = i + 1;
-            LineStarts.push_back(static_cast<std::uint32_t>(counted));
-        } else if (c == L'\t') {
+            endLine(i, c == L'\r' && i + 1 < n && t[i + 1] == L'\n' ? i + 2 : i + 1);
+            return counted;
+        }
+        if (c == L'\t') {
             // NextColumn's tab stop, without a division for the usual widths.
             w += static_cast<std::int64_t>(i - counted);
             w += tabWidth - (tabMask >= 0 ? w & tabMask : w % tabWidth);
@@ -166,13 +185,25 @@ void Document::IndexLines(const wchar_t* t, size_t n, int tabWidth)
     size_t next = 0;  // what comes before is taken
     size_t block = 0;
     for (; block + 16 <= n; block += 16) {
-        for (unsigned mask = RunEndMask(t + block); mask; mask &= mask - 1) {
+        const unsigned ends = RunEndMask(t + block);
+        if (!ends) continue;
+        if (next <= block && ends == LineFeedMask(t + block)) {
+            // Line feeds alone, the most common case: each ends a line of one-cell characters.
+            for (unsigned mask = ends; mask; mask &= mask - 1) {
+                const size_t i = block + static_cast<size_t>(__builtin_ctz(mask));
+                endLine(i, i + 1);
+            }
+            next = counted;
+            continue;
+        }
+        for (unsigned mask = ends; mask; mask &= mask - 1) {
             const size_t i = block + static_cast<size_t>(__builtin_ctz(mask));
             if (i >= next) next = take(i);  // else the LF of a CR LF already taken
         }
     }
     for (size_t i = std::max(block, next); i < n;) i = EndsRun(t[i]) ? take(i) : i + 1;
-    WidestLine = std::max(WidestLine, Saturated(w + static_cast<std::int64_t>(n - counted)));
+    widest = std::max(widest, w + static_cast<std::int64_t>(n - counted));
+    WidestLine = Saturated(widest);
 }
 
 std::int32_t Document::LineWidth(std::int32_t line) const

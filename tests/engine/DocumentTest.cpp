@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +70,54 @@ TEST(Document, CountsTheBreaksByKind)
         EXPECT_EQ(doc.Breaks.Cr, c.cr) << c.text.size();
         EXPECT_EQ(doc.Breaks.Lf, c.lf) << c.text.size();
         EXPECT_EQ(static_cast<std::uint64_t>(doc.LineCount()), c.crlf + c.cr + c.lf + 1);
+    }
+}
+
+// Random texts of breaks of every kind (a CR LF split anywhere, at the edge of a block of
+// characters too), tabs, other controls, wide characters and surrogates: the line starts, the
+// widest line and the font flag are what reading the text one character at a time gives, for
+// tab widths that are and are not powers of two.
+TEST(Document, LineIndexMatchesACharacterByCharacterReading)
+{
+    const Lang lang;
+    const wchar_t* pieces[] = {L"a", L"bcdefghijklmnopq", L" ", L"\t", L"\n", L"\r", L"\r\n", L"\x01", L"\x0b",
+                               L"\x0c", L"\x0e", L"\x7f", L"\x2ff", L"\x300", L"\u4e2d", L"\xd83d\xde00",
+                               L"\xdc00", L"\xffff", L"\t\t"};
+    std::mt19937 random(4242);
+    for (int round = 0; round < 300; ++round) {
+        std::wstring text;
+        const int count = static_cast<int>(random() % 120);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        const int tab = 1 + static_cast<int>(random() % 9);
+        std::vector<std::uint32_t> starts{0};
+        std::int64_t w = 0, widest = 0;
+        bool wide = false;
+        const int n = static_cast<int>(text.size());
+        for (int i = 0; i < n; ++i) {
+            const wchar_t c = text[i];
+            if (c == L'\n' || c == L'\r') {
+                widest = std::max(widest, w);
+                w = 0;
+                if (c == L'\r' && i + 1 < n && text[i + 1] == L'\n') ++i;
+                starts.push_back(static_cast<std::uint32_t>(i + 1));
+                continue;
+            }
+            w = NextColumn(text.c_str(), i, n, w, tab);
+            wide = wide || static_cast<std::uint16_t>(c) >= 0x300;
+        }
+        widest = std::max(widest, w);
+        Document doc;
+        doc.SetText(text, lang, tab);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(doc.LineStarts, starts);
+        EXPECT_EQ(doc.WidestLine, widest);
+        EXPECT_EQ(doc.FontDependentWidths, wide);
+        for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
+            const std::int32_t start = static_cast<std::int32_t>(starts[static_cast<size_t>(line)]);
+            std::int64_t lw = 0;
+            for (std::int32_t i = start; i < start + doc.LineLength(line); ++i) lw = NextColumn(text.c_str(), i, n, lw, tab);
+            EXPECT_EQ(doc.LineWidth(line), lw);
+        }
     }
 }
 
