@@ -54,38 +54,69 @@ int ThreadCount()
     return count;
 }
 
-// The live GDI objects of this process, counted in the handle table the system maps into every
-// process (its address is in the process environment block). GetGuiResources is a stub under
-// Wine. -1 where the table cannot be found.
-int LiveGdiObjects()
+// One row of the GDI handle table the system maps into every process, alike in both bitnesses:
+// the kernel object, the owner, the handle's upper word, the type, and the user-mode data. A row
+// with a zero type is free.
+struct HandleRow {
+    std::uint64_t Object;
+    std::uint16_t ProcessId;
+    std::uint16_t Count;
+    std::uint16_t Upper;
+    std::uint8_t Type;
+    std::uint8_t Flags;
+    std::uint64_t User;
+};
+static_assert(sizeof(HandleRow) == 24);
+constexpr std::size_t kHandleRows = 65536;
+
+// Whether a block of memory is the handle table: the rows of the stock objects hold their handles.
+bool HoldsStockObjects(const HandleRow* table)
 {
-    // One row of the table, alike in both bitnesses: the kernel object, the owner, the handle's
-    // upper word, the type, and the user-mode data. A row with a zero type is free.
-    struct HandleRow {
-        std::uint64_t Object;
-        std::uint16_t ProcessId;
-        std::uint16_t Count;
-        std::uint16_t Upper;
-        std::uint8_t Type;
-        std::uint8_t Flags;
-        std::uint64_t User;
-    };
-    static_assert(sizeof(HandleRow) == 24);
-    // Where the process environment block keeps the table's address.
-    constexpr std::size_t kTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;
-    constexpr int kRows = 65536;
+    for (const int stock : {WHITE_BRUSH, BLACK_PEN, SYSTEM_FONT, DEFAULT_PALETTE}) {
+        const auto handle = reinterpret_cast<std::uintptr_t>(GetStockObject(stock));
+        const HandleRow& row = table[handle & 0xFFFF];
+        if (row.Type == 0 || row.Upper != ((handle >> 16) & 0xFFFF)) return false;
+    }
+    return true;
+}
+
+// The table's address is in the process environment block; a 32-bit process under Wine may not
+// have it there, so the process's own memory is searched for it.
+const HandleRow* GdiHandleTable()
+{
+    constexpr std::size_t kTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;  // in the PEB
     using QueryProcess = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
     const auto query = reinterpret_cast<QueryProcess>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
     PROCESS_BASIC_INFORMATION basic{};
-    if (!query || query(GetCurrentProcess(), ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return -1;
-    const auto* peb = reinterpret_cast<const std::uint8_t*>(basic.PebBaseAddress);
-    if (!peb) return -1;
-    const auto* table = *reinterpret_cast<const HandleRow* const*>(peb + kTableOffset);
+    if (query && query(GetCurrentProcess(), ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
+        basic.PebBaseAddress) {
+        const auto* peb = reinterpret_cast<const std::uint8_t*>(basic.PebBaseAddress);
+        if (const auto* table = *reinterpret_cast<const HandleRow* const*>(peb + kTableOffset)) return table;
+    }
+    MEMORY_BASIC_INFORMATION region{};
+    for (auto* at = static_cast<const std::uint8_t*>(nullptr);
+         VirtualQuery(at, &region, sizeof region) == sizeof region; at = static_cast<const std::uint8_t*>(region.BaseAddress) + region.RegionSize) {
+        const bool readable = region.State == MEM_COMMIT && !(region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) &&
+                              (region.Protect & (PAGE_READONLY | PAGE_READWRITE));
+        if (readable && region.RegionSize >= kHandleRows * sizeof(HandleRow) && region.BaseAddress == region.AllocationBase) {
+            const auto* table = static_cast<const HandleRow*>(region.BaseAddress);
+            if (HoldsStockObjects(table)) return table;
+        }
+        if (region.RegionSize == 0) break;
+    }
+    return nullptr;
+}
+
+// The live GDI objects of this process, counted in the handle table (GetGuiResources is a stub
+// under Wine). -1 where the table cannot be found.
+int LiveGdiObjects()
+{
+    const HandleRow* table = GdiHandleTable();
     if (!table) return -1;
     const auto self = static_cast<std::uint16_t>(GetCurrentProcessId());
     int live = 0;
-    for (int i = 0; i < kRows; ++i)
+    for (std::size_t i = 0; i < kHandleRows; ++i)
         live += table[i].Type != 0 && (table[i].ProcessId == 0 || table[i].ProcessId == self);
     return live;
 }
