@@ -6,6 +6,7 @@
 #include "engine/Tokenizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <new>
 
@@ -19,6 +20,12 @@ namespace {
 constexpr std::int64_t kMaxWidth = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t Saturated(std::int64_t w) { return static_cast<std::int32_t>(std::min(w, kMaxWidth)); }
+
+std::uint64_t NextRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // The breaks by kind: LF, CR and CR LF. Counted in blocks without a branch per character, which
 // the compiler vectorises, so that the line index is sized once and never copied to grow. A CR
@@ -78,15 +85,15 @@ inline unsigned LineFeedMask(const wchar_t* t)
 
 Document::Document(const Document& other)
     : Text(other.Text), LineStarts(other.LineStarts), LineStates(other.LineStates), WidestLine(other.WidestLine),
-      FontDependentWidths(other.FontDependentWidths), Breaks(other.Breaks), tabWidth_(other.tabWidth_),
-      widths_(other.widths_)
+      FontDependentWidths(other.FontDependentWidths), Breaks(other.Breaks), Revision(other.Revision),
+      tabWidth_(other.tabWidth_), widths_(other.widths_)
 {
 }
 
 Document::Document(Document&& other) noexcept
     : Text(std::move(other.Text)), LineStarts(std::move(other.LineStarts)), LineStates(std::move(other.LineStates)),
       WidestLine(other.WidestLine), FontDependentWidths(other.FontDependentWidths), Breaks(other.Breaks),
-      tabWidth_(other.tabWidth_), widths_(std::move(other.widths_))
+      Revision(other.Revision), tabWidth_(other.tabWidth_), widths_(std::move(other.widths_))
 {
 }
 
@@ -105,6 +112,7 @@ Document& Document::operator=(Document&& other) noexcept
     WidestLine = other.WidestLine;
     FontDependentWidths = other.FontDependentWidths;
     Breaks = other.Breaks;
+    Revision = other.Revision;
     tabWidth_ = other.tabWidth_;
     widths_ = std::move(other.widths_);
     return *this;
@@ -126,6 +134,7 @@ std::int64_t CellsOf(const wchar_t* t, size_t from, size_t to, size_t n, int tab
 void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
 {
     if (text.size() > kMaxUnits) throw std::bad_alloc();
+    Revision = NextRevision();
     Text = std::move(text);
     if (tabWidth < 1) tabWidth = 1;
     tabWidth_ = tabWidth;
@@ -227,6 +236,7 @@ const std::vector<std::int32_t>& Document::LineWidths() const
 void Document::MeasureWidths(int tabWidth)
 {
     if (!FontDependentWidths) return;
+    Revision = NextRevision();
     if (tabWidth < 1) tabWidth = 1;
     tabWidth_ = tabWidth;
     const bool kept = !widths_.empty();

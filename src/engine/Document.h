@@ -48,6 +48,9 @@ struct Document {
     bool FontDependentWidths = false;
     // Counted with the lines, so that nobody needs another pass over the text for them.
     LineBreakKinds Breaks;
+    // Moves on with every SetText and MeasureWidths, to a value no other Document had: what was
+    // derived from a Document under another revision is stale. A copy keeps its revision.
+    std::uint64_t Revision = 0;
 
     Document() = default;
     Document(const Document& other);

@@ -20,6 +20,39 @@ int CellsForWidth(int w, int cellWidth)
     return cells > kMaxCells ? kMaxCells : static_cast<int>(cells);
 }
 
+GlyphWidthCache::~GlyphWidthCache()
+{
+    if (!ownsFont_) return;
+    const FontHandle font = font_;
+    Unbind(font);
+    if (font) DeleteObject(static_cast<HFONT>(font));
+}
+
+std::unique_ptr<GlyphWidthCache> GlyphWidthCache::Detached()
+{
+    auto copy = std::make_unique<GlyphWidthCache>();
+    LOGFONTW description{};
+    int cellWidth = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!dc_ || !font_ || cellWidth_ <= 0 ||
+            !GetObjectW(static_cast<HFONT>(font_), sizeof(description), &description))
+            return copy;  // measures nothing, as this one does now
+        cellWidth = cellWidth_;
+    }
+    const HFONT font = CreateFontIndirectW(&description);
+    if (!font) return copy;
+    copy->ownsFont_ = true;
+    copy->Bind(font, cellWidth);
+    if (!copy->font_) {
+        // No DC for it: the copy measures nothing.
+        copy->ownsFont_ = false;
+        copy->Unbind(font);
+        DeleteObject(font);
+    }
+    return copy;
+}
+
 GlyphWidthCache& GlyphWidthCache::Instance()
 {
     static GlyphWidthCache cache;
@@ -59,6 +92,7 @@ int GlyphWidthCache::Measure(const wchar_t* text, int units, std::uint32_t key)
 
 void GlyphWidthCache::Clear()
 {
+    binds_.fetch_add(1, std::memory_order_acq_rel);
     std::uint16_t next = static_cast<std::uint16_t>(generation_.load(std::memory_order_relaxed) + 1);
     if (next >= kGenerationLimit) {
         // Generations wrap so rarely (thousands of rebuilds) that a full wipe is fine here.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,13 @@ using FontHandle = void*;  // an HFONT
 
 class GlyphWidthCache {
 public:
+    GlyphWidthCache() = default;
+    // A detached cache deletes its own font and DC; the process-wide one leaves its DC to the
+    // Unbind of the UiResources whose font it holds.
+    ~GlyphWidthCache();
+    GlyphWidthCache(const GlyphWidthCache&) = delete;
+    GlyphWidthCache& operator=(const GlyphWidthCache&) = delete;
+
     // Cells of the character at text[index] (0 to 4); length bounds what may be read.
     int Cells(const wchar_t* text, int index, int length);
     // The editor font of the UiResources built last, with its cell width (at least 1).
@@ -22,6 +30,12 @@ public:
     // cache goes on with the font bound last of those still bound (another viewer's), so that
     // closing one viewer does not make every wide character of the others one cell.
     void Unbind(FontHandle font);
+
+    // A cache of its own that measures with a copy of the font this one measures with now, and
+    // its cell width: a print job's, which no later bind of this one reaches.
+    std::unique_ptr<GlyphWidthCache> Detached();
+    // Binds and unbinds so far: it moves on whenever any answer may change.
+    std::uint64_t Binds() const { return binds_.load(std::memory_order_acquire); }
 
     static GlyphWidthCache& Instance();
 
@@ -36,6 +50,8 @@ private:
     std::atomic<std::uint16_t> slots_[kCodePoints] = {};
     std::atomic<std::uint16_t> generation_{1};
     std::atomic<bool> measuring_{false};  // a DC with a font and a cell width exist
+    std::atomic<std::uint64_t> binds_{0};
+    bool ownsFont_ = false;  // a detached cache's copy of the font
 
     // Measuring, binding and unbinding run one at a time; the font cannot change mid-measure.
     std::mutex mutex_;
@@ -54,13 +70,27 @@ private:
 // Cells for a glyph w pixels wide: up to 1.15 cells count 1, and so on up to 4.
 int CellsForWidth(int w, int cellWidth);
 
+// The cells of characters that are never measured: 0 for a low surrogate (the pair is counted
+// on its high one), 1 below U+0300; -1 for the others.
+inline int FixedGlyphCells(wchar_t character)
+{
+    const auto c = static_cast<std::uint16_t>(character);
+    if (c >= 0xDC00 && c <= 0xDFFF) return 0;
+    return c < 0x300 ? 1 : -1;
+}
+
 // The process-wide cache's answer for text[index].
 inline int GlyphCells(const wchar_t* text, int index, int length)
 {
-    const auto c = static_cast<std::uint16_t>(text[index]);
-    if (c >= 0xDC00 && c <= 0xDFFF) return 0;  // counted on its high surrogate
-    if (c < 0x300) return 1;
-    return GlyphWidthCache::Instance().Cells(text, index, length);
+    const int fixed = FixedGlyphCells(text[index]);
+    return fixed >= 0 ? fixed : GlyphWidthCache::Instance().Cells(text, index, length);
+}
+
+// The answer of a cache of its own (a print job's).
+inline int GlyphCells(const wchar_t* text, int index, int length, GlyphWidthCache& cache)
+{
+    const int fixed = FixedGlyphCells(text[index]);
+    return fixed >= 0 ? fixed : cache.Cells(text, index, length);
 }
 
 // The column after text[index] when it starts at column: a tab (tab at least 1) reaches the next
@@ -68,6 +98,12 @@ inline int GlyphCells(const wchar_t* text, int index, int length)
 inline std::int64_t NextColumn(const wchar_t* text, int index, int length, std::int64_t column, int tab)
 {
     return text[index] == L'\t' ? column + tab - column % tab : column + GlyphCells(text, index, length);
+}
+
+inline std::int64_t NextColumn(const wchar_t* text, int index, int length, std::int64_t column, int tab,
+                               GlyphWidthCache& cache)
+{
+    return text[index] == L'\t' ? column + tab - column % tab : column + GlyphCells(text, index, length, cache);
 }
 
 } // namespace orlix

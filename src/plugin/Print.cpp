@@ -1,4 +1,5 @@
 #include "defs/LangChoice.h"
+#include "engine/GlyphWidthCache.h"
 #include "plugin/Printing.h"
 #include "plugin/Viewer.h"
 #include "uilang/FilePaths.h"
@@ -95,6 +96,7 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
     job->TabWidth = TabWidthFor(job->Language.get(), TabWidth);
     job->GutterCells = PrintLineNumbers ? DecimalDigits(doc.LineCount()) + 1 : 0;
     job->DocumentName = FileNameOf(FilePath);
+    job->Measures = GlyphWidthCache::Instance().Detached();
     job->Printer = std::move(printer);
     job->Flags = flags;
     job->MarginsGiven = margins != nullptr;

@@ -205,7 +205,7 @@ void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
 
     const int tabWidth = std::max(1, job_.TabWidth);
     const auto cellsAt = [&](int i, std::int64_t cell) {
-        return static_cast<int>(NextColumn(text, i, length, cell, tabWidth) - cell);
+        return static_cast<int>(NextColumn(text, i, length, cell, tabWidth, *job_.Measures) - cell);
     };
     std::int64_t cell = 0;
     if (startAtFrom)
@@ -275,7 +275,7 @@ bool PageWriter::Finish()
 
 int Render(PrintJob& job)
 {
-    if (!job.Printer || !job.Text || !job.Language || !job.Colors) return 1;
+    if (!job.Printer || !job.Text || !job.Language || !job.Colors || !job.Measures) return 1;
     const Document& doc = *job.Text;
     PrintTarget& target = *job.Printer;
     const HDC dc = target.Dc();

@@ -2,12 +2,15 @@
 // Printing the shown text: the print dialog, the job handed to its worker thread, and the page
 // layout. The job owns what it prints, taken on the interface thread when it is made: the shown
 // Document, Lang and light Scheme, which nobody changes once shared, and copies of the rest. The
-// worker reads the job alone and measures through the glyph-width cache's lock, so the viewer
-// stays free to load another file, change its fonts or reload the definitions meanwhile.
+// worker reads the job alone, so the viewer stays free to load another file, change its fonts or
+// reload the definitions meanwhile. The job measures cells with a glyph-width cache of its own,
+// bound to a copy of the font the shared one measured with when the job was made: a zoom or
+// another viewer's rebind during the job changes none of its measures.
 
 #include "defs/Lang.h"
 #include "defs/Scheme.h"
 #include "engine/Document.h"
+#include "engine/GlyphWidthCache.h"
 #include "plugin/PrintTarget.h"
 
 #include <windows.h>
@@ -44,6 +47,7 @@ struct PrintJob {
     int TabWidth = kDefaultTabWidth;
     int GutterCells = 0;         // 0 without line numbers
     std::wstring DocumentName;   // the shown file's name
+    std::unique_ptr<GlyphWidthCache> Measures;  // never null
 
     std::unique_ptr<PrintTarget> Printer;  // released by PrintPages
     int Flags = 0;

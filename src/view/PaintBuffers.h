@@ -1,8 +1,7 @@
 #pragma once
 // What one paint of the text window works with: the colours and geometry fixed for the whole
-// pass, the line being drawn (its columns, styles and line style), the columns of one row, the
-// short lines kept measured and coloured while they show, and the buffers reused from paint to
-// paint so that painting allocates nothing per character.
+// pass, the line being drawn (its columns, styles and line style), the columns of one row, and
+// the buffers reused from paint to paint so that painting allocates nothing per character.
 
 #include "defs/ColorBlend.h"
 #include "defs/Scheme.h"
@@ -12,32 +11,11 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orlix {
 
-// Lines longer than this share the view's caches of columns and styles with the hit tests,
-// which keep them across paints; shorter ones are kept in PaintBuffers while they show.
-constexpr std::int32_t kPaintLongLine = 4096;
-// KeptLine::LineStyle before the line rules were asked.
-constexpr int kLineStyleUnasked = -2;
-
-// A short line as the paints measured and coloured it, kept while it shows in the rows or the
-// minimap, so that a blink or a scroll by a row colours no line again.
-struct KeptLine {
-    LineColumns Columns;
-    std::vector<std::uint8_t> Styles;  // of its first Styles.size() characters
-    int LineStyle = kLineStyleUnasked;
-};
-
 struct PaintBuffers {
-    // Short lines by line number, for the Document, Lang and Scheme they were kept with; emptied
-    // when any of them or the layout changes.
-    std::unordered_map<std::int32_t, KeptLine> Kept;
-    const void* KeptDoc = nullptr;
-    const void* KeptLang = nullptr;
-    const void* KeptScheme = nullptr;
     std::vector<std::int32_t> Stops;    // the columns of the characters of one row
     std::vector<wchar_t> Glyphs;        // one text run
     std::vector<INT> Advances;          // its advances in pixels

@@ -11,6 +11,7 @@
 #include "engine/Document.h"
 #include "engine/Folding.h"
 #include "view/LineColumns.h"
+#include "view/LineLayouts.h"
 #include "view/PaintBuffers.h"
 #include "view/TextSearch.h"
 #include "view/ViewerBase.h"
@@ -260,22 +261,22 @@ struct TextView : WindowBase {
     // A paint of the whole client showed the view as it is now.
     void NoteFullPaint();
 
-    // Styles of at least count characters of a line (with its [Lines] rules), from its stored
-    // start state; kept until another line is asked for, so that pointing along a long line and
-    // painting it colour it once.
+    // Styles of at least count characters of a line (with its [Lines] rules), as the whole line
+    // colours them, from the layout cache.
     const std::uint8_t* LineStyles(std::int32_t line, std::int32_t count);
     // For the rows and the minimap: the columns of a line and the styles of at least count of its
-    // characters (Count of them), a long line's from the caches it shares with the hit tests, a
-    // short one's from those kept while it shows.
+    // characters (Count of them), from the layout cache, which keeps a short line while it shows.
     struct PaintedStyles {
         const std::uint8_t* Styles = nullptr;
         std::int32_t Count = 0;
     };
     const LineColumns& PaintColumns(std::int32_t line);
     PaintedStyles PaintStyles(std::int32_t line, std::int32_t count);
-    // The characters of a line that a paint colours: up to the last column that can show, and one
-    // more; sub is the row of the line first shown.
+    // The characters of a line that a paint can show: up to the last column that can show, and
+    // one more; sub is the row of the line first shown.
     std::int32_t PaintedPrefix(std::int32_t line, std::int32_t sub);
+    // The generation of everything derived from the Document line by line (LineLayouts).
+    std::uint64_t LayoutGeneration() const { return Layout().Generation(); }
 
     // Painting: the whole client area, text rows, caret, gutter, then the minimap.
     void Paint(HDC dc, const RECT& client);
@@ -311,7 +312,8 @@ private:
     std::uint64_t WordEnd = 0;
     std::int32_t LastPercent = -1;  // last posted to the host; -1 = none
     bool CaretVisible = true;
-    const Document* BracketDoc = nullptr;  // key of the bracket-pair cache
+    const Document* BracketDoc = nullptr;  // key of the bracket-pair cache, with the generation
+    std::uint64_t BracketGeneration = 0;
     std::uint64_t BracketCaret = 0;
     std::uint64_t BracketTextLength = 0;
     std::int64_t BracketStart = -1;
@@ -329,14 +331,10 @@ private:
     std::uint64_t RepaintRequests = 0;
     std::uint64_t ScrollMoves = 0;
 
-    // Per-line caches, emptied with every Document change.
-    // Of the two lines last asked about: a vertical move between two long lines rebuilds none.
-    mutable LineColumns Columns[2];
-    mutable int ColumnsOlder = 0;
-    // The line last asked about in LineStyles, and the Styles of its first LastLineStyles.size()
-    // characters.
-    std::int32_t LastStyledLine = -1;
-    std::vector<std::uint8_t> LastLineStyles;
+    // What the paint and the hit tests derive from the Document line by line; Layout() hands it
+    // out in step with the Document, Lang, Scheme, tab width and fonts.
+    mutable LineLayouts Layouts;
+    LineLayouts& Layout() const;
     // Reused by every paint, so that a paint allocates nothing per character (a row's line number
     // and a collapsed fold's label are the strings it builds).
     PaintBuffers Painting;
@@ -359,6 +357,7 @@ private:
         std::uint64_t PatternStart = 0;  // the selected word whose occurrences show
         std::uint32_t PatternLength = 0;
         bool WholeWord = false;
+        std::uint64_t Generation = 0;  // of the layout cache
     };
     ShownState Shown;
     ShownState CurrentShown();
@@ -377,9 +376,7 @@ private:
     void InvalidateOccurrences(HRGN into, std::uint64_t start, std::uint32_t length);
     // The selected text whose other occurrences show; empty for none.
     std::wstring_view OccurrencePattern(bool& wholeWord) const;
-    KeptLine& Kept(std::int32_t line);
     int PaintLineStyle(std::int32_t line);
-    void DropKeptLines();
     // Drops the kept lines that no longer show, once there are more than show.
     void PruneKeptLines();
 

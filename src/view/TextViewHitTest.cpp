@@ -4,7 +4,6 @@
 #include "view/TextView.h"
 
 #include "defs/Style.h"
-#include "engine/Tokenizer.h"
 #include "view/LinkOpening.h"
 
 #include <algorithm>
@@ -16,9 +15,6 @@ namespace orlix {
 namespace {
 // LinkAt colours at most this many characters past the point.
 constexpr std::int32_t kLinkLookAhead = 8192;
-// Lines up to this long are coloured whole at the second look, and kept; longer lines only up
-// to the point (their styles would outweigh the text).
-constexpr std::int32_t kWholeLineStyles = 16 * 1024 * 1024;
 // The caret bar at 96 DPI.
 constexpr int kCaretBar = 2;
 constexpr int kCaretBarMin = 1;
@@ -127,20 +123,8 @@ TextRange TextView::WordAtPoint(std::uint64_t offset, bool atRowEnd) const
 
 const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
 {
-    count = std::clamp(count, 0, Doc->LineLengths[static_cast<size_t>(line)]);
-    const bool sameLine = LastStyledLine == line;
-    if (sameLine && LastLineStyles.size() >= static_cast<size_t>(count)) return LastLineStyles.data();
-    // The first look at a line colours only what is asked for; a second one further right
-    // colours the whole line once, so that pointing along a long line costs no more.
-    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
-    const std::int32_t n = sameLine && length <= kWholeLineStyles ? length : count;
-    const LangPtr lang = Owner->ShownLang();
-    LastStyledLine = -1;
-    LastLineStyles.assign(static_cast<size_t>(n), 0);  // keeps its capacity from line to line
-    LineState state = Doc->LineStates[static_cast<size_t>(line)];
-    TokenizeLineWithRules(*lang, Doc->LineText(line), n, state, LastLineStyles.data());
-    LastStyledLine = line;
-    return LastLineStyles.data();
+    std::int32_t styled = 0;
+    return Layout().Styles(*Doc, *Owner->ShownLang(), line, count, false, styled);
 }
 
 std::wstring TextView::LinkAt(int x, int y)

@@ -23,6 +23,7 @@ TextView::ShownState TextView::CurrentShown()
     s.ScrollX = ScrollX;
     s.Anchor = Anchor;
     s.Caret = Caret;
+    s.Generation = LayoutGeneration();
     if (!Doc) return s;
     s.Current = VimCursor();
     s.HasCaretBox = CaretRect(s.CaretBox);
@@ -149,7 +150,7 @@ void TextView::InvalidateChanges()
     const ShownState was = Shown;
     const ShownState now = CurrentShown();
     if (!was.Known || !Doc || was.Doc != Doc || was.TopRow != now.TopRow || was.ScrollX != now.ScrollX ||
-        was.GuideColumn != now.GuideColumn) {
+        was.GuideColumn != now.GuideColumn || was.Generation != now.Generation) {
         InvalidateAll();
         return;
     }

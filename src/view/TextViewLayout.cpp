@@ -3,6 +3,7 @@
 #include "view/TextView.h"
 
 #include "engine/Folding.h"
+#include "engine/GlyphWidthCache.h"
 #include "view/Drawing.h"
 
 #include <algorithm>
@@ -169,20 +170,22 @@ int TextView::TabWidth() const
     return TabWidthFor(Owner->ActiveLang.get(), Owner->TabWidth);
 }
 
-const LineColumns& TextView::ColumnsOf(std::int32_t line) const
+LineLayouts& TextView::Layout() const
 {
-    const int tab = TabWidth();
-    for (int i = 0; i < 2; ++i) {
-        if (Columns[i].Holds(*Doc, line, tab)) {
-            ColumnsOlder = 1 - i;
-            return Columns[i];
-        }
-    }
-    LineColumns& columns = Columns[ColumnsOlder];
-    columns.Bind(*Doc, line, tab);
-    ColumnsOlder = 1 - ColumnsOlder;
-    return columns;
+    LayoutKey key;
+    key.Doc = Doc;
+    key.DocRevision = Doc ? Doc->Revision : 0;
+    key.Lang = Owner->ActiveLang.get();
+    key.Scheme = Owner->ActiveScheme.get();
+    key.Tab = TabWidth();
+    key.Font = Owner->Ui.EditorFonts[0].Get();
+    key.CellWidth = Owner->Ui.CellWidth;
+    key.Glyphs = GlyphWidthCache::Instance().Binds();
+    Layouts.Sync(key);
+    return Layouts;
 }
+
+const LineColumns& TextView::ColumnsOf(std::int32_t line) const { return Layout().Columns(*Doc, line); }
 
 void TextView::ColumnStops(std::int32_t line, std::vector<std::int32_t>& stops) const
 {
@@ -209,10 +212,6 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
     BracketDoc = nullptr;
     BracketCaret = BracketTextLength = 0;
     BracketStart = BracketMatch = -1;
-    for (LineColumns& columns : Columns) columns.Reset();
-    LastStyledLine = -1;
-    LastLineStyles.clear();
-    DropKeptLines();
     CachedFoldKind = Doc && Owner->ActiveLang ? FoldKindOf(*Owner->ActiveLang) : FoldNone;
     Relayout();
     if (keep && Doc) {
@@ -228,15 +227,13 @@ void TextView::FollowDocument(const Document* same)
     if (Vim.SyncedDoc == Doc) Vim.SyncedDoc = same;
     Doc = same;
     BracketDoc = nullptr;
-    for (LineColumns& columns : Columns) columns.Reset();
-    LastStyledLine = -1;
+    Layouts.Advance();
 }
 
 void TextView::Relayout()
 {
-    // Kept styles belong to the text as laid out: a change of Lang or text comes through here.
-    LastStyledLine = -1;
-    DropKeptLines();
+    // What was derived from the lines belongs to the layout it was made for.
+    Layouts.Advance();
     RowStarts.clear();  // keeps its capacity: a fresh table of 20 M lines costs a second of page faults
     if (Doc) {
         const bool wrap = Owner->Wrap;

@@ -1,11 +1,10 @@
 // Painting of the text rows: line bands, selection, occurrences, the bracket pair, guides, the
-// text in runs of one style and the collapsed-fold box. Only the visible rows are drawn; a line
-// is coloured from its stored start state only as far as the visible columns reach.
+// text in runs of one style and the collapsed-fold box. Only the visible rows are drawn; a line's
+// columns and styles come from the layout cache, which colours it as the whole line colours it.
 #include "view/TextView.h"
 
 #include "defs/CharClass.h"
 #include "defs/Style.h"
-#include "engine/Tokenizer.h"
 #include "uilang/UiText.h"
 #include "view/Drawing.h"
 #include "view/FaultHook.h"
@@ -29,8 +28,6 @@ constexpr double kFoldBoxBlend = 0.14;
 // Occurrences are marked for selections of this many characters on one line.
 constexpr std::uint64_t kMinOccurrence = 2;
 constexpr std::uint64_t kMaxOccurrence = 128;
-// The line rules look at this many characters of a line for its background.
-constexpr int kLineStyleScan = 4096;
 // Kept short lines beyond those that show, before the ones that no longer show are dropped.
 constexpr std::int32_t kKeptSlack = 64;
 // The fold box: its inset from the row and its padding, at 96 DPI.
@@ -117,8 +114,11 @@ private:
 void TextView::UpdateBracketPair()
 {
     const std::uint64_t length = TextLength();
-    if (BracketDoc == Doc && BracketCaret == Caret && BracketTextLength == length) return;
+    const std::uint64_t generation = LayoutGeneration();
+    if (BracketDoc == Doc && BracketGeneration == generation && BracketCaret == Caret && BracketTextLength == length)
+        return;
     BracketDoc = Doc;
+    BracketGeneration = generation;
     BracketCaret = Caret;
     BracketTextLength = length;
     BracketStart = BracketMatch = -1;
@@ -130,59 +130,19 @@ void TextView::UpdateBracketPair()
     BracketStart = atCaret ? static_cast<std::int64_t>(Caret) : static_cast<std::int64_t>(Caret) - 1;
 }
 
-KeptLine& TextView::Kept(std::int32_t line)
-{
-    PaintBuffers& p = Painting;
-    const void* lang = Owner->ShownLang().get();
-    const void* scheme = Owner->ActiveScheme.get();
-    if (p.KeptDoc != Doc || p.KeptLang != lang || p.KeptScheme != scheme) {
-        p.Kept.clear();
-        p.KeptDoc = Doc;
-        p.KeptLang = lang;
-        p.KeptScheme = scheme;
-    }
-    KeptLine& kept = p.Kept[line];
-    kept.Columns.Bind(*Doc, line, TabWidth());  // nothing to do once it holds the line
-    return kept;
-}
-
-void TextView::DropKeptLines()
-{
-    Painting.Kept.clear();
-    Painting.KeptDoc = nullptr;
-}
-
-const LineColumns& TextView::PaintColumns(std::int32_t line)
-{
-    if (Doc->LineLengths[static_cast<size_t>(line)] > kPaintLongLine) return ColumnsOf(line);
-    return Kept(line).Columns;
-}
+const LineColumns& TextView::PaintColumns(std::int32_t line) { return Layout().ShownColumns(*Doc, line); }
 
 TextView::PaintedStyles TextView::PaintStyles(std::int32_t line, std::int32_t count)
 {
-    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
-    count = std::clamp(count, 0, length);
-    if (length > kPaintLongLine) return {LineStyles(line, count), count};
-    KeptLine& kept = Kept(line);
-    if (kept.Styles.size() < static_cast<size_t>(count)) {
-        kept.Styles.assign(static_cast<size_t>(count), 0);
-        LineState state = Doc->LineStates[static_cast<size_t>(line)];
-        TokenizeLineWithRules(*Owner->ShownLang(), Doc->LineText(line), count, state, kept.Styles.data());
-    }
-    return {kept.Styles.data(), static_cast<std::int32_t>(kept.Styles.size())};
+    PaintedStyles painted;
+    painted.Styles = Layout().Styles(*Doc, *Owner->ShownLang(), line, count, true, painted.Count);
+    return painted;
 }
 
 int TextView::PaintLineStyle(std::int32_t line)
 {
     if (!Owner->LineBackground) return -1;
-    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
-    const auto style = [&] {
-        return Owner->ShownLang()->LineRuleStyle(Doc->LineText(line), std::min(length, kLineStyleScan));
-    };
-    if (length > kPaintLongLine) return style();
-    KeptLine& kept = Kept(line);
-    if (kept.LineStyle == kLineStyleUnasked) kept.LineStyle = style();
-    return kept.LineStyle;
+    return Layout().LineStyle(*Doc, *Owner->ShownLang(), line);
 }
 
 std::int32_t TextView::PaintedPrefix(std::int32_t line, std::int32_t sub)
@@ -198,12 +158,12 @@ std::int32_t TextView::PaintedPrefix(std::int32_t line, std::int32_t sub)
 
 void TextView::PruneKeptLines()
 {
-    auto& kept = Painting.Kept;
     const std::int32_t rows = RowCount();
     const std::int32_t shown = RowsShown();
     const std::int32_t h = std::max(kMinimapRow, Px(kMinimapRow));
     const std::int32_t minimapRows = Owner->Minimap ? Client().bottom / h + 1 : 0;
-    if (rows <= 0 || kept.size() <= static_cast<size_t>(2 * (shown + minimapRows) + kKeptSlack)) return;
+    const auto limit = static_cast<size_t>(2 * (shown + minimapRows) + kKeptSlack);
+    if (rows <= 0 || Layout().KeptLines() <= limit) return;
     std::int32_t lo = LineOfRow(TopRow).Line;
     std::int32_t hi = LineOfRow(std::min(rows - 1, TopRow + shown)).Line;
     if (Owner->Minimap) {
@@ -211,7 +171,7 @@ void TextView::PruneKeptLines()
         lo = std::min(lo, LineOfRow(first).Line);
         hi = std::max(hi, LineOfRow(std::min(rows - 1, first + minimapRows)).Line);
     }
-    std::erase_if(kept, [&](const auto& entry) { return entry.first < lo || entry.first > hi; });
+    Layout().Prune(lo, hi, limit);
 }
 
 void TextView::PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub, const PaintFrame&)

@@ -6,11 +6,14 @@
 
 #include "defs/DefinitionLoader.h"
 #include "defs/DefinitionRegistry.h"
+#include "engine/GlyphWidthCache.h"
 #include "plugin/ContextMenu.h"
 #include "plugin/Printing.h"
 #include "plugin/Viewer.h"
 #include "uilang/UiLanguageMenu.h"
 #include "uilang/UiText.h"
+#include "view/UiResources.h"
+#include "view/WinHandles.h"
 #include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +229,30 @@ TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItSt
     EXPECT_TRUE(printed.expired());  // freed with the job
     EXPECT_EQ(test::Inside(*viewer).FilePath, L"C:\\work\\other.txt");
     EXPECT_EQ(viewer->Zoom, 200);
+}
+
+// The job measures cells as they were measured when it began: a font bound to the glyph-width
+// cache meanwhile (a zoom, another viewer's resources) changes no advance it prints.
+TEST_F(PrintJobTest, AFontBoundDuringTheJobChangesNoMeasure)
+{
+    std::wstring text = L"row\n";
+    for (int i = 0; i < 50; ++i) text += L"\x4E2D\x3042 b \x0416\n";
+    test::Inside(*viewer).PlainDocument->SetText(text, *viewer->ActiveLang, 4);
+    test::Inside(viewer->View).Doc = test::Inside(*viewer).PlainDocument.get();
+    ASSERT_EQ(PrintWithTicks([&](int) { SetEvent(gate); }), 0);
+    const auto expected = record->Texts;
+    // With a cell of one pixel every character from U+0300 up measures four cells.
+    UniqueFont other(CreateUiFont(test::kMonoFont, 100, FW_NORMAL, 96, false));
+    ASSERT_TRUE(other.Valid());
+    const int result = PrintWithTicks([&](int tick) {
+        if (tick != 1) return;
+        GlyphWidthCache::Instance().Bind(other.Get(), 1);
+        SetEvent(gate);
+    });
+    GlyphWidthCache::Instance().Unbind(other.Get());
+    ASSERT_EQ(result, 0);
+    ExpectSamePages(record->Texts, expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(record->Texts[i].Advances, expected[i].Advances) << i;
 }
 
 // Closes the dialogs of this thread (the font dialog the menu opens); answers how many it found.

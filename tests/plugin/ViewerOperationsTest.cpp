@@ -4,6 +4,7 @@
 
 #include "defs/DefinitionRegistry.h"
 #include "defs/Scheme.h"
+#include "engine/GlyphWidthCache.h"
 #include "plugin/Settings.h"
 #include "uilang/UiText.h"
 
@@ -283,6 +284,40 @@ TEST(ViewerOperations, ZoomMeasuresWideCharactersAgain)
     v.SetZoom(150);
     EXPECT_EQ(test::Inside(v).PlainDocument->LineWidths()[0], width);
     EXPECT_EQ(test::Inside(v).PlainDocument->WidestLine, width);
+}
+
+// A new font measures the shown Document again in place; the view's columns of the long lines it
+// asked about last follow, for its hit tests as for its paint.
+TEST(ViewerOperations, AFontChangeMeasuresTheViewsColumnsAgain)
+{
+    ViewerWindowFixture f(800, 600, 0, L"Font=" + std::wstring(test::kWideFont) + L"\r\n");
+    ASSERT_TRUE(f.created);
+    std::wstring line;
+    while (line.size() < 6000) line += L"\x4E2D\x2500\x3042\x0416\x2192a";
+    f.Show(line + L"\n" + line + L"\n");
+    Viewer& v = *f.viewer;
+    const Document* doc = test::Inside(v).PlainDocument.get();
+    constexpr int kAt = 5000;
+    // The column of character kAt, measured with the font bound now.
+    const auto measured = [&] {
+        std::int64_t column = 0;
+        for (int i = 0; i < kAt; ++i)
+            column = NextColumn(doc->LineText(0), i, doc->LineLength(0), column, v.View.TabWidth());
+        return static_cast<std::int32_t>(column);
+    };
+    const std::uint64_t offsets[] = {doc->LineStarts[0] + kAt, doc->LineStarts[1] + kAt};
+    const std::int32_t before = measured();
+    for (const std::uint64_t offset : offsets) ASSERT_EQ(v.View.ColumnOf(offset), before);
+    v.Ui.FontName = test::kMonoFont;
+    v.ApplyAppearance(test::Inside(v).HostDark);
+    ASSERT_TRUE(v.Ui.FontChanged);
+    ASSERT_EQ(test::Inside(v).PlainDocument.get(), doc);  // measured again in place
+    const std::int32_t after = measured();
+    ASSERT_NE(after, before) << "the two fonts measure these characters alike";
+    for (const std::uint64_t offset : offsets) {
+        EXPECT_EQ(v.View.ColumnOf(offset), after);
+        EXPECT_EQ(v.View.OffsetAtColumn(doc->LineFromOffset(offset), after), offset);
+    }
 }
 
 TEST(ViewerOperations, ApplyAppearanceRemakesTheFieldsBrushAndAColourSwitchKeepsTheFont)

@@ -139,6 +139,30 @@ TEST_F(MinimapPaintTest, TokenBarsOnePixelPerCellWithAGapUnderEachRow)
         EXPECT_EQ(d.Pixel(XOf(c.column), YOf(c.stripRow) + c.dy), c.expected) << c.what;
 }
 
+// The strip colours a line with the styles the text has: a call that the strip's right edge cuts
+// keeps its colour there, also where the text area is narrower than the strip's columns.
+TEST_F(MinimapPaintTest, TokenBarsHaveTheTextsStyles)
+{
+    constexpr Color kFunction = Rgb(150, 0, 150);
+    auto scheme = TestScheme();
+    scheme->StyleColors[Style::Function] = kFunction;
+    w.Viewer.ActiveScheme = scheme;
+    const int columns = Right() - w.View.Px(4) - w.View.Px(8) - Left();
+    const int textColumns = (w.View.TextRight() - w.View.TextLeft()) / w.Cell();
+    ASSERT_GT(columns, textColumns + 10);
+    // The call runs past the strip's last column.
+    const int at = columns - 8;
+    const std::wstring line = std::wstring(static_cast<size_t>(at), L' ') + L"a_function_with_a_long_name(x);";
+    const std::shared_ptr<const Lang> lang = CommentLang();
+    ASSERT_TRUE(lang->Functions);
+    w.Show(line + L"\n" + line + L"\n", lang);
+    w.View.SetCaret(w.Doc.Text.size(), false);
+    DibSurface& d = Capture();
+    const Color bar = BlendColor(kBackground, kFunction, 0.75);
+    for (int row = 0; row < 2; ++row)
+        for (const int column : {at, at + 4, columns - 1}) EXPECT_EQ(d.Pixel(XOf(column), YOf(row)), bar) << row << " " << column;
+}
+
 TEST_F(MinimapPaintTest, TheBandMarksTheVisibleRowsAndFollowsTheView)
 {
     // Probes: a comment at the line that will be the top row, and a keyword on the last line.

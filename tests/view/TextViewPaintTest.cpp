@@ -182,6 +182,53 @@ TEST_F(PaintTest, LinkUnderlineIsOneLineBelowTheText)
     scheme_->SelectionForeground = kNoColor;
 }
 
+// A token's colour is the text's and the language's alone: a word that the right edge cuts has
+// the colour it has when shown whole, on a short line and on a long one, whichever paint of the
+// line came first.
+TEST_F(PaintTest, ATokenCutByTheRightEdgeHasItsWholeColour)
+{
+    constexpr Color kFunction = Rgb(150, 0, 150);
+    scheme_->StyleColors[Style::Function] = kFunction;
+    auto lang = CodeLang();
+    lang->Preprocessor = L"#";
+    // The token starts two cells before the right edge of the gutter the language gives.
+    w.Show(L"x\n", lang);
+    const int at = (w.View.TextRight() - w.View.TextLeft()) / w.Cell() - 2;
+    ASSERT_GT(at, 30);
+    constexpr int kScroll = 20;
+    struct Case {
+        const char* Name;
+        std::wstring Line;
+        Color Expected;
+    };
+    const std::wstring call = L"a_function_with_a_long_name(x);";
+    const Case cases[] = {
+        {"a call", std::wstring(static_cast<size_t>(at), L' ') + call, kFunction},
+        {"an include", L"#include" + std::wstring(static_cast<size_t>(at - 8), L' ') + L"<bits/a_long_header_name.h>",
+         kString},
+        {"a call on a long line", std::wstring(static_cast<size_t>(at), L' ') + call + std::wstring(6000, L'y'),
+         kFunction},
+    };
+    const auto rowPixels = [&](const DibSurface& d) {
+        std::vector<Color> pixels;
+        for (int y = 0; y < w.Line(); ++y)
+            for (int x = w.View.GutterWidth(); x < w.View.TextRight(); ++x) pixels.push_back(d.Pixel(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        w.Show(c.Line + L"\nx\n", lang);
+        w.View.SetCaret(w.Doc.Text.size(), false);
+        DibSurface& d = Capture();
+        EXPECT_TRUE(CellsHave(d, 0, at, at + 2, c.Expected)) << c.Name;
+        const std::vector<Color> first = rowPixels(d);
+        // Scrolled so that the token shows whole, then back: the edge shows what it showed.
+        w.View.ScrollTo(kScroll * w.Cell(), 0);
+        EXPECT_TRUE(CellsHave(Capture(), 0, at - kScroll, at - kScroll + 2, c.Expected)) << c.Name;
+        w.View.ScrollTo(0, 0);
+        EXPECT_EQ(rowPixels(Capture()), first) << c.Name;
+    }
+}
+
 TEST_F(PaintTest, LineBands)
 {
     auto lang = CodeLang();
