@@ -22,8 +22,6 @@ constexpr int kChevronMin = 2;
 // The minimap's text inset and right padding, at 96 DPI.
 constexpr int kMinimapInset = 8;
 constexpr int kMinimapRightPad = 4;
-// Rows past a wrapped line's first minimap row that its colouring covers.
-constexpr std::int64_t kMinimapWrapRows = 64;
 constexpr double kMinimapViewportBlend = 0.1;
 constexpr double kMinimapTokenBlend = 0.75;
 
@@ -188,7 +186,8 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
         if (at.Line != tokenizedLine) {
             tokenizedLine = at.Line;
             const std::int32_t sub = at.Line == firstAt.Line ? firstAt.Sub : 0;
-            const std::int64_t p = wrap ? (std::int64_t{sub} + kMinimapWrapRows) * WrapCells : wm;
+            // Every row of the strip that the line reaches.
+            const std::int64_t p = wrap ? (std::int64_t{sub} + client.bottom / h + 1) * WrapCells : wm;
             const PaintedStyles painted =
                 PaintStyles(at.Line, static_cast<std::int32_t>(std::min<std::int64_t>(length, p + 1)));
             styles = painted.Styles;

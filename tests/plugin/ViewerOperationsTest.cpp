@@ -290,10 +290,10 @@ TEST(ViewerOperations, ZoomMeasuresWideCharactersAgain)
 // asked about last follow, for its hit tests as for its paint.
 TEST(ViewerOperations, AFontChangeMeasuresTheViewsColumnsAgain)
 {
-    ViewerWindowFixture f(800, 600, 0, L"Font=" + std::wstring(test::kWideFont) + L"\r\n");
+    ViewerWindowFixture f(800, 600);
     ASSERT_TRUE(f.created);
     std::wstring line;
-    while (line.size() < 6000) line += L"\x4E2D\x2500\x3042\x0416\x2192a";
+    while (line.size() < 6000) line += L"\x4E2D\x2500\x3042\x0416\x2192" L"a";
     f.Show(line + L"\n" + line + L"\n");
     Viewer& v = *f.viewer;
     const Document* doc = test::Inside(v).PlainDocument.get();
@@ -308,7 +308,8 @@ TEST(ViewerOperations, AFontChangeMeasuresTheViewsColumnsAgain)
     const std::uint64_t offsets[] = {doc->LineStarts[0] + kAt, doc->LineStarts[1] + kAt};
     const std::int32_t before = measured();
     for (const std::uint64_t offset : offsets) ASSERT_EQ(v.View.ColumnOf(offset), before);
-    v.Ui.FontName = test::kMonoFont;
+    ASSERT_EQ(v.Ui.FontName, test::kMonoFont);
+    v.Ui.FontName = test::kWideFont;
     v.ApplyAppearance(test::Inside(v).HostDark);
     ASSERT_TRUE(v.Ui.FontChanged);
     ASSERT_EQ(test::Inside(v).PlainDocument.get(), doc);  // measured again in place
