@@ -40,7 +40,7 @@ void RunTurn(const Installation& install, const std::wstring& program, const std
                                       {L"ORLIX_TEST_SHOWN", shown},
                                       {L"ORLIX_TEST_DECLINED", declined},
                                       {L"ORLIX_TEST_KEY", key}},
-                                     program);
+                                     kChildTimeoutMs, program);
     EXPECT_TRUE(result.Passed()) << std::string(plugin.begin(), plugin.end()) << ":\n" << result.Output;
 }
 

@@ -108,9 +108,9 @@ struct ChildResult {
 };
 
 // Runs Suite.Test of a test program (this one unless another is named) in a child process with
-// the environment overrides.
+// the environment overrides; a child still running after timeoutMs has hung and is ended.
 inline ChildResult RunChildTest(const std::string& testName, const EnvOverrides& overrides,
-                                const std::wstring& program = {})
+                                DWORD timeoutMs = kChildTimeoutMs, const std::wstring& program = {})
 {
     ChildResult result;
     wchar_t own[MAX_PATH * 2];
@@ -150,7 +150,7 @@ inline ChildResult RunChildTest(const std::string& testName, const EnvOverrides&
         DWORD got = 0;
         while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0) result.Output.append(buffer, got);
     });
-    if (WaitForSingleObject(process.hProcess, kChildTimeoutMs) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 0xDEAD);
         WaitForSingleObject(process.hProcess, INFINITE);
     }

@@ -147,6 +147,26 @@ TEST(DrawingTest, AnEmptyClientPaintsThroughOnePixel)
     DestroyWindow(hwnd);
 }
 
+// A paint with nothing of the client invalid (one asked for with nothing to show, or one for
+// the frame alone) draws nothing.
+TEST(DrawingTest, APaintWithNothingInvalidDrawsNothing)
+{
+    PaintWindow window;
+    int painted = 0;
+    window.Painter = [&](HDC, const RECT&) { ++painted; };
+    const HWND hwnd = window.Make(64, 48);
+    ASSERT_TRUE(hwnd);
+    UpdateWindow(hwnd);
+    test::PumpMessages();
+    painted = 0;
+    SendMessageW(hwnd, WM_PAINT, 0, 0);
+    EXPECT_EQ(painted, 0);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_GT(painted, 0);
+    DestroyWindow(hwnd);
+}
+
 // A tall window is drawn strip by strip through a bitmap of one strip's height, each strip
 // clipped to its rows and to the update region; together they show the whole picture.
 TEST(DrawingTest, APaintDrawsStripsThroughABitmapOfOneStrip)

@@ -8,6 +8,7 @@
 
 #include "defs/Scheme.h"
 #include "defs/Style.h"
+#include "view/FaultHook.h"
 #include "view/WinHandles.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,154 @@ TEST_F(RepaintTest, PaintOfWhatChangedMatchesFullPaint)
         t.w.View.Relayout();
         c.Setup(t);
         ExpectPaintOfChangeMatchesFullPaint([&] { c.Change(t); }, c.Name);
+    }
+}
+
+// A scroll by rows moves the caret's cell with the pixels: onto a row cut by the window's
+// bottom edge, where a whole repaint draws no caret, and back onto a whole row, where it draws
+// all of it. Every way of scrolling by rows, with the bar and with the vim block.
+TEST_F(RepaintTest, ScrollByRowsRepaintsTheCaretWhereItWasAndWhereItIs)
+{
+    std::wstring text = Code();
+    for (int i = 20; i < 80; ++i) text += L"// more " + std::to_wstring(i) + L"\n";
+    const auto wheel = [](RepaintTest& t, int delta) {
+        POINT p{t.w.XOf(2), t.w.YOf(2)};
+        ClientToScreen(t.Window(), &p);
+        SendMessageW(t.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y));
+    };
+    constexpr std::int32_t kTop = 20;
+    constexpr std::int32_t kWholeRows = 16;
+    struct Case {
+        const char* Name;
+        bool Vim;
+        std::int32_t Up;  // rows the view scrolls up by (down when negative)
+        std::function<void(RepaintTest&)> Scroll;
+    };
+    const Case cases[] = {
+        {"Ctrl+Up", false, 1, [](RepaintTest& t) { t.Keys(VK_UP, false, true); }},
+        {"Ctrl+Down", false, -1, [](RepaintTest& t) { t.Keys(VK_DOWN, false, true); }},
+        {"Ctrl+PageUp", false, kWholeRows - 1, [](RepaintTest& t) { t.Keys(VK_PRIOR, false, true); }},
+        {"wheel up", false, 3, [&](RepaintTest& t) { wheel(t, 120); }},
+        {"wheel down", false, -3, [&](RepaintTest& t) { wheel(t, -120); }},
+        {"line up", false, 1, [](RepaintTest& t) { SendMessageW(t.Window(), WM_VSCROLL, SB_LINEUP, 0); }},
+        {"to a percentage", false, 1,
+         [](RepaintTest& t) {
+             const std::int32_t span = t.w.View.RowCount() - t.w.View.VisibleRows();
+             std::int32_t percent = 0;
+             while (percent < 100 && percent * span / 100 < kTop - 1) ++percent;
+             t.w.View.ScrollToPercent(percent);
+         }},
+        {"minimap click", false, 1,
+         [](RepaintTest& t) {
+             // Where a click puts the middle of the view.
+             const int h = std::max(kMinimapRow, t.w.View.Px(kMinimapRow));
+             const int y = (kTop - 1 - t.w.View.MinimapScroll() + t.w.View.VisibleRows() / 2) * h + 1;
+             const LPARAM point = MAKELPARAM(t.w.View.TextRight() + 20, y);
+             SendMessageW(t.Window(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+             SendMessageW(t.Window(), WM_LBUTTONUP, 0, point);
+         }},
+        {"vim Ctrl+Up", true, 1, [](RepaintTest& t) { t.Keys(VK_UP, false, true); }},
+        {"vim Ctrl+Y", true, 1, [](RepaintTest& t) { t.Keys('Y', false, true); }},
+        {"vim Ctrl+E", true, -1, [](RepaintTest& t) { t.Keys('E', false, true); }},
+    };
+    for (const Case& c : cases) {
+        RepaintTest& t = *this;
+        t.w.Viewer.VimMode = c.Vim;
+        t.w.Show(text, BraceCode());
+        // Half a row more than sixteen rows: the last row is cut.
+        t.w.ResizeClient(700, kWholeRows * t.w.Line() + t.w.Line() / 2);
+        ASSERT_EQ(t.w.View.VisibleRows(), kWholeRows);
+        t.w.View.ScrollTo(0, kTop);
+        // The caret's row lands on the cut row, or comes from it onto a whole one.
+        const std::int32_t line = kTop + (c.Up > 0 ? kWholeRows - c.Up : kWholeRows);
+        const std::uint64_t at = t.w.Doc.LineStarts[static_cast<size_t>(line)] + 3;
+        Inside(t.w.View).Place(at);
+        if (c.Vim) {
+            VimState& vim = Inside(t.w.View).Vim;
+            vim.Mode = VimModeKind::Normal;
+            vim.Cursor = at;
+            vim.SyncedAnchor = vim.SyncedCaret = static_cast<std::int64_t>(at);
+            vim.SyncedDoc = &t.w.Doc;
+        }
+        ExpectPaintOfChangeMatchesFullPaint([&] { c.Scroll(t); }, c.Name);
+        EXPECT_EQ(Inside(t.w.View).TopRow, kTop - c.Up) << c.Name;
+    }
+    w.Viewer.VimMode = false;
+}
+
+// A key that only syncs the vim cursor with the caret moves the block: after a click right of a
+// line's end the block stands on the line break until the cursor comes onto the last character.
+TEST_F(RepaintTest, VimKeysThatSyncTheCursorRepaintTheBlock)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(RepaintTest&)> Key;
+    };
+    const Case cases[] = {
+        {"Esc", [](RepaintTest& t) { t.Keys(VK_ESCAPE); }},
+        {"Ctrl+E without rows to scroll", [](RepaintTest& t) { t.Keys('E', false, true); }},
+        {"Ctrl+Y at the top", [](RepaintTest& t) { t.Keys('Y', false, true); }},
+    };
+    w.Viewer.VimMode = true;
+    for (const Case& c : cases) {
+        RepaintTest& t = *this;
+        t.w.Show(Code(), BraceCode());
+        t.w.View.VimReset();
+        ExpectPaintOfChangeMatchesFullPaint(
+            [&] {
+                const LPARAM point = MAKELPARAM(t.w.XOf(30), t.w.YOf(2));
+                SendMessageW(t.Window(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+                SendMessageW(t.Window(), WM_LBUTTONUP, 0, point);
+            },
+            "click right of the line end");
+        ASSERT_EQ(t.w.View.CaretOffset(), t.w.Doc.LineStarts[2] + t.w.Doc.LineLengths[2]);
+        ExpectPaintOfChangeMatchesFullPaint([&] { c.Key(t); }, c.Name);
+        EXPECT_EQ(Inside(t.w.View).Vim.Cursor, t.w.Doc.LineStarts[2] + t.w.Doc.LineLengths[2] - 1) << c.Name;
+    }
+    w.Viewer.VimMode = false;
+}
+
+int g_paintVisits = 0;
+void CountPaints(FaultSite site)
+{
+    if (site == FaultSite::Paint) ++g_paintVisits;
+}
+
+// A paint with nothing of the client to show draws nothing: one asked for with nothing invalid,
+// and one for the scroll bars alone.
+TEST_F(RepaintTest, APaintWithNothingOfTheClientInvalidDrawsNothing)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(RepaintTest&)> Paint;
+    };
+    const Case cases[] = {
+        {"WM_PAINT with nothing invalid", [](RepaintTest& t) { SendMessageW(t.Window(), WM_PAINT, 0, 0); }},
+        {"the scroll bars alone",
+         [](RepaintTest& t) {
+             RECT outer{};
+             GetWindowRect(t.Window(), &outer);
+             MapWindowPoints(nullptr, t.Window(), reinterpret_cast<POINT*>(&outer), 2);
+             const RECT c = t.Client();
+             UniqueRegion bars(CreateRectRgnIndirect(&outer));
+             UniqueRegion client(CreateRectRgnIndirect(&c));
+             CombineRgn(bars.Get(), bars.Get(), client.Get(), RGN_DIFF);
+             RedrawWindow(t.Window(), nullptr, bars.Get(), RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+         }},
+    };
+    for (const Case& c : cases) {
+        Settle();
+        g_paintVisits = 0;
+        SetFaultHookForTesting(&CountPaints);
+        c.Paint(*this);
+        SetFaultHookForTesting(nullptr);
+        EXPECT_EQ(g_paintVisits, 0) << c.Name;
+        // A paint that draws does visit.
+        SetFaultHookForTesting(&CountPaints);
+        InvalidateRect(Window(), nullptr, FALSE);
+        UpdateWindow(Window());
+        SetFaultHookForTesting(nullptr);
+        EXPECT_GT(g_paintVisits, 0) << c.Name;
     }
 }
 
