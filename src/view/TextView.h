@@ -363,8 +363,8 @@ private:
     ShownState CurrentShown();
     void InvalidateChanges();
     // After TopRow moved by rows (down when positive): moves the gutter and the text by as many
-    // rows and repaints the rows that come into view and the minimap; false when the window
-    // cannot be moved and needs a whole repaint.
+    // rows and repaints the rows that come into view, the caret's cell where it was and where it
+    // is, and the minimap; false when the window cannot be moved and needs a whole repaint.
     bool ScrollShownRows(std::int64_t rows);
     std::int32_t RowsShown() const;
     // Add what shows of rows, lines, minimap rows, a span of text or a word's occurrences to a

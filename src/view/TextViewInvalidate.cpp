@@ -3,8 +3,8 @@
 // the caret's cell, the rows the caret line leaves and enters, the old and new selection (in the
 // minimap too), bracket pair and word occurrences, and the gutter when line numbers are relative
 // to the caret. A scroll by fewer rows than show moves what the window shows and repaints the rows
-// that come into view and the minimap; a sideways scroll, a new layout, the focus or anything not
-// tracked repaints the whole window.
+// that come into view, the caret's cell where it was and where it is, and the minimap; a sideways
+// scroll, a new layout, the focus or anything not tracked repaints the whole window.
 #include "view/TextView.h"
 
 #include "view/WinHandles.h"
@@ -63,8 +63,20 @@ bool TextView::ScrollShownRows(std::int64_t rows)
         const RECT strip{area.right, 0, client.right, client.bottom};
         InvalidateRect(Window(), &strip, FALSE);
     }
+    // The caret's cell moved with the pixels, but a row cut by the window's edge shows no caret
+    // and a row that comes whole into view shows it whole: unless it lands where a paint draws
+    // it, where it was drawn and where it is drawn now are painted again.
+    RECT moved = Shown.CaretBox;
+    OffsetRect(&moved, 0, dy);
+    RECT now{};
+    const bool hasNow = CaretRect(now);
+    if (Shown.HasCaretBox != hasNow || (hasNow && !EqualRect(&moved, &now))) {
+        if (Shown.HasCaretBox) InvalidateRect(Window(), &moved, FALSE);
+        if (hasNow) InvalidateRect(Window(), &now, FALSE);
+    }
+    Shown.HasCaretBox = hasNow;
+    Shown.CaretBox = now;
     Shown.TopRow = TopRow;
-    OffsetRect(&Shown.CaretBox, 0, dy);
     return true;
 }
 
