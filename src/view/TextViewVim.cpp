@@ -134,6 +134,9 @@ void TextView::SyncVimState()
     Vim.DesiredColumn = -1;
     Vim.Pending = 0;
     Vim.Count = 0;
+    // The block moves onto a character of its line (a click may have left the caret on a line
+    // break), whether or not the key that synced goes on to move it.
+    if (!MovesOnly) Repaint();
 }
 
 void TextView::ApplyVimSelection()
