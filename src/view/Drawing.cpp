@@ -130,7 +130,15 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
     // Only the invalid part is buffered: a caret move that repaints a status bar of a 4K window
     // needs no bitmap of the whole window. Drawing stays in client coordinates.
     area_ = paint_.rcPaint;
-    if (IsRectEmpty(&area_)) area_ = Client;
+    if (IsRectEmpty(&area_)) {
+        // Nothing of the client is invalid (a paint for the frame alone, or one asked for with
+        // nothing to show): nothing is drawn. A window without a client area still paints.
+        if (!IsRectEmpty(&Client)) {
+            nothing_ = true;
+            return;
+        }
+        area_ = Client;
+    }
     whole_ = kind != COMPLEXREGION && area_.left <= Client.left && area_.top <= Client.top &&
              area_.right >= Client.right && area_.bottom >= Client.bottom;
     if (kind == COMPLEXREGION) update_ = std::move(update);
@@ -138,7 +146,7 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
 
 void OffscreenPaint::DrawStrips(void (*paint)(void*, HDC), void* context, int stripHeight)
 {
-    if (!target_) return;
+    if (!target_ || nothing_) return;
     stripHeight = std::max(stripHeight, 1);
     const bool shared = !g_stripsTaken.exchange(true);
     StripBuffer own;
@@ -151,7 +159,7 @@ void OffscreenPaint::DrawStrips(void (*paint)(void*, HDC), void* context, int st
             if (!failure) failure = std::current_exception();
         }
     };
-    // An empty area still paints, through one pixel.
+    // An empty client still paints, through one pixel.
     const LONG bottom = std::max(area_.bottom, area_.top + 1);
     const int width = std::max<LONG>(area_.right - area_.left, 1);
     bool unbuffered = false;

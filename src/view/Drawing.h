@@ -53,9 +53,10 @@ public:
     RECT Client{};  // the client rectangle
 
     // Strips start at multiples of stripHeight from the client's top, so that rows of a height
-    // that divides it are never cut. An empty invalid rectangle paints through one pixel. When
-    // no bitmap can be made, paint draws on the window's own DC, once. The first exception of
-    // the painting code goes on after every strip was drawn and copied.
+    // that divides it are never cut. An empty invalid rectangle draws nothing, unless the client
+    // itself is empty: that paints through one pixel. When no bitmap can be made, paint draws on
+    // the window's own DC, once. The first exception of the painting code goes on after every
+    // strip was drawn and copied.
     template <typename Paint>
     void Draw(Paint&& paint, int stripHeight = kPaintStripHeight)
     {
@@ -77,6 +78,7 @@ private:
     HDC target_ = nullptr;
     UniqueRegion update_;  // the update region when it is not one rectangle
     bool whole_ = false;
+    bool nothing_ = false;  // nothing of the client is invalid
 };
 
 }  // namespace orlix
