@@ -393,7 +393,7 @@ TEST_F(RepaintTest, VimKeysThatSyncTheCursorRepaintTheBlock)
     };
     const Case cases[] = {
         {"Esc", [](RepaintTest& t) { t.Keys(VK_ESCAPE); }},
-        {"Ctrl+E without rows to scroll", [](RepaintTest& t) { t.Keys('E', false, true); }},
+        {"Ctrl+E", [](RepaintTest& t) { t.Keys('E', false, true); }},
         {"Ctrl+Y at the top", [](RepaintTest& t) { t.Keys('Y', false, true); }},
     };
     w.Viewer.VimMode = true;
