@@ -16,10 +16,10 @@
 #include "SettingsTestSupport.h"
 #include "TestFiles.h"
 #include "TextWindowFixture.h"
+#include "WindowCapture.h"
 
 #include "plugin/ListerApi.h"
 #include "plugin/Viewer.h"
-#include "uilang/PluginModule.h"
 #include "uilang/UiText.h"
 #include "view/TextView.h"
 
@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <cwctype>
 #include <memory>
 #include <sstream>
@@ -57,6 +57,8 @@ constexpr int kSuiteSteps = 120;
 constexpr int kDescribedDifferences = 5;
 // A child's failure limit grows with its steps: a loaded machine takes its time.
 constexpr DWORD kChildMsPerStep = 1500;
+// Starts the child's line that the parent passes on: the steps walked and the differences.
+constexpr char kSummaryMark[] = "walked";
 
 struct WalkConfig {
     const char* Name;
@@ -130,69 +132,26 @@ private:
     std::uint64_t state_;
 };
 
-// Pixels of a DC's area, 0x00RRGGBB, top row first.
-std::vector<std::uint32_t> ReadPixels(HDC source, int width, int height)
-{
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
-    if (pixels.empty()) return pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC memory = CreateCompatibleDC(source);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-        GdiFlush();
-        std::memcpy(pixels.data(), bits, pixels.size() * 4);
-        for (auto& p : pixels) p &= 0xFFFFFF;
-        SelectObject(memory, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    DeleteDC(memory);
-    return pixels;
-}
-
 // What the viewer shows: the text window with its scroll bars, and the main window's own parts
 // (the bars) with its children's places left out.
 struct Shot {
-    int TextWidth = 0, TextHeight = 0;
-    std::vector<std::uint32_t> Text;
-    int MainWidth = 0, MainHeight = 0;
-    std::vector<std::uint32_t> Main;
+    test::WindowPixels Text;
+    test::WindowPixels Main;
 };
 
 Shot TakeShot(HWND main, HWND text)
 {
-    Shot shot;
-    RECT outer{};
-    GetWindowRect(text, &outer);
-    shot.TextWidth = outer.right - outer.left;
-    shot.TextHeight = outer.bottom - outer.top;
-    HDC dc = GetWindowDC(text);
-    shot.Text = ReadPixels(dc, shot.TextWidth, shot.TextHeight);
-    ReleaseDC(text, dc);
-    RECT client{};
-    GetClientRect(main, &client);
-    shot.MainWidth = client.right;
-    shot.MainHeight = client.bottom;
-    dc = GetDC(main);
-    shot.Main = ReadPixels(dc, shot.MainWidth, shot.MainHeight);
-    ReleaseDC(main, dc);
+    Shot shot{test::CaptureWindowWithFrame(text), test::CaptureWindow(main)};
     // Children draw themselves (the search field blinks its own caret): only the bars count.
+    test::WindowPixels& m = shot.Main;
     for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
         RECT r{};
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
-        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, shot.MainHeight); ++y)
-            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, shot.MainWidth); ++x)
-                shot.Main[static_cast<size_t>(y) * shot.MainWidth + x] = 0;
+        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, m.Height); ++y)
+            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, m.Width); ++x)
+                m.Pixels[static_cast<size_t>(y) * m.Width + x] = 0;
     }
     return shot;
 }
@@ -203,17 +162,17 @@ struct Difference {
     RECT Box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 };
 
-Difference Compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width, int height)
+Difference Compare(const test::WindowPixels& a, const test::WindowPixels& b)
 {
     Difference d;
-    if (a.size() != b.size()) {
+    if (a.Width != b.Width || a.Height != b.Height) {
         d.Pixels = -1;
         return d;
     }
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * width + x;
-            if (a[i] == b[i]) continue;
+    for (int y = 0; y < a.Height; ++y)
+        for (int x = 0; x < a.Width; ++x) {
+            const size_t i = static_cast<size_t>(y) * a.Width + x;
+            if (a.Pixels[i] == b.Pixels[i]) continue;
             ++d.Pixels;
             d.Box.left = std::min<LONG>(d.Box.left, x);
             d.Box.top = std::min<LONG>(d.Box.top, y);
@@ -271,6 +230,9 @@ public:
         }
         ListCloseWindow(plugin_);
         host_->Pump();
+        std::printf("%s %s, seed %llu: %d steps, %d unlike a whole repaint\n", kSummaryMark, config_.Name,
+                    static_cast<unsigned long long>(seed_), steps, differences_);
+        std::fflush(stdout);
         if (differences_ > 0)
             ADD_FAILURE() << config_.Name << ", seed " << seed_ << ": " << differences_ << " of " << steps
                           << " steps left the window unlike a whole repaint";
@@ -307,8 +269,8 @@ private:
                      RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Settle();
         const Shot whole = TakeShot(viewer_->MainWindow, Text());
-        const Difference text = Compare(shown.Text, whole.Text, whole.TextWidth, whole.TextHeight);
-        const Difference main = Compare(shown.Main, whole.Main, whole.MainWidth, whole.MainHeight);
+        const Difference text = Compare(shown.Text, whole.Text);
+        const Difference main = Compare(shown.Main, whole.Main);
         if (text.Pixels == 0 && main.Pixels == 0) return;
         if (++differences_ > kDescribedDifferences) return;
         // In client coordinates of the text window, where its rows are.
@@ -342,13 +304,16 @@ private:
         CreateDirectoryW(folder.c_str(), nullptr);
         const std::string name = std::string(config_.Name) + "-" + std::to_string(seed_) + "-" + std::to_string(step);
         const std::wstring base = folder + L"\\" + std::wstring(name.begin(), name.end());
-        host::WritePng(base + L"-shown.png", shown.TextWidth, shown.TextHeight, shown.Text);
-        host::WritePng(base + L"-whole.png", whole.TextWidth, whole.TextHeight, whole.Text);
-        host::WritePng(base + L"-bars-shown.png", shown.MainWidth, shown.MainHeight, shown.Main);
-        host::WritePng(base + L"-bars-whole.png", whole.MainWidth, whole.MainHeight, whole.Main);
+        const auto save = [&](const wchar_t* suffix, const test::WindowPixels& p) {
+            host::WritePng(base + suffix, p.Width, p.Height, p.Pixels);
+        };
+        save(L"-shown.png", shown.Text);
+        save(L"-whole.png", whole.Text);
+        save(L"-bars-shown.png", shown.Main);
+        save(L"-bars-whole.png", whole.Main);
     }
 
-    // A random point of the client; near a line's end more often than not.
+    // A random point of the client: on text, right of a line's end, in the gutter or the minimap.
     POINT TextPoint()
     {
         const RECT c = Client();
@@ -676,6 +641,9 @@ TEST_P(PaintWalk, EveryStepShowsWhatAWholeRepaintShows)
         test::RunChildTest("PaintWalkChild.DISABLED_Walk", {{kConfigVariable, std::wstring(GetParam().begin(), GetParam().end())}},
                            test::kChildTimeoutMs + static_cast<DWORD>(steps) * kChildMsPerStep);
     EXPECT_TRUE(child.Passed()) << child.Output;
+    const size_t summary = child.Output.find(kSummaryMark);
+    if (summary != std::string::npos)
+        std::printf("%s\n", child.Output.substr(summary, child.Output.find('\n', summary) - summary).c_str());
 }
 
 std::vector<std::string> ConfigNames(bool suite)

@@ -1,6 +1,6 @@
 #pragma once
-// A window's client area as it shows on the test display: BitBlt from its DC after the caller's
-// UpdateWindow, into 0x00RRGGBB pixels, top row first.
+// A window's client area (or the whole window) as it shows on the test display: BitBlt from its DC
+// after the caller's UpdateWindow, into 0x00RRGGBB pixels, top row first.
 
 #include <windows.h>
 
@@ -22,13 +22,12 @@ struct WindowPixels {
     }
 };
 
-inline WindowPixels CaptureWindow(HWND window)
+// The width × height pixels at a DC's origin.
+inline WindowPixels CaptureDc(HDC dc, int width, int height)
 {
     WindowPixels out;
-    RECT client{};
-    GetClientRect(window, &client);
-    out.Width = client.right;
-    out.Height = client.bottom;
+    out.Width = width;
+    out.Height = height;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = out.Width;
@@ -37,7 +36,6 @@ inline WindowPixels CaptureWindow(HWND window)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height);
-    HDC dc = GetDC(window);
     HDC memory = CreateCompatibleDC(dc);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -51,6 +49,26 @@ inline WindowPixels CaptureWindow(HWND window)
         DeleteObject(bitmap);
     }
     DeleteDC(memory);
+    return out;
+}
+
+inline WindowPixels CaptureWindow(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    WindowPixels out = CaptureDc(dc, client.right, client.bottom);
+    ReleaseDC(window, dc);
+    return out;
+}
+
+// The whole window, its frame and scroll bars with the client.
+inline WindowPixels CaptureWindowWithFrame(HWND window)
+{
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    HDC dc = GetWindowDC(window);
+    WindowPixels out = CaptureDc(dc, outer.right - outer.left, outer.bottom - outer.top);
     ReleaseDC(window, dc);
     return out;
 }
