@@ -55,8 +55,10 @@ void TextView::PaintCaret(HDC dc, const PaintFrame& f)
     const std::uint64_t at = VimCursor();
     const int len = CharLenAt(at);
     if (len == 0 || Doc->Text[at] == L'\t') return;
+    // Clipped to the block: a glyph that reaches past its cell would leave pixels outside the
+    // cell that a move of the block repaints.
     DrawTextIn(dc, std::wstring_view(Doc->Text.data() + at, static_cast<size_t>(len)), rect, f.Colors->Background,
-               Owner->Ui.EditorFonts[0].Get(), DT_SINGLELINE | DT_NOCLIP);
+               Owner->Ui.EditorFonts[0].Get(), DT_SINGLELINE);
 }
 
 void TextView::PaintGutter(HDC dc, const PaintFrame& f)

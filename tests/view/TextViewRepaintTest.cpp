@@ -415,6 +415,28 @@ TEST_F(RepaintTest, VimKeysThatSyncTheCursorRepaintTheBlock)
     w.Viewer.VimMode = false;
 }
 
+// The vim block draws its character inside its cell: a glyph that reaches past its cell leaves
+// nothing behind when the block moves on. Glyphs of several shapes, at sizes where they overhang.
+TEST_F(RepaintTest, TheVimBlockLeavesNothingBehind)
+{
+    // A word each, so that w takes the block two cells on, past the cell beside it.
+    const std::wstring glyphs = L"# @ W % & m w _ M Q f j { } ( ) g y";
+    w.Viewer.VimMode = true;
+    for (const std::int32_t size : {90, 140, 200}) {
+        w.Viewer.Ui.EffectiveFontSize = size;
+        w.Viewer.Ui.Create(w.Viewer.MainWindow, false);
+        w.Show(glyphs + L"\n" + glyphs + L"\n", BraceCode());
+        w.View.VimReset();
+        for (size_t i = 0; i + 2 < glyphs.size(); i += 2) {
+            const std::string name = "off " + std::string(1, static_cast<char>(glyphs[i])) + " at " + std::to_string(size);
+            ExpectPaintOfChangeMatchesFullPaint([&] { SendMessageW(Window(), WM_CHAR, L'w', 0); }, name.c_str());
+        }
+    }
+    w.Viewer.VimMode = false;
+    w.Viewer.Ui.EffectiveFontSize = 100;
+    w.Viewer.Ui.Create(w.Viewer.MainWindow, false);
+}
+
 int g_paintVisits = 0;
 void CountPaints(FaultSite site)
 {
