@@ -45,7 +45,7 @@ void ReserveOutput(BeautifyStyle style, std::size_t inputLength, std::size_t lim
 
 } // namespace
 
-bool BeautifyText(const Lang& lang, std::wstring_view text, std::wstring& out, std::int32_t indent, int depth)
+bool BeautifyTextOrThrow(const Lang& lang, std::wstring_view text, std::wstring& out, std::int32_t indent, int depth)
 {
     out.clear();
     const BeautifyStyle style = lang.BeautifyStyle;
@@ -63,8 +63,12 @@ bool BeautifyText(const Lang& lang, std::wstring_view text, std::wstring& out, s
         }
         complete = !w.Overflowed;
     } catch (const std::bad_alloc&) {
-        // Out of memory on a huge text is a text shown plain, not a failed host.
+        std::wstring().swap(out);
+        throw;
     } catch (const std::length_error&) {
+        // A result longer than a string can hold does not fit either.
+        std::wstring().swap(out);
+        throw std::bad_alloc();
     }
     if (!complete) {
         std::wstring().swap(out);
@@ -74,6 +78,16 @@ bool BeautifyText(const Lang& lang, std::wstring_view text, std::wstring& out, s
     // of the input, so every line end at the very end goes.
     while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
     return true;
+}
+
+bool BeautifyText(const Lang& lang, std::wstring_view text, std::wstring& out, std::int32_t indent, int depth)
+{
+    try {
+        return BeautifyTextOrThrow(lang, text, out, indent, depth);
+    } catch (const std::bad_alloc&) {
+        // Out of memory on a huge text is a text shown plain, not a failed host.
+        return false;
+    }
 }
 
 } // namespace orlix

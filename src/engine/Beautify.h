@@ -20,5 +20,9 @@ constexpr int kMaxEmbedDepth = 8;
 // levels above this call; only the beautifiers themselves pass it.
 bool BeautifyText(const Lang& lang, std::wstring_view text, std::wstring& out, std::int32_t indent,
                   int depth = 0);
+// As BeautifyText, except that running out of memory throws std::bad_alloc (out is then empty):
+// the viewer tells a text that has no formatted view from one whose formatted view did not fit.
+bool BeautifyTextOrThrow(const Lang& lang, std::wstring_view text, std::wstring& out, std::int32_t indent,
+                         int depth = 0);
 
 } // namespace orlix

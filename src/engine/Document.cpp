@@ -133,9 +133,9 @@ std::int64_t CellsOf(const wchar_t* t, size_t from, size_t to, size_t n, int tab
 
 void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
 {
-    if (text.size() > kMaxUnits) throw std::bad_alloc();
     Revision = NextRevision();
     Text = std::move(text);
+    if (Text.size() > kMaxUnits) throw std::bad_alloc();
     if (tabWidth < 1) tabWidth = 1;
     tabWidth_ = tabWidth;
     LineStarts.clear();
@@ -233,18 +233,35 @@ const std::vector<std::int32_t>& Document::LineWidths() const
     return widths_;
 }
 
-void Document::MeasureWidths(int tabWidth)
+MeasuredWidths Document::MeasureWidthsFor(int tabWidth) const
+{
+    MeasuredWidths measured;
+    measured.TabWidth = std::max(tabWidth, 1);
+    if (!FontDependentWidths) return measured;
+    const wchar_t* t = Text.c_str();
+    const size_t n = Text.size();
+    const bool kept = !widths_.empty();
+    if (kept) measured.Lines.reserve(LineStarts.size());
+    for (std::int32_t line = 0; line < LineCount(); ++line) {
+        const size_t start = LineStarts[static_cast<size_t>(line)];
+        const std::int32_t w =
+            Saturated(CellsOf(t, start, start + static_cast<size_t>(LineLength(line)), n, measured.TabWidth));
+        measured.Widest = std::max(measured.Widest, w);
+        if (kept) measured.Lines.push_back(w);
+    }
+    return measured;
+}
+
+void Document::TakeWidths(MeasuredWidths&& measured) noexcept
 {
     if (!FontDependentWidths) return;
     Revision = NextRevision();
-    if (tabWidth < 1) tabWidth = 1;
-    tabWidth_ = tabWidth;
-    const bool kept = !widths_.empty();
-    std::vector<std::int32_t>().swap(widths_);
-    WidestLine = 0;
-    for (std::int32_t line = 0; line < LineCount(); ++line) WidestLine = std::max(WidestLine, LineWidth(line));
-    if (kept) LineWidths();
+    tabWidth_ = measured.TabWidth;
+    WidestLine = measured.Widest;
+    widths_.swap(measured.Lines);
 }
+
+void Document::MeasureWidths(int tabWidth) { TakeWidths(MeasureWidthsFor(tabWidth)); }
 
 std::int32_t Document::LineFromOffset(std::uint64_t offset) const
 {

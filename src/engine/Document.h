@@ -35,6 +35,13 @@ struct LineBreakKinds {
     std::uint64_t CrLf = 0, Cr = 0, Lf = 0;
 };
 
+// Widths measured for another font, aside from the Document they belong to (MeasureWidthsFor).
+struct MeasuredWidths {
+    int TabWidth = 1;
+    std::int32_t Widest = 0;
+    std::vector<std::int32_t> Lines;  // empty unless the Document keeps every line's width
+};
+
 struct Document {
     // Offsets are 32-bit to halve the line index; SetText declines longer texts as out of memory.
     static constexpr std::uint64_t kMaxUnits = 0xFFFFFFFFull;
@@ -59,12 +66,18 @@ struct Document {
     Document& operator=(Document&& other) noexcept;
 
     // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF. Throws bad_alloc for
-    // a text beyond kMaxUnits.
+    // a text beyond kMaxUnits and when memory runs out; Text then still holds the text, so that
+    // a caller can give it back to where it came from.
     void SetText(std::wstring text, const Lang& lang, int tabWidth);
 
     // Measures WidestLine (and the kept widths) again after the font changed; nothing else
-    // changes, and a text whose widths cannot depend on the font is not read.
+    // changes, and a text whose widths cannot depend on the font is not read. When memory runs
+    // out the former widths stay.
     void MeasureWidths(int tabWidth);
+    // The same in two steps, so that several Documents change together or not at all: the
+    // widths measured for the font now bound, then taken in.
+    MeasuredWidths MeasureWidthsFor(int tabWidth) const;
+    void TakeWidths(MeasuredWidths&& measured) noexcept;
 
     std::int32_t LineCount() const { return static_cast<std::int32_t>(LineStarts.size()); }
     const wchar_t* LineText(std::int32_t line) const { return Text.c_str() + LineStarts[line]; }

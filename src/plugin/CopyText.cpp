@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace orlix {
 namespace {
@@ -131,14 +132,17 @@ void SetClipboardAllocator(ClipboardAllocator allocator) { Allocator() = std::mo
 
 void SetClipboardWriter(ClipboardWriter writer) { Writer() = std::move(writer); }
 
-bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth)
+bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth, bool* noMemory)
 {
+    if (noMemory) *noMemory = false;
     if (selected.empty()) return false;
     const std::size_t size = ConvertedSize(selected, startsAtLineStart, tabWidth);
-    return HandOver(owner, FilledBlock(size, [&](wchar_t* p) {
+    GlobalMemory block = FilledBlock(size, [&](wchar_t* p) {
         Write write{p};
         ConvertSelection(selected, startsAtLineStart, tabWidth, write);
-    }));
+    });
+    if (noMemory) *noMemory = !block.Valid();
+    return HandOver(owner, std::move(block));
 }
 
 }  // namespace orlix

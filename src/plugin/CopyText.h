@@ -18,8 +18,10 @@ std::wstring ClipboardText(std::wstring_view selected, bool startsAtLineStart, i
 // Puts ClipboardText (selected, startsAtLineStart, tabWidth) on the clipboard as CF_UNICODETEXT
 // for owner, converted straight into the clipboard's block. The block is allocated and filled
 // before the clipboard is opened and emptied, so a failed allocation leaves the old content;
-// empty text leaves it too. False when nothing was set.
-bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth);
+// empty text leaves it too. False when nothing was set; noMemory, when given, then tells whether
+// the block could not be had.
+bool CopyToClipboard(HWND owner, std::wstring_view selected, bool startsAtLineStart, int tabWidth,
+                     bool* noMemory = nullptr);
 
 // Replaces GlobalAlloc for the clipboard block (tests make it fail); empty restores it.
 using ClipboardAllocator = std::function<HGLOBAL(UINT flags, SIZE_T bytes)>;

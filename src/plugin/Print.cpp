@@ -3,6 +3,7 @@
 #include "plugin/Printing.h"
 #include "plugin/Viewer.h"
 #include "uilang/FilePaths.h"
+#include "view/FaultHook.h"
 #include "view/UiResources.h"
 #include "view/WinHandles.h"
 
@@ -10,6 +11,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <new>
 
 namespace orlix {
 
@@ -105,21 +107,28 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
     const std::uint64_t size = doc.Text.size();
     job->SelectionStart = std::min(selectionStart, size);
     job->SelectionEnd = std::min(selectionEnd, size);
+    FaultPoint(FaultSite::Build);
     return job;
 }
 
 int Viewer::PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins, std::uint64_t selectionStart,
                     std::uint64_t selectionEnd)
 {
+    ClearMemoryNotice();
     std::unique_ptr<PrintJob> job;
     try {
         job = MakePrintJob(std::move(printer), flags, margins, selectionStart, selectionEnd);
+    } catch (const std::bad_alloc&) {
+        ShowMemoryNotice();
+        return 1;
     } catch (...) {
         return 1;
     }
     BusyScope busy(*this);
     const int result = RunJob(*job, busy);
-    return busy.Gone() ? 1 : result;
+    if (busy.Gone()) return 1;
+    if (job->OutOfMemory) ShowMemoryNotice();
+    return result;
 }
 
 int Viewer::RunJob(PrintJob& job, const BusyScope& busy)

@@ -3,11 +3,13 @@
 
 #include "engine/GlyphWidthCache.h"
 #include "engine/Tokenizer.h"
+#include "view/FaultHook.h"
 #include "view/UiResources.h"
 #include "view/WinHandles.h"
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <vector>
 
 namespace orlix {
@@ -200,6 +202,7 @@ void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
     const wchar_t* text = doc.LineText(line);
     const int length = doc.LineLengths[line];
     styles_.assign(static_cast<std::size_t>(length), 0);
+    FaultPoint(FaultSite::Build);
     LineState state = static_cast<std::size_t>(line) < doc.LineStates.size() ? doc.LineStates[line] : LineState{};
     TokenizeLineWithRules(*job_.Language, text, length, state, styles_.data());
 
@@ -335,8 +338,11 @@ int Viewer::PrintPages(PrintJob& job)
     int result = 1;
     try {
         result = Render(job);
+    } catch (const std::bad_alloc&) {
+        // Out of memory for a line's buffers: the job fails, the host lives on.
+        job.OutOfMemory = true;
+        result = 1;
     } catch (...) {
-        // Out of memory for a row's buffers: the job fails, the host lives on.
         result = 1;
     }
     job.Printer.reset();

@@ -58,6 +58,7 @@ struct PrintJob {
 
     std::atomic<bool> Stop{false};  // the viewer's window went: no more pages
     std::atomic<int> Result{1};     // PrintPages' answer, 1 until the worker sets it
+    bool OutOfMemory = false;       // set by the worker before its answer; read once it has ended
 };
 
 // The worker's body: Viewer::PrintPages on the job, its result stored in the job.

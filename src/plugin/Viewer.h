@@ -58,19 +58,29 @@ public:
     int IndentWidth() const;
     HWND TextWindow() const { return View.Window(); }
 
-    // Operations (ViewerOperations.cpp).
+    // Operations (ViewerOperations.cpp). Each builds what it will show before it shows it: when
+    // memory runs out the viewer shows exactly what it showed before (text, line index, language,
+    // encoding, top line, settings), and one the user asked for puts the memory notice in the
+    // status bar.
     // Reads the settings and creates the main and the text window inside the host's window;
     // false when the main window could not be made (the caller then frees the viewer).
     bool Create(HWND host, std::int32_t showFlags);
-    // Shows a loaded file; its text is taken over.
+    // Shows a loaded file; its text is taken over. Throws when memory runs out before the file
+    // is shown, the former file still shown; a formatted view that does not fit leaves the new
+    // file shown plain, with the notice.
     void SetFile(LoadedFile&& file, const std::wstring& path);
-    void RebuildDocuments(bool keepTopLine);
+    // Both Documents built anew from the plain text for the active Lang and tab width; false, with
+    // the notice, when memory runs out.
+    bool RebuildDocuments(bool keepTopLine);
     void SetLang(LangPtr lang);
     void ReloadWithCodePage(std::int32_t codePage);
     void SetFormatted(bool on);
     void SetWrap(bool on);
     void SetMinimap(bool on);
     void SetZoom(std::int32_t percent) override;
+    // The editor font (face, size in tenths of a point) at the zoom, the Documents measured again
+    // for it, and the settings saved.
+    void TakeFont(std::wstring face, std::int32_t tenths, std::int32_t zoom);
     bool IsDark() const;
     // The light or dark Scheme the settings name, else the first of that darkness, else the
     // built-in one.
@@ -138,6 +148,10 @@ public:
     // Puts the selection on the clipboard as text with CR LF line ends; nothing without one.
     void CopySelection();
 
+    // The notice of an operation the user asked for that ran out of memory, shown first in the
+    // status bar until the next operation or file.
+    bool MemoryNoticeShown() const { return MemoryNotice; }
+
     // One request to the plain or, with SearchRegex, the regular-expression search of the view.
     bool FindOnce(const wchar_t* text, std::uint32_t flags);
     // Every search of the plugin: from the caret or selection, and with find first over again
@@ -174,12 +188,22 @@ private:
     friend struct test::ViewerTestAccess;  // the tests' one way to the state below
 
     // The helpers of the operations (ViewerOperations.cpp, ViewerCommands.cpp, ViewerBars.cpp).
-    void DropFormatted();
-    // Formats the plain text into a new FormattedDocument; when the formatter declines or memory
-    // runs out, the plain Document stays the one shown.
-    void BuildFormatted();
-    // Both Documents made anew from the plain text, the top line kept when asked.
-    void Rebuild(std::wstring text, bool keepTopLine);
+    // The formatted Document of plain for the active Lang, its widths measured for the layout;
+    // null when the formatter declines. Throws when memory runs out.
+    std::shared_ptr<Document> MakeFormatted(const Document& plain) const;
+    // The widths a wrapped layout of the Document needs, measured before it is shown wrapped.
+    void MeasureForLayout(const Document& doc, bool wrap) const;
+    // Formats the plain text into FormattedDocument; when the formatter declines the plain
+    // Document stays the one shown. False, with the notice, when memory runs out.
+    bool BuildFormatted();
+    // Both Documents made anew from text (taken over), shown with the top line kept when asked.
+    // When memory runs out nothing changes, text goes back to home when given, and the notice
+    // shows: false.
+    bool Rebuild(std::wstring&& text, bool keepTopLine, std::wstring* home);
+    // ApplyAppearance, with the Documents measured again for a new font only when asked.
+    void ApplyLooks(bool hostDark, bool remeasure);
+    void ShowMemoryNotice();
+    void ClearMemoryNotice();
     // Wrap and minimap change the rows; the caret goes to the former top line, in view.
     void SwitchRows(bool& setting, bool on, bool goToTopLine);
     bool RepeatSearch(bool backward);
@@ -193,6 +217,7 @@ private:
     bool HostDark = false;     // the host asked for dark mode
     bool SearchShown = false;  // the on-demand search field is open
     bool RegexError = false;   // the last regular-expression pattern was invalid
+    bool MemoryNotice = false; // an operation the user asked for ran out of memory
 
 public:
     TextView View;  // the text window, which the shell and the exports drive

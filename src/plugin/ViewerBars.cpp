@@ -219,9 +219,13 @@ std::wstring Viewer::LeftStatusText() const
             if (FormattedShown()) text += UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted");
         }
     }
-    const std::wstring vim = View.VimStatusText();
-    if (vim.empty()) return text;
-    return text.empty() ? vim : vim + kStatusSeparator + text;
+    // The vim state goes in front, and the memory notice before everything.
+    const auto lead = [&text](const std::wstring& first) {
+        if (!first.empty()) text = text.empty() ? first : first + kStatusSeparator + text;
+    };
+    lead(View.VimStatusText());
+    if (MemoryNotice) lead(UiText(L"Nicht genug Arbeitsspeicher", L"Not enough memory"));
+    return text;
 }
 
 std::wstring Viewer::RightStatusText() const

@@ -13,6 +13,7 @@
 #include "view/WindowClasses.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orlix {
 
@@ -242,11 +243,13 @@ bool Viewer::Run(CommandId command)
         return true;
     case CommandId::TabWidth2:
     case CommandId::TabWidth4:
-    case CommandId::TabWidth8:
-        TabWidth = command == CommandId::TabWidth2 ? 2 : command == CommandId::TabWidth4 ? 4 : 8;
-        SaveSettings();
-        RebuildDocuments(true);
+    case CommandId::TabWidth8: {
+        const std::int32_t former = std::exchange(
+            TabWidth, command == CommandId::TabWidth2 ? 2 : command == CommandId::TabWidth4 ? 4 : 8);
+        if (RebuildDocuments(true)) SaveSettings();
+        else TabWidth = former;
         return true;
+    }
     case CommandId::ThemeAuto:
     case CommandId::ThemeLight:
     case CommandId::ThemeDark:

@@ -27,7 +27,11 @@ void Viewer::CopySelection()
         const auto after = std::upper_bound(starts.begin(), starts.end(), start);
         lineStart = after != starts.begin() && *(after - 1) == start;
     }
-    CopyToClipboard(MainWindow, std::wstring_view(doc->Text).substr(start, count), lineStart, tabWidth);
+    // The clipboard's own refusals pass silently; a copy too large for memory is told.
+    bool noMemory = false;
+    CopyToClipboard(MainWindow, std::wstring_view(doc->Text).substr(start, count), lineStart, tabWidth, &noMemory);
+    if (noMemory) ShowMemoryNotice();
+    else ClearMemoryNotice();
 }
 
 }  // namespace orlix

@@ -138,15 +138,11 @@ void Viewer::ChooseEditorFont()
     }
     if (!chosen) return;
     font.lfFaceName[std::size(font.lfFaceName) - 1] = L'\0';
-    Ui.FontName = font.lfFaceName;
-    if (choice.iPointSize > 0) {
-        const std::int32_t tenths = std::clamp<std::int32_t>(choice.iPointSize, kMinFontTenths, kMaxFontTenths);
-        FontSize = tenths;
-        Ui.EffectiveFontSize = tenths;
-        Zoom = kZoomAfterFontChoice;
-    }
-    SaveSettings();
-    ApplyAppearance(HostDark);
+    if (choice.iPointSize > 0)
+        TakeFont(font.lfFaceName, std::clamp<std::int32_t>(choice.iPointSize, kMinFontTenths, kMaxFontTenths),
+                 kZoomAfterFontChoice);
+    else
+        TakeFont(font.lfFaceName, FontSize, Zoom);
 }
 
 void Viewer::ShowDefinitionErrors()

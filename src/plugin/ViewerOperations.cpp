@@ -5,6 +5,8 @@
 #include "engine/Beautify.h"
 #include "plugin/ListerApi.h"
 #include "plugin/Settings.h"
+#include "uilang/SystemHandles.h"
+#include "uilang/UiText.h"
 #include "view/FaultHook.h"
 #include "view/WindowClasses.h"
 
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace orlix {
 
@@ -42,12 +46,46 @@ private:
     HCURSOR previous_;
 };
 
-// The widths measured again with the new font, in a copy while a print job holds the Document.
-void Remeasure(std::shared_ptr<Document>& doc, int tabWidth)
+// A Document's widths for a new font, measured aside and then taken in: in a copy while a print
+// job holds the Document, else in the Document itself.
+class Remeasure {
+public:
+    Remeasure(const std::shared_ptr<Document>& doc, int tabWidth)
+    {
+        if (!doc->FontDependentWidths) return;
+        if (doc.use_count() > 1) {
+            copy_ = std::make_shared<Document>(*doc);
+            copy_->MeasureWidths(tabWidth);
+        } else {
+            widths_ = doc->MeasureWidthsFor(tabWidth);
+        }
+    }
+    void Apply(std::shared_ptr<Document>& doc) noexcept
+    {
+        if (copy_) doc = std::move(copy_);
+        else doc->TakeWidths(std::move(widths_));
+    }
+
+private:
+    std::shared_ptr<Document> copy_;
+    MeasuredWidths widths_;
+};
+
+// The file read and decoded again as at its load, with the code page forced (0: detected), in
+// blocks: its bytes and its whole text are never held together. False when it can no longer be
+// read; running out of memory throws.
+bool DecodeFileAgain(const std::wstring& path, std::int32_t codePage, std::wstring& text, std::wstring& encoding)
 {
-    if (!doc->FontDependentWidths) return;
-    if (doc.use_count() > 1) doc = std::make_shared<Document>(*doc);
-    doc->MeasureWidths(tabWidth);
+    const FileHandle file(OpenForReading(path));
+    if (!file.Valid()) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size)) return false;
+    const std::int64_t want = std::clamp<std::int64_t>(size.QuadPart, 0, kReloadCap);
+    FileByteSource source(file.Get(), static_cast<std::uint64_t>(want));
+    if (!source.Restart()) return false;
+    const unsigned flags = kDecodeDropLeadingMark | (size.QuadPart > want ? kDecodeCutAtCap : 0u);
+    return DecodeBlocks(source, static_cast<std::size_t>(want), text, encoding, static_cast<std::uint32_t>(codePage),
+                        ReadFlagSetting(SettingId::DetectEncoding), DefaultCodePageFor(path), flags);
 }
 
 void GiveScrollBarTheme(HWND textWindow, bool dark)
@@ -121,6 +159,7 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     const LangPtr shownLang = file.Lang ? file.Lang : PlainTextLang();
     plain->SetText(std::move(file.Text), *shownLang, TabWidthFor(shownLang.get(), TabWidth));
     FaultPoint(FaultSite::SetFile);
+    MeasureForLayout(*plain, Wrap);
 
     View.SetDocument(nullptr, false);
     PlainDocument = std::move(plain);
@@ -132,91 +171,161 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     ChosenCodePage = 0;
     ActiveLang = std::move(file.Lang);
     ActiveScheme = std::move(scheme);
+    MemoryNotice = false;
     Ui.Tight = tight;
     Ui.UpdateLineHeight();
+    // The former file's Documents are gone by now, which leaves the most room for this one.
     if (Formatted) BuildFormatted();
     View.SetDocument(&ShownDocument(), false);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
     Layout();
 }
 
-void Viewer::DropFormatted()
+void Viewer::ShowMemoryNotice()
 {
-    FormattedBuilt = false;
-    FormattedDocument = std::make_shared<Document>();
-}
-
-void Viewer::BuildFormatted()
-{
-    try {
-        // The former one goes first: two formatted texts of a huge file may not fit.
-        DropFormatted();
-        if (!FormatterApplies()) return;
-        std::wstring formatted;
-        if (!BeautifyText(*ActiveLang, PlainDocument->Text, formatted, IndentWidth())) return;
-        auto doc = std::make_shared<Document>();
-        doc->SetText(std::move(formatted), *ActiveLang, IndentWidth());
-        FormattedDocument = std::move(doc);
-        FormattedBuilt = true;
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-void Viewer::Rebuild(std::wstring text, bool keepTopLine)
-{
-    WaitCursor wait;
-    TextView& view = View;
-    const bool keep = keepTopLine && view.ShownDoc();
-    const std::int32_t topLine = keep ? view.TopLine() : 0;
-    auto plain = std::make_shared<Document>();
-    plain->SetText(std::move(text), *ShownLang(), IndentWidth());
-    PlainDocument = std::move(plain);
-    if (Formatted) BuildFormatted();
-    else DropFormatted();
-    view.SetDocument(&ShownDocument(), false);
-    if (keep) view.ScrollToLine(topLine);
+    MemoryNotice = true;
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
-void Viewer::RebuildDocuments(bool keepTopLine)
+void Viewer::ClearMemoryNotice()
 {
-    // The text is taken over unless a print job holds it too.
-    std::wstring text = PlainDocument.use_count() == 1 ? std::move(PlainDocument->Text) : PlainDocument->Text;
-    Rebuild(std::move(text), keepTopLine);
+    if (!MemoryNotice) return;
+    MemoryNotice = false;
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void Viewer::MeasureForLayout(const Document& doc, bool wrap) const
+{
+    if (!wrap) return;
+    doc.LineWidths();
+    FaultPoint(FaultSite::Build);
+}
+
+std::shared_ptr<Document> Viewer::MakeFormatted(const Document& plain) const
+{
+    std::wstring formatted;
+    if (!BeautifyTextOrThrow(*ActiveLang, plain.Text, formatted, IndentWidth())) return nullptr;
+    FaultPoint(FaultSite::Build);
+    auto doc = std::make_shared<Document>();
+    doc->SetText(std::move(formatted), *ActiveLang, IndentWidth());
+    FaultPoint(FaultSite::Build);
+    MeasureForLayout(*doc, Wrap);
+    return doc;
+}
+
+bool Viewer::BuildFormatted()
+{
+    if (!FormatterApplies()) return true;
+    std::shared_ptr<Document> doc;
+    try {
+        doc = MakeFormatted(*PlainDocument);
+    } catch (const std::bad_alloc&) {
+        ShowMemoryNotice();
+        return false;
+    }
+    if (!doc) return true;
+    FormattedDocument = std::move(doc);
+    FormattedBuilt = true;
+    return true;
+}
+
+bool Viewer::Rebuild(std::wstring&& text, bool keepTopLine, std::wstring* home)
+{
+    WaitCursor wait;
+    std::shared_ptr<Document> plain, formatted;
+    bool built = false;
+    try {
+        plain = std::make_shared<Document>();
+        plain->SetText(std::move(text), *ShownLang(), IndentWidth());
+        FaultPoint(FaultSite::Build);
+        MeasureForLayout(*plain, Wrap);
+        if (Formatted && FormatterApplies()) formatted = MakeFormatted(*plain);
+        built = formatted != nullptr;
+        if (!formatted) formatted = std::make_shared<Document>();
+    } catch (const std::bad_alloc&) {
+        // SetText keeps the text it was given when it fails.
+        std::wstring& kept = plain ? plain->Text : text;
+        if (home && home != &kept) *home = std::move(kept);
+        ShowMemoryNotice();
+        return false;
+    }
+    // Nothing below allocates: the view's layout reuses its row table, and degrades without one.
+    TextView& view = View;
+    const bool keep = keepTopLine && view.ShownDoc();
+    const std::int32_t topLine = keep ? view.TopLine() : 0;
+    PlainDocument = std::move(plain);
+    FormattedDocument = std::move(formatted);
+    FormattedBuilt = built;
+    view.SetDocument(&ShownDocument(), false);
+    if (keep) view.ScrollToLine(topLine);
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    return true;
+}
+
+bool Viewer::RebuildDocuments(bool keepTopLine)
+{
+    ClearMemoryNotice();
+    // The text moves into the new Document, and back when the rebuild fails; a print job that
+    // shares the shown one reads it meanwhile, so then it is copied.
+    if (PlainDocument.use_count() == 1) return Rebuild(std::move(PlainDocument->Text), keepTopLine, &PlainDocument->Text);
+    std::wstring copy;
+    try {
+        copy = PlainDocument->Text;
+    } catch (const std::bad_alloc&) {
+        ShowMemoryNotice();
+        return false;
+    }
+    return Rebuild(std::move(copy), keepTopLine, nullptr);
 }
 
 void Viewer::SetLang(LangPtr lang)
 {
     if (!lang || lang == ActiveLang) return;
-    ActiveLang = std::move(lang);
-    RebuildDocuments(true);
+    LangPtr former = std::exchange(ActiveLang, std::move(lang));
+    if (!RebuildDocuments(true)) {
+        ActiveLang = std::move(former);
+        return;
+    }
     Layout();
 }
 
 void Viewer::ReloadWithCodePage(std::int32_t codePage)
 {
     if (FilePath.empty()) return;
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(FilePath, bytes, kReloadCap)) return;
+    ClearMemoryNotice();
     std::wstring text, encoding;
-    DecodeText(bytes, text, encoding, static_cast<std::uint32_t>(codePage), ReadFlagSetting(SettingId::DetectEncoding),
-               DefaultCodePageFor(FilePath), kDecodeDropLeadingMark);
-    bytes = {};
+    try {
+        // A file that can no longer be read changes nothing.
+        if (!DecodeFileAgain(FilePath, codePage, text, encoding)) return;
+        FaultPoint(FaultSite::Build);
+    } catch (const std::bad_alloc&) {
+        ShowMemoryNotice();
+        return;
+    }
+    if (!Rebuild(std::move(text), true, nullptr)) return;
     EncodingName = std::move(encoding);
     ChosenCodePage = codePage;
-    Rebuild(std::move(text), true);
     Layout();
 }
 
 void Viewer::SetFormatted(bool on)
 {
     if (!FormatterApplies()) return;
+    ClearMemoryNotice();
+    {
+        WaitCursor wait;
+        if (on && !FormattedBuilt && !BuildFormatted()) return;
+        // The Document to show is measured for the layout before it is shown.
+        const Document& shown = on && FormattedBuilt ? *FormattedDocument : *PlainDocument;
+        try {
+            MeasureForLayout(shown, Wrap);
+        } catch (const std::bad_alloc&) {
+            ShowMemoryNotice();
+            return;
+        }
+    }
     Formatted = on;
     SaveSettings();
-    if (on && !FormattedBuilt) {
-        WaitCursor wait;
-        BuildFormatted();
-    }
     View.SetDocument(&ShownDocument(), false);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
@@ -231,16 +340,48 @@ void Viewer::SwitchRows(bool& setting, bool on, bool goToTopLine)
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
-void Viewer::SetWrap(bool on) { SwitchRows(Wrap, on, true); }
+void Viewer::SetWrap(bool on)
+{
+    ClearMemoryNotice();
+    try {
+        MeasureForLayout(ShownDocument(), on);
+    } catch (const std::bad_alloc&) {
+        ShowMemoryNotice();
+        return;
+    }
+    SwitchRows(Wrap, on, true);
+}
 
 void Viewer::SetMinimap(bool on) { SwitchRows(Minimap, on, Wrap); }
 
 void Viewer::SetZoom(std::int32_t percent)
 {
-    Zoom = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent);
+    TakeFont(Ui.FontName, FontSize, std::clamp(percent, kMinZoomPercent, kMaxZoomPercent));
+}
+
+void Viewer::TakeFont(std::wstring face, std::int32_t tenths, std::int32_t zoom)
+{
+    ClearMemoryNotice();
+    std::wstring formerFace = Ui.FontName;
+    const std::int32_t formerTenths = FontSize;
+    const std::int32_t formerZoom = Zoom;
+    Ui.FontName = std::move(face);
+    FontSize = tenths;
+    Zoom = zoom;
     Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
+    try {
+        ApplyLooks(HostDark, true);
+    } catch (const std::bad_alloc&) {
+        // The former font again; the Documents still hold its widths.
+        Ui.FontName = std::move(formerFace);
+        FontSize = formerTenths;
+        Zoom = formerZoom;
+        Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
+        ApplyLooks(HostDark, false);
+        ShowMemoryNotice();
+        return;
+    }
     SaveSettings();
-    ApplyAppearance(HostDark);
 }
 
 SchemePtr Viewer::ChosenScheme(bool dark) const { return FindScheme(dark ? DarkScheme : LightScheme, dark); }
@@ -262,7 +403,9 @@ bool Viewer::IsDark() const
     return status == ERROR_SUCCESS && value == 0;
 }
 
-void Viewer::ApplyAppearance(bool hostDark)
+void Viewer::ApplyAppearance(bool hostDark) { ApplyLooks(hostDark, true); }
+
+void Viewer::ApplyLooks(bool hostDark, bool remeasure)
 {
     HostDark = hostDark;
     const bool dark = IsDark();
@@ -274,18 +417,23 @@ void Viewer::ApplyAppearance(bool hostDark)
     // Only widths in cells depend on the font, and only for characters from U+0300 up: line
     // states, the formatted text, selection, folds and the top line stay.
     const std::int32_t topLine = View.ShownDoc() ? View.TopLine() : 0;
-    if (Ui.FontChanged) {
+    if (Ui.FontChanged && remeasure) {
+        // Both measured before either changes: when memory runs out, both keep the former widths.
+        Remeasure plainWidths(PlainDocument, IndentWidth());
+        std::optional<Remeasure> formattedWidths;
+        if (FormattedBuilt) formattedWidths.emplace(FormattedDocument, IndentWidth());
+        FaultPoint(FaultSite::Build);
         const Document* plain = PlainDocument.get();
         const Document* formatted = FormattedDocument.get();
-        Remeasure(PlainDocument, IndentWidth());
-        if (FormattedBuilt) Remeasure(FormattedDocument, IndentWidth());
+        plainWidths.Apply(PlainDocument);
+        if (formattedWidths) formattedWidths->Apply(FormattedDocument);
         if (View.ShownDoc() == plain && plain != PlainDocument.get()) View.FollowDocument(PlainDocument.get());
         if (View.ShownDoc() == formatted && formatted != FormattedDocument.get())
             View.FollowDocument(FormattedDocument.get());
     }
     Layout();
     View.Relayout();
-    if (Ui.FontChanged && View.ShownDoc()) View.ScrollToLine(topLine);
+    if (Ui.FontChanged && remeasure && View.ShownDoc()) View.ScrollToLine(topLine);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 

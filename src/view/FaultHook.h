@@ -10,6 +10,8 @@ enum class FaultSite {
     Paint,         // the text window's paint, inside its paint scope
     KeyCommand,    // a key bound to a viewer command, before the command runs
     SetFile,       // a new file, once its text is laid out and before it is shown
+    Build,         // each step of an operation that builds what the viewer will show (a text, a
+                   // Document, its widths), after the step and before anything is shown
 };
 
 using FaultHook = void (*)(FaultSite site);

@@ -244,11 +244,14 @@ void TextView::Relayout()
         }
         if (wrap || !HiddenRanges.empty()) {
             const auto lines = static_cast<size_t>(Doc->LineCount());
+            const std::int32_t* widths = nullptr;
             try {
                 if (g_failLayoutAllocation) {
                     g_failLayoutAllocation = false;
                     throw std::bad_alloc();
                 }
+                // Measured on first use: that may run out of memory as well.
+                if (wrap) widths = Doc->LineWidths().data();
                 RowStarts.resize(lines + 1);
             } catch (const std::bad_alloc&) {
                 // One row per line, folds dropped: the text stays readable.
@@ -258,7 +261,6 @@ void TextView::Relayout()
                 HiddenRanges.clear();
             }
             if (!RowStarts.empty()) {
-                const std::int32_t* widths = Doc->LineWidths().data();
                 std::int32_t* starts = RowStarts.data();
                 const std::int64_t w = WrapCells;
                 std::int64_t total = 0;
