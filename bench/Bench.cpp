@@ -4,6 +4,7 @@
 #include "BenchLangs.h"
 #include "BenchTiming.h"
 #include "HostBench.h"
+#include "LargeFileOperations.h"
 #include "ViewerBench.h"
 #include "VimCountBench.h"
 #include "Generators.h"
@@ -502,6 +503,8 @@ int wmain(int argc, wchar_t** argv)
         if (!wcscmp(argv[i], L"--open-peak") && i + 2 < argc) return RunOpenPeak(argv[i + 1], argv[i + 2]);
         if (!wcscmp(argv[i], L"--first-paint") && i + 2 < argc) return RunFirstPaint(argv[i + 1], argv[i + 2]);
         if (!wcscmp(argv[i], L"--first-parts") && i + 2 < argc) return RunFirstParts(argv[i + 1], argv[i + 2]);
+        if (!wcscmp(argv[i], L"--large-file-operations") && i + 1 < argc) return RunLargeFileOperations(_wtoi(argv[i + 1]));
+        if (!wcscmp(argv[i], L"--large-file-open") && i + 1 < argc) return RunLargeFileOpen(_wtoi(argv[i + 1]));
         if (!wcscmp(argv[i], L"--former") && i + 1 < argc) SetFormerPlugin(argv[++i]);
         if (!wcscmp(argv[i], L"--scale") && i + 1 < argc) g_scale = _wtof(argv[++i]);
         if (!wcscmp(argv[i], L"--only") && i + 1 < argc) {

@@ -6,7 +6,6 @@
 #include "plugin/ListerApi.h"
 #include "plugin/Settings.h"
 #include "uilang/SystemHandles.h"
-#include "uilang/UiText.h"
 #include "view/FaultHook.h"
 #include "view/WindowClasses.h"
 
