@@ -8,6 +8,7 @@
 #include "defs/LangChoice.h"
 #include "plugin/CopyText.h"
 #include "plugin/LoadFile.h"
+#include "uilang/PluginModule.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -27,11 +28,25 @@ constexpr std::size_t kPieceBytes = 16 * kMiB;
 // Lines printed: enough to run the job's buffers, few enough for a run of minutes.
 constexpr std::int32_t kPrintedLines = 2000;
 
-std::wstring GeneratedFile(int mib)
+std::wstring TempFile(const std::wstring& name)
 {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    const std::wstring path = std::wstring(folder) + L"orlix-large-" + std::to_wstring(mib) + L".c";
+    return folder + name;
+}
+
+// The shipped definitions, as the plugin loads them; the settings file is a temporary one.
+LangPtr LoadShippedDefinitions()
+{
+    LangPtr cpp = ShippedCppLang();
+    SetPluginModuleFile(TempFile(L"Orlix.wlx64"));
+    DeleteFileW(TempFile(L"Orlix.ini").c_str());  // every run starts from the defaults
+    return cpp;
+}
+
+std::wstring GeneratedFile(int mib)
+{
+    const std::wstring path = TempFile(L"orlix-large-" + std::to_wstring(mib) + L".c");
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     const std::string piece = BraceSource(kPieceBytes, "\n");
@@ -123,7 +138,7 @@ void Report(const char* name, const char* outcome, double seconds, const std::st
 
 int RunLargeFileOpen(int mib)
 {
-    ShippedCppLang();  // the shipped definitions, as the plugin loads them
+    LoadShippedDefinitions();
     const std::wstring path = GeneratedFile(mib);
     HostedViewer host(1024, 720);
     const char* why = "";
@@ -137,7 +152,7 @@ int RunLargeFileOpen(int mib)
 
 int RunLargeFileOperations(int mib)
 {
-    const LangPtr cpp = ShippedCppLang();
+    const LangPtr cpp = LoadShippedDefinitions();
     const std::wstring path = GeneratedFile(mib);
     HostedViewer host(1024, 720);
     if (!host.viewer || path.empty()) return 1;
