@@ -132,9 +132,9 @@ public:
     explicit OutOfMemoryViewer(bool formattedAndWrapped) : f_(800, 600)
     {
         EXPECT_TRUE(f_.created);
-        path_ = f_.Settings().Folder().Write(L"data.json", Utf8(JsonText()));
+        const std::wstring path = f_.Settings().Folder().Write(L"data.json", Utf8(JsonText()));
         Viewer& v = *f_.viewer;
-        v.SetFile(MakeLoadedFile(JsonText(), JsonLang(), L"UTF-8"), path_);
+        v.SetFile(MakeLoadedFile(JsonText(), JsonLang(), L"UTF-8"), path);
         if (formattedAndWrapped) {
             v.SetFormatted(true);
             v.SetWrap(true);
@@ -145,12 +145,10 @@ public:
         EXPECT_GT(v.View.TopLine(), 0);
     }
     Viewer& V() { return *f_.viewer; }
-    const std::wstring& Path() const { return path_; }
     ViewerWindowFixture& Fixture() { return f_; }
 
 private:
     ViewerWindowFixture f_;
-    std::wstring path_;
 };
 
 struct Operation {
@@ -215,7 +213,9 @@ TEST(OutOfMemory, EachStepOfEachOperationKeepsWhatIsShown)
                 EXPECT_EQ(after, before) << "step " << step << ":" << Differences(after, before);
             }
             // Every operation has a step that can fail, and with none failing it is done.
-            if (!formattedAndWrapped || op.BuildsWhenWrapped) EXPECT_GT(step, 1);
+            if (!formattedAndWrapped || op.BuildsWhenWrapped) {
+                EXPECT_GT(step, 1);
+            }
             ASSERT_LE(step, kMaxSteps);
             EXPECT_TRUE(op.Done(v, before));
             EXPECT_FALSE(v.MemoryNoticeShown());
