@@ -43,8 +43,9 @@ struct MeasuredWidths {
 };
 
 struct Document {
-    // Offsets are 32-bit to halve the line index; SetText declines longer texts as out of memory.
-    static constexpr std::uint64_t kMaxUnits = 0xFFFFFFFFull;
+    // Offsets are 32-bit to halve the line index, and a line's measure and tokenizer address its
+    // characters with an int: SetText declines longer texts as out of memory.
+    static constexpr std::uint64_t kMaxUnits = 0x7FFFFFFFull;
 
     std::wstring Text;
     std::vector<std::uint32_t> LineStarts;
