@@ -48,7 +48,8 @@ enum DecodeFlags : unsigned {
 // Decodes a file's bytes and names the encoding used ("UTF-16 LE", "UTF-16 BE", "UTF-8 BOM",
 // "UTF-8", "ASCII" or a code page's name). forcedCodePage 0 decides from the bytes; detect lets
 // 8-bit text pick a code page from its content; defaultCodePage 0 means the system's ANSI code
-// page. Always gives a text; only running out of memory throws.
+// page. Always gives a text; only running out of memory throws. The decoder that DecodeBlocks
+// runs over blocks, reading the bytes in place.
 void DecodeText(const std::uint8_t* bytes, std::size_t count, std::wstring& text, std::wstring& encoding,
                 std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags = 0);
 
@@ -61,6 +62,9 @@ public:
     virtual bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) = 0;
     // Back to the first byte; false when that cannot be done.
     virtual bool Restart() = 0;
+    // The most bytes the source gives from its start, UINT64_MAX when it cannot tell. Decoding
+    // stops reading 8-bit text early only within this bound.
+    virtual std::uint64_t Limit() const { return UINT64_MAX; }
 };
 
 // Bytes in memory as a source, given out in pieces of at most piece bytes.
@@ -74,6 +78,7 @@ public:
         at_ = 0;
         return true;
     }
+    std::uint64_t Limit() const override { return count_; }
 
 private:
     const std::uint8_t* bytes_;
@@ -85,11 +90,14 @@ constexpr std::size_t kDecodeBlockBytes = 128 * 1024;
 // The smallest block: more than the bytes a block may keep back for the next one.
 constexpr std::size_t kMinDecodeBlockBytes = 16;
 
-// DecodeText of everything the source gives, read and converted block by block: the bytes and
-// the whole text are never held together, and the text's storage, reserved once for
-// expectedBytes (the count the source is thought to hold), is written once. Only 8-bit text
-// whose UTF-8 attempt fails is read a second time, to convert it with its code page. The
-// decisions are DecodeText's to the byte. False when a read fails; text is then unspecified.
+// DecodeText of everything the source gives, read and converted block by block with the same
+// decoder: the bytes and the whole text are never held together, and the text's storage, reserved
+// once for expectedBytes (the count the source is thought to hold), is written once. Only 8-bit
+// text whose UTF-8 attempt fails is read a second time, to convert it with its code page, and
+// only a code page that the system does not describe as one of single or double bytes has its
+// bytes read whole. Text and name are DecodeText's to the unit, whatever the block size, the
+// pieces the source reads in and the expected size. False when a read fails; text is then
+// unspecified.
 bool DecodeBlocks(ByteSource& source, std::size_t expectedBytes, std::wstring& text, std::wstring& encoding,
                   std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
                   std::size_t blockBytes = kDecodeBlockBytes);
@@ -100,6 +108,7 @@ public:
     FileByteSource(void* file, std::uint64_t limit) : file_(file), limit_(limit), left_(limit) {}
     bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override;
     bool Restart() override;
+    std::uint64_t Limit() const override { return limit_; }
 
 private:
     void* file_;

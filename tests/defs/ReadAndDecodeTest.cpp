@@ -1,5 +1,7 @@
 // Reading a file and decoding it inside the text's own buffer must give exactly what reading the
-// bytes and DecodeText give.
+// bytes and DecodeText give, and both what the rules written out plainly give.
+#include "CorpusFiles.h"
+#include "ReferenceDecoding.h"
 #include "TempFolder.h"
 #include "defs/TextDecoding.h"
 
@@ -8,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orlix {
@@ -96,6 +102,11 @@ TEST(ReadAndDecodeFile, SameAsReadingThenDecoding)
         const unsigned flags = kDecodeDropLeadingMark | (cutA ? kDecodeCutAtCap : 0u);
         std::wstring expectedText, expectedEncoding;
         DecodeText(bytes, expectedText, expectedEncoding, c.forced, true, 1252, flags);
+        const test::ReferenceDecoding reference =
+            test::ReferenceDecode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  c.forced, true, 1252, flags);
+        EXPECT_EQ(expectedText, reference.Text) << c.name;
+        EXPECT_EQ(expectedEncoding, reference.Encoding) << c.name;
 
         std::wstring text = L"old", encoding;
         ASSERT_TRUE(ReadAndDecodeFile(path, c.cap, text, encoding, c.forced, true, 1252, kDecodeDropLeadingMark, &cutB))
@@ -177,6 +188,10 @@ TEST(DecodeBlocks, BoundariesChangeNothing)
             for (const bool detect : {false, true}) {
                 std::wstring expected, expectedName;
                 DecodeText(bytes, c.bytes.size(), expected, expectedName, c.forced, detect, c.defaultCodePage, flags);
+                const test::ReferenceDecoding reference =
+                    test::ReferenceDecode(c.bytes, c.forced, detect, c.defaultCodePage, flags);
+                ASSERT_EQ(Hex(expected), Hex(reference.Text)) << c.name << ", flags " << flags;
+                ASSERT_EQ(expectedName, reference.Encoding) << c.name << ", flags " << flags;
                 for (std::size_t block = kMinDecodeBlockBytes; block <= 48; ++block) {
                     for (const std::size_t piece : {std::size_t(1), std::size_t(5), SIZE_MAX}) {
                         MemoryByteSource source(bytes, c.bytes.size(), piece);
@@ -208,12 +223,242 @@ TEST(DecodeBlocks, RandomBytesAsDecodeText)
         const unsigned flags = round % 2 ? unsigned(kDecodeCutAtCap | kDecodeDropLeadingMark) : 0u;
         std::wstring expected, expectedName;
         DecodeText(b, bytes.size(), expected, expectedName, 0, false, 1252, flags);
+        const test::ReferenceDecoding reference = test::ReferenceDecode(bytes, 0, false, 1252, flags);
+        ASSERT_EQ(Hex(expected), Hex(reference.Text)) << testing::PrintToString(bytes);
+        ASSERT_EQ(expectedName, reference.Encoding) << testing::PrintToString(bytes);
         for (std::size_t block = kMinDecodeBlockBytes; block <= 22; ++block) {
             MemoryByteSource source(b, bytes.size(), 3);
             std::wstring text, name;
             ASSERT_TRUE(DecodeBlocks(source, bytes.size(), text, name, 0, false, 1252, flags, block));
             ASSERT_EQ(Hex(text), Hex(expected)) << testing::PrintToString(bytes) << ", block " << block;
             ASSERT_EQ(name, expectedName) << testing::PrintToString(bytes) << ", block " << block;
+        }
+    }
+}
+
+// A text of the given size: é (two bytes) up to a third of it, then ASCII, with the fault's bytes
+// at the offset and the mark, if any, in front.
+std::string TextWithFault(const std::string& mark, const std::string& filler, std::size_t size, std::size_t at,
+                          const std::string& fault)
+{
+    std::string bytes = mark;
+    while (bytes.size() + filler.size() <= size / 3) bytes += filler;
+    bytes.resize(size, 'a');
+    for (std::size_t i = bytes.size() / 3; i < bytes.size(); i += 61) bytes[i] = '\n';
+    bytes.replace(at, fault.size(), fault);
+    return bytes;
+}
+
+// A lead byte without its continuation bytes just before the end of a default-sized block keeps
+// every character after it, in each way a text becomes lenient UTF-8; a code page that the
+// system converts without describing it is the same page in blocks as for the whole buffer.
+TEST(DecodeBlocks, FaultsBeforeABlockEnd)
+{
+    const struct {
+        const char* name;
+        std::string mark, filler;
+        std::uint32_t forced;
+        std::int32_t defaultCodePage;
+    } ways[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF", "\xC3\xA9", 0, 1252},
+        {"forced UTF-8", "", "\xC3\xA9", 65001, 1252},
+        {"mostly UTF-8", "", "\xC3\xA9", 0, 1252},
+        {"8-bit text, UTF-8 by default", "", "\xE9", 0, 65001},
+    };
+    constexpr std::size_t kSize = 131152;
+    for (const auto& way : ways) {
+        for (const char* lead : {"\xF0", "\xF4\x8F", "\xE2\x82", "\xC3"}) {
+            for (std::size_t at = kDecodeBlockBytes - 8; at < kDecodeBlockBytes + 2; ++at) {
+                const std::string bytes = TextWithFault(way.mark, way.filler, kSize, at, std::string(lead) + "Xcdef");
+                const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+                std::wstring whole, wholeName;
+                DecodeText(b, bytes.size(), whole, wholeName, way.forced, false, way.defaultCodePage, 0);
+                ASSERT_NE(whole.find(L"\uFFFDXcdef"), std::wstring::npos) << way.name;
+                const test::ReferenceDecoding reference =
+                    test::ReferenceDecode(bytes, way.forced, false, way.defaultCodePage, 0);
+                ASSERT_EQ(wholeName, reference.Encoding) << way.name;
+                ASSERT_TRUE(whole == reference.Text) << way.name << ", at " << at;
+                MemoryByteSource source(b, bytes.size());
+                std::wstring text, name;
+                ASSERT_TRUE(DecodeBlocks(source, bytes.size(), text, name, way.forced, false, way.defaultCodePage, 0));
+                ASSERT_EQ(name, wholeName) << way.name;
+                const std::size_t differs = std::mismatch(text.begin(), text.end(), whole.begin(), whole.end()).first -
+                                            text.begin();
+                ASSERT_EQ(text.size(), whole.size()) << way.name << ", at " << at << ", first difference " << differs;
+                ASSERT_TRUE(text == whole) << way.name << ", at " << at << ", first difference " << differs;
+            }
+        }
+    }
+    for (const std::int32_t page : {42, 65010}) {
+        const std::string bytes = Times("Gr\xE9" "e caf\xE9 \xC4\xC4 na\xEFve\r\n", 40);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        for (const std::uint32_t forced : {0u, std::uint32_t(page)}) {
+            std::wstring whole, wholeName;
+            DecodeText(b, bytes.size(), whole, wholeName, forced, false, page, 0);
+            const test::ReferenceDecoding reference = test::ReferenceDecode(bytes, forced, false, page, 0);
+            EXPECT_EQ(wholeName, reference.Encoding) << page << ", forced " << forced;
+            EXPECT_EQ(Hex(whole), Hex(reference.Text)) << page << ", forced " << forced;
+            for (const std::size_t block : {kMinDecodeBlockBytes, std::size_t(100), kDecodeBlockBytes}) {
+                MemoryByteSource source(b, bytes.size());
+                std::wstring text, name;
+                ASSERT_TRUE(DecodeBlocks(source, bytes.size(), text, name, forced, false, page, 0, block));
+                EXPECT_EQ(name, wholeName) << page << ", forced " << forced << ", block " << block;
+                EXPECT_EQ(Hex(text), Hex(whole)) << page << ", forced " << forced << ", block " << block;
+            }
+        }
+    }
+}
+
+// Bytes in pieces of random sizes, read again from the start when asked; it may keep its size to
+// itself.
+class RandomPieceSource final : public ByteSource {
+public:
+    RandomPieceSource(const std::string& bytes, std::uint32_t seed, std::size_t most, bool tellsSize)
+        : bytes_(bytes), random_(seed), most_(most), tellsSize_(tellsSize)
+    {
+    }
+    bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override
+    {
+        const std::size_t piece = 1 + random_() % most_;
+        got = std::min({count, piece, bytes_.size() - at_});
+        std::memcpy(buffer, bytes_.data() + at_, got);
+        at_ += got;
+        return true;
+    }
+    bool Restart() override
+    {
+        at_ = 0;
+        return true;
+    }
+    std::uint64_t Limit() const override { return tellsSize_ ? bytes_.size() : ByteSource::Limit(); }
+
+private:
+    const std::string& bytes_;
+    std::mt19937 random_;
+    std::size_t most_, at_ = 0;
+    bool tellsSize_;
+};
+
+// Random texts of every shape the decoder tells apart: ASCII, UTF-8 of every length, broken and
+// overlong sequences, marks, UTF-16 with and without a mark, 8-bit and double-byte text.
+std::string RandomText(std::mt19937& random, std::size_t size, std::size_t block)
+{
+    using namespace std::string_view_literals;
+    static constexpr std::string_view kAtoms[] = {
+        "int x = 1;\r\n"sv, "abc"sv, "\n"sv, "\xC3\xA9"sv, "\xE2\x82\xAC"sv, "\xF0\x9F\x98\x80"sv, "\xEF\xBF\xBD"sv,
+        "\xEF\xBB\xBF"sv, "\xF0"sv, "\xF4\x8F"sv, "\xE2\x82"sv, "\xC3"sv, "\x80"sv, "\xBF\xBF"sv, "\xC0\x80"sv,
+        "\xE0\x80\x80"sv, "\xED\xA0\x80"sv, "\xF8\x80\x80\x80\x80"sv, "\xFF"sv, "\xFE"sv, "\xE9"sv, "\xCF\xF0\xE8"sv,
+        "\x82\xB1\x82\xF1"sv, "\x81"sv, "\xC4\xC4\xC4"sv, "\0"sv, "a\0"sv, "\0a"sv,
+    };
+    constexpr std::size_t kFirstFault = 8, kFaults = 14;  // "\xF0" to "\xE9"
+    static constexpr std::string_view kStarts[] = {""sv, ""sv, ""sv, "\xEF\xBB\xBF"sv, "\xFF\xFE"sv, "\xFE\xFF"sv,
+                                                   "a\0b\0"sv, "\0a\0b"sv};
+    std::string bytes(kStarts[random() % std::size(kStarts)]);
+    // A text of few kinds of atoms is more likely than a random mix: mostly UTF-8, or 8-bit.
+    const std::size_t kinds = 4 + random() % (std::size(kAtoms) - 4);
+    const std::size_t first = random() % (std::size(kAtoms) - kinds + 1);
+    while (bytes.size() < size) {
+        bytes += kAtoms[first + random() % kinds];
+        if (random() % 4 == 0) bytes.append(random() % 40, 'x');
+    }
+    // Faults planted just before block ends, where a cut can go wrong.
+    for (std::size_t end = block; end + 8 < bytes.size(); end += block) {
+        if (random() % 2) continue;
+        const std::string_view atom = kAtoms[kFirstFault + random() % kFaults];
+        bytes.replace(end - 1 - random() % 7, atom.size(), atom);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+std::size_t LogUniform(std::mt19937& random, std::size_t low, std::size_t high)
+{
+    std::uniform_real_distribution<double> exponent(std::log(double(low)), std::log(double(high)));
+    return std::clamp(std::size_t(std::exp(exponent(random))), low, high);
+}
+
+// Decoding in blocks of 16 bytes to 128 KiB, from pieces of random sizes, with an expected size
+// that may be wrong, gives what decoding all the bytes at once gives, and that is the reference's.
+TEST(DecodeBlocks, RandomTextsInRandomBlocks)
+{
+    std::uint32_t seed = std::random_device()();
+    if (const char* given = std::getenv("ORLIX_DECODE_SEED")) seed = std::uint32_t(std::strtoul(given, nullptr, 10));
+    std::printf("DecodeBlocks.RandomTextsInRandomBlocks: seed %u (ORLIX_DECODE_SEED repeats it)\n", seed);
+    std::mt19937 random(seed);
+    const std::uint32_t forcedPages[] = {0, 0, 0, 0, 65001, 1200, 1201, 1252, 932, 437, 42};
+    const std::int32_t defaultPages[] = {1252, 1252, 65001, 932, 1251, 42, 1200, 936};
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t block = LogUniform(random, kMinDecodeBlockBytes, kDecodeBlockBytes);
+        const std::size_t size = round % 8 == 0 ? LogUniform(random, 1, 3 * block + 20) : random() % (3 * block + 20);
+        const std::string bytes = RandomText(random, size, block);
+        const std::uint32_t forced = forcedPages[random() % std::size(forcedPages)];
+        const std::int32_t defaultPage = defaultPages[random() % std::size(defaultPages)];
+        const bool detect = random() % 2;
+        const unsigned flags = random() % 4;
+        const std::size_t expectedSizes[] = {bytes.size(), 0, bytes.size() / 2, bytes.size() * 2 + 7, bytes.size() + 1};
+        const std::size_t expected = expectedSizes[random() % std::size(expectedSizes)];
+        const std::size_t piece = random() % 3 == 0 ? 1 + random() % 7 : 1 + random() % (2 * block);
+        const bool tellsSize = random() % 2;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round << ": " << bytes.size()
+                                        << " bytes, block " << block << ", piece " << piece << ", expected " << expected
+                                        << (tellsSize ? "" : " (size untold)") << ", forced " << forced
+                                        << ", default " << defaultPage << ", detect " << detect << ", flags " << flags);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        std::wstring whole, wholeName;
+        DecodeText(b, bytes.size(), whole, wholeName, forced, detect, defaultPage, flags);
+        const test::ReferenceDecoding reference = test::ReferenceDecode(bytes, forced, detect, defaultPage, flags);
+        ASSERT_EQ(wholeName, reference.Encoding);
+        ASSERT_TRUE(whole == reference.Text) << "DecodeText differs from the reference";
+        RandomPieceSource source(bytes, std::uint32_t(random()), piece, tellsSize);
+        std::wstring text = L"stale", name;
+        ASSERT_TRUE(DecodeBlocks(source, expected, text, name, forced, detect, defaultPage, flags, block));
+        ASSERT_EQ(name, wholeName);
+        const std::size_t differs =
+            std::mismatch(text.begin(), text.end(), whole.begin(), whole.end()).first - text.begin();
+        ASSERT_EQ(text.size(), whole.size()) << "first difference at unit " << differs;
+        ASSERT_TRUE(text == whole) << "first difference at unit " << differs;
+    }
+}
+
+// Real files, decoded whole in every way a caller asks and read in blocks as an open reads them
+// (also cut at a cap one byte short), give the reference's text and name.
+TEST(DecodeText, RealFilesAsTheReference)
+{
+    const std::vector<std::wstring> files = test::CorpusFiles();
+    ASSERT_FALSE(files.empty());
+    const struct {
+        std::uint32_t forced;
+        bool detect;
+        std::int32_t defaultCodePage;
+        unsigned flags;
+    } ways[] = {
+        {0, true, 0, kDecodeDropLeadingMark},
+        {0, true, 1251, kDecodeCutAtCap},
+        {65001, false, 0, 0},
+        {932, false, 0, 0},
+    };
+    for (const std::wstring& path : files) {
+        SCOPED_TRACE(testing::Message() << std::string(path.begin(), path.end()));
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(ReadFileBytes(path, bytes, kMaxShownFileBytes));
+        const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        for (const auto& way : ways) {
+            std::wstring text, encoding;
+            DecodeText(bytes, text, encoding, way.forced, way.detect, way.defaultCodePage, way.flags);
+            const test::ReferenceDecoding reference =
+                test::ReferenceDecode(view, way.forced, way.detect, way.defaultCodePage, way.flags);
+            ASSERT_EQ(encoding, reference.Encoding) << "forced " << way.forced << ", default " << way.defaultCodePage;
+            ASSERT_TRUE(text == reference.Text) << "forced " << way.forced << ", default " << way.defaultCodePage;
+        }
+        for (const std::int64_t cap : {std::int64_t(bytes.size()), std::int64_t(bytes.size()) - 1}) {
+            if (cap < 0) continue;
+            std::wstring text, encoding;
+            ASSERT_TRUE(ReadAndDecodeFile(path, cap, text, encoding, 0, true, 0, kDecodeDropLeadingMark));
+            const bool cut = cap < std::int64_t(bytes.size());
+            const test::ReferenceDecoding reference = test::ReferenceDecode(
+                view.substr(0, std::size_t(cap)), 0, true, 0, kDecodeDropLeadingMark | (cut ? kDecodeCutAtCap : 0u));
+            ASSERT_EQ(encoding, reference.Encoding) << "read in blocks, cap " << cap;
+            ASSERT_TRUE(text == reference.Text) << "read in blocks, cap " << cap;
         }
     }
 }
