@@ -351,6 +351,20 @@ std::wstring RealCodeFile(const Installation& install, double scale)
     return bytes.empty() ? std::wstring() : install.Data(L"real.cpp", bytes);
 }
 
+// The file's ASCII text as UTF-16 LE with a mark, beside it; empty when it cannot be written.
+std::wstring Utf16Copy(const Installation& install, const std::wstring& file)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(file, bytes, kMaxShownFileBytes)) return {};
+    std::string wide = "\xFF\xFE";
+    wide.reserve(2 * bytes.size() + 2);
+    for (const std::uint8_t b : bytes) {
+        wide += static_cast<char>(b < 0x80 ? b : '?');
+        wide += '\0';
+    }
+    return install.Data(L"real16.cpp", wide);
+}
+
 // In a process of its own (--open-peak): what opening the file adds to the peak working set,
 // after a small file was opened and closed, so that the definitions are loaded already.
 int OpenPeakHere(const std::wstring& pluginFile, const std::wstring& file)
@@ -428,8 +442,9 @@ double OpenPeak(const std::wstring& pluginFile, const std::wstring& file, double
 }
 
 // The open of real C++ next to its essential phases measured alone in the same process: reading
-// the bytes, converting them, the state pass of SetText; today's and the former way of each, and
-// the former build of the plugin when one is given.
+// the bytes, converting them, both as the open does them, the state pass of SetText (today's and
+// the former way), and the former build of the plugin when one is given. The former decoding's
+// figures come from the former build's own run of this workload.
 void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, host::PluginLibrary* before,
                       const Installation* beforeInstall, double scale)
 {
@@ -441,19 +456,19 @@ void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, 
         std::printf("%-28s skipped: no C++ headers under /usr/include/c++ or no shipped C++ definition\n", name);
         return;
     }
-    std::vector<double> read, convert, state, oldRead, oldConvert, oldState, open, openBefore;
+    std::vector<double> read, convert, decode, state, oldState, open, openBefore;
     size_t bytes = 0;
     for (int round = 0; round < kRounds; ++round) {
         {
-            std::wstring buffer;
-            oldRead.push_back(Ms([&] { LegacyRead(file, buffer, bytes); }));
-            oldConvert.push_back(Ms([&] { LegacyConvert(buffer, bytes); }));
+            std::wstring text, encoding;
+            ReadAndDecodeFile(file, kMaxShownFileBytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark);
             LegacyDocument doc;
-            oldState.push_back(Ms([&] { LegacySetText(doc, std::move(buffer), *lang, 4); }));
+            oldState.push_back(Ms([&] { LegacySetText(doc, std::move(text), *lang, 4); }));
         }
         {
             std::vector<std::uint8_t> raw;
             ReadFileBytes(file, raw, kMaxShownFileBytes);
+            bytes = raw.size();
             std::vector<std::uint8_t> block(kDecodeBlockBytes);
             read.push_back(Ms([&] {
                 const FileHandle f(OpenForReading(file));
@@ -467,6 +482,9 @@ void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, 
                 DecodeBlocks(source, raw.size(), text, encoding, 0, true, 0, kDecodeDropLeadingMark);
             }));
             raw = {};
+            text = {};
+            decode.push_back(
+                Ms([&] { ReadAndDecodeFile(file, kMaxShownFileBytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark); }));
             Document doc;
             state.push_back(Ms([&] { doc.SetText(std::move(text), *lang, 4); }));
         }
@@ -475,32 +493,39 @@ void RealOpenWorkload(host::PluginLibrary& plugin, const Installation& install, 
         open.push_back(OpenToFirstPaint(plugin, file));
         if (before && round % 2 == 0) openBefore.push_back(OpenToFirstPaint(*before, beforeFile));
     }
-    const double phases = Min(read) + Min(convert) + Min(state);
-    const double oldPhases = Min(oldRead) + Min(oldConvert) + Min(oldState);
+    const double phases = Min(decode) + Min(state);
     std::printf("%-28s %.1f MB of headers; minimum of %d rounds\n", name, bytes / 1e6, kRounds);
-    const auto row = [&](const char* phase, double now, double was, const char* target) {
-        std::printf("%-28s %-26s %9.1f ms   before %9.1f ms  = %.2f x   target %s\n", "", phase, now, was,
-                    now / std::max(was, 1e-9), target);
+    const auto row = [&](const char* phase, double now) {
+        std::printf("%-28s %-26s %9.1f ms   %7.0f MB/s\n", "", phase, now, bytes / 1e3 / std::max(now, 1e-9));
     };
-    row("read the bytes", Min(read), Min(oldRead), "< 1");
-    row("convert them", Min(convert), Min(oldConvert), "< 1");
-    row("read and convert", Min(read) + Min(convert), Min(oldRead) + Min(oldConvert), "< 1");
-    row("state pass of SetText", Min(state), Min(oldState), "< 1");
-    row("sum of the phases", phases, oldPhases, "< 1");
+    row("read the bytes", Min(read));
+    row("convert them", Min(convert));
+    row("read and decode (the open)", Min(decode));
+    std::printf("%-28s %-26s %9.1f ms   before %9.1f ms  = %.2f x   target < 1\n", "", "state pass of SetText",
+                Min(state), Min(oldState), Min(state) / std::max(Min(oldState), 1e-9));
+    row("decode and state pass", phases);
     std::printf("%-28s %-26s %9.1f ms   = %.2f x the phases            target <= 1.10\n", "", "ListLoadW to first paint",
                 Min(open), Min(open) / std::max(phases, 1e-9));
     if (before)
-        std::printf("%-28s %-26s %9.1f ms   = %.2f x today's phases, %.2f x the former phases\n", "",
+        std::printf("%-28s %-26s %9.1f ms   = %.2f x today's phases; today / former = %.2f   target <= 0.6\n", "",
                     "  the former plugin", Min(openBefore), Min(openBefore) / std::max(phases, 1e-9),
-                    Min(openBefore) / std::max(oldPhases, 1e-9));
+                    Min(open) / std::max(Min(openBefore), 1e-9));
     double was = 0, peak = 0;
     const double ratio = OpenPeak(install.plugin, file, was, peak);
-    std::printf("%-28s %-26s %9.2f x file   (%.1f MB before, %.1f MB peak)   target <= 2.40\n", "",
+    std::printf("%-28s %-26s %9.2f x file   (%.1f MB before, %.1f MB peak)   target <= 2.30\n", "",
                 "peak working set added", ratio, was / 1e6, peak / 1e6);
     if (beforeInstall) {
         const double formerRatio = OpenPeak(beforeInstall->plugin, beforeFile, was, peak);
         std::printf("%-28s %-26s %9.2f x file   (%.1f MB before, %.1f MB peak)\n", "", "  the former plugin",
                     formerRatio, was / 1e6, peak / 1e6);
+    }
+    // The same text in UTF-16: the file is already two bytes a unit.
+    const std::wstring wide = Utf16Copy(install, file);
+    if (!wide.empty()) {
+        const double wideRatio = OpenPeak(install.plugin, wide, was, peak);
+        std::printf("%-28s %-26s %9.2f x file   (%.1f MB before, %.1f MB peak)   target <= 1.20\n", "",
+                    "  the same in UTF-16 LE", wideRatio, was / 1e6, peak / 1e6);
+        install.Remove({wide});
     }
     std::fflush(stdout);
     install.Remove({file});

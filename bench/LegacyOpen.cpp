@@ -1,73 +1,12 @@
 #include "LegacyOpen.h"
 
-#include "defs/TextDecoding.h"
 #include "engine/GlyphWidthCache.h"
 #include "engine/Tokenizer.h"
-#include "uilang/FileReading.h"
-#include "uilang/SystemHandles.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <limits>
 
 namespace orlix::bench {
-
-namespace {
-
-std::size_t DecodeValidUtf8(const std::uint8_t* src, std::size_t count, wchar_t* dst)
-{
-    std::size_t i = 0, u = 0;
-    while (i < count) {
-        const std::uint32_t c = src[i];
-        if (c < 0x80) {
-            dst[u++] = static_cast<wchar_t>(c);
-            ++i;
-        } else if (c < 0xE0) {
-            dst[u++] = static_cast<wchar_t>(((c & 0x1F) << 6) | (src[i + 1] & 0x3F));
-            i += 2;
-        } else if (c < 0xF0) {
-            dst[u++] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((src[i + 1] & 0x3F) << 6) | (src[i + 2] & 0x3F));
-            i += 3;
-        } else {
-            const std::uint32_t cp = ((c & 0x07) << 18) | ((src[i + 1] & 0x3F) << 12) | ((src[i + 2] & 0x3F) << 6) |
-                                     (src[i + 3] & 0x3F);
-            const std::uint32_t v = cp - 0x10000;
-            dst[u++] = static_cast<wchar_t>(0xD800 + (v >> 10));
-            dst[u++] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
-            i += 4;
-        }
-    }
-    return u;
-}
-
-}  // namespace
-
-bool LegacyRead(const std::wstring& path, std::wstring& buffer, std::size_t& bytes)
-{
-    const FileHandle file(OpenForReading(path));
-    LARGE_INTEGER size{};
-    if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) return false;
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size.QuadPart, kMaxShownFileBytes));
-    buffer.assign(n, L'\0');
-    return ReadFully(file.Get(), reinterpret_cast<std::uint8_t*>(buffer.data()) + n, n, bytes);
-}
-
-bool LegacyConvert(std::wstring& buffer, std::size_t bytes)
-{
-    const std::uint8_t* b = reinterpret_cast<const std::uint8_t*>(buffer.data()) + buffer.size();
-    std::size_t units = 0;
-    if (std::all_of(b, b + bytes, [](std::uint8_t c) { return c < 0x80; })) {
-        wchar_t* out = buffer.data();
-        for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<wchar_t>(b[i]);
-        units = bytes;
-    } else {
-        if (!IsValidUtf8(b, bytes)) return false;
-        units = DecodeValidUtf8(b, bytes, buffer.data());
-    }
-    buffer.resize(units);
-    return true;
-}
 
 void LegacySetText(LegacyDocument& doc, std::wstring text, const Lang& lang, int tabWidth)
 {

@@ -1,6 +1,7 @@
 #pragma once
-// The open as it was before the text was read and converted in blocks: kept callable, so that
-// one run reports the former phases next to the present ones.
+// The Document's SetText as it was before its line index was sized from a count of the lines:
+// kept callable, so that one run reports the former state pass next to the present one. The
+// former decoding is measured by a build of the former commit (scripts/bench.sh --base).
 
 #include "defs/Lang.h"
 #include "engine/Document.h"
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace orlix::bench {
-
-// The former first phase: a zero-filled buffer of the text's size, the file read into its upper
-// half. False when the file cannot be read.
-bool LegacyRead(const std::wstring& path, std::wstring& buffer, std::size_t& bytes);
-
-// The former second phase: 7-bit or valid UTF-8 bytes in the buffer's upper half decoded into it
-// from the front. False for other text, which took the whole-buffer way.
-bool LegacyConvert(std::wstring& buffer, std::size_t bytes);
 
 // The Document as it was: a 64-bit start, a length and a width kept for every line.
 struct LegacyDocument {

@@ -309,18 +309,19 @@ TEST(DecodeBlocks, FaultsBeforeABlockEnd)
     }
 }
 
-// Bytes in pieces of random sizes, read again from the start when asked; it may keep its size to
-// itself.
-class RandomPieceSource final : public ByteSource {
+// Bytes in pieces of random sizes up to most (all it has at once for SIZE_MAX), read again from the
+// start when asked; it may keep its size to itself, and fail from failAt on.
+class TestSource final : public ByteSource {
 public:
-    RandomPieceSource(const std::string& bytes, std::uint32_t seed, std::size_t most, bool tellsSize)
-        : bytes_(bytes), random_(seed), most_(most), tellsSize_(tellsSize)
+    TestSource(std::string bytes, std::uint32_t seed, std::size_t most, bool tellsSize, std::size_t failAt = SIZE_MAX)
+        : bytes_(std::move(bytes)), random_(seed), most_(most), failAt_(failAt), tellsSize_(tellsSize)
     {
     }
     bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override
     {
-        const std::size_t piece = 1 + random_() % most_;
-        got = std::min({count, piece, bytes_.size() - at_});
+        if (at_ >= failAt_) return false;
+        const std::size_t piece = most_ == SIZE_MAX ? SIZE_MAX : 1 + random_() % most_;
+        got = std::min({count, piece, bytes_.size() - at_, failAt_ - at_});
         std::memcpy(buffer, bytes_.data() + at_, got);
         at_ += got;
         return true;
@@ -333,9 +334,9 @@ public:
     std::uint64_t Limit() const override { return tellsSize_ ? bytes_.size() : ByteSource::Limit(); }
 
 private:
-    const std::string& bytes_;
+    std::string bytes_;
     std::mt19937 random_;
-    std::size_t most_, at_ = 0;
+    std::size_t most_, failAt_, at_ = 0;
     bool tellsSize_;
 };
 
@@ -409,7 +410,7 @@ TEST(DecodeBlocks, RandomTextsInRandomBlocks)
         const test::ReferenceDecoding reference = test::ReferenceDecode(bytes, forced, detect, defaultPage, flags);
         ASSERT_EQ(wholeName, reference.Encoding);
         ASSERT_TRUE(whole == reference.Text) << "DecodeText differs from the reference";
-        RandomPieceSource source(bytes, std::uint32_t(random()), piece, tellsSize);
+        TestSource source(bytes, std::uint32_t(random()), piece, tellsSize);
         std::wstring text = L"stale", name;
         ASSERT_TRUE(DecodeBlocks(source, expected, text, name, forced, detect, defaultPage, flags, block));
         ASSERT_EQ(name, wholeName);
@@ -464,32 +465,10 @@ TEST(DecodeText, RealFilesAsTheReference)
 }
 
 // A source that fails part-way fails the decoding, whichever way the bytes are read.
-class FailingSource final : public ByteSource {
-public:
-    explicit FailingSource(std::string bytes, std::size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
-    bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override
-    {
-        if (at_ >= failAt_) return false;
-        got = std::min({count, bytes_.size() - at_, failAt_ - at_});
-        std::memcpy(buffer, bytes_.data() + at_, got);
-        at_ += got;
-        return true;
-    }
-    bool Restart() override
-    {
-        at_ = 0;
-        return true;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t failAt_, at_ = 0;
-};
-
 TEST(DecodeBlocks, ReadFailureFails)
 {
     for (const std::string& bytes : {Times("ascii ", 20), Times("caf\xE9 ", 20), Times("\xFF\xFE" "a", 20)}) {
-        FailingSource source(bytes, 50);
+        TestSource source(bytes, 0, SIZE_MAX, true, 50);
         std::wstring text, name;
         EXPECT_FALSE(DecodeBlocks(source, bytes.size(), text, name, 0, true, 1252, 0, 16));
     }

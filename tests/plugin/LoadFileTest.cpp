@@ -1,6 +1,8 @@
 // Loading a file: which files are accepted, in which language, with which text, encoding and
 // line-end kind; and the settings readers for extensions and code pages.
 #include "ChildProcess.h"
+#include "CorpusFiles.h"
+#include "ReferenceDecoding.h"
 #include "SettingsTestSupport.h"
 
 #include "defs/DefinitionRegistry.h"
@@ -8,6 +10,7 @@
 #include "plugin/LoadFile.h"
 #include "plugin/Settings.h"
 #include "uilang/AsciiCase.h"
+#include "uilang/FilePaths.h"
 #include "uilang/UiText.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +256,50 @@ TEST(LoadFile, LineEndKindOfLongTexts)
     EXPECT_EQ(KindOfText(L"\n"), LineEndKind::Lf);
     EXPECT_EQ(KindOfText(L"\r"), LineEndKind::Cr);
     EXPECT_EQ(KindOfText(L""), LineEndKind::Crlf);
+}
+
+// The line-end kind by counting lone CRs, CR LF pairs and lone LFs.
+LineEndKind CountedLineEnds(const std::wstring& text)
+{
+    std::size_t cr = 0, crlf = 0, lf = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n') ++lf;
+        else if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++crlf, ++i;
+        else if (text[i] == L'\r') ++cr;
+    }
+    if ((cr > 0) + (crlf > 0) + (lf > 0) > 1) return LineEndKind::Mixed;
+    return lf ? LineEndKind::Lf : cr ? LineEndKind::Cr : LineEndKind::Crlf;
+}
+
+// Real files open with the text and the encoding name of the reference decoding, and with the
+// line-end kind that counting its breaks gives.
+TEST(LoadFile, RealFilesAsTheReference)
+{
+    const std::vector<std::wstring> files = test::CorpusFiles();
+    FixtureLang claimsAll{L"Corpus", {}, {}, {}};
+    for (const std::wstring& path : files) {
+        const std::wstring name = FileNameOf(path);
+        if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos)
+            claimsAll.Extensions.push_back(ToLower(name.substr(dot + 1)));
+    }
+    RegistryScope registry({claimsAll, {L"Text", {}, {}, {}}});
+    SettingsScope scope;
+    std::size_t opened = 0;
+    for (const std::wstring& path : files) {
+        SCOPED_TRACE(Utf8(path));
+        LoadedFile file;
+        if (!LoadFile(path, file)) continue;  // binary content
+        ++opened;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(ReadFileBytes(path, bytes, kMaxShownFileBytes));
+        const test::ReferenceDecoding reference =
+            test::ReferenceDecode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0, true,
+                                  DefaultCodePageFor(path), kDecodeDropLeadingMark);
+        EXPECT_EQ(file.Encoding, reference.Encoding);
+        ASSERT_TRUE(file.Text == reference.Text);
+        EXPECT_EQ(KindOfText(file.Text), CountedLineEnds(reference.Text));
+    }
+    EXPECT_GT(opened, files.size() / 2);
 }
 
 TEST(LoadFile, LineEndNames)
