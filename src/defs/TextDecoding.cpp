@@ -39,6 +39,9 @@ static_assert(kUtf8ResyncBytes >= kUtf8Reach && kMinDecodeBlockBytes > 2 * kUtf8
 // Text is written in steps of at most this many units, so that growing its storage fills
 // memory that is written next while it is still in the cache.
 constexpr std::size_t kWriteStepUnits = kDecodeBlockBytes;
+// A step of UTF-8 asks for room for three units more than its bytes (a sequence that starts
+// before its end finishes after it); the text reserves them, so the last step grows nothing.
+constexpr std::size_t kUtf8StepSpare = 3;
 
 bool IsContinuation(std::uint8_t c) { return (c & 0xC0) == 0x80; }
 
@@ -472,8 +475,7 @@ std::size_t Decoder::DecodeRun(std::size_t from, LenientUtf8Counts& counts)
     while (at < have_) {
         const std::size_t stop = std::min(have_, at + kWriteStepUnits);
         std::size_t units = 0;
-        // A sequence that starts before the stop ends at most three bytes past it.
-        wchar_t* room = out_.Room(stop - at + 3);
+        wchar_t* room = out_.Room(stop - at + kUtf8StepSpare);
         const std::size_t next = at + DecodeValidUtf8(b_ + at, stop - at, have_ - at, room, units, counts);
         out_.Wrote(units);
         if (next < stop) return next;
@@ -681,7 +683,7 @@ bool Decoder::WithCodePage(std::uint32_t codePage, bool detect, bool forced, std
         if (source_) {
             std::vector<std::uint8_t>().swap(storage);
             buffer_.reset(new std::uint8_t[block_]);
-            out_.Text().reserve(expected_);
+            out_.Text().reserve(expected_ + kUtf8StepSpare);
         }
     }
     const std::uint32_t pages[] = {codePage, GetACP(), kFallbackCodePage};
@@ -726,7 +728,7 @@ bool Decoder::Decode(std::uint32_t forced, bool detect, std::int32_t defaultCode
     const bool utf16Forced = forced == kCodePageUtf16Le || forced == kCodePageUtf16Be;
     const bool utf16 = utf16Forced || (forced == 0 && (markLe || markBe || markless != 0));
     // UTF-16 has a unit per two bytes, everything else at most one per byte.
-    out_.Text().reserve(utf16 ? expected_ / 2 : expected_);
+    out_.Text().reserve(utf16 ? expected_ / 2 : expected_ + kUtf8StepSpare);
 
     if (utf16) {
         const bool bigEndian = utf16Forced ? forced == kCodePageUtf16Be : markBe || markless > 0;

@@ -1,5 +1,6 @@
 // Reading a file and decoding it inside the text's own buffer must give exactly what reading the
 // bytes and DecodeText give, and both what the rules written out plainly give.
+#include "ChildProcess.h"
 #include "CorpusFiles.h"
 #include "ReferenceDecoding.h"
 #include "TempFolder.h"
@@ -22,6 +23,16 @@
 
 namespace orlix {
 namespace {
+
+// The comparisons over many large texts run in a process of their own: they would leave this
+// process's heap in a state that the growth checks of later tests measure through.
+#define DECODING_SCENARIO(Suite, Name)                                                \
+    TEST(Suite, Name)                                                                 \
+    {                                                                                 \
+        const auto result = test::RunChildTest(#Suite "Child.DISABLED_" #Name, {}); \
+        EXPECT_TRUE(result.Passed()) << result.Output;                                \
+    }                                                                                 \
+    TEST(Suite##Child, DISABLED_##Name)
 
 bool SystemSaysValidUtf8(const std::string& bytes)
 {
@@ -252,7 +263,7 @@ std::string TextWithFault(const std::string& mark, const std::string& filler, st
 // A lead byte without its continuation bytes just before the end of a default-sized block keeps
 // every character after it, in each way a text becomes lenient UTF-8; a code page that the
 // system converts without describing it is the same page in blocks as for the whole buffer.
-TEST(DecodeBlocks, FaultsBeforeABlockEnd)
+DECODING_SCENARIO(DecodeBlocks, FaultsBeforeABlockEnd)
 {
     const struct {
         const char* name;
@@ -380,7 +391,7 @@ std::size_t LogUniform(std::mt19937& random, std::size_t low, std::size_t high)
 
 // Decoding in blocks of 16 bytes to 128 KiB, from pieces of random sizes, with an expected size
 // that may be wrong, gives what decoding all the bytes at once gives, and that is the reference's.
-TEST(DecodeBlocks, RandomTextsInRandomBlocks)
+DECODING_SCENARIO(DecodeBlocks, RandomTextsInRandomBlocks)
 {
     std::uint32_t seed = std::random_device()();
     if (const char* given = std::getenv("ORLIX_DECODE_SEED")) seed = std::uint32_t(std::strtoul(given, nullptr, 10));
@@ -423,7 +434,7 @@ TEST(DecodeBlocks, RandomTextsInRandomBlocks)
 
 // Real files, decoded whole in every way a caller asks and read in blocks as an open reads them
 // (also cut at a cap one byte short), give the reference's text and name.
-TEST(DecodeText, RealFilesAsTheReference)
+DECODING_SCENARIO(DecodeText, RealFilesAsTheReference)
 {
     const std::vector<std::wstring> files = test::CorpusFiles();
     ASSERT_FALSE(files.empty());
