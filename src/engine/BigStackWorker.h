@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace orlix {
 
@@ -30,6 +31,33 @@ enum class BigStackOutcome {
 constexpr std::size_t kBigStackReserve = 64u << 20;
 // How often the waiting thread asks its stop probe.
 constexpr unsigned kBigStackPollMs = 50;
+
+// Work started on a fresh worker with a kBigStackReserve stack; the caller waits its own way (a
+// thread that must keep its windows alive pumps messages meanwhile). The task ends with its
+// object: the destructor asks the work to stop and joins it, so what the work captures by
+// reference must outlive the task.
+class BigStackTask {
+public:
+    explicit BigStackTask(std::function<void(const BigStackContext&)> work);
+    ~BigStackTask();
+    BigStackTask(const BigStackTask&) = delete;
+    BigStackTask& operator=(const BigStackTask&) = delete;
+
+    // False when no worker could be made: the work did not run.
+    bool Started() const noexcept;
+    // Signalled once the work has ended; null when it never started.
+    void* EndedHandle() const noexcept;
+    // Sets the context's Stop; the work ends when it next looks.
+    void Stop() noexcept;
+    bool StopAsked() const noexcept;
+    // Waits for the work to end.
+    void Join() noexcept;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 // Runs work on a fresh worker with a kBigStackReserve stack and waits for it to end. While it
 // runs the caller's thread pumps no messages; every kBigStackPollMs it asks stopProbe (when

@@ -23,6 +23,9 @@ namespace {
 // to the linear search; real texts stay far below it.
 constexpr std::int64_t kVerifyPerPosition = 8;
 constexpr std::int64_t kVerifyAllowance = 1 << 16;
+// Start positions scanned between looks at a watch's stop and reports of the place reached:
+// well under a millisecond of scanning.
+constexpr std::int64_t kWatchChunk = 1 << 18;
 
 class PlainScan {
 public:
@@ -43,6 +46,7 @@ public:
     // The first accepted match start in from..to, ascending, or -1.
     std::int64_t Forward(std::int64_t from, std::int64_t to)
     {
+        work_ = 0;
         std::int64_t i = from;
 #ifdef __SSE2__
         const Lanes lanes = MakeLanes();
@@ -67,6 +71,7 @@ public:
     // The first accepted match start in to..from, descending (from ≥ to), or -1.
     std::int64_t Backward(std::int64_t from, std::int64_t to)
     {
+        work_ = 0;
         std::int64_t i = from;
 #ifdef __SSE2__
         const Lanes lanes = MakeLanes();
@@ -201,9 +206,44 @@ private:
     std::int64_t work_ = 0;
 };
 
+
+// The scan in pieces, with the watch told of the place reached and its stop looked at between
+// them; -1 when nothing was found or the scan stopped.
+std::int64_t WatchedForward(PlainScan& scan, std::int64_t from, std::int64_t to, SearchWatch* watch, bool& stopped)
+{
+    if (!watch) return scan.Forward(from, to);
+    for (std::int64_t begin = from; begin <= to; begin += kWatchChunk) {
+        if (watch->StopAsked()) {
+            stopped = true;
+            return -1;
+        }
+        watch->Reached.store(begin, std::memory_order_relaxed);
+        const std::int64_t hit = scan.Forward(begin, std::min(to, begin + kWatchChunk - 1));
+        if (hit >= 0) return hit;
+    }
+    return -1;
+}
+
+std::int64_t WatchedBackward(PlainScan& scan, std::int64_t from, std::int64_t to, SearchWatch* watch, bool& stopped)
+{
+    if (!watch) return scan.Backward(from, to);
+    for (std::int64_t begin = from; begin >= to; begin -= kWatchChunk) {
+        if (watch->StopAsked()) {
+            stopped = true;
+            return -1;
+        }
+        watch->Reached.store(begin, std::memory_order_relaxed);
+        const std::int64_t hit = scan.Backward(begin, std::max(to, begin - kWatchChunk + 1));
+        if (hit >= 0) return hit;
+    }
+    return -1;
+}
+
 }  // namespace
 
-SearchResult FindPlain(const Document* doc, const SearchRequest& request)
+SearchResult FindPlain(const Document* doc, const SearchRequest& request) { return FindPlain(doc, request, nullptr); }
+
+SearchResult FindPlain(const Document* doc, const SearchRequest& request, SearchWatch* watch)
 {
     SearchResult result;
     if (!doc) return result;
@@ -224,15 +264,30 @@ SearchResult FindPlain(const Document* doc, const SearchRequest& request)
 
     PlainScan scan(doc->Text.c_str(), n, request.Pattern, request.Flags);
     std::int64_t hit;
+    bool stopped = false;
     if (backwards) {
-        const std::int64_t low = request.Until >= 0 ? request.Until + 1 : 0;
-        hit = s >= low ? scan.Backward(s, low) : -1;
+        std::int64_t low = request.Until >= 0 ? request.Until + 1 : 0;
+        if (request.Span >= 0 && s - request.Span + 1 > low) {
+            low = s - request.Span + 1;
+            result.Partial = true;
+        }
+        hit = s >= low ? WatchedBackward(scan, s, low, watch, stopped) : -1;
     } else {
-        const std::int64_t high = request.Until >= 0 ? std::min(last, request.Until - 1) : last;
-        hit = s <= high ? scan.Forward(s, high) : -1;
+        std::int64_t high = request.Until >= 0 ? std::min(last, request.Until - 1) : last;
+        if (request.Span >= 0 && s + request.Span - 1 < high) {
+            high = s + request.Span - 1;
+            result.Partial = true;
+        }
+        hit = s <= high ? WatchedForward(scan, s, high, watch, stopped) : -1;
+    }
+    if (stopped) {
+        SearchResult none;
+        none.Stopped = true;
+        return none;
     }
     if (hit < 0) return result;
     result.Found = true;
+    result.Partial = false;
     result.Start = static_cast<std::uint64_t>(hit);
     result.Length = static_cast<std::uint64_t>(p);
     return result;

@@ -128,12 +128,22 @@ using Expression = std::basic_regex<wchar_t, SearchRegexTraits>;
 
 struct ReadGuard {
     BigStackContext Context;
+    SearchWatch* Watch = nullptr;
+    std::int64_t Budget = 0;  // reads left for the whole search
     std::uint32_t Reads = 0;
     ULONGLONG Deadline = 0;
+    bool OverBudget = false;  // the engine gave up, on a line or over the whole text
+    bool StopSeen = false;
 
-    void StartLine()
+    bool StopAsked() const
     {
-        if (Context.Stop->load(std::memory_order_relaxed)) Fail(std::regex_constants::error_complexity);
+        return Context.Stop->load(std::memory_order_relaxed) || (Watch && Watch->StopAsked());
+    }
+
+    void StartLine(std::int64_t offset)
+    {
+        if (StopAsked()) Stopped();
+        if (Watch) Watch->Reached.store(offset, std::memory_order_relaxed);
         Deadline = GetTickCount64() + kLineBudgetMs;
     }
 
@@ -141,10 +151,19 @@ struct ReadGuard {
     {
         if (Context.StackLow(__builtin_frame_address(0))) Fail(std::regex_constants::error_stack);
         if (++Reads % kReadsPerCheck) return;
-        if (Context.Stop->load(std::memory_order_relaxed) || GetTickCount64() > Deadline)
+        if (StopAsked()) Stopped();
+        Budget -= kReadsPerCheck;
+        if (Budget < 0 || GetTickCount64() > Deadline) {
+            OverBudget = true;
             Fail(std::regex_constants::error_complexity);
+        }
     }
 
+    [[noreturn]] void Stopped()
+    {
+        StopSeen = true;
+        Fail(std::regex_constants::error_complexity);
+    }
     [[noreturn]] static void Fail(std::regex_constants::error_type code) { throw std::regex_error(code); }
 };
 
@@ -232,7 +251,8 @@ bool SearchStopAsked()
     return probe ? probe() : EscapeDown();
 }
 
-SearchResult FindRegex(const Document* doc, const SearchRequest& request)
+SearchResult FindRegexOnWorker(const BigStackContext& context, const Document* doc, const SearchRequest& request,
+                               SearchWatch* watch)
 {
     SearchResult result;
     if (!doc || request.Pattern.empty()) return result;
@@ -258,57 +278,75 @@ SearchResult FindRegex(const Document* doc, const SearchRequest& request)
         else lastLine = until;
     }
 
-    bool bad = false;
-    const auto work = [&](const BigStackContext& context) {
-        ReadGuard guard{context};
-        try {
-            auto syntax = std::regex_constants::ECMAScript;
-            if (!(request.Flags & SearchMatchCase)) syntax |= std::regex_constants::icase;
-            const Expression re(request.Pattern.begin(), request.Pattern.end(), syntax);
-            const int step = backwards ? -1 : 1;
-            for (std::int32_t line = startLine; line >= first && line <= lastLine; line += step) {
-                const std::int64_t length = doc->LineLengths[line];
-                if (length == 0 || length > kMaxRegexLine) continue;
-                const auto l = static_cast<std::int64_t>(doc->LineStarts[line]);
-                const wchar_t* text = doc->Text.c_str() + l;
-                LineMatch match;
-                guard.StartLine();
-                if (!backwards) {
-                    const std::int64_t k = line == startLine && s > l ? s - l : 0;
-                    if (k >= length) continue;
-                    match = FirstMatch(re, text, length, k, guard);
-                } else {
-                    std::int64_t limit = length;
-                    if (line == startLine) {
-                        if (s <= l) continue;
-                        limit = s - l;
-                    }
-                    match = LastMatchBefore(re, text, length, limit, guard);
+    ReadGuard guard{context, watch, kRegexReadAllowance + kRegexReadsPerUnit * n};
+    try {
+        auto syntax = std::regex_constants::ECMAScript;
+        if (!(request.Flags & SearchMatchCase)) syntax |= std::regex_constants::icase;
+        const Expression re(request.Pattern.begin(), request.Pattern.end(), syntax);
+        const int step = backwards ? -1 : 1;
+        for (std::int32_t line = startLine; line >= first && line <= lastLine; line += step) {
+            const std::int64_t length = doc->LineLengths[line];
+            if (length == 0 || length > kMaxRegexLine) continue;
+            const auto l = static_cast<std::int64_t>(doc->LineStarts[line]);
+            const wchar_t* text = doc->Text.c_str() + l;
+            LineMatch match;
+            guard.StartLine(l);
+            if (!backwards) {
+                const std::int64_t k = line == startLine && s > l ? s - l : 0;
+                if (k >= length) continue;
+                match = FirstMatch(re, text, length, k, guard);
+            } else {
+                std::int64_t limit = length;
+                if (line == startLine) {
+                    if (s <= l) continue;
+                    limit = s - l;
                 }
-                if (match.Start >= 0) {
-                    result.Found = true;
-                    result.Start = static_cast<std::uint64_t>(l + match.Start);
-                    result.Length = static_cast<std::uint64_t>(match.Length);
-                    return;
-                }
+                match = LastMatchBefore(re, text, length, limit, guard);
             }
-        } catch (const std::regex_error&) {
-            bad = true;
-        } catch (...) {
-            bad = true;  // out of memory in the matcher
+            if (match.Start >= 0) {
+                result.Found = true;
+                result.Start = static_cast<std::uint64_t>(l + match.Start);
+                result.Length = static_cast<std::uint64_t>(match.Length);
+                return result;
+            }
         }
-    };
+    } catch (const std::regex_error&) {
+        if (guard.StopSeen) {
+            SearchResult stopped;
+            stopped.Stopped = true;
+            return stopped;
+        }
+        result.BadExpression = true;
+        result.GaveUp = guard.OverBudget;
+    } catch (...) {
+        result.BadExpression = true;  // out of memory in the matcher
+        result.GaveUp = true;
+    }
+    if (result.BadExpression) {
+        SearchResult failed;
+        failed.BadExpression = true;
+        failed.GaveUp = result.GaveUp;
+        return failed;
+    }
+    return result;
+}
+
+SearchResult FindRegex(const Document* doc, const SearchRequest& request)
+{
+    SearchResult result;
+    const auto work = [&](const BigStackContext& context) { result = FindRegexOnWorker(context, doc, request, nullptr); };
     const SearchStopProbe probe = g_stopProbe.load();
     const BigStackOutcome outcome = RunOnBigStack(work, probe ? probe : EscapeDown);
-    if (outcome == BigStackOutcome::Stopped) {
+    if (outcome == BigStackOutcome::Stopped || result.Stopped) {
         DropSearchStopKeys();
         SearchResult stopped;
         stopped.Stopped = true;
         return stopped;
     }
-    if (outcome == BigStackOutcome::NoThread || bad) {
+    if (outcome == BigStackOutcome::NoThread) {
         SearchResult failed;
         failed.BadExpression = true;
+        failed.GaveUp = true;
         return failed;
     }
     return result;

@@ -3,8 +3,10 @@
 // These functions only find; selecting and revealing a hit belongs to the text view. Neither
 // search wraps around the text by itself: callers repeat a failed search with find first.
 
+#include "engine/BigStackWorker.h"
 #include "engine/Document.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -48,6 +50,10 @@ struct SearchRequest {
     // backwards): a repeat with find first then reads only the rest, so a miss reads the text
     // once. -1 when there was none.
     std::int64_t Until = -1;
+    // The plain search tries at most this many start positions and then answers not found with
+    // Partial set, so that a caller can look near the start at once and hand the rest of the
+    // text to a worker; -1: no limit.
+    std::int64_t Span = -1;
 
     std::int64_t SelectionStart() const { return static_cast<std::int64_t>(SelectionStartOf(Anchor, Caret)); }
     // Forwards from the selection: the caret when it is empty, else one past its start, so that
@@ -65,18 +71,45 @@ struct SearchResult {
     // The regular expression cannot be parsed, or the engine gave up on it (too deep or too slow
     // on one line, or no worker to run it on).
     bool BadExpression = false;
+    // Of BadExpression: the expression parsed but the engine gave up on it, on one line or
+    // over the whole text (the search's budget).
+    bool GaveUp = false;
     // The user stopped the search; nothing was found and nothing should change.
     bool Stopped = false;
+    // The Span ran out before the range did: nothing was found in the part searched.
+    bool Partial = false;
     // Where the search began, for SearchRequest::Until of a repeat; -1 when it searched nothing.
     std::int64_t From = -1;
 };
 
+// What a search running on a worker shares with the thread that waits for it: the stop asked
+// by that thread, and the offset the search has come to, for its progress.
+struct SearchWatch {
+    const std::atomic<bool>* Stop = nullptr;
+    std::atomic<std::int64_t> Reached{-1};
+
+    bool StopAsked() const { return Stop && Stop->load(std::memory_order_relaxed); }
+};
+
 // Plain search: the pattern unit by unit, across line breaks; case folding changes only a to z.
+// With a watch it looks at the stop and reports its place every so often.
 SearchResult FindPlain(const Document* doc, const SearchRequest& request);
+SearchResult FindPlain(const Document* doc, const SearchRequest& request, SearchWatch* watch);
 
 // Regular-expression search (ECMAScript), each line on its own without its break, on a worker
-// with a large stack; Esc stops it.
+// with a large stack; Esc stops it. The calling thread waits without pumping messages.
 SearchResult FindRegex(const Document* doc, const SearchRequest& request);
+// The same search run on the big-stack worker that context belongs to; its Stop, and the
+// watch's, end it as stopped.
+SearchResult FindRegexOnWorker(const BigStackContext& context, const Document* doc, const SearchRequest& request,
+                               SearchWatch* watch);
+
+// The regular-expression search gives up (GaveUp) once the matcher has read the text this many
+// times over, beyond a fixed allowance: a budget for the whole search that grows with the text,
+// so that an expression that backtracks on every line ends as surely as one that runs away on
+// a single line. Real expressions on real text read each unit a few times.
+inline constexpr std::int64_t kRegexReadsPerUnit = 64;
+inline constexpr std::int64_t kRegexReadAllowance = std::int64_t{1} << 26;
 
 // Asked every 50 ms while a regular-expression search runs; true stops it. The default asks
 // whether Esc is down. Tests put a probe of their own; null restores the default.

@@ -272,6 +272,35 @@ double SecondsToFind(const Document& doc, const wchar_t* pattern)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Every line costs the matcher far less than its own budget; what ends a search that reads the
+// text thousands of times over is the budget of the whole search, which grows with the text.
+TEST(RegexSearch, TheWholeSearchHasABudgetThatGrowsWithTheText)
+{
+    struct Case {
+        const wchar_t* Pattern;
+        int LineLength;
+        std::size_t Units;
+        bool GivesUp;
+    };
+    const Case cases[] = {
+        {L"a*a*z", 120, 1u << 20, true},   // thousands of reads per unit
+        {L"a*z", 30, 4u << 20, false},     // tens of reads per unit, beyond the fixed allowance
+        {L"a*a*z", 120, 1u << 12, false},  // the same expression on a small text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.LineLength << " " << c.Units);
+        std::wstring text;
+        const std::wstring line = std::wstring(static_cast<std::size_t>(c.LineLength), L'a') + L"\n";
+        while (text.size() < c.Units) text += line;
+        const Document doc = Doc(std::move(text));
+        const SearchResult r = FindRegex(&doc, Request(c.Pattern, kFirst | kCase));
+        EXPECT_FALSE(r.Found);
+        EXPECT_EQ(r.BadExpression, c.GivesUp);
+        EXPECT_EQ(r.GaveUp, c.GivesUp);
+        EXPECT_FALSE(r.Stopped);
+    }
+}
+
 TEST(RegexSearch, StopRequestEndsALongSearch)
 {
     // 100 MiB in lines of 1000 units, nowhere a match.
