@@ -49,7 +49,7 @@ void Viewer::ShowToolbarDropDown(std::int32_t id)
     BusyScope busy(*this);
     std::int32_t chosen = 0;
     {
-        const OpenBoxScope open(*this);
+        const OpenBoxScope open(*this, BoxKind::Menu);
         if (!open.Taken()) return;
         UniqueMenu menu(CreatePopupMenu());
         if (!menu.Valid()) return;
@@ -91,6 +91,8 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // child window, so the tooltip (and its fonts) would outlive this window until the host
         // window goes: a Lister window that shows file after file would gather them.
         Tooltip.Reset();
+        // A menu or box of this viewer ends with it, whoever destroys the window.
+        EndOpenBox();
         break;
     case WM_NCDESTROY:
         // The field went with the window; the viewer is freed after this.

@@ -2,6 +2,7 @@
 #include "engine/GlyphWidthCache.h"
 #include "plugin/Printing.h"
 #include "plugin/Viewer.h"
+#include "plugin/WorkerPump.h"
 #include "uilang/FilePaths.h"
 #include "view/FaultHook.h"
 #include "view/UiResources.h"
@@ -19,9 +20,6 @@ namespace {
 
 // The printer face when the editor's is not installed.
 constexpr wchar_t kFallbackPrintFace[] = L"Consolas";
-// Wake-up flags of pointer and touch input (Windows 8); older systems refuse the wait with them.
-constexpr DWORD kQsPointer = 0x1000;
-constexpr DWORD kQsTouch = 0x0800;
 
 // Locks a global memory block for a scope.
 template <class T>
@@ -139,34 +137,37 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
     SetThreadPriority(thread.Get(), THREAD_PRIORITY_BELOW_NORMAL);
 
     // Nothing below may throw before the worker is joined: it uses the job.
-    DWORD wakeMask = QS_ALLINPUT | kQsPointer | kQsTouch;
-    bool quit = false;
-    WPARAM quitCode = 0;
-    for (;;) {
-        HANDLE handle = thread.Get();
-        const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, wakeMask);
-        if (woke == WAIT_FAILED && wakeMask != QS_ALLINPUT) {
-            wakeMask = QS_ALLINPUT;
-            continue;
-        }
-        if (woke != WAIT_OBJECT_0 + 1) break;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // Kept for the loop that waits on this one: posted again once the job has ended.
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                quitCode = msg.wParam;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            // At once, not after the queue is drained: the worker would print on meanwhile.
-            if (busy.Gone()) job.Stop.store(true);
-        }
+    bool byUser = false;
+    PumpHooks hooks;
+    hooks.EscapeWindow = MainWindow;
+    hooks.OnEscape = [&] {
+        byUser = true;
+        job.Stop.store(true);
+    };
+    // At once, not after the queue is drained: the worker would print on meanwhile.
+    hooks.AfterMessage = [&] {
+        if (busy.Gone()) job.Stop.store(true);
+    };
+    hooks.OnTick = [&] {
+        if (busy.Gone() || job.Stop.load()) return;
+        const int page = job.Page.load();
+        if (page < 1) return;
+        StatusActivity progress;
+        progress.What = StatusActivity::Kind::Printing;
+        progress.Page = page;
+        progress.Pages = std::max(page, job.Pages.load());
+        ShowActivity(progress);
+    };
+    if (ShownActivity.IsPrint()) ShowActivity({});
+    PumpUntilEnded(thread.Get(), hooks);
+    const int result = job.Result.load();
+    if (!busy.Gone()) {
+        StatusActivity end;
+        // A job stopped by the user never counts as printed.
+        if (byUser) end.What = StatusActivity::Kind::PrintStopped;
+        ShowActivity(end);
     }
-    WaitForSingleObject(thread.Get(), INFINITE);
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
-    return job.Result.load();
+    return byUser ? 1 : result;
 }
 
 namespace {
@@ -187,7 +188,7 @@ int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope
     DWORD error = 0;
     bool chosen = false;
     {
-        const OpenBoxScope open(viewer);
+        const OpenBoxScope open(viewer, BoxKind::SystemBox);
         if (!open.Taken()) return 1;
         chosen = ShowPrintDialog(dialog, error);
     }

@@ -100,6 +100,7 @@ public:
     }
 
     bool Failed() const { return failed_; }
+    int Columns() const { return columns_; }
     // Prints Document line `line` from column from to column to; on the selection's first line
     // the text starts at the left edge from the cell of `from`.
     void Line(std::int32_t line, int from, int to, bool startAtFrom);
@@ -124,6 +125,7 @@ private:
     bool wrap_;
     bool pageOpen_ = false;
     bool failed_ = false;
+    int page_ = 0;
     int y_ = 0;
     int rowY_ = 0;
     int fontFlags_ = -1;
@@ -161,6 +163,9 @@ void PageWriter::BeginRow(std::int32_t row, std::int32_t line)
     if (!pageOpen_ || y_ + metrics_.RowHeight > area_.Bottom) {
         if (pageOpen_ && target_.EndPage() <= 0) return Fail();
         pageOpen_ = false;
+        ++page_;
+        job_.Page.store(page_);
+        if (job_.Pages.load() < page_) job_.Pages.store(page_);
         if (target_.StartPage() <= 0) return Fail();
         pageOpen_ = true;
         SetBkMode(dc_, TRANSPARENT);
@@ -276,6 +281,64 @@ bool PageWriter::Finish()
     return true;
 }
 
+// The range of a line that a job prints: columns from..to, and whether the text starts at the
+// left edge from the cell of from (the selection's first line). False: the line is left out.
+struct LineRange {
+    int From = 0;
+    int To = 0;
+    bool StartAtFrom = false;
+};
+
+bool RangeOf(const PrintJob& job, std::int32_t line, std::int32_t first, std::int32_t last, LineRange& range)
+{
+    const Document& doc = *job.Text;
+    const int length = doc.LineLengths[line];
+    range = {0, length, false};
+    if (job.SelectionStart >= job.SelectionEnd) return true;
+    const auto lineStart = static_cast<std::int64_t>(doc.LineStarts[line]);
+    const auto start = static_cast<std::int64_t>(job.SelectionStart);
+    const auto end = static_cast<std::int64_t>(job.SelectionEnd);
+    range.From = static_cast<int>(std::clamp<std::int64_t>(start - lineStart, 0, length));
+    if (end - lineStart < length) range.To = static_cast<int>(std::max<std::int64_t>(0, end - lineStart));
+    if (range.From >= range.To && (line == first || line == last)) return false;
+    range.To = std::max(range.From, range.To);
+    range.StartAtFrom = line == first;
+    return true;
+}
+
+// The pages a job takes, as the writer lays its rows out: rows are never split, so a page holds
+// as many as fit, and at least one. Wrapped rows need each line measured in cells first.
+int CountPages(const PrintJob& job, std::int32_t first, std::int32_t last, const Area& area, const CharMetrics& metrics,
+               int columns)
+{
+    const Document& doc = *job.Text;
+    const bool wrap = (job.Flags & kPrintWrap) != 0;
+    const int tabWidth = std::max(1, job.TabWidth);
+    std::int64_t rows = 0;
+    for (std::int32_t line = first; line <= last; ++line) {
+        if (job.Stop.load(std::memory_order_relaxed)) return 0;
+        LineRange range;
+        if (!RangeOf(job, line, first, last, range)) continue;
+        if (!wrap) {
+            ++rows;
+            continue;
+        }
+        const wchar_t* text = doc.LineText(line);
+        const int length = doc.LineLengths[line];
+        std::int64_t cell = 0;
+        std::int64_t firstCell = 0;
+        for (int i = 0; i < range.To; ++i) {
+            if (i == range.From && range.StartAtFrom) firstCell = cell;
+            if (i < range.From && !range.StartAtFrom) continue;
+            cell = NextColumn(text, i, length, cell, tabWidth);
+        }
+        if (range.From >= range.To && range.StartAtFrom) firstCell = cell;
+        rows += std::max<std::int64_t>(1, (cell - firstCell + columns - 1) / columns);
+    }
+    const std::int64_t perPage = std::max(1, (area.Bottom - area.Top) / metrics.RowHeight);
+    return static_cast<int>(std::min<std::int64_t>(INT32_MAX, (rows + perPage - 1) / perPage));
+}
+
 int Render(PrintJob& job)
 {
     if (!job.Printer || !job.Text || !job.Language || !job.Colors || !job.Measures) return 1;
@@ -314,19 +377,10 @@ int Render(PrintJob& job)
         last = doc.LineFromOffset(job.SelectionEnd);
     }
     PageWriter writer(job, fonts, area, metrics);
+    job.Pages.store(CountPages(job, first, last, area, metrics, writer.Columns()));
     for (std::int32_t line = first; line <= last && !writer.Failed(); ++line) {
-        const int length = doc.LineLengths[line];
-        int from = 0;
-        int to = length;
-        if (selection) {
-            const auto lineStart = static_cast<std::int64_t>(doc.LineStarts[line]);
-            const auto start = static_cast<std::int64_t>(job.SelectionStart);
-            const auto end = static_cast<std::int64_t>(job.SelectionEnd);
-            from = static_cast<int>(std::clamp<std::int64_t>(start - lineStart, 0, length));
-            if (end - lineStart < length) to = static_cast<int>(std::max<std::int64_t>(0, end - lineStart));
-            if (from >= to && (line == first || line == last)) continue;
-        }
-        writer.Line(line, from, std::max(from, to), selection && line == first);
+        LineRange range;
+        if (RangeOf(job, line, first, last, range)) writer.Line(line, range.From, range.To, range.StartAtFrom);
     }
     return writer.Finish() ? 0 : 1;
 }

@@ -56,9 +56,13 @@ struct PrintJob {
     std::uint64_t SelectionStart = 0;  // both 0: the whole text
     std::uint64_t SelectionEnd = 0;
 
-    std::atomic<bool> Stop{false};  // the viewer's window went: no more pages
+    std::atomic<bool> Stop{false};  // Esc, or the viewer's window went: no more pages
     std::atomic<int> Result{1};     // PrintPages' answer, 1 until the worker sets it
     bool OutOfMemory = false;       // set by the worker before its answer; read once it has ended
+    // The page being printed (1-based, 0 before the first) and the pages in all, for the
+    // status bar; the worker writes them.
+    std::atomic<int> Page{0};
+    std::atomic<int> Pages{0};
 };
 
 // The worker's body: Viewer::PrintPages on the job, its result stored in the job.

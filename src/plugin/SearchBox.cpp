@@ -147,7 +147,9 @@ void Viewer::SearchFromBox(bool backward)
     if (SearchRegex) flags |= orlix::SearchRegex;
     // One call: from the caret, then only what that pass left out, never after a stop.
     const bool found = RunSearch(text, flags | SearchFindFirst);
-    NotFound = !found || (SearchRegex && RegexError);
+    // A newer search decides the frame; a stopped one found nothing, but nothing is missing.
+    if (LastStop == SearchStop::Replaced) return;
+    NotFound = LastStop == SearchStop::None && (!found || (SearchRegex && RegexError));
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 

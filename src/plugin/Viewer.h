@@ -38,6 +38,26 @@ struct ToolbarItem {
 
 struct PrintJob;
 
+// What kind of loop an OpenBoxScope holds: the viewer's own box, a popup menu, or a box of the
+// system (the font, print and message boxes), whose window the scope notes as it opens.
+enum class BoxKind { Own, Menu, SystemBox };
+
+// What the status bar says of long work in front of its left text: a search or a print job
+// that runs, or how the last one ended when it did not end as asked.
+struct StatusActivity {
+    enum class Kind { None, Searching, SearchStopped, SearchAbandoned, Printing, PrintStopped };
+    Kind What = Kind::None;
+    std::int32_t Percent = 0;  // of the text the search has come to
+    std::int32_t Page = 0;     // the page being printed, 1-based, and the pages in all
+    std::int32_t Pages = 0;
+
+    bool operator==(const StatusActivity&) const = default;
+    bool IsSearch() const { return What == Kind::Searching || What == Kind::SearchStopped || What == Kind::SearchAbandoned; }
+    bool IsPrint() const { return What == Kind::Printing || What == Kind::PrintStopped; }
+    // The text in the interface language; empty for None.
+    std::wstring Text() const;
+};
+
 namespace test {
 struct ViewerTestAccess;
 }
@@ -157,7 +177,14 @@ public:
     // Every search of the plugin: from the caret or selection, and with find first over again
     // from the start (the end backwards) when nothing lies ahead. A hit becomes the last search.
     bool RunSearch(const wchar_t* text, std::uint32_t flags) override;
+    SearchStop LastSearchStop() const override { return LastStop; }
+    // Runs the request on a worker while this thread dispatches messages, the status bar showing
+    // how far it got after a short delay; Esc in the viewer, a newer search or the window going
+    // stops it. A plain request looks near its start on this thread first. Requests in another
+    // Document than the shown one, and viewers without a window, search at once.
+    SearchResult FindWaiting(const Document* doc, const SearchRequest& request) override;
     bool LastSearch(std::wstring& text, std::uint32_t& flags) const override;
+    const StatusActivity& Activity() const { return ShownActivity; }
     bool HasKeyBinding(UINT virtualKey) const override;
     // The Go-to-line box; a chosen line moves the caret to its start.
     void ShowGoToLine() override;
@@ -247,8 +274,29 @@ private:
     bool TrackingMouse = false;
     RECT ToolbarRect{};
     RECT ErrorsRect{};
-    // One of the viewer's boxes or menus runs its loop (OpenBoxScope).
+    // One of the viewer's boxes or menus runs its loop (OpenBoxScope): which kind, and the
+    // system box's window once it exists.
     bool BoxOpen = false;
+    BoxKind OpenBoxKind = BoxKind::Own;
+    HWND SystemBox = nullptr;
+    // Ends the open menu or system box; the viewer's own boxes end their loops themselves.
+    void EndOpenBox();
+
+public:
+    // The system box's window, as the scope's hook sees it made.
+    void NoteSystemBox(HWND box);
+
+private:
+    // The search that waits for its worker now (the innermost, when a newer one started inside
+    // an older one's wait), and how the last one that found nothing ended.
+    struct WaitingSearch;
+    WaitingSearch* Waiting = nullptr;
+    SearchStop LastStop = SearchStop::None;
+    StatusActivity ShownActivity;
+    // The status bar shows activity, repainted when it changed.
+    void ShowActivity(const StatusActivity& activity);
+    // One pass of RunSearch, the hit shown.
+    SearchResult SearchPass(const std::wstring& pattern, std::uint32_t flags, std::int64_t until);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -258,14 +306,13 @@ protected:
 // message of the thread passes through that loop, so a posted key or command would otherwise
 // open a second box inside the first, whose loop would then take the first box's keys. When
 // Taken() is false another is open and the caller opens nothing. The scope writes to the
-// viewer as it ends: it must end before the BusyScope that keeps the viewer alive.
+// viewer as it ends: it must end before the BusyScope that keeps the viewer alive. When the
+// main window goes while the loop runs, the menu or box is ended (EndOpenBox): none outlives
+// its viewer.
 class OpenBoxScope {
 public:
-    explicit OpenBoxScope(Viewer& viewer) noexcept : viewer_(viewer), taken_(!viewer.BoxOpen) { viewer.BoxOpen = true; }
-    ~OpenBoxScope()
-    {
-        if (taken_) viewer_.BoxOpen = false;
-    }
+    explicit OpenBoxScope(Viewer& viewer, BoxKind kind = BoxKind::Own) noexcept;
+    ~OpenBoxScope();
     OpenBoxScope(const OpenBoxScope&) = delete;
     OpenBoxScope& operator=(const OpenBoxScope&) = delete;
 
@@ -274,6 +321,7 @@ public:
 private:
     Viewer& viewer_;
     bool taken_;
+    HHOOK hook_ = nullptr;  // notes the system box's window as it is made
 };
 
 // The command of a context-menu id (one of 100 to 148 but the line spacings), of a toolbar item

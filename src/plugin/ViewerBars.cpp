@@ -219,11 +219,12 @@ std::wstring Viewer::LeftStatusText() const
             if (FormattedShown()) text += UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted");
         }
     }
-    // The vim state goes in front, and the memory notice before everything.
+    // The vim state goes in front, long work before it, and the memory notice before everything.
     const auto lead = [&text](const std::wstring& first) {
         if (!first.empty()) text = text.empty() ? first : first + kStatusSeparator + text;
     };
     lead(View.VimStatusText());
+    lead(ShownActivity.Text());
     if (MemoryNotice) lead(UiText(L"Nicht genug Arbeitsspeicher", L"Not enough memory"));
     return text;
 }

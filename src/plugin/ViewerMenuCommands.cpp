@@ -49,7 +49,7 @@ void Viewer::ShowContextMenu(int x, int y, HWND owner)
     BusyScope busy(*this);
     std::int32_t id = 0;
     {
-        const OpenBoxScope open(*this);
+        const OpenBoxScope open(*this, BoxKind::Menu);
         if (!open.Taken()) return;
         UniqueMenu menu = BuildContextMenu(*this);
         if (!menu.Valid()) return;
@@ -130,7 +130,7 @@ void Viewer::ChooseEditorFont()
     {
         BusyScope busy(*this);
         {
-            const OpenBoxScope open(*this);
+            const OpenBoxScope open(*this, BoxKind::SystemBox);
             if (!open.Taken()) return;
             chosen = ChooseFontW(&choice);
         }
@@ -150,7 +150,7 @@ void Viewer::ShowDefinitionErrors()
     if (!MainWindow) return;
     const std::wstring text = DefinitionErrorsText(GetRegistry().Errors);
     BusyScope busy(*this);
-    const OpenBoxScope open(*this);
+    const OpenBoxScope open(*this, BoxKind::SystemBox);
     if (!open.Taken()) return;
     MessageBoxW(GetAncestor(MainWindow, GA_ROOT), text.c_str(), kProductName, MB_ICONWARNING);
 }

@@ -1,4 +1,9 @@
+// Running a search: its passes, the remembered last search, and the wait for the worker that
+// matches while the windows keep answering.
 #include "plugin/Viewer.h"
+
+#include "plugin/WorkerPump.h"
+#include "uilang/UiText.h"
 
 #include <algorithm>
 
@@ -6,34 +11,179 @@ namespace orlix {
 
 namespace {
 
-// One pass of a search, keeping the regular-expression error as the search field shows it: set
-// by a bad expression, cleared by a good one, untouched by plain searches and stopped ones.
-SearchResult FindPass(TextView& view, bool& regexError, const std::wstring& text, std::uint32_t flags,
-                      std::int64_t until)
+// Start positions a plain search tries on this thread before it hands the rest to a worker: a
+// fraction of a millisecond, and the next hit of most searches lies within them.
+constexpr std::int64_t kInlineSpan = 1 << 18;
+// A search that ends within this time shows no progress.
+constexpr ULONGLONG kProgressDelayMs = 250;
+
+std::int32_t PercentOf(std::int64_t reached, std::size_t size)
 {
-    const SearchResult result = view.Find(text, flags, until);
-    if ((flags & SearchRegex) && !result.Stopped) regexError = result.BadExpression;
-    return result;
+    if (reached <= 0 || size == 0) return 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(100, reached * 100 / static_cast<std::int64_t>(size)));
 }
 
 }  // namespace
 
+std::wstring StatusActivity::Text() const
+{
+    switch (What) {
+    case Kind::None: break;
+    case Kind::Searching: return UiText(L"Suche l\u00e4uft\u2026 ", L"Searching\u2026 ") + std::to_wstring(Percent) + L" %";
+    case Kind::SearchStopped: return UiText(L"Suche abgebrochen", L"Search stopped");
+    case Kind::SearchAbandoned: return UiText(L"Suche aufgegeben", L"Search abandoned");
+    case Kind::Printing:
+        return UiText(L"Drucke Seite ", L"Printing page ") + FormatThousands(static_cast<std::uint64_t>(Page)) +
+               UiText(L" von ", L" of ") + FormatThousands(static_cast<std::uint64_t>(Pages));
+    case Kind::PrintStopped: return UiText(L"Drucken abgebrochen", L"Printing stopped");
+    }
+    return {};
+}
+
+void Viewer::ShowActivity(const StatusActivity& activity)
+{
+    if (activity == ShownActivity) return;
+    ShownActivity = activity;
+    if (MainWindow) InvalidateRect(MainWindow, &StatusRect, FALSE);
+}
+
+// What a search that waits for its worker shares with it and with a newer search.
+struct Viewer::WaitingSearch {
+    std::shared_ptr<const Document> Doc;
+    SearchRequest Request;
+    SearchWatch Watch;
+    SearchResult Result;
+    std::atomic<bool> Stop{false};
+    bool ByUser = false;    // Esc, or the stop probe
+    bool Replaced = false;  // a newer search, or the window went
+};
+
+SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& request)
+{
+    // A newer search stops the one that waits, however it runs itself.
+    if (Waiting) {
+        Waiting->Replaced = true;
+        Waiting->Stop.store(true);
+    }
+    std::shared_ptr<const Document> shown = ShownDocumentShared();
+    if (!MainWindow || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request);
+    if (!(request.Flags & orlix::SearchRegex)) {
+        SearchRequest nearby = request;
+        nearby.Span = kInlineSpan;
+        const SearchResult hit = FindPlain(doc, nearby);
+        if (!hit.Partial) return hit;
+    }
+
+    BusyScope busy(*this);
+    WaitingSearch search;
+    search.Doc = std::move(shown);
+    search.Request = request;
+    search.Watch.Stop = &search.Stop;
+    WaitingSearch* const outer = Waiting;
+    Waiting = &search;
+    const bool regex = (request.Flags & orlix::SearchRegex) != 0;
+    {
+        BigStackTask task([&search, regex](const BigStackContext& context) {
+            const Document* text = search.Doc.get();
+            search.Result = regex ? FindRegexOnWorker(context, text, search.Request, &search.Watch)
+                                  : FindPlain(text, search.Request, &search.Watch);
+        });
+        if (!task.Started()) {
+            Waiting = outer;
+            SearchResult failed;
+            failed.BadExpression = regex;  // no worker to run the expression on
+            failed.GaveUp = regex;
+            return regex ? failed : FindPlain(doc, request);
+        }
+        const ULONGLONG started = GetTickCount64();
+        PumpHooks hooks;
+        hooks.EscapeWindow = MainWindow;
+        hooks.OnEscape = [&search] {
+            search.ByUser = true;
+            search.Stop.store(true);
+        };
+        hooks.AfterMessage = [&search, &busy] {
+            if (!busy.Gone()) return;
+            search.Replaced = true;
+            search.Stop.store(true);
+        };
+        hooks.OnTick = [&] {
+            if (search.Stop.load()) return;
+            if (SearchStopAsked()) {
+                search.ByUser = true;
+                search.Stop.store(true);
+                return;
+            }
+            if (GetTickCount64() - started < kProgressDelayMs || busy.Gone()) return;
+            StatusActivity progress;
+            progress.What = StatusActivity::Kind::Searching;
+            progress.Percent = PercentOf(search.Watch.Reached.load(), search.Doc->Text.size());
+            ShowActivity(progress);
+        };
+        PumpUntilEnded(static_cast<HANDLE>(task.EndedHandle()), hooks);
+    }
+    Waiting = outer;
+    if (busy.Gone()) search.Replaced = true;
+    // Esc presses of the host's windows that the stop probe saw are not the host's to act on.
+    if (search.ByUser) DropSearchStopKeys();
+    // A text changed meanwhile (another file, a rebuild) has no place for the hit.
+    const bool moved = !search.Replaced && ShownDocumentShared() != search.Doc;
+    StatusActivity end;
+    if (search.Replaced) {
+        LastStop = SearchStop::Replaced;
+    } else if (search.ByUser || moved || search.Result.Stopped) {
+        LastStop = SearchStop::ByUser;
+        end.What = StatusActivity::Kind::SearchStopped;
+    } else if (search.Result.GaveUp) {
+        end.What = StatusActivity::Kind::SearchAbandoned;
+    }
+    if (!search.Replaced && (ShownActivity.IsSearch() || end.What != StatusActivity::Kind::None)) ShowActivity(end);
+    if (search.Replaced || search.ByUser || moved) {
+        SearchResult stopped;
+        stopped.Stopped = true;
+        return stopped;
+    }
+    return search.Result;
+}
+
+// One pass, keeping the regular-expression error as the search field shows it: set by a bad
+// expression, cleared by a good one, untouched by plain searches and stopped ones.
+SearchResult Viewer::SearchPass(const std::wstring& pattern, std::uint32_t flags, std::int64_t until)
+{
+    const SearchResult result = FindWaiting(View.ShownDoc(), View.RequestFor(pattern, flags, until));
+    if (result.Stopped) {
+        if (LastStop == SearchStop::None) LastStop = SearchStop::ByUser;  // the stop probe, waiting at once
+        return result;
+    }
+    if (flags & orlix::SearchRegex) RegexError = result.BadExpression;
+    View.ShowHit(result);
+    return result;
+}
+
 bool Viewer::FindOnce(const wchar_t* text, std::uint32_t flags)
 {
-    return text && FindPass(View, RegexError, text, flags, -1).Found;
+    LastStop = SearchStop::None;
+    if (!text) return false;
+    const BusyScope busy(*this);
+    return SearchPass(text, flags, -1).Found;
 }
 
 bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
 {
+    LastStop = SearchStop::None;
     if (!text) return false;
+    // The window may go while a pass waits: the viewer outlives this call.
+    const BusyScope busy(*this);
+    if (ShownActivity.IsSearch()) ShowActivity({});
     const std::wstring pattern = text;
     const bool regexError = RegexError;
-    SearchResult result = FindPass(View, RegexError, pattern, flags & ~std::uint32_t{SearchFindFirst}, -1);
+    SearchResult result = SearchPass(pattern, flags & ~std::uint32_t{SearchFindFirst}, -1);
     // The repeat from the start reads only what the first pass left out; a stopped or bad
     // search is not repeated.
     if (!result.Found && !result.Stopped && !result.BadExpression && (flags & SearchFindFirst))
-        result = FindPass(View, RegexError, pattern, flags, result.From);
-    if (result.Stopped) RegexError = regexError;  // the user's stop changes nothing
+        result = SearchPass(pattern, flags, result.From);
+    // The user's stop changes nothing; a newer search has set what it found.
+    if (result.Stopped && LastStop != SearchStop::Replaced) RegexError = regexError;
     if (!result.Found) return false;
     LastSearchText = pattern;
     LastSearchFlags = static_cast<std::int32_t>(flags & ~std::uint32_t{SearchFindFirst});

@@ -221,6 +221,13 @@ struct TextView : WindowBase {
     bool FindRegex(const std::wstring& pattern, std::uint32_t flags, bool& badExpression);
     // Either search by SearchRegex in flags; until as in SearchRequest.
     SearchResult Find(std::wstring_view pattern, std::uint32_t flags, std::int64_t until = -1);
+    // The request of a search from the selection.
+    SearchRequest RequestFor(std::wstring_view pattern, std::uint32_t flags, std::int64_t until = -1) const
+    {
+        return {.Pattern = pattern, .Flags = flags, .Anchor = Anchor, .Caret = Caret, .Until = until};
+    }
+    // A found match selected, revealed from the folds and scrolled into view, as a search shows it.
+    void ShowHit(const SearchResult& hit);
     // Hands a selection made by a search to the vim mode: NORMAL, cursor at its start.
     void VimAdoptSelection();
 
@@ -405,7 +412,8 @@ private:
     void VimSecondKey(wchar_t pending, wchar_t c, std::int32_t count);
     void VimRepeatSearch(const std::wstring& text, std::uint32_t flags, std::int32_t n);
     // One repetition of a counted search that only moves the cursor to the next hit.
-    bool VimSearchStep(const std::wstring& text, std::uint32_t flags);
+    enum class StepEnd { Hit, Miss, Stopped, Replaced };
+    StepEnd VimSearchStep(const std::wstring& text, std::uint32_t flags);
     // Where the vim cursor goes for a hit that starts at start.
     std::uint64_t VimHitCursor(std::uint64_t start) const;
     // Shows the hit that moves-only repetitions reached, as the search that found it would have.

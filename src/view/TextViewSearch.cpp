@@ -8,10 +8,16 @@ namespace orlix {
 
 SearchResult TextView::Find(std::wstring_view pattern, std::uint32_t flags, std::int64_t until)
 {
-    const SearchRequest request{.Pattern = pattern, .Flags = flags, .Anchor = Anchor, .Caret = Caret, .Until = until};
+    const SearchRequest request = RequestFor(pattern, flags, until);
     const SearchResult hit =
         (flags & SearchRegex) ? orlix::FindRegex(Doc, request) : orlix::FindPlain(Doc, request);
-    if (!hit.Found || !Doc) return hit;
+    ShowHit(hit);
+    return hit;
+}
+
+void TextView::ShowHit(const SearchResult& hit)
+{
+    if (!hit.Found || !Doc) return;
 
     Anchor = hit.Start;
     Caret = hit.Start + hit.Length;
@@ -19,12 +25,11 @@ SearchResult TextView::Find(std::wstring_view pattern, std::uint32_t flags, std:
     RowEndCaret = -1;
     DesiredColumn = -1;
     VimAdoptSelection();
-    if (MovesOnly) return hit;
+    if (MovesOnly) return;
     RevealLine(Doc->LineFromOffset(Anchor));
     EnsureVisible(Caret, false);
     EnsureVisible(Anchor, false);
     Repaint();
-    return hit;
 }
 
 bool TextView::FindText(const std::wstring& pattern, std::uint32_t flags)

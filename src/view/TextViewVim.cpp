@@ -259,7 +259,8 @@ bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
     const std::uint64_t visualAnchor = Vim.VisualAnchor;
     const std::uint32_t once = flags & ~std::uint32_t{SearchFindFirst};
     if (!Owner->RunSearch(text.c_str(), once | SearchFindFirst)) {
-        ApplyVimSelection();
+        // A newer search, or the window going, has taken over: nothing more changes for this one.
+        if (Owner->LastSearchStop() != ViewerBase::SearchStop::Replaced) ApplyVimSelection();
         return false;
     }
     // The search selected the match and put the vim cursor at its start, in NORMAL mode.
@@ -285,7 +286,7 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
     std::uint64_t first = 0;
     std::uint64_t before = Vim.Cursor;  // where the last repetition started
     bool cycled = false;
-    enum class End { Last, Reached, Failed } end = End::Last;
+    enum class End { Last, Reached, Failed, Stopped } end = End::Last;
     StopCheck stop;
     {
         const MovesOnlyScope movesOnly(MovesOnly);
@@ -296,7 +297,13 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
                 break;
             }
             const std::uint64_t from = Vim.Cursor;
-            if (!VimSearchStep(text, flags)) {
+            const StepEnd step = VimSearchStep(text, flags);
+            if (step == StepEnd::Replaced) return;
+            if (step == StepEnd::Stopped) {
+                end = End::Stopped;
+                break;
+            }
+            if (step == StepEnd::Miss) {
                 end = End::Failed;
                 break;
             }
@@ -317,6 +324,13 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
     switch (end) {
     case End::Last: VimSearch(text, flags); return;
     case End::Failed: ApplyVimSelection(); return;  // as the failed search itself would have shown
+    case End::Stopped:
+        // Esc during a repetition: the cursor stays where the repetitions got to, shown.
+        if (flags & SearchRegex) return VimShowHit();
+        ApplyVimSelection();
+        EnsureVisible(Vim.Cursor, true);
+        Repaint();
+        return;
     case End::Reached:
         if (flags & SearchRegex) return VimShowHit();  // its repetitions were the viewer's searches
         // The plain search is run again from where the last repetition started, as the search
@@ -327,27 +341,39 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
     }
 }
 
-bool TextView::VimSearchStep(const std::wstring& text, std::uint32_t flags)
+TextView::StepEnd TextView::VimSearchStep(const std::wstring& text, std::uint32_t flags)
 {
-    // A regular expression goes through the viewer, which keeps its errors and stops; a plain
-    // search only finds, so it runs on the Document alone, wrapping around as the viewer's does.
-    if (flags & SearchRegex) return VimSearch(text, flags);
-    if (text.empty() || !Doc) return false;
+    // A regular expression goes through the viewer, which keeps its errors; a plain search only
+    // finds, so it runs on the Document alone, wrapping around as the viewer's does.
+    if (flags & SearchRegex) {
+        if (VimSearch(text, flags)) return StepEnd::Hit;
+        switch (Owner->LastSearchStop()) {
+        case ViewerBase::SearchStop::None: return StepEnd::Miss;
+        case ViewerBase::SearchStop::ByUser: return StepEnd::Stopped;
+        case ViewerBase::SearchStop::Replaced: return StepEnd::Replaced;
+        }
+        return StepEnd::Miss;
+    }
+    if (text.empty() || !Doc) return StepEnd::Miss;
     SearchRequest request;
     request.Pattern = text;
     request.Flags = flags & ~std::uint32_t{SearchFindFirst};
     request.Anchor = Vim.Cursor;
     request.Caret = std::min<std::uint64_t>(Vim.Cursor + 1, TextLength());
-    SearchResult hit = FindPlain(Doc, request);
-    if (!hit.Found) {
+    // The viewer may wait for a worker here and dispatch messages: the Document searched stays
+    // the shown one, or the answer says stopped.
+    const Document* const searched = Doc;
+    SearchResult hit = Owner->FindWaiting(searched, request);
+    if (!hit.Found && !hit.Stopped) {
         request.Flags |= SearchFindFirst;
         request.Until = hit.From;
-        hit = FindPlain(Doc, request);
+        hit = Owner->FindWaiting(searched, request);
     }
-    if (!hit.Found) return false;
+    if (hit.Stopped) return Owner->LastSearchStop() == ViewerBase::SearchStop::Replaced ? StepEnd::Replaced : StepEnd::Stopped;
+    if (!hit.Found) return StepEnd::Miss;
     Vim.Cursor = VimHitCursor(hit.Start);
     Vim.DesiredColumn = -1;
-    return true;
+    return StepEnd::Hit;
 }
 
 void TextView::VimShowHit()

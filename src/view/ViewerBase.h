@@ -5,6 +5,7 @@
 
 #include "defs/Lang.h"
 #include "defs/Scheme.h"
+#include "view/TextSearch.h"
 #include "view/UiResources.h"
 #include "view/ViewSettings.h"
 #include "view/WindowBase.h"
@@ -39,6 +40,16 @@ struct ViewerBase : WindowBase, ViewSettings {
     // A search from the selection, over again from the start (the end backwards) with
     // SearchFindFirst; a hit selects the match and becomes the last search.
     virtual bool RunSearch(const wchar_t* text, std::uint32_t flags) { (void)text, (void)flags; return false; }
+    // How the last RunSearch that found nothing ended: not stopped, stopped by the user (Esc), or
+    // replaced (a newer search, or the window went): then nothing more may change for it.
+    enum class SearchStop { None, ByUser, Replaced };
+    virtual SearchStop LastSearchStop() const { return SearchStop::None; }
+    // One request that only finds, in doc: the viewer runs it on a worker while its windows keep
+    // answering; here it runs at once.
+    virtual SearchResult FindWaiting(const Document* doc, const SearchRequest& request)
+    {
+        return (request.Flags & SearchRegex) ? FindRegex(doc, request) : FindPlain(doc, request);
+    }
     // The last search's text and flags (without SearchFindFirst); false when none was made.
     virtual bool LastSearch(std::wstring& text, std::uint32_t& flags) const { (void)text, (void)flags; return false; }
     virtual void CopySelection() {}

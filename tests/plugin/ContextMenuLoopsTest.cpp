@@ -263,5 +263,48 @@ TEST(ContextMenuLoops, HostDestroyedInsideEachLoopFreesTheViewerOnce)
     }
 }
 
+// ListCloseWindow destroys only the plugin's window: the host's window, which owns the system's
+// boxes, stays. Every menu and box of the viewer still ends with it.
+TEST(ContextMenuLoops, ClosingTheViewerEndsItsOpenMenuOrBox)
+{
+    struct Case {
+        const char* Name;
+        HWND (*LoopWindow)();
+        std::function<void(Viewer&)> Run;
+    };
+    const Case cases[] = {
+        {"context menu", &PopupMenuWindow, [](Viewer& v) { v.ShowContextMenu(30, 30); }},
+        {"context menu of the text", &PopupMenuWindow, [](Viewer& v) { v.ShowContextMenu(30, 30, v.TextWindow()); }},
+        {"language drop-down", &PopupMenuWindow, [](Viewer& v) { v.ShowToolbarDropDown(1); }},
+        {"font dialog", &DialogBoxWindow, [](Viewer& v) { v.OnCommand(menu_id::Font); }},
+        {"error box", &DialogBoxWindow, [](Viewer& v) { v.OnCommand(menu_id::DefinitionErrors); }},
+        {"go to line", [] { return test::ThreadWindow(L"OrlixGoto"); }, [](Viewer& v) { v.ShowGoToLine(); }},
+        {"about", [] { return test::ThreadWindow(L"OrlixAbout"); }, [](Viewer& v) { v.ShowAbout(); }},
+    };
+    RegistryScope registry({}, {}, {L"an error"});
+    const std::string bytes = test::SettingsScope::Lines(L"Font=" + std::wstring(test::kMonoFont) + L"\r\n");
+    test::SettingsScope settings(&bytes);
+    for (const Case& c : cases) {
+        g_freed = 0;
+        OwnHost own;
+        ASSERT_NE(own.viewer, nullptr) << c.Name;
+        const HWND main = own.viewer->MainWindow;
+        const auto loopWindow = c.LoopWindow;
+        const Step close = [main, loopWindow] {
+            if (!loopWindow()) return false;
+            DestroyWindow(main);  // what ListCloseWindow does
+            return true;
+        };
+        const test::AnswerResult r = test::RunAnswering({close}, [&] { c.Run(*own.viewer); });
+        EXPECT_EQ(r.Done, 1u) << c.Name;
+        EXPECT_FALSE(r.Forced) << c.Name << ": the loop outlived the viewer";
+        EXPECT_TRUE(IsWindow(own.Host())) << c.Name;
+        EXPECT_EQ(PopupMenuWindow(), nullptr) << c.Name;
+        EXPECT_EQ(DialogBoxWindow(), nullptr) << c.Name;
+        test::PumpMessages();
+        EXPECT_EQ(g_freed, 1) << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace orlix

@@ -90,7 +90,8 @@ protected:
 
     // Prints on the viewer with the test's ticks running every 10 ms once the worker waits at
     // the first page.
-    int PrintWithTicks(std::function<void(int)> onTick)
+    int PrintWithTicks(std::function<void(int)> onTick, int flags = 0, std::uint64_t selectionStart = 0,
+                       std::uint64_t selectionEnd = 0)
     {
         ResetEvent(gate);
         ResetEvent(reached);
@@ -102,7 +103,7 @@ protected:
         target->Gate = gate;
         target->Reached = reached;
         timer.Start(nullptr, 0, 10, &OnTick);
-        const int result = viewer->PrintTo(std::move(target), 0, nullptr, 0, 0);
+        const int result = viewer->PrintTo(std::move(target), flags, nullptr, selectionStart, selectionEnd);
         timer.Stop();
         return result;
     }
@@ -163,6 +164,63 @@ TEST_F(PrintJobTest, PagesAreDrawnOnAWorkerWhileMessagesAreDispatched)
     ASSERT_EQ(second->Texts.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(second->Texts[i].Text, expected[i].Text) << i;
     EXPECT_EQ(record->Texts.size(), expected.size());
+}
+
+// While a job runs the status bar names the page being printed and the pages in all; Esc in the
+// viewer stops the job before its next page, the document aborted and the job not printed.
+TEST_F(PrintJobTest, TheStatusBarShowsThePageAndEscStopsTheJob)
+{
+    ASSERT_EQ(PrintWithTicks([&](int) { SetEvent(gate); }), 0);
+    const int pages = record->Pages;
+    ASSERT_GT(pages, 1);
+    std::wstring shown;
+    int escTick = 0;
+    const int result = PrintWithTicks([&](int tick) {
+        if (escTick == 0 && viewer->Activity().What == StatusActivity::Kind::Printing) {
+            shown = viewer->LeftStatusText();
+            PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
+            escTick = tick;
+        } else if (escTick != 0 && tick > escTick) {
+            SetEvent(gate);  // the Esc, posted before this tick's timer, has been taken
+        }
+    });
+    EXPECT_EQ(shown.rfind(L"Printing page 1 of " + std::to_wstring(pages), 0), 0u) << testing::PrintToString(shown);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(record->Calls, (std::vector<std::wstring>{L"StartDoc", L"StartPage", L"AbortDoc"}));
+    EXPECT_EQ(viewer->Activity().What, StatusActivity::Kind::PrintStopped);
+    EXPECT_EQ(viewer->LeftStatusText().rfind(L"Printing stopped", 0), 0u);
+    // A job that runs to its end leaves no notice behind.
+    ASSERT_EQ(PrintWithTicks([&](int) { SetEvent(gate); }), 0);
+    EXPECT_EQ(viewer->Activity().What, StatusActivity::Kind::None);
+}
+
+TEST_F(PrintJobTest, ThePagesInAllAreThePagesTheJobPrints)
+{
+    std::wstring text;
+    for (int i = 0; i < 400; ++i) text += std::wstring(static_cast<std::size_t>(i % 7 == 0 ? 260 : i % 50), L'w') + L"\t|\n";
+    test::Inside(*viewer).PlainDocument->SetText(text, *viewer->ActiveLang, 4);
+    test::Inside(viewer->View).Doc = test::Inside(*viewer).PlainDocument.get();
+    struct Case {
+        const char* Name;
+        int Flags;
+        std::uint64_t SelectionStart, SelectionEnd;
+    };
+    const std::uint64_t mid = text.find(L'\n', 1000) - 30;
+    for (const Case& c : {Case{"whole", 0, 0, 0}, Case{"wrapped", kPrintWrap, 0, 0},
+                          Case{"wrapped selection", kPrintWrap, mid, text.size() - 5000},
+                          Case{"selection", 0, mid, text.size() - 5000}}) {
+        SCOPED_TRACE(c.Name);
+        int announced = -1;
+        ASSERT_EQ(PrintWithTicks(
+                      [&](int) {
+                          if (viewer->Activity().What != StatusActivity::Kind::Printing || announced >= 0) return;
+                          announced = viewer->Activity().Pages;
+                          SetEvent(gate);
+                      },
+                      c.Flags, c.SelectionStart, c.SelectionEnd),
+                  0);
+        EXPECT_EQ(announced, record->Pages);
+    }
 }
 
 TEST_F(PrintJobTest, AQuitTakenByThePumpIsPostedAgain)
