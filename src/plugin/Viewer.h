@@ -182,7 +182,7 @@ public:
     // how far it got after a short delay; Esc in the viewer, a newer search or the window going
     // stops it. A plain request looks near its start on this thread first. Requests in another
     // Document than the shown one, and viewers without a window, search at once.
-    SearchResult FindWaiting(const Document* doc, const SearchRequest& request) override;
+    SearchResult FindWaiting(const Document* doc, const SearchRequest& request, bool wrap = false) override;
     bool LastSearch(std::wstring& text, std::uint32_t& flags) const override;
     const StatusActivity& Activity() const { return ShownActivity; }
     bool HasKeyBinding(UINT virtualKey) const override;
@@ -295,8 +295,8 @@ private:
     StatusActivity ShownActivity;
     // The status bar shows activity, repainted when it changed.
     void ShowActivity(const StatusActivity& activity);
-    // One pass of RunSearch, the hit shown.
-    SearchResult SearchPass(const std::wstring& pattern, std::uint32_t flags, std::int64_t until);
+    // A search from the selection, wrapping when asked, the hit shown.
+    SearchResult SearchAndShow(const std::wstring& pattern, std::uint32_t flags, bool wrap);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

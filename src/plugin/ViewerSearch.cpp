@@ -58,7 +58,7 @@ struct Viewer::WaitingSearch {
     bool Replaced = false;  // a newer search, or the window went
 };
 
-SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& request)
+SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& request, bool wrap)
 {
     // A newer search stops the one that waits, however it runs itself.
     if (Waiting) {
@@ -66,12 +66,13 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
         Waiting->Stop.store(true);
     }
     std::shared_ptr<const Document> shown = ShownDocumentShared();
-    if (!MainWindow || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request);
+    if (!MainWindow || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request, wrap);
     if (!(request.Flags & orlix::SearchRegex)) {
         SearchRequest nearby = request;
         nearby.Span = kInlineSpan;
         const SearchResult hit = FindPlain(doc, nearby);
-        if (!hit.Partial) return hit;
+        // A miss over the whole range still wraps: the worker repeats the short first pass.
+        if (hit.Found || (!hit.Partial && !wrap)) return hit;
     }
 
     BusyScope busy(*this);
@@ -83,17 +84,18 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
     Waiting = &search;
     const bool regex = (request.Flags & orlix::SearchRegex) != 0;
     {
-        BigStackTask task([&search, regex](const BigStackContext& context) {
+        BigStackTask task([&search, regex, wrap](const BigStackContext& context) {
             const Document* text = search.Doc.get();
-            search.Result = regex ? FindRegexOnWorker(context, text, search.Request, &search.Watch)
-                                  : FindPlain(text, search.Request, &search.Watch);
+            search.Result = FindWrapping(search.Request, wrap, [&](const SearchRequest& r) {
+                return regex ? FindRegexOnWorker(context, text, r, &search.Watch) : FindPlain(text, r, &search.Watch);
+            });
         });
         if (!task.Started()) {
             Waiting = outer;
             SearchResult failed;
             failed.BadExpression = regex;  // no worker to run the expression on
             failed.GaveUp = regex;
-            return regex ? failed : FindPlain(doc, request);
+            return regex ? failed : ViewerBase::FindWaiting(doc, request, wrap);
         }
         const ULONGLONG started = GetTickCount64();
         PumpHooks hooks;
@@ -146,11 +148,11 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
     return search.Result;
 }
 
-// One pass, keeping the regular-expression error as the search field shows it: set by a bad
-// expression, cleared by a good one, untouched by plain searches and stopped ones.
-SearchResult Viewer::SearchPass(const std::wstring& pattern, std::uint32_t flags, std::int64_t until)
+// Keeps the regular-expression error as the search field shows it: set by a bad expression,
+// cleared by a good one, untouched by plain searches and stopped ones.
+SearchResult Viewer::SearchAndShow(const std::wstring& pattern, std::uint32_t flags, bool wrap)
 {
-    const SearchResult result = FindWaiting(View.ShownDoc(), View.RequestFor(pattern, flags, until));
+    const SearchResult result = FindWaiting(View.ShownDoc(), View.RequestFor(pattern, flags), wrap);
     if (result.Stopped) {
         if (LastStop == SearchStop::None) LastStop = SearchStop::ByUser;  // the stop probe, waiting at once
         return result;
@@ -165,23 +167,21 @@ bool Viewer::FindOnce(const wchar_t* text, std::uint32_t flags)
     LastStop = SearchStop::None;
     if (!text) return false;
     const BusyScope busy(*this);
-    return SearchPass(text, flags, -1).Found;
+    return SearchAndShow(text, flags, false).Found;
 }
 
 bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
 {
     LastStop = SearchStop::None;
     if (!text) return false;
-    // The window may go while a pass waits: the viewer outlives this call.
+    // The window may go while the search waits: the viewer outlives this call.
     const BusyScope busy(*this);
     if (ShownActivity.IsSearch()) ShowActivity({});
     const std::wstring pattern = text;
     const bool regexError = RegexError;
-    SearchResult result = SearchPass(pattern, flags & ~std::uint32_t{SearchFindFirst}, -1);
-    // The repeat from the start reads only what the first pass left out; a stopped or bad
-    // search is not repeated.
-    if (!result.Found && !result.Stopped && !result.BadExpression && (flags & SearchFindFirst))
-        result = SearchPass(pattern, flags, result.From);
+    // From the selection, then with find first only over what that left out; one worker for both.
+    const SearchResult result =
+        SearchAndShow(pattern, flags & ~std::uint32_t{SearchFindFirst}, (flags & SearchFindFirst) != 0);
     // The user's stop changes nothing; a newer search has set what it found.
     if (result.Stopped && LastStop != SearchStop::Replaced) RegexError = regexError;
     if (!result.Found) return false;

@@ -96,6 +96,20 @@ struct SearchWatch {
 SearchResult FindPlain(const Document* doc, const SearchRequest& request);
 SearchResult FindPlain(const Document* doc, const SearchRequest& request, SearchWatch* watch);
 
+// A request and, with wrap, when it found nothing ahead (and was neither stopped nor refused),
+// the same with find first over only what it left out: every search of the plugin that starts
+// over from the top (the end backwards). find runs one request.
+template <typename Find>
+SearchResult FindWrapping(const SearchRequest& request, bool wrap, Find&& find)
+{
+    const SearchResult ahead = find(request);
+    if (!wrap || ahead.Found || ahead.Stopped || ahead.BadExpression) return ahead;
+    SearchRequest again = request;
+    again.Flags |= SearchFindFirst;
+    again.Until = ahead.From;
+    return find(again);
+}
+
 // Regular-expression search (ECMAScript), each line on its own without its break, on a worker
 // with a large stack; Esc stops it. The calling thread waits without pumping messages.
 SearchResult FindRegex(const Document* doc, const SearchRequest& request);

@@ -362,13 +362,7 @@ TextView::StepEnd TextView::VimSearchStep(const std::wstring& text, std::uint32_
     request.Caret = std::min<std::uint64_t>(Vim.Cursor + 1, TextLength());
     // The viewer may wait for a worker here and dispatch messages: the Document searched stays
     // the shown one, or the answer says stopped.
-    const Document* const searched = Doc;
-    SearchResult hit = Owner->FindWaiting(searched, request);
-    if (!hit.Found && !hit.Stopped) {
-        request.Flags |= SearchFindFirst;
-        request.Until = hit.From;
-        hit = Owner->FindWaiting(searched, request);
-    }
+    const SearchResult hit = Owner->FindWaiting(Doc, request, true);
     if (hit.Stopped) return Owner->LastSearchStop() == ViewerBase::SearchStop::Replaced ? StepEnd::Replaced : StepEnd::Stopped;
     if (!hit.Found) return StepEnd::Miss;
     Vim.Cursor = VimHitCursor(hit.Start);

@@ -44,11 +44,13 @@ struct ViewerBase : WindowBase, ViewSettings {
     // replaced (a newer search, or the window went): then nothing more may change for it.
     enum class SearchStop { None, ByUser, Replaced };
     virtual SearchStop LastSearchStop() const { return SearchStop::None; }
-    // One request that only finds, in doc: the viewer runs it on a worker while its windows keep
-    // answering; here it runs at once.
-    virtual SearchResult FindWaiting(const Document* doc, const SearchRequest& request)
+    // One request that only finds, in doc, wrapping as FindWrapping does: the viewer runs it on
+    // a worker while its windows keep answering; here it runs at once.
+    virtual SearchResult FindWaiting(const Document* doc, const SearchRequest& request, bool wrap = false)
     {
-        return (request.Flags & SearchRegex) ? FindRegex(doc, request) : FindPlain(doc, request);
+        return FindWrapping(request, wrap, [doc](const SearchRequest& r) {
+            return (r.Flags & SearchRegex) ? FindRegex(doc, r) : FindPlain(doc, r);
+        });
     }
     // The last search's text and flags (without SearchFindFirst); false when none was made.
     virtual bool LastSearch(std::wstring& text, std::uint32_t& flags) const { (void)text, (void)flags; return false; }

@@ -229,50 +229,58 @@ private:
     HWND host_ = nullptr;
 };
 
+// One nested loop of a viewer: the window that shows it is running, and how it is started.
+struct LoopCase {
+    const char* Name;
+    HWND (*LoopWindow)();
+    std::function<void(Viewer&)> Run;
+};
+
+// Runs each loop in a viewer in a host of its own and destroys a window once the loop shows:
+// the host's when host is set, else the viewer's own (what ListCloseWindow does). check sees
+// how the loop ended; the viewer is then freed exactly once.
+void DestroyedInsideEachLoop(const std::vector<LoopCase>& cases, bool host,
+                             const std::function<void(const LoopCase&, const OwnHost&, const test::AnswerResult&)>& check)
+{
+    RegistryScope registry({}, {}, {L"an error"});
+    const std::string bytes = test::SettingsScope::Lines(L"Font=" + std::wstring(test::kMonoFont) + L"\r\n");
+    test::SettingsScope settings(&bytes);
+    for (const LoopCase& c : cases) {
+        g_freed = 0;
+        OwnHost own;
+        ASSERT_NE(own.viewer, nullptr) << c.Name;
+        const HWND destroyed = host ? own.Host() : own.viewer->MainWindow;
+        const auto loopWindow = c.LoopWindow;
+        const Step destroy = [destroyed, loopWindow] {
+            if (!loopWindow()) return false;
+            DestroyWindow(destroyed);
+            return true;
+        };
+        check(c, own, test::RunAnswering({destroy}, [&] { c.Run(*own.viewer); }));
+        test::PumpMessages();
+        EXPECT_EQ(g_freed, 1) << c.Name;
+    }
+}
+
 TEST(ContextMenuLoops, HostDestroyedInsideEachLoopFreesTheViewerOnce)
 {
-    // Each case: the window that shows the loop is running, and how the loop is started.
-    struct Case {
-        const char* Name;
-        HWND (*LoopWindow)();
-        std::function<void(Viewer&)> Run;
-    };
-    const Case cases[] = {
+    const std::vector<LoopCase> cases = {
         {"popup", &PopupMenuWindow, [](Viewer& v) { v.ShowContextMenu(30, 30); }},
         {"font dialog", &DialogBoxWindow, [](Viewer& v) { v.OnCommand(menu_id::Font); }},
         {"error box", &DialogBoxWindow, [](Viewer& v) { v.OnCommand(menu_id::DefinitionErrors); }},
     };
-    RegistryScope registry({}, {}, {L"an error"});
-    const std::string bytes = test::SettingsScope::Lines(L"Font=" + std::wstring(test::kMonoFont) + L"\r\n");
-    test::SettingsScope settings(&bytes);
-    for (const Case& c : cases) {
-        g_freed = 0;
-        OwnHost own;
-        ASSERT_NE(own.viewer, nullptr) << c.Name;
-        const HWND host = own.Host();
-        const auto loopWindow = c.LoopWindow;
-        const Step destroy = [host, loopWindow] {
-            if (!loopWindow()) return false;
-            DestroyWindow(host);
-            return true;
-        };
-        Answering({destroy}, [&] { c.Run(*own.viewer); });
-        EXPECT_FALSE(IsWindow(host)) << c.Name;
-        test::PumpMessages();
-        EXPECT_EQ(g_freed, 1) << c.Name;
-    }
+    DestroyedInsideEachLoop(cases, true, [](const LoopCase& c, const OwnHost& own, const test::AnswerResult& r) {
+        EXPECT_FALSE(r.Forced) << c.Name << ": the loop had to be ended by force";
+        EXPECT_EQ(r.Done, 1u) << c.Name;
+        EXPECT_FALSE(IsWindow(own.Host())) << c.Name;
+    });
 }
 
 // ListCloseWindow destroys only the plugin's window: the host's window, which owns the system's
 // boxes, stays. Every menu and box of the viewer still ends with it.
 TEST(ContextMenuLoops, ClosingTheViewerEndsItsOpenMenuOrBox)
 {
-    struct Case {
-        const char* Name;
-        HWND (*LoopWindow)();
-        std::function<void(Viewer&)> Run;
-    };
-    const Case cases[] = {
+    const std::vector<LoopCase> cases = {
         {"context menu", &PopupMenuWindow, [](Viewer& v) { v.ShowContextMenu(30, 30); }},
         {"context menu of the text", &PopupMenuWindow, [](Viewer& v) { v.ShowContextMenu(30, 30, v.TextWindow()); }},
         {"language drop-down", &PopupMenuWindow, [](Viewer& v) { v.ShowToolbarDropDown(1); }},
@@ -281,29 +289,13 @@ TEST(ContextMenuLoops, ClosingTheViewerEndsItsOpenMenuOrBox)
         {"go to line", [] { return test::ThreadWindow(L"OrlixGoto"); }, [](Viewer& v) { v.ShowGoToLine(); }},
         {"about", [] { return test::ThreadWindow(L"OrlixAbout"); }, [](Viewer& v) { v.ShowAbout(); }},
     };
-    RegistryScope registry({}, {}, {L"an error"});
-    const std::string bytes = test::SettingsScope::Lines(L"Font=" + std::wstring(test::kMonoFont) + L"\r\n");
-    test::SettingsScope settings(&bytes);
-    for (const Case& c : cases) {
-        g_freed = 0;
-        OwnHost own;
-        ASSERT_NE(own.viewer, nullptr) << c.Name;
-        const HWND main = own.viewer->MainWindow;
-        const auto loopWindow = c.LoopWindow;
-        const Step close = [main, loopWindow] {
-            if (!loopWindow()) return false;
-            DestroyWindow(main);  // what ListCloseWindow does
-            return true;
-        };
-        const test::AnswerResult r = test::RunAnswering({close}, [&] { c.Run(*own.viewer); });
+    DestroyedInsideEachLoop(cases, false, [](const LoopCase& c, const OwnHost& own, const test::AnswerResult& r) {
         EXPECT_EQ(r.Done, 1u) << c.Name;
         EXPECT_FALSE(r.Forced) << c.Name << ": the loop outlived the viewer";
         EXPECT_TRUE(IsWindow(own.Host())) << c.Name;
         EXPECT_EQ(PopupMenuWindow(), nullptr) << c.Name;
         EXPECT_EQ(DialogBoxWindow(), nullptr) << c.Name;
-        test::PumpMessages();
-        EXPECT_EQ(g_freed, 1) << c.Name;
-    }
+    });
 }
 
 }  // namespace
