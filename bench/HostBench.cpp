@@ -24,6 +24,8 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -44,6 +46,7 @@ constexpr const char* kRealOpenName = "18 open, 100 MiB real C++";
 constexpr const char* kSmallOpenName = "16 open, empty and 30 KB";
 constexpr const char* kFirstPaintName = "17 first paint of a process";
 constexpr const char* kLineNames[] = {"14 host, 10 MiB, wrap off", "14 host, 10 MiB, wrap on"};
+constexpr const char* kLongWorkName = "21 long search, 50 MiB real C";
 
 std::wstring WinePath(const char* unixPath)
 {
@@ -762,10 +765,144 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
     if (formerInstall) formerInstall->Remove({formerFile});
 }
 
+// The longest time this thread goes without taking a message from its queue while a feeder
+// thread posts one to it every millisecond: how long its windows could not answer.
+class DispatchGaps {
+public:
+    DispatchGaps()
+    {
+        current_ = this;
+        last_ = Now();
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &Taken, nullptr, GetCurrentThreadId());
+        feeder_ = CreateThread(nullptr, 0, &Feed, this, 0, nullptr);
+    }
+    ~DispatchGaps()
+    {
+        stop_ = true;
+        if (feeder_) {
+            WaitForSingleObject(feeder_, INFINITE);
+            CloseHandle(feeder_);
+        }
+        if (hook_) UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, kFeedMessage, kFeedMessage, PM_REMOVE)) {}
+    }
+    DispatchGaps(const DispatchGaps&) = delete;
+    DispatchGaps& operator=(const DispatchGaps&) = delete;
+
+    // Up to now, including the stretch since the last message.
+    double LongestMs() const { return std::max(longest_, Now() - last_); }
+
+private:
+    static constexpr UINT kFeedMessage = WM_APP + 0x2F;
+    static double Now()
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    static LRESULT CALLBACK Taken(int code, WPARAM removed, LPARAM lParam)
+    {
+        if (code == HC_ACTION && removed == PM_REMOVE && current_) {
+            const double now = Now();
+            current_->longest_ = std::max(current_->longest_, now - current_->last_);
+            current_->last_ = now;
+        }
+        return CallNextHookEx(nullptr, code, removed, lParam);
+    }
+    static DWORD WINAPI Feed(void* parameter)
+    {
+        auto* self = static_cast<DispatchGaps*>(parameter);
+        while (!self->stop_) {
+            PostThreadMessageW(self->thread_, kFeedMessage, 0, 0);
+            Sleep(1);
+        }
+        return 0;
+    }
+
+    inline static DispatchGaps* current_ = nullptr;
+    DWORD thread_ = GetCurrentThreadId();
+    std::atomic<bool> stop_{false};
+    HHOOK hook_ = nullptr;
+    HANDLE feeder_ = nullptr;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
+struct LongWork {
+    std::vector<double> Totals, Gaps;
+};
+
+// One search of a shown file, from the search field or the host's search: its total time and
+// the longest stretch without a message taken.
+void MeasureSearch(Lister& l, host::PluginLibrary& plugin, const wchar_t* pattern, bool field, LongWork& into)
+{
+    const HWND window = l.Host().PluginWindow();
+    const HWND edit = FindWindowExW(window, nullptr, L"Edit", nullptr);
+    if (field && !edit) return;
+    if (field) SetWindowTextW(edit, pattern);
+    std::wstring text = pattern;
+    DispatchGaps gaps;
+    into.Totals.push_back(Ms([&] {
+        if (field) SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+        else plugin.ListSearchTextW(window, text.data(), 1);
+    }));
+    into.Gaps.push_back(gaps.LongestMs());
+    l.Frame();
+}
+
+// A regular-expression search from the search field and a plain one of the host, both of a text
+// absent from 50 MiB of real C, with this build and the former one in turn.
+void LongWorkWorkload(host::PluginLibrary& plugin, const Installation& install, host::PluginLibrary* before,
+                      const Installation* beforeInstall, double scale)
+{
+    const char* name = kLongWorkName;
+    const std::string bytes = CompilerHeaderBytes(static_cast<size_t>(50 * kMiB * scale));
+    if (bytes.empty()) {
+        std::printf("%-28s skipped: no C++ headers under /usr/include/c++\n", name);
+        return;
+    }
+    struct Build {
+        host::PluginLibrary* Plugin;
+        const Installation* Install;
+        std::wstring File;
+        LongWork Regex, Plain;
+    };
+    std::vector<Build> builds{{&plugin, &install, {}, {}, {}}};
+    if (before) builds.push_back({before, beforeInstall, {}, {}, {}});
+    for (Build& b : builds) {
+        b.Install->Set(L"Search", L"1");
+        b.Install->Set(L"SearchRegex", L"1");
+        b.File = b.Install->Data(L"long.c", bytes);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < builds.size(); ++i) {
+            Build& b = builds[(i + static_cast<std::size_t>(round)) % builds.size()];
+            Lister l(*b.Plugin, {b.File});
+            if (!l.Open()) continue;
+            MeasureSearch(l, *b.Plugin, L"zzz_absent", true, b.Regex);
+            MeasureSearch(l, *b.Plugin, L"zzz_absent", false, b.Plain);
+        }
+    }
+    std::printf("%-28s %.1f MB; the longest stretch without a message taken (median of 3), the search's time (min)\n",
+                name, static_cast<double>(bytes.size()) / 1e6);
+    const auto row = [&](const char* phase, const LongWork& now, const LongWork* was) {
+        if (now.Totals.empty()) return;
+        std::printf("%-28s %-26s gap %8.1f ms  total %8.1f ms", "", phase, Median(now.Gaps), Min(now.Totals));
+        if (was && !was->Totals.empty())
+            std::printf("   before: gap %8.1f ms  total %8.1f ms = %.2f x", Median(was->Gaps), Min(was->Totals),
+                        Min(now.Totals) / std::max(Min(was->Totals), 1e-9));
+        std::printf("   target gap < 16.7, total <= 1.10 x\n");
+    };
+    row("regex zzz_absent, field", builds[0].Regex, before ? &builds[1].Regex : nullptr);
+    row("plain zzz_absent, host", builds[0].Plain, before ? &builds[1].Plain : nullptr);
+    std::fflush(stdout);
+    for (Build& b : builds) b.Install->Remove({b.File});
+}
+
 bool AnySelected(bool (*selected)(const char* name))
 {
     return selected(kLargeName) || selected(kLineNames[0]) || selected(kLineNames[1]) || selected(kRealOpenName) ||
-           selected(kSmallOpenName) || selected(kFirstPaintName);
+           selected(kSmallOpenName) || selected(kFirstPaintName) || selected(kLongWorkName);
 }
 
 }  // namespace
@@ -813,6 +950,8 @@ int RunHostWorkloads(bool (*selected)(const char* name), double scale)
     if (selected(kFirstPaintName)) FirstPaintWorkload(install, haveFormer ? &formerInstall : nullptr);
     if (selected(kLargeName)) LargeFileWorkload(plugin, install, scale);
     LongLineWorkload(plugin, install, scale, selected);
+    if (selected(kLongWorkName))
+        LongWorkWorkload(plugin, install, haveFormer ? &former : nullptr, haveFormer ? &formerInstall : nullptr, scale);
     return 0;
 }
 
