@@ -18,6 +18,8 @@ namespace orlix {
 
 namespace {
 
+// How often the status bar's page number may change while a job runs.
+constexpr ULONGLONG kProgressIntervalMs = 250;
 // The printer face when the editor's is not installed.
 constexpr wchar_t kFallbackPrintFace[] = L"Consolas";
 
@@ -148,10 +150,14 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
     hooks.AfterMessage = [&] {
         if (busy.Gone()) job.Stop.store(true);
     };
+    ULONGLONG shownAt = 0;
     hooks.OnTick = [&] {
         if (busy.Gone() || job.Stop.load()) return;
         const int page = job.Page.load();
-        if (page < 1) return;
+        // The first page at once, then a few times a second: each change repaints the bars.
+        const ULONGLONG now = GetTickCount64();
+        if (page < 1 || (shownAt != 0 && now - shownAt < kProgressIntervalMs)) return;
+        shownAt = now;
         StatusActivity progress;
         progress.What = StatusActivity::Kind::Printing;
         progress.Page = page;

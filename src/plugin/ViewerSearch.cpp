@@ -14,8 +14,10 @@ namespace {
 // Start positions a plain search tries on this thread before it hands the rest to a worker: a
 // fraction of a millisecond, and the next hit of most searches lies within them.
 constexpr std::int64_t kInlineSpan = 1 << 18;
-// A search that ends within this time shows no progress.
+// A search that ends within this time shows no progress, and the progress shown changes at most
+// this often.
 constexpr ULONGLONG kProgressDelayMs = 250;
+constexpr ULONGLONG kProgressIntervalMs = 250;
 
 std::int32_t PercentOf(std::int64_t reached, std::size_t size)
 {
@@ -98,6 +100,7 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
             return regex ? failed : ViewerBase::FindWaiting(doc, request, wrap);
         }
         const ULONGLONG started = GetTickCount64();
+        ULONGLONG shownAt = 0;
         PumpHooks hooks;
         hooks.EscapeWindow = MainWindow;
         hooks.OnEscape = [&search] {
@@ -116,7 +119,10 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
                 search.Stop.store(true);
                 return;
             }
-            if (GetTickCount64() - started < kProgressDelayMs || busy.Gone()) return;
+            // A few times a second: each change repaints the bars.
+            const ULONGLONG now = GetTickCount64();
+            if (now - started < kProgressDelayMs || now - shownAt < kProgressIntervalMs || busy.Gone()) return;
+            shownAt = now;
             StatusActivity progress;
             progress.What = StatusActivity::Kind::Searching;
             progress.Percent = PercentOf(search.Watch.Reached.load(), search.Doc->Text.size());
