@@ -112,9 +112,14 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
             search.Replaced = true;
             search.Stop.store(true);
         };
+        ULONGLONG probedAt = 0;
         hooks.OnTick = [&] {
             if (search.Stop.load()) return;
-            if (SearchStopAsked()) {
+            // The stop probe is a call into the system: once a tick, not at every message.
+            const ULONGLONG probeTime = GetTickCount64();
+            const bool probe = probeTime - probedAt >= kPumpTickMs;
+            if (probe) probedAt = probeTime;
+            if (probe && SearchStopAsked()) {
                 search.ByUser = true;
                 search.Stop.store(true);
                 return;
