@@ -258,9 +258,9 @@ struct TextView : WindowBase {
     std::uint64_t VimCursor() const;
     bool VimInSync() const;
 
-    // Repaints what changed since the window was last told (the caret, its line, the selection,
+    // Invalidates what changed since the window was last told (the caret, its line, the selection,
     // the bracket pair, the word occurrences) and the viewer's status bar.
-    void Repaint();
+    void InvalidateChangesAndStatus();
     // The whole window, for a change the view does not follow row by row.
     void InvalidateAll();
     // The caret's cell: the bar, or the vim block.

@@ -81,7 +81,7 @@ void TextView::SetCaret(std::uint64_t offset, bool extend)
     DesiredColumn = -1;
     EnsureVisible(offset, true);
     RestartCaretBlink();
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 void TextView::MoveRows(std::int32_t n, bool extend)
@@ -110,7 +110,7 @@ void TextView::MoveRows(std::int32_t n, bool extend)
     RowEndCaret = -1;
     EnsureVisible(offset, true);
     RestartCaretBlink();
-    Repaint();
+    InvalidateChangesAndStatus();
     DesiredColumn = d;
 }
 
@@ -195,7 +195,7 @@ bool TextView::HandleNavKey(UINT virtualKey)
         if (static_cast<std::int64_t>(target) == rowEnd) {
             RowEndCaret = rowEnd;
             EnsureVisible(target, true);
-            Repaint();
+            InvalidateChangesAndStatus();
         }
         return true;
     }
@@ -209,7 +209,7 @@ bool TextView::HandleNavKey(UINT virtualKey)
             RowEndCaret = -1;
             EnsureVisible(to, true);
             RestartCaretBlink();
-            Repaint();
+            InvalidateChangesAndStatus();
             return true;
         }
         std::uint64_t to = Caret;
@@ -253,7 +253,7 @@ void TextView::SelectAll()
     if (!Doc) return;
     Anchor = 0;
     Caret = TextLength();
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 void TextView::GoToLine(std::int64_t number)
@@ -268,7 +268,7 @@ void TextView::GoToLine(std::int64_t number)
     const std::int32_t visible = VisibleRows();
     const bool inView = row >= TopRow && std::int64_t{row} < std::int64_t{TopRow} + visible;
     ScrollTo(0, inView ? TopRow : row - visible / 3);
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 bool TextView::JumpToBracket(bool select)
@@ -295,7 +295,7 @@ bool TextView::JumpToBracket(bool select)
     DesiredColumn = -1;
     EnsureVisible(Caret, true);
     RestartCaretBlink();
-    Repaint();
+    InvalidateChangesAndStatus();
     return true;
 }
 

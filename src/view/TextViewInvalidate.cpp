@@ -224,7 +224,7 @@ void TextView::InvalidateChanges()
     Shown = now;
 }
 
-void TextView::Repaint()
+void TextView::InvalidateChangesAndStatus()
 {
     ++RepaintRequests;
     InvalidateChanges();

@@ -71,7 +71,7 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
             Expand(at.Line);
         else
             Collapse(at.Line);
-        Repaint();
+        InvalidateChangesAndStatus();
         return;
     }
     PendingLink.clear();
@@ -116,7 +116,7 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
     DesiredColumn = -1;
     RestartCaretBlink();
     SetCapture(Window());
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 void TextView::OnDrag()
@@ -161,7 +161,7 @@ void TextView::OnDrag()
         Caret = c;
     }
     RowEndCaret = atRowEnd && Caret == c ? static_cast<std::int64_t>(c) : -1;
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 void TextView::OnButtonUp()

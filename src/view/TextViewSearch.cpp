@@ -29,7 +29,7 @@ void TextView::ShowHit(const SearchResult& hit)
     RevealLine(Doc->LineFromOffset(Anchor));
     EnsureVisible(Caret, false);
     EnsureVisible(Anchor, false);
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 bool TextView::FindText(const std::wstring& pattern, std::uint32_t flags)

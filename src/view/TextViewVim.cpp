@@ -136,7 +136,7 @@ void TextView::SyncVimState()
     Vim.Count = 0;
     // The block moves onto a character of its line (a click may have left the caret on a line
     // break), whether or not the key that synced goes on to move it.
-    if (!MovesOnly) Repaint();
+    if (!MovesOnly) InvalidateChangesAndStatus();
 }
 
 void TextView::ApplyVimSelection()
@@ -178,7 +178,7 @@ void TextView::ApplyVimSelection()
     if (MovesOnly) return;
     EnsureVisible(Vim.Cursor, true);
     RestartCaretBlink();
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 void TextView::VimSetCursor(std::uint64_t target)
@@ -199,7 +199,7 @@ void TextView::VimReset()
     Anchor = Caret;
     SyncVimState();
     if (VimActive()) ApplyVimSelection();
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 void TextView::VimMoveLines(std::int32_t n)
@@ -270,7 +270,7 @@ bool TextView::VimSearch(const std::wstring& text, std::uint32_t flags)
         ApplyVimSelection();
     } else if (!MovesOnly) {
         EnsureVisible(Vim.Cursor, true);
-        Repaint();
+        InvalidateChangesAndStatus();
     }
     return true;
 }
@@ -329,7 +329,7 @@ void TextView::VimRepeatSearch(const std::wstring& text, std::uint32_t flags, st
         if (flags & SearchRegex) return VimShowHit();
         ApplyVimSelection();
         EnsureVisible(Vim.Cursor, true);
-        Repaint();
+        InvalidateChangesAndStatus();
         return;
     case End::Reached:
         if (flags & SearchRegex) return VimShowHit();  // its repetitions were the viewer's searches
@@ -379,7 +379,7 @@ void TextView::VimShowHit()
     EnsureVisible(Anchor, false);
     EnsureVisible(Vim.Cursor, true);
     RestartCaretBlink();
-    Repaint();
+    InvalidateChangesAndStatus();
 }
 
 void TextView::VimFoldCommand(wchar_t c)

@@ -89,7 +89,7 @@ bool TextView::VimKeyDown(UINT virtualKey)
         if (Vim.Pending || Vim.Count) {
             Vim.Pending = 0;
             Vim.Count = 0;
-            Repaint();
+            InvalidateChangesAndStatus();
             return true;
         }
         if (Vim.Mode != VimModeKind::Normal) {
@@ -111,18 +111,18 @@ bool TextView::VimChar(wchar_t c)
         const std::int32_t k = Vim.Count;
         Vim.Pending = 0;
         Vim.Count = 0;
-        Repaint();
+        InvalidateChangesAndStatus();
         VimSecondKey(pending, c, k);
         return true;
     }
     if ((c >= L'1' && c <= L'9') || (c == L'0' && Vim.Count > 0)) {
         Vim.Count = std::min(kVimMaxCount, Vim.Count * 10 + (c - L'0'));
-        Repaint();
+        InvalidateChangesAndStatus();
         return true;
     }
     const std::int32_t k = Vim.Count;
     Vim.Count = 0;
-    Repaint();
+    InvalidateChangesAndStatus();
     VimCommand(c, k);
     return true;
 }
@@ -309,7 +309,7 @@ void TextView::VimCommand(wchar_t c, std::int32_t k)
         if (kPendingKeys.find(c) != std::wstring_view::npos) {
             Vim.Pending = c;
             Vim.Count = k;
-            Repaint();
+            InvalidateChangesAndStatus();
         }
         return;
     }
