@@ -114,16 +114,16 @@ void RelayoutWorkloads(ViewWindows& w)
     const std::string name = "8 view, 100 MiB C (" + std::to_string(doc.LineCount() / 1000) + "k lines)";
     w.Show(doc, lang, true);
     std::vector<double> runs;
-    double first = Ms([&] { w.View.Relayout(); });
-    for (int i = 0; i < 5; ++i) runs.push_back(Ms([&] { w.View.Relayout(); }));
+    double first = Ms([&] { w.View.RelayoutAndInvalidateAll(); });
+    for (int i = 0; i < 5; ++i) runs.push_back(Ms([&] { w.View.RelayoutAndInvalidateAll(); }));
     Report(name, "Relayout with wrap", first, Median(runs), "<= 20 ms");
 
     doc = Document();
     doc.SetText(std::wstring(20'000'000, L'\n'), *lang, 4);
     w.Show(doc, lang, true);
     runs.clear();
-    first = Ms([&] { w.View.Relayout(); });
-    for (int i = 0; i < 5; ++i) runs.push_back(Ms([&] { w.View.Relayout(); }));
+    first = Ms([&] { w.View.RelayoutAndInvalidateAll(); });
+    for (int i = 0; i < 5; ++i) runs.push_back(Ms([&] { w.View.RelayoutAndInvalidateAll(); }));
     Report("8 view, 20 M lines", "Relayout with wrap", first, Median(runs), "<= 60 ms");
 
     // Rows and lines with wrap and folds: a collapsed fold every 1000 lines.

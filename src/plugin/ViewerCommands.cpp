@@ -208,7 +208,7 @@ bool Viewer::Run(CommandId command)
     case CommandId::UnfoldAll: return View.RunFold(FoldAction::UnfoldAll);
     case CommandId::ToggleFoldAll: return View.RunFold(FoldAction::ToggleAll);
     case CommandId::ToggleMinimap: SetMinimap(!Minimap); return true;
-    case CommandId::ToggleLineNumbers: Toggle(LineNumbers); View.Relayout(); return true;
+    case CommandId::ToggleLineNumbers: Toggle(LineNumbers); View.RelayoutAndInvalidateAll(); return true;
     case CommandId::ToggleRelativeNumbers:
         Toggle(RelativeNumbers);
         if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
@@ -233,7 +233,7 @@ bool Viewer::Run(CommandId command)
         Toggle(AutoTight);
         Ui.Tight = AutoTight && ExtensionInList(FilePath, L"TightExtensions", L"nfo diz ans");
         Ui.UpdateLineHeight();
-        View.Relayout();
+        View.RelayoutAndInvalidateAll();
         return true;
     case CommandId::ToggleSearchField:
         Search = Search == SearchFieldMode::None ? SearchFieldMode::Always : SearchFieldMode::None;

@@ -334,7 +334,7 @@ void Viewer::SwitchRows(bool& setting, bool on, bool goToTopLine)
     const std::int32_t topLine = View.TopLine();
     setting = on;
     SaveSettings();
-    View.Relayout();
+    View.RelayoutAndInvalidateAll();
     if (goToTopLine) View.GoToLine(std::int64_t{topLine} + 1);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
@@ -431,7 +431,7 @@ void Viewer::ApplyLooks(bool hostDark, bool remeasure)
             View.FollowDocument(FormattedDocument.get());
     }
     Layout();
-    View.Relayout();
+    View.RelayoutAndInvalidateAll();
     if (Ui.FontChanged && remeasure && View.ShownDoc()) View.ScrollToLine(topLine);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }

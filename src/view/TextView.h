@@ -143,7 +143,8 @@ struct TextView : WindowBase {
     // The same text in another Document object (one measured again in a copy): the caret, the
     // selection, the folds, the scroll position and the vim marks stay.
     void FollowDocument(const Document* same);
-    void Relayout();
+    // Lays the rows out again (wrap, folds), sets the scroll bars and invalidates the whole window.
+    void RelayoutAndInvalidateAll();
     void UpdateScrollBars();
     void ScrollTo(std::int32_t x, std::int32_t row);
     // Line at the top (the last line when beyond), the horizontal position kept.
@@ -430,7 +431,7 @@ UINT CaretBlinkPeriod(UINT systemBlinkTime);
 using BlinkTimeSource = UINT (*)();
 void SetBlinkTimeSourceForTesting(BlinkTimeSource source);
 
-// Makes the next Relayout fail as if its table could not be allocated.
+// Makes the next RelayoutAndInvalidateAll fail as if its table could not be allocated.
 void FailNextLayoutAllocationForTesting();
 
 } // namespace orlix

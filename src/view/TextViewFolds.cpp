@@ -94,7 +94,7 @@ void TextView::RebuildHidden()
         else
             HiddenRanges.push_back(r);
     }
-    Relayout();
+    RelayoutAndInvalidateAll();
     TopRow = RowOfLine(topLine);
     UpdateScrollBars();
     LastPercent = -1;

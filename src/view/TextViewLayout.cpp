@@ -213,7 +213,7 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
     BracketCaret = BracketTextLength = 0;
     BracketStart = BracketMatch = -1;
     CachedFoldKind = Doc && Owner->ActiveLang ? FoldKindOf(*Owner->ActiveLang) : FoldNone;
-    Relayout();
+    RelayoutAndInvalidateAll();
     if (keep && Doc) {
         TopRow = RowOfLine(std::min(topLine, LineCount() - 1));
         UpdateScrollBars();
@@ -230,7 +230,7 @@ void TextView::FollowDocument(const Document* same)
     Layouts.Advance();
 }
 
-void TextView::Relayout()
+void TextView::RelayoutAndInvalidateAll()
 {
     // What was derived from the lines belongs to the layout it was made for.
     Layouts.Advance();

@@ -244,7 +244,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_SIZE: {
         const std::int32_t topLine = Doc ? TopLine() : 0;
-        Relayout();
+        RelayoutAndInvalidateAll();
         if (Owner->Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
         return 0;
     }

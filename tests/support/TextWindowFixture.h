@@ -287,7 +287,7 @@ public:
     void WrapAt(int cells, int rows = 10)
     {
         Viewer.Wrap = true;
-        View.Relayout();
+        View.RelayoutAndInvalidateAll();
         ResizeClient(View.GutterWidth() + 4 + 8 + cells * Cell(), rows * Line());
         ASSERT_EQ(Inside(View).WrapCells, cells);
     }

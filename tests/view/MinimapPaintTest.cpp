@@ -333,7 +333,7 @@ TEST_F(MinimapPaintTest, WithoutTheMinimapTheTextRunsToTheEdge)
     EXPECT_EQ(on.Pixel(stripLeft, w.Line() * 5), kIndentGuide);
 
     w.Viewer.Minimap = false;
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     DibSurface& off = Capture();
     ASSERT_EQ(w.View.TextRight(), 600);
     ink = 0;

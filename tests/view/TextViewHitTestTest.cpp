@@ -202,7 +202,7 @@ TEST(TextViewLinks, LinkAtTrimsCompletesAndRefuses)
     EXPECT_EQ(f.View.LinkAt(f.XOf(1), -1), L"");
     f.ResizeClient(f.View.TextLeft() + 20 * f.Cell() + 110, 5 * f.Line());
     f.Viewer.Minimap = true;
-    f.View.Relayout();
+    f.View.RelayoutAndInvalidateAll();
     EXPECT_EQ(f.View.LinkAt(f.XOf(10), f.YOf(0)), L"https://www.c.d");
     EXPECT_EQ(f.View.LinkAt(f.View.TextRight() + 2, f.YOf(0)), L"");
 }

@@ -68,7 +68,7 @@ TEST(TextViewLayout, TextAreaAndWrapWidthFloorsAndTheContentCap)
     f.ResizeClient(600, 5 * f.Line());
     EXPECT_EQ(Inside(f.View).WrapCells, (600 - 4 - f.View.GutterWidth() - 8) / c);
     f.Viewer.Minimap = true;
-    f.View.Relayout();
+    f.View.RelayoutAndInvalidateAll();
     EXPECT_EQ(f.View.TextRight(), 600 - 110);
     EXPECT_EQ(Inside(f.View).WrapCells, (600 - 110 - 4 - f.View.GutterWidth() - 8) / c);
 
@@ -188,12 +188,12 @@ TEST(TextViewLayout, ARelayoutThatCannotAllocateShowsOneRowPerLine)
     ASSERT_FALSE(Inside(f.View).HiddenRanges.empty());
     f.Viewer.Wrap = true;
     FailNextLayoutAllocationForTesting();
-    f.View.Relayout();
+    f.View.RelayoutAndInvalidateAll();
     EXPECT_TRUE(Inside(f.View).RowStarts.empty());
     EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
     EXPECT_TRUE(Inside(f.View).HiddenRanges.empty());
     EXPECT_EQ(f.View.RowCount(), f.Doc.LineCount());
-    f.View.Relayout();  // the next one succeeds again
+    f.View.RelayoutAndInvalidateAll();  // the next one succeeds again
     EXPECT_FALSE(Inside(f.View).RowStarts.empty());
 }
 
@@ -225,7 +225,7 @@ TEST(TextViewLayout, ScrollBars)
     f.View.ScrollTo(300, 0);
     EXPECT_EQ(Inside(f.View).ScrollX, 300);
     f.Viewer.Wrap = true;
-    f.View.Relayout();
+    f.View.RelayoutAndInvalidateAll();
     EXPECT_EQ(Inside(f.View).ScrollX, 0);
     EXPECT_FALSE(GetWindowLongW(f.View.Window(), GWL_STYLE) & WS_HSCROLL);
     f.View.ScrollTo(300, 0);
@@ -386,7 +386,7 @@ TEST(TextViewLayout, ALayoutDrawsTheBarsOnceWithTheNextPaint)
         FramePaints paints(window);
         ASSERT_TRUE(paints.Hooked());
         f.Show(Lines(c.lines));
-        f.View.Relayout();
+        f.View.RelayoutAndInvalidateAll();
         EXPECT_EQ(paints.Count(), 0);
         UpdateWindow(window);
         EXPECT_EQ(paints.Count(), c.lines == previousLines ? 0 : 1);

@@ -90,7 +90,7 @@ TEST_F(PaintTest, EveryPixelIsWrittenWithAndWithoutDocument)
 
     w.Show(L"int x; // note\n\"text\"\n", CodeLang());
     w.Viewer.Minimap = true;
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     DibSurface& shown = Capture();
     int markers = 0;
     for (int y = 0; y < shown.Height(); ++y)
@@ -363,7 +363,7 @@ TEST_F(PaintTest, ColumnAndIndentGuides)
     // With wrap the column guide sits at the caret column within its row.
     w.Viewer.Wrap = true;
     w.Show(std::wstring(300, L'a'), nullptr);
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     const int wrapCells = Inside(w.View).WrapCells;
     Inside(w.View).Place(static_cast<std::uint64_t>(wrapCells + 3));
     EXPECT_EQ(Capture().Pixel(w.XOf(3), 0), kIndentGuide);
@@ -545,7 +545,7 @@ TEST_F(PaintTest, RelativeNumbersSkipHiddenLinesWithoutWrap)
 
     // With wrap the distance is in lines.
     w.Viewer.Wrap = true;
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     EXPECT_NE(NumberInk(Capture(), w, 2), reference);
 }
 
@@ -553,7 +553,7 @@ TEST_F(PaintTest, WrappedLineNumbersAndChevronsOnTheFirstRowOnly)
 {
     w.Viewer.Wrap = true;
     w.Show(L"{" + std::wstring(200, L'a') + L"\n}\n", CodeLang());
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     ASSERT_GT(w.View.RowsOfLine(0), 1);
     w.View.SetCaret(w.Doc.LineStarts[1], false);
     DibSurface& d = Capture();

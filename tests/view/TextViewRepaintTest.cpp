@@ -137,7 +137,7 @@ TEST_F(RepaintTest, BlinkRepaintsTheCaretCellOnly)
 TEST_F(RepaintTest, CaretMoveRepaintsTheRowsItLeavesAndEnters)
 {
     w.Viewer.LineNumbers = true;
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     w.View.SetCaret(w.Doc.LineStarts[5] + 2, false);  // no bracket near
     const UniqueRegion down = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_DOWN); }, "Down");
     EXPECT_TRUE(Touches(down, RowBand(5)));
@@ -159,7 +159,7 @@ TEST_F(RepaintTest, RelativeNumbersRepaintTheGutter)
 {
     w.Viewer.LineNumbers = true;
     w.Viewer.RelativeNumbers = true;
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     w.View.SetCaret(w.Doc.LineStarts[5] + 2, false);
     const UniqueRegion down = ExpectPaintOfChangeMatchesFullPaint([&] { Keys(VK_DOWN); }, "Down, relative numbers");
     for (int row = 0; row < 16; ++row)
@@ -206,7 +206,7 @@ TEST_F(RepaintTest, SelectedWordRepaintsItsOccurrences)
 TEST_F(RepaintTest, ScrollRepaintsTheRowsThatComeIntoViewAndTheMinimap)
 {
     w.Viewer.LineNumbers = w.Viewer.RelativeNumbers = true;
-    w.View.Relayout();
+    w.View.RelayoutAndInvalidateAll();
     w.View.SetCaret(w.Doc.LineStarts[4] + 1, false);
     for (const int code : {SB_LINEDOWN, SB_LINEUP}) {
         const UniqueRegion scroll = ExpectPaintOfChangeMatchesFullPaint(
@@ -227,7 +227,7 @@ TEST_F(RepaintTest, LayoutRepaintsEverything)
     const UniqueRegion layout = ExpectPaintOfChangeMatchesFullPaint(
         [&] {
             w.Viewer.Wrap = true;
-            w.View.Relayout();
+            w.View.RelayoutAndInvalidateAll();
         },
         "wrap on");
     EXPECT_TRUE(Whole(layout));
@@ -251,11 +251,15 @@ TEST_F(RepaintTest, PaintOfWhatChangedMatchesFullPaint)
          [](RepaintTest& t) { t.Keys(VK_UP, true); }},
         {"selection collapses", [&](RepaintTest& t) { at(t, 2, 3); t.Keys(VK_DOWN, true); },
          [](RepaintTest& t) { t.Keys(VK_RIGHT); }},
-        {"band moves with line numbers", [&](RepaintTest& t) { t.w.Viewer.LineNumbers = true; t.w.View.Relayout(); at(t, 3, 1); },
+        {"band moves with line numbers", [&](RepaintTest& t) {
+             t.w.Viewer.LineNumbers = true;
+             t.w.View.RelayoutAndInvalidateAll();
+             at(t, 3, 1);
+         },
          [](RepaintTest& t) { t.Keys(VK_UP); }},
         {"relative numbers", [&](RepaintTest& t) {
              t.w.Viewer.LineNumbers = t.w.Viewer.RelativeNumbers = true;
-             t.w.View.Relayout();
+             t.w.View.RelayoutAndInvalidateAll();
              at(t, 3, 1);
          },
          [](RepaintTest& t) { t.Keys(VK_DOWN); }},
@@ -275,18 +279,22 @@ TEST_F(RepaintTest, PaintOfWhatChangedMatchesFullPaint)
         {"wrapped rows", [&](RepaintTest& t) {
              t.w.Show(L"short\n" + std::wstring(300, L'a') + L" foo\n" + Code(), BraceCode());
              t.w.Viewer.Wrap = true;
-             t.w.View.Relayout();
+             t.w.View.RelayoutAndInvalidateAll();
              at(t, 1, 30);
          },
          [](RepaintTest& t) { t.Keys(VK_DOWN); t.Keys(VK_DOWN, true); }},
         {"wrapped row end", [&](RepaintTest& t) {
              t.w.Show(std::wstring(300, L'b') + L"\n", BraceCode());
              t.w.Viewer.Wrap = t.w.Viewer.WrapHomeEnd = true;
-             t.w.View.Relayout();
+             t.w.View.RelayoutAndInvalidateAll();
              at(t, 0, 3);
          },
          [](RepaintTest& t) { t.Keys(VK_END); }},
-        {"vim cursor", [&](RepaintTest& t) { t.w.Viewer.VimMode = true; t.w.Viewer.LineNumbers = true; t.w.View.Relayout(); at(t, 2, 2); },
+        {"vim cursor", [&](RepaintTest& t) {
+             t.w.Viewer.VimMode = t.w.Viewer.LineNumbers = true;
+             t.w.View.RelayoutAndInvalidateAll();
+             at(t, 2, 2);
+         },
          [](RepaintTest& t) {
              SendMessageW(t.Window(), WM_KEYDOWN, 'J', 0);
              SendMessageW(t.Window(), WM_CHAR, L'j', 0);
@@ -305,7 +313,7 @@ TEST_F(RepaintTest, PaintOfWhatChangedMatchesFullPaint)
         t.w.Viewer.LineNumbers = t.w.Viewer.RelativeNumbers = t.w.Viewer.Wrap = t.w.Viewer.WrapHomeEnd = false;
         t.w.Viewer.VimMode = t.w.Viewer.ColumnGuide = false;
         t.w.Show(Code(), BraceCode());
-        t.w.View.Relayout();
+        t.w.View.RelayoutAndInvalidateAll();
         c.Setup(t);
         ExpectPaintOfChangeMatchesFullPaint([&] { c.Change(t); }, c.Name);
     }

@@ -229,7 +229,7 @@ TEST(TextWindowMouse, PointsRightOfAWrappedRowPutTheCaretAtItsEnd)
 
     // A double click there takes the word the row ends with.
     f.Show(L"aaaa bbbbb cccc\nb");  // rows "aaaa bbbbb" and " cccc"
-    f.View.Relayout();
+    f.View.RelayoutAndInvalidateAll();
     {
         SCOPED_TRACE("a double click");
         Press(f, f.XOf(15), f.YOf(0), 0, true);
@@ -369,7 +369,7 @@ TEST(TextWindowMouse, TheMinimapScrollsWhilePressed)
     f.ResizeRows(20);
     f.Viewer.Minimap = true;
     f.Show(NumberedLines(2000));
-    f.View.Relayout();
+    f.View.RelayoutAndInvalidateAll();
     const int x = f.View.TextRight() + 10;
     const int h = std::max(kMinimapRow, f.View.Px(kMinimapRow));
     Inside(f.View).Place(5);
@@ -495,7 +495,7 @@ TEST(TextWindowMouse, TheCursorShapeByPlace)
         SCOPED_TRACE(c.Name);
         f.Viewer.Minimap = c.Minimap;
         f.Viewer.LinkClick = c.LinkClick;
-        f.View.Relayout();
+        f.View.RelayoutAndInvalidateAll();
         const int x = c.X < 0 ? f.View.TextRight() + 5 : c.X;
         PointAt(f, x, c.Y);
         SetCursor(nullptr);
@@ -506,7 +506,7 @@ TEST(TextWindowMouse, TheCursorShapeByPlace)
     }
     // Outside the client area the system chooses.
     f.Viewer.Minimap = false;
-    f.View.Relayout();
+    f.View.RelayoutAndInvalidateAll();
     PointAt(f, f.XOf(1), f.YOf(0));
     SetCursor(nullptr);
     Send(f, WM_SETCURSOR, reinterpret_cast<WPARAM>(f.View.Window()), MAKELPARAM(HTVSCROLL, WM_MOUSEMOVE));
