@@ -139,8 +139,8 @@ OffscreenPaint::OffscreenPaint(HWND window) noexcept : window_(window)
         }
         area_ = Client;
     }
-    whole_ = kind != COMPLEXREGION && area_.left <= Client.left && area_.top <= Client.top &&
-             area_.right >= Client.right && area_.bottom >= Client.bottom;
+    coversClient_ = kind != COMPLEXREGION && area_.left <= Client.left && area_.top <= Client.top &&
+                    area_.right >= Client.right && area_.bottom >= Client.bottom;
     if (kind == COMPLEXREGION) update_ = std::move(update);
 }
 

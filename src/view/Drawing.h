@@ -66,8 +66,9 @@ public:
     }
 
     const PAINTSTRUCT& Paint() const noexcept { return paint_; }
-    // The update region was the whole client.
-    bool Whole() const noexcept { return whole_; }
+    // The paint draws all of the client: its update region covered the client, or the client is
+    // empty, which any paint covers.
+    bool CoversClient() const noexcept { return coversClient_; }
 
 private:
     void DrawStrips(void (*paint)(void*, HDC), void* context, int stripHeight);
@@ -77,7 +78,7 @@ private:
     RECT area_{};  // the buffered part of the client
     HDC target_ = nullptr;
     UniqueRegion update_;  // the update region when it is not one rectangle
-    bool whole_ = false;
+    bool coversClient_ = false;
     bool nothing_ = false;  // nothing of the client is invalid
 };
 

@@ -253,7 +253,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // Strips of whole rows: a row is never drawn twice.
         const int row = std::max(1, Owner->Ui.LineHeight);
         paint.Draw([&](HDC dc) { Paint(dc, paint.Client); }, std::max(1, kPaintStripHeight / row) * row);
-        if (paint.Whole()) NoteFullPaint();
+        if (paint.CoversClient()) NoteFullPaint();
         return 0;
     }
     case WM_ERASEBKGND:
