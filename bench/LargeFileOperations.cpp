@@ -101,7 +101,7 @@ struct State {
 
 State Now(Viewer& v)
 {
-    const Document& shown = v.ShownDocument();
+    const Document& shown = v.FormattedOrPlain();
     return State{shown.Text.size(),       shown.LineCount(),
                  v.View.TopLine(),        test::Inside(v).EncodingName,
                  v.ActiveLang ? v.ActiveLang->Name : L"", test::Inside(v).ChosenCodePage,
@@ -169,7 +169,7 @@ int RunLargeFileOperations(int mib)
         DeleteFileW(path.c_str());
         return 2;
     }
-    v.View.ScrollToLine(v.ShownDocument().LineCount() / 2);
+    v.View.ScrollToLine(v.FormattedOrPlain().LineCount() / 2);
     Report("open", "shown", openSeconds, Utf8(v.LeftStatusText()));
 
     struct Operation {
@@ -212,8 +212,8 @@ int RunLargeFileOperations(int mib)
              auto record = std::make_shared<test::PrintRecord>();
              auto target = std::make_unique<test::RecordingPrintTarget>(record, PrinterMetrics{300, 300, 2400, 3000, 0, 0});
              target->KeepTexts = false;
-             const std::int32_t last = std::min(kPrintedLines, v.ShownDocument().LineCount() - 1);
-             printed = v.PrintTo(std::move(target), 0, nullptr, 0, v.ShownDocument().LineStarts[last]);
+             const std::int32_t last = std::min(kPrintedLines, v.FormattedOrPlain().LineCount() - 1);
+             printed = v.PrintTo(std::move(target), 0, nullptr, 0, v.FormattedOrPlain().LineStarts[last]);
          },
          [&](const State&) { return printed == 0; }},
         {"next file (same size)", [&] {
@@ -238,7 +238,7 @@ int RunLargeFileOperations(int mib)
         }
         Report(op.Name, outcome, seconds, Utf8(v.LeftStatusText()));
         // Each operation starts from the middle of the text again.
-        if (v.View.TopLine() == 0) v.View.ScrollToLine(v.ShownDocument().LineCount() / 2);
+        if (v.View.TopLine() == 0) v.View.ScrollToLine(v.FormattedOrPlain().LineCount() / 2);
     }
     DeleteFileW(path.c_str());
     return 0;

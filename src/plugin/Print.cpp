@@ -90,7 +90,7 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
                                                std::uint64_t selectionStart, std::uint64_t selectionEnd)
 {
     auto job = std::make_unique<PrintJob>();
-    job->Text = ShownDocumentShared();
+    job->Text = FormattedOrPlainShared();
     const Document& doc = *job->Text;
     job->Language = ShownLang();
     job->Colors = ChosenScheme(false);

@@ -11,7 +11,7 @@ Viewer::Viewer() : View(*this) {}
 // and its drawing resources (fonts, the glyph-width cache's binding) go last.
 Viewer::~Viewer() = default;
 
-const std::shared_ptr<Document>& Viewer::ShownDocumentShared() const
+const std::shared_ptr<Document>& Viewer::FormattedOrPlainShared() const
 {
     return FormattedShown() ? FormattedDocument : PlainDocument;
 }

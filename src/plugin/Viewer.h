@@ -68,8 +68,8 @@ public:
     ~Viewer() override;
 
     // The Document shown: the formatted one when it is on, applies and is built.
-    const Document& ShownDocument() const { return *ShownDocumentShared(); }
-    const std::shared_ptr<Document>& ShownDocumentShared() const;
+    const Document& FormattedOrPlain() const { return *FormattedOrPlainShared(); }
+    const std::shared_ptr<Document>& FormattedOrPlainShared() const;
     // The active Lang has a formatter.
     bool FormatterApplies() const;
     // The formatted text is the one shown; the "formatted" mark and item 5 follow it.

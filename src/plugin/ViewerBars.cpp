@@ -249,7 +249,7 @@ std::wstring Viewer::RightStatusText() const
         text += FormatThousands(hi - lo);
         text += UiText(L" markiert", L" selected");
     }
-    const Document& active = *ShownDocumentShared();
+    const Document& active = *FormattedOrPlainShared();
     text += kStatusSeparator;
     text += UiText(L"Zeilen: ", L"Lines: ");
     text += FormatThousands(static_cast<std::uint64_t>(active.LineCount()));

@@ -175,7 +175,7 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     Ui.UpdateLineHeight();
     // The former file's Documents are gone by now, which leaves the most room for this one.
     if (Formatted) BuildFormatted();
-    View.SetDocument(&ShownDocument(), false);
+    View.SetDocument(&FormattedOrPlain(), false);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
     Layout();
 }
@@ -255,7 +255,7 @@ bool Viewer::Rebuild(std::wstring&& text, bool keepTopLine, std::wstring* home)
     PlainDocument = std::move(plain);
     FormattedDocument = std::move(formatted);
     FormattedBuilt = built;
-    view.SetDocument(&ShownDocument(), false);
+    view.SetDocument(&FormattedOrPlain(), false);
     if (keep) view.ScrollToLine(topLine);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
     return true;
@@ -325,7 +325,7 @@ void Viewer::SetFormatted(bool on)
     }
     Formatted = on;
     SaveSettings();
-    View.SetDocument(&ShownDocument(), false);
+    View.SetDocument(&FormattedOrPlain(), false);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
@@ -343,7 +343,7 @@ void Viewer::SetWrap(bool on)
 {
     ClearMemoryNotice();
     try {
-        MeasureForLayout(ShownDocument(), on);
+        MeasureForLayout(FormattedOrPlain(), on);
     } catch (const std::bad_alloc&) {
         ShowMemoryNotice();
         return;

@@ -67,7 +67,7 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
         Waiting->Replaced = true;
         Waiting->Stop.store(true);
     }
-    std::shared_ptr<const Document> shown = ShownDocumentShared();
+    std::shared_ptr<const Document> shown = FormattedOrPlainShared();
     if (!MainWindow || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request, wrap);
     if (!(request.Flags & orlix::SearchRegex)) {
         SearchRequest nearby = request;
@@ -140,7 +140,7 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
     // Esc presses of the host's windows that the stop probe saw are not the host's to act on.
     if (search.ByUser) DropSearchStopKeys();
     // A text changed meanwhile (another file, a rebuild) has no place for the hit.
-    const bool moved = !search.Replaced && ShownDocumentShared() != search.Doc;
+    const bool moved = !search.Replaced && FormattedOrPlainShared() != search.Doc;
     StatusActivity end;
     if (search.Replaced) {
         LastStop = SearchStop::Replaced;

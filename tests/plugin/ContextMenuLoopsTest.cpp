@@ -107,7 +107,7 @@ TEST(ContextMenuLoops, TheRealPopupRunsTheChosenItem)
     v.View.SetCaret(2, true);
     Answering({KeyToPopup(VK_DOWN), KeyToPopup(VK_DOWN), KeyToPopup(VK_RETURN)}, [&] { v.ShowContextMenu(40, 40); });
     EXPECT_EQ(Inside(v.View).Anchor, 0u);
-    EXPECT_EQ(Inside(v.View).Caret, v.ShownDocument().Text.size());
+    EXPECT_EQ(Inside(v.View).Caret, v.FormattedOrPlain().Text.size());
 }
 
 TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom)

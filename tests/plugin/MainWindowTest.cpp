@@ -492,7 +492,7 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
     };
 
     // Where the shown text, plain or formatted, has its first "alpha".
-    const auto first = [&] { return std::uint64_t(v.ShownDocument().Text.find(L"alpha")); };
+    const auto first = [&] { return std::uint64_t(v.FormattedOrPlain().Text.find(L"alpha")); };
     struct Case {
         const char* Name;
         std::int32_t Id;

@@ -47,7 +47,7 @@ struct Shown {
 
 Shown Snapshot(Viewer& v)
 {
-    const Document& shown = v.ShownDocument();
+    const Document& shown = v.FormattedOrPlain();
     const Document& plain = *Inside(v).PlainDocument;
     EXPECT_EQ(Inside(v.View).Doc, &shown);
     return Shown{shown.Text,
@@ -254,7 +254,7 @@ TEST(OutOfMemory, TheNextFileIsShownOrTheFormerOneStays)
         viewer.Fixture().Pump();
         if (!fault.Hit()) break;
         EXPECT_EQ(Inside(v).FilePath, nextPath);
-        EXPECT_EQ(v.ShownDocument().Text, next);
+        EXPECT_EQ(v.FormattedOrPlain().Text, next);
         EXPECT_EQ(Inside(v.View).Doc, Inside(v).PlainDocument.get());
         EXPECT_FALSE(Inside(v).FormattedBuilt);
         EXPECT_TRUE(v.Shell().Formatted);
