@@ -231,7 +231,7 @@ std::wstring Viewer::LeftStatusText() const
 
 std::wstring Viewer::RightStatusText() const
 {
-    const Document* doc = View.ShownDoc();
+    const Document* doc = View.ViewedDocument();
     std::uint64_t line = 1, column = 1;
     if (doc && !doc->LineStarts.empty()) {
         const std::int32_t l = doc->LineFromOffset(View.CaretOffset());

@@ -304,7 +304,7 @@ void Viewer::EditShownFile()
     request.Cursor = Cursor;
     request.EditorArgs = ReadTextSetting(SettingId::EditorArgs);
     // The editor knows the file's own text: a caret in the formatted text is mapped back.
-    const Document* shown = View.ShownDoc();
+    const Document* shown = View.ViewedDocument();
     std::uint64_t caret = std::min<std::uint64_t>(View.CaretOffset(), shown ? shown->Text.size() : 0);
     const Document& plain = *PlainDocument;
     if (shown == FormattedDocument.get() && FormattedBuilt)
@@ -329,7 +329,7 @@ void Viewer::ShowAbout()
 
 void Viewer::ShowGoToLine()
 {
-    if (!View.ShownDoc()) return;
+    if (!View.ViewedDocument()) return;
     const BusyScope busy(*this);
     const OpenBoxScope open(*this);
     if (!open.Taken()) return;

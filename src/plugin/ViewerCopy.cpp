@@ -8,7 +8,7 @@ namespace orlix {
 
 void Viewer::CopySelection()
 {
-    const Document* doc = View.ShownDoc();
+    const Document* doc = View.ViewedDocument();
     if (!doc || !View.HasSelection()) return;
     const std::uint64_t length = doc->Text.size();
     const std::uint64_t start = View.SelectionStart();

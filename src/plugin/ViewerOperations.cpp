@@ -250,7 +250,7 @@ bool Viewer::Rebuild(std::wstring&& text, bool keepTopLine, std::wstring* home)
     }
     // Nothing below allocates: the view's layout reuses its row table, and degrades without one.
     TextView& view = View;
-    const bool keep = keepTopLine && view.ShownDoc();
+    const bool keep = keepTopLine && view.ViewedDocument();
     const std::int32_t topLine = keep ? view.TopLine() : 0;
     PlainDocument = std::move(plain);
     FormattedDocument = std::move(formatted);
@@ -415,7 +415,7 @@ void Viewer::ApplyLooks(bool hostDark, bool remeasure)
     RestyleSearchBox();
     // Only widths in cells depend on the font, and only for characters from U+0300 up: line
     // states, the formatted text, selection, folds and the top line stay.
-    const std::int32_t topLine = View.ShownDoc() ? View.TopLine() : 0;
+    const std::int32_t topLine = View.ViewedDocument() ? View.TopLine() : 0;
     if (Ui.FontChanged && remeasure) {
         // Both measured before either changes: when memory runs out, both keep the former widths.
         Remeasure plainWidths(PlainDocument, IndentWidth());
@@ -426,13 +426,13 @@ void Viewer::ApplyLooks(bool hostDark, bool remeasure)
         const Document* formatted = FormattedDocument.get();
         plainWidths.Apply(PlainDocument);
         if (formattedWidths) formattedWidths->Apply(FormattedDocument);
-        if (View.ShownDoc() == plain && plain != PlainDocument.get()) View.FollowDocument(PlainDocument.get());
-        if (View.ShownDoc() == formatted && formatted != FormattedDocument.get())
+        if (View.ViewedDocument() == plain && plain != PlainDocument.get()) View.FollowDocument(PlainDocument.get());
+        if (View.ViewedDocument() == formatted && formatted != FormattedDocument.get())
             View.FollowDocument(FormattedDocument.get());
     }
     Layout();
     View.RelayoutAndInvalidateAll();
-    if (Ui.FontChanged && remeasure && View.ShownDoc()) View.ScrollToLine(topLine);
+    if (Ui.FontChanged && remeasure && View.ViewedDocument()) View.ScrollToLine(topLine);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 

@@ -163,7 +163,7 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
 // cleared by a good one, untouched by plain searches and stopped ones.
 SearchResult Viewer::SearchAndShow(const std::wstring& pattern, std::uint32_t flags, bool wrap)
 {
-    const SearchResult result = FindWaiting(View.ShownDoc(), View.RequestFor(pattern, flags), wrap);
+    const SearchResult result = FindWaiting(View.ViewedDocument(), View.RequestFor(pattern, flags), wrap);
     if (result.Stopped) {
         if (LastStop == SearchStop::None) LastStop = SearchStop::ByUser;  // the stop probe, waiting at once
         return result;

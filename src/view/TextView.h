@@ -154,7 +154,7 @@ struct TextView : WindowBase {
     void ScrollToPercent(std::int32_t percent);
 
     // Queries for the shell.
-    const Document* ShownDoc() const { return Doc; }
+    const Document* ViewedDocument() const { return Doc; }
     std::uint64_t CaretOffset() const { return Caret; }
     bool HasSelection() const { return Anchor != Caret; }
     // The selection's bounds in text order, whichever end the caret is at.

@@ -357,7 +357,7 @@ private:
     // A word of the shown text near a random place, for the searches.
     std::wstring SomeWord()
     {
-        const Document* doc = View().ShownDoc();
+        const Document* doc = View().ViewedDocument();
         if (!doc || doc->Text.empty()) return L"a";
         size_t at = static_cast<size_t>(random_.Next() % doc->Text.size());
         const auto word = [](wchar_t c) { return std::iswalnum(c) || c == L'_'; };

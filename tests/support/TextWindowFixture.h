@@ -126,7 +126,7 @@ struct StandInViewer : ViewerBase {
     void CopySelection() override
     {
         const std::uint64_t a = View->SelectionStart(), b = View->SelectionEnd();
-        Copied = View->ShownDoc()->Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        Copied = View->ViewedDocument()->Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
     }
     void FocusSearchBox() override { ++SearchBoxFocused; }
     void ShowGoToLine() override { ++GoToLineShown; }
