@@ -92,7 +92,7 @@ std::unique_ptr<PrintJob> Viewer::MakePrintJob(std::unique_ptr<PrintTarget> prin
     auto job = std::make_unique<PrintJob>();
     job->Text = FormattedOrPlainShared();
     const Document& doc = *job->Text;
-    job->Language = ShownLang();
+    job->Language = LangOrPlainText();
     job->Colors = ChosenScheme(false);
     job->FontFace = FontExists(Ui.FontName) ? Ui.FontName : kFallbackPrintFace;
     job->TabWidth = TabWidthFor(job->Language.get(), TabWidth);

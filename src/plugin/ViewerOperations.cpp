@@ -235,7 +235,7 @@ bool Viewer::Rebuild(std::wstring&& text, bool keepTopLine, std::wstring* home)
     bool built = false;
     try {
         plain = std::make_shared<Document>();
-        plain->SetText(std::move(text), *ShownLang(), IndentWidth());
+        plain->SetText(std::move(text), *LangOrPlainText(), IndentWidth());
         FaultPoint(FaultSite::Build);
         MeasureForLayout(*plain, Wrap);
         if (Formatted && FormatterApplies()) formatted = MakeFormatted(*plain);

@@ -124,7 +124,7 @@ TextRange TextView::WordAtPoint(std::uint64_t offset, bool atRowEnd) const
 const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
 {
     std::int32_t styled = 0;
-    return Layout().Styles(*Doc, *Owner->ShownLang(), line, count, false, styled);
+    return Layout().Styles(*Doc, *Owner->LangOrPlainText(), line, count, false, styled);
 }
 
 std::wstring TextView::LinkAt(int x, int y)

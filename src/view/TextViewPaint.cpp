@@ -122,7 +122,7 @@ void TextView::UpdateBracketPair()
     BracketCaret = Caret;
     BracketTextLength = length;
     BracketStart = BracketMatch = -1;
-    const LangPtr lang = Owner->ShownLang();
+    const LangPtr lang = Owner->LangOrPlainText();
     const std::int64_t m = Doc->MatchBracket(*lang, static_cast<std::int64_t>(Caret));
     if (m == -1) return;
     BracketMatch = m;
@@ -135,14 +135,14 @@ const LineColumns& TextView::PaintColumns(std::int32_t line) { return Layout().S
 TextView::PaintedStyles TextView::PaintStyles(std::int32_t line, std::int32_t count)
 {
     PaintedStyles painted;
-    painted.Styles = Layout().Styles(*Doc, *Owner->ShownLang(), line, count, true, painted.Count);
+    painted.Styles = Layout().Styles(*Doc, *Owner->LangOrPlainText(), line, count, true, painted.Count);
     return painted;
 }
 
 int TextView::PaintLineStyle(std::int32_t line)
 {
     if (!Owner->LineBackground) return -1;
-    return Layout().LineStyle(*Doc, *Owner->ShownLang(), line);
+    return Layout().LineStyle(*Doc, *Owner->LangOrPlainText(), line);
 }
 
 std::int32_t TextView::PaintedPrefix(std::int32_t line, std::int32_t sub)
@@ -199,7 +199,7 @@ std::wstring_view TextView::OccurrencePattern(bool& wholeWord) const
     const std::wstring_view pattern(Doc->Text.data() + start, static_cast<size_t>(n));
     if (std::all_of(pattern.begin(), pattern.end(), IsSpace) || pattern.find_first_of(L"\r\n") != std::wstring_view::npos)
         return {};
-    const LangPtr lang = Owner->ShownLang();
+    const LangPtr lang = Owner->LangOrPlainText();
     const bool wordChars = std::all_of(pattern.begin(), pattern.end(), [&](wchar_t c) { return lang->IsWordChar(c); });
     const wchar_t* text = Doc->Text.data();
     const bool before = start == 0 || text[start - 1] == L'\r' || text[start - 1] == L'\n' ||
@@ -211,7 +211,7 @@ std::wstring_view TextView::OccurrencePattern(bool& wholeWord) const
 
 void TextView::Paint(HDC dc, const RECT& client)
 {
-    const SchemePtr schemeHold = Owner->ShownScheme();
+    const SchemePtr schemeHold = Owner->SchemeOrBuiltin();
     const Scheme& sc = *schemeHold;
     const RECT update = PaintedArea(dc, client);
     if (IsRectEmpty(&update)) return;
@@ -356,7 +356,7 @@ void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32
     // Occurrences, within the characters that can show here.
     if (!f.Pattern.empty()) {
         const auto pn = static_cast<std::int32_t>(f.Pattern.size());
-        const LangPtr lang = Owner->ShownLang();
+        const LangPtr lang = Owner->LangOrPlainText();
         const std::int32_t from = std::max(0, first - pn + 1);
         const std::int32_t to = std::min(line.Tokenized, last + pn);
         const std::wstring_view hay(line.Text, static_cast<size_t>(line.Length));

@@ -70,7 +70,7 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
     const std::int32_t current = Doc->LineFromOffset(vim ? VimCursor() : Caret);
     const std::int32_t currentRow = RowOfLine(current);
     const int numberRight = f.Gutter - fold - (fold > 0 ? Px(kNumberGapFolding) : Px(kNumberGap));
-    const LangPtr lang = Owner->ShownLang();
+    const LangPtr lang = Owner->LangOrPlainText();
     const int k = std::max(kChevronMin, Px(kChevron));
     const int half = k / 2;
     const int penWidth = std::max(1, Px(1));
@@ -125,7 +125,7 @@ void TextView::PaintMinimapSelectionRow(std::int32_t row, std::int32_t firstColu
 
 void TextView::PaintMinimap(HDC dc, const RECT& client)
 {
-    const SchemePtr schemeHold = Owner->ShownScheme();
+    const SchemePtr schemeHold = Owner->SchemeOrBuiltin();
     const Scheme& sc = *schemeHold;
     const int left = TextRight();
     const int h = std::max(kMinimapRow, Px(kMinimapRow));

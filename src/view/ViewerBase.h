@@ -31,9 +31,9 @@ struct ViewerBase : WindowBase, ViewSettings {
     bool SwallowSysChar = false;  // an Alt key ran a command: its WM_SYSCHAR must not beep
 
     // The language the text is coloured, folded and printed by: the chosen one, else plain text.
-    LangPtr ShownLang() const { return ActiveLang ? ActiveLang : PlainTextLang(); }
+    LangPtr LangOrPlainText() const { return ActiveLang ? ActiveLang : PlainTextLang(); }
     // The Scheme the text is painted in: the active one, else the built-in one of the darkness.
-    SchemePtr ShownScheme() const { return ActiveScheme ? ActiveScheme : BuiltinScheme(Ui.Dark); }
+    SchemePtr SchemeOrBuiltin() const { return ActiveScheme ? ActiveScheme : BuiltinScheme(Ui.Dark); }
 
     // The shell's operations that the view's vim mode calls out to. The viewer provides them;
     // here they do nothing, for a stand-in without a shell.
