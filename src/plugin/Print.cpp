@@ -164,7 +164,7 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
         progress.Pages = std::max(page, job.Pages.load());
         ShowActivity(progress);
     };
-    if (ShownActivity.IsPrint()) ShowActivity({});
+    if (StatusBarActivity.IsPrint()) ShowActivity({});
     PumpUntilEnded(thread.Get(), hooks);
     const int result = job.Result.load();
     if (!busy.Gone()) {

@@ -184,7 +184,7 @@ public:
     // Document than the shown one, and viewers without a window, search at once.
     SearchResult FindWaiting(const Document* doc, const SearchRequest& request, bool wrap = false) override;
     bool LastSearch(std::wstring& text, std::uint32_t& flags) const override;
-    const StatusActivity& Activity() const { return ShownActivity; }
+    const StatusActivity& Activity() const { return StatusBarActivity; }
     bool HasKeyBinding(UINT virtualKey) const override;
     // The Go-to-line box; a chosen line moves the caret to its start.
     void ShowGoToLine() override;
@@ -292,7 +292,7 @@ private:
     struct WaitingSearch;
     WaitingSearch* Waiting = nullptr;
     SearchStop LastStop = SearchStop::None;
-    StatusActivity ShownActivity;
+    StatusActivity StatusBarActivity;
     // The status bar shows activity, repainted when it changed.
     void ShowActivity(const StatusActivity& activity);
     // A search from the selection, wrapping when asked, the hit shown.

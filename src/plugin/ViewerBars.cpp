@@ -224,7 +224,7 @@ std::wstring Viewer::LeftStatusText() const
         if (!first.empty()) text = text.empty() ? first : first + kStatusSeparator + text;
     };
     lead(View.VimStatusText());
-    lead(ShownActivity.Text());
+    lead(StatusBarActivity.Text());
     if (MemoryNotice) lead(UiText(L"Nicht genug Arbeitsspeicher", L"Not enough memory"));
     return text;
 }

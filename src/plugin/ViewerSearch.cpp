@@ -44,8 +44,8 @@ std::wstring StatusActivity::Text() const
 
 void Viewer::ShowActivity(const StatusActivity& activity)
 {
-    if (activity == ShownActivity) return;
-    ShownActivity = activity;
+    if (activity == StatusBarActivity) return;
+    StatusBarActivity = activity;
     if (MainWindow) InvalidateRect(MainWindow, &StatusRect, FALSE);
 }
 
@@ -150,7 +150,7 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
     } else if (search.Result.GaveUp) {
         end.What = StatusActivity::Kind::SearchAbandoned;
     }
-    if (!search.Replaced && (ShownActivity.IsSearch() || end.What != StatusActivity::Kind::None)) ShowActivity(end);
+    if (!search.Replaced && (StatusBarActivity.IsSearch() || end.What != StatusActivity::Kind::None)) ShowActivity(end);
     if (search.Replaced || search.ByUser || moved) {
         SearchResult stopped;
         stopped.Stopped = true;
@@ -187,7 +187,7 @@ bool Viewer::RunSearch(const wchar_t* text, std::uint32_t flags)
     if (!text) return false;
     // The window may go while the search waits: the viewer outlives this call.
     const BusyScope busy(*this);
-    if (ShownActivity.IsSearch()) ShowActivity({});
+    if (StatusBarActivity.IsSearch()) ShowActivity({});
     const std::wstring pattern = text;
     const bool regexError = RegexError;
     // From the selection, then with find first only over what that left out; one worker for both.
