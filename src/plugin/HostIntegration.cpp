@@ -153,7 +153,7 @@ ProgramCommand EditorCommand(const EditorRequest& request)
 
     const std::wstring quoted = L"\"" + request.Path + L"\"";
     std::wstring templ = split.Arguments;
-    if (request.Cursor && request.ShownFile && !request.EditorArgs.empty()) {
+    if (request.Cursor && request.ViewedFile && !request.EditorArgs.empty()) {
         templ = ReplaceAll(request.EditorArgs, L"%LINE%", std::to_wstring(request.CaretLine + 1));
         templ = ReplaceAll(std::move(templ), L"%COL%", std::to_wstring(request.CaretColumn + 1));
         templ = ReplaceAll(std::move(templ), L"%FILE%", L"%1");

@@ -24,7 +24,7 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view find, std::wstring_
 // What the editor is started with for one request.
 struct EditorRequest {
     std::wstring Path;            // the file to open
-    bool ShownFile = false;       // it is the file the viewer shows (not, say, Orlix.ini)
+    bool ViewedFile = false;      // it is the file the viewer shows (not, say, Orlix.ini)
     bool Cursor = true;           // the viewer's Cursor setting
     std::wstring EditorArgs;      // the EditorArgs setting
     std::int64_t CaretLine = 0;   // the caret in the shown file's own text, counted from 0

@@ -300,7 +300,7 @@ void Viewer::EditShownFile()
 {
     EditorRequest request;
     request.Path = FilePath;
-    request.ShownFile = true;
+    request.ViewedFile = true;
     request.Cursor = Cursor;
     request.EditorArgs = ReadTextSetting(SettingId::EditorArgs);
     // The editor knows the file's own text: a caret in the formatted text is mapped back.

@@ -44,7 +44,7 @@ EditorRequest Shown(const std::wstring& path, const std::wstring& editorArgs = L
 {
     EditorRequest request;
     request.Path = path;
-    request.ShownFile = true;
+    request.ViewedFile = true;
     request.EditorArgs = editorArgs;
     return request;
 }
@@ -113,7 +113,7 @@ TEST(EditorCommand, EditorArgsAtTheCaret)
     request.Cursor = false;
     EXPECT_EQ(EditorCommand(request).Arguments, L"-own \"C:\\src\\main.c\"");
     request.Cursor = true;
-    request.ShownFile = false;
+    request.ViewedFile = false;
     EXPECT_EQ(EditorCommand(request).Arguments, L"-own \"C:\\src\\main.c\"");
 }
 
