@@ -66,7 +66,7 @@ const LineColumns& LineLayouts::Columns(const Document& doc, std::int32_t line)
     return Find(doc, line, false).Columns;
 }
 
-const LineColumns& LineLayouts::ShownColumns(const Document& doc, std::int32_t line)
+const LineColumns& LineLayouts::KeptColumns(const Document& doc, std::int32_t line)
 {
     return Find(doc, line, true).Columns;
 }

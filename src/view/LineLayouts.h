@@ -63,7 +63,7 @@ public:
     const std::uint8_t* Styles(const Document& doc, const Lang& lang, std::int32_t line, std::int32_t count,
                                bool kept, std::int32_t& styled);
     // The paint's columns of a line it shows.
-    const LineColumns& ShownColumns(const Document& doc, std::int32_t line);
+    const LineColumns& KeptColumns(const Document& doc, std::int32_t line);
     // The Style of the line's [Lines] rule, or -1.
     int LineStyle(const Document& doc, const Lang& lang, std::int32_t line);
     // Drops the kept lines outside first..last once more than limit are kept.

@@ -130,7 +130,7 @@ void TextView::UpdateBracketPair()
     BracketStart = atCaret ? static_cast<std::int64_t>(Caret) : static_cast<std::int64_t>(Caret) - 1;
 }
 
-const LineColumns& TextView::PaintColumns(std::int32_t line) { return Layout().ShownColumns(*Doc, line); }
+const LineColumns& TextView::PaintColumns(std::int32_t line) { return Layout().KeptColumns(*Doc, line); }
 
 TextView::PaintedStyles TextView::PaintStyles(std::int32_t line, std::int32_t count)
 {
