@@ -352,7 +352,7 @@ private:
 
     // What the window shows of the state a caret move changes, as of the last full paint or the
     // last repaint of a change.
-    struct ShownState {
+    struct PaintedState {
         bool Known = false;  // false: the next change repaints the whole window
         const Document* Doc = nullptr;
         std::int32_t TopRow = 0, ScrollX = 0;
@@ -367,8 +367,9 @@ private:
         bool WholeWord = false;
         std::uint64_t Generation = 0;  // of the layout cache
     };
-    ShownState Shown;
-    ShownState CurrentShown();
+    PaintedState Painted;
+    // The state as a paint would show it now.
+    PaintedState PaintedStateNow();
     void InvalidateChanges();
     // After TopRow moved by rows (down when positive): moves the gutter and the text by as many
     // rows and repaints the rows that come into view, the caret's cell where it was and where it

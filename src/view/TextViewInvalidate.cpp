@@ -14,9 +14,9 @@
 
 namespace orlix {
 
-TextView::ShownState TextView::CurrentShown()
+TextView::PaintedState TextView::PaintedStateNow()
 {
-    ShownState s;
+    PaintedState s;
     s.Known = true;
     s.Doc = Doc;
     s.TopRow = TopRow;
@@ -43,16 +43,16 @@ TextView::ShownState TextView::CurrentShown()
 
 void TextView::InvalidateAll()
 {
-    Shown.Known = false;  // the next full paint tells again
+    Painted.Known = false;  // the next full paint tells again
     if (Window()) InvalidateRect(Window(), nullptr, FALSE);
 }
 
-void TextView::NoteFullPaint() { Shown = CurrentShown(); }
+void TextView::NoteFullPaint() { Painted = PaintedStateNow(); }
 
 bool TextView::ScrollShownRows(std::int64_t rows)
 {
     // Only what the window shows as known can move: nothing may wait to be painted.
-    if (!Shown.Known || rows == 0 || (rows < 0 ? -rows : rows) >= RowsShown() || GetUpdateRect(Window(), nullptr, FALSE))
+    if (!Painted.Known || rows == 0 || (rows < 0 ? -rows : rows) >= RowsShown() || GetUpdateRect(Window(), nullptr, FALSE))
         return false;
     const int dy = static_cast<int>(rows) * std::max(1, Owner->Ui.LineHeight);
     const RECT client = Client();
@@ -66,17 +66,17 @@ bool TextView::ScrollShownRows(std::int64_t rows)
     // The caret's cell moved with the pixels, but a row cut by the window's edge shows no caret
     // and a row that comes whole into view shows it whole: unless it lands where a paint draws
     // it, where it was drawn and where it is drawn now are painted again.
-    RECT moved = Shown.CaretBox;
+    RECT moved = Painted.CaretBox;
     OffsetRect(&moved, 0, dy);
     RECT now{};
     const bool hasNow = CaretRect(now);
-    if (Shown.HasCaretBox != hasNow || (hasNow && !EqualRect(&moved, &now))) {
-        if (Shown.HasCaretBox) InvalidateRect(Window(), &moved, FALSE);
+    if (Painted.HasCaretBox != hasNow || (hasNow && !EqualRect(&moved, &now))) {
+        if (Painted.HasCaretBox) InvalidateRect(Window(), &moved, FALSE);
         if (hasNow) InvalidateRect(Window(), &now, FALSE);
     }
-    Shown.HasCaretBox = hasNow;
-    Shown.CaretBox = now;
-    Shown.TopRow = TopRow;
+    Painted.HasCaretBox = hasNow;
+    Painted.CaretBox = now;
+    Painted.TopRow = TopRow;
     return true;
 }
 
@@ -159,8 +159,8 @@ void TextView::InvalidateOccurrences(HRGN into, std::uint64_t start, std::uint32
 void TextView::InvalidateChanges()
 {
     if (!Window()) return;
-    const ShownState was = Shown;
-    const ShownState now = CurrentShown();
+    const PaintedState was = Painted;
+    const PaintedState now = PaintedStateNow();
     if (!was.Known || !Doc || was.Doc != Doc || was.TopRow != now.TopRow || was.ScrollX != now.ScrollX ||
         was.GuideColumn != now.GuideColumn || was.Generation != now.Generation) {
         InvalidateAll();
@@ -221,7 +221,7 @@ void TextView::InvalidateChanges()
     }
     RECT box{};
     if (GetRgnBox(into, &box) != NULLREGION) InvalidateRgn(Window(), into, FALSE);
-    Shown = now;
+    Painted = now;
 }
 
 void TextView::InvalidateChangesAndStatus()
