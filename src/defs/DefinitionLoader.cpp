@@ -75,10 +75,10 @@ std::vector<DefinitionFile> ListThemes(const std::wstring& themesFolder)
 // listing has grown old: an open with nothing changed lists nothing within that age.
 struct KeptListings {
     FolderWatch SyntaxesWatch, ThemesWatch;
-    Listing Kept;
+    Listing LastListing;
 };
 
-KeptListings& Kept()
+KeptListings& KeptFolderListings()
 {
     static KeptListings kept;
     return kept;
@@ -86,25 +86,25 @@ KeptListings& Kept()
 
 const Listing& ListFolders(const std::wstring& folder)
 {
-    KeptListings& kept = Kept();
+    KeptListings& kept = KeptFolderListings();
     if (folder.empty()) {
         kept.SyntaxesWatch.Forget();
         kept.ThemesWatch.Forget();
-        kept.Kept = {};
-        return kept.Kept;
+        kept.LastListing = {};
+        return kept.LastListing;
     }
     try {
         const std::wstring syntaxes = folder + L"Syntaxes\\";
-        if (kept.SyntaxesWatch.NeedsListing(syntaxes)) kept.Kept.Syntaxes = ListDefinitionFiles(syntaxes, L"*.syntax");
+        if (kept.SyntaxesWatch.NeedsListing(syntaxes)) kept.LastListing.Syntaxes = ListDefinitionFiles(syntaxes, L"*.syntax");
         const std::wstring themes = folder + L"Themes\\";
-        if (kept.ThemesWatch.NeedsListing(themes)) kept.Kept.Themes = ListThemes(themes);
+        if (kept.ThemesWatch.NeedsListing(themes)) kept.LastListing.Themes = ListThemes(themes);
     } catch (...) {
         // A listing cut short must not stand for the folder.
         kept.SyntaxesWatch.Forget();
         kept.ThemesWatch.Forget();
         throw;
     }
-    return kept.Kept;
+    return kept.LastListing;
 }
 
 std::wstring WithoutSuffix(const std::wstring& text, std::wstring_view suffix)
