@@ -77,4 +77,53 @@ private:
     CharSet set_;
 };
 
+// Sixteen characters read once, and the bits of those among them that are one character: the
+// passes that follow a few characters at a time (a quote's parity, line breaks) look at a block's
+// masks rather than at each character.
+class Block16 {
+public:
+    static constexpr size_t kSize = 16;
+
+    explicit Block16(const wchar_t* t)
+#if defined(__SSE2__)
+        : a_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t))),
+          b_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8)))
+#else
+        : t_(t)
+#endif
+    {
+    }
+
+    // Bit k is set where the block's character k is c.
+    unsigned Mask(wchar_t c) const
+    {
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a_, wanted), _mm_cmpeq_epi16(b_, wanted))));
+#else
+        unsigned mask = 0;
+        for (size_t k = 0; k < kSize; ++k) mask |= static_cast<unsigned>(t_[k] == c) << k;
+        return mask;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128i a_, b_;
+#else
+    const wchar_t* t_;
+#endif
+};
+
+// Bit k of the answer is the parity of bits 0 to k of a sixteen-bit mask.
+inline unsigned PrefixParity16(unsigned m)
+{
+    m ^= m << 1;
+    m ^= m << 2;
+    m ^= m << 4;
+    m ^= m << 8;
+    return m & 0xFFFF;
+}
+
 } // namespace orlix

@@ -17,11 +17,6 @@ using namespace markup_state;
 // An entity name runs at most this many characters between '&' and ';'.
 constexpr int kMaxEntityName = 11;
 
-bool IsNameChar(wchar_t c)
-{
-    return IsLetterOrDigit(c) || c == L'-' || c == L'.' || c == L':' || c == L'_' || c >= 0x80;
-}
-
 bool At(const wchar_t* line, int length, int pos, std::wstring_view text)
 {
     if (length - pos < static_cast<int>(text.size())) return false;
@@ -54,7 +49,7 @@ int FindExact(const wchar_t* line, int length, int from, std::wstring_view text)
 int NameEnd(const wchar_t* line, int length, int from)
 {
     int e = from;
-    while (e < length && IsNameChar(line[e])) ++e;
+    while (e < length && IsMarkupNameChar(line[e])) ++e;
     return e;
 }
 
@@ -192,22 +187,9 @@ private:
         MarkStyle(styles_, p, nameStart, Style::Punctuation);
         MarkStyle(styles_, nameStart, nameEnd, Style::Tag);
         Reset(InTag);
-        if (!closing) embedding_ = EmbedTagNumber(nameStart, nameEnd);
+        if (!closing)
+            embedding_ = EmbedTagNumber(lang_, std::wstring_view(line_ + nameStart, static_cast<size_t>(nameEnd - nameStart)));
         return nameEnd;
-    }
-
-    // The embedding of an opening tag's element content, 0 for none.
-    std::uint32_t EmbedTagNumber(int nameStart, int nameEnd) const
-    {
-        const std::wstring_view name(line_ + nameStart, static_cast<size_t>(nameEnd - nameStart));
-        std::uint32_t number = 0;
-        for (size_t i = 0; i < TagPairs() && i < kMaxEmbeddings; ++i) {
-            const std::wstring_view pair = lang_.EmbedTag[i].first;
-            if (pair.size() != name.size()) continue;
-            if (lang_.CaseSensitive ? pair == name : EqualsAsciiNoCase(name, pair))
-                number = static_cast<std::uint32_t>(i + 1);
-        }
-        return number;
     }
 
     int ProcessingOpen(int p)
@@ -216,15 +198,11 @@ private:
         if (nameEnd == p + 2 && nameEnd < length_ && line_[nameEnd] == L'=') ++nameEnd;
         MarkStyle(styles_, p, nameEnd, Style::Preprocessor);
         Reset(InProcessing);
-        const std::wstring_view name(line_ + p + 2, static_cast<size_t>(nameEnd - (p + 2)));
-        for (size_t i = 0; i < lang_.EmbedPi.size(); ++i) {
-            const size_t number = TagPairs() + 1 + i;
-            if (number > kMaxEmbeddings) break;
-            const std::wstring_view pair = lang_.EmbedPi[i].first;
-            if (EqualsAsciiNoCase(name, pair)) {
-                kind_ = Embedded;
-                embedding_ = static_cast<std::uint32_t>(number);
-            }
+        const std::uint32_t number =
+            EmbedPiNumber(lang_, std::wstring_view(line_ + p + 2, static_cast<size_t>(nameEnd - (p + 2))));
+        if (number) {
+            kind_ = Embedded;
+            embedding_ = number;
         }
         return nameEnd;
     }
@@ -266,7 +244,7 @@ private:
         // Names and the characters between them hold none of the characters above.
         if (skipping_) return SkipTo(p + 1, L'>', L'"', L'\'');
         if (IsSpace(c)) return p + 1;
-        const int e = IsNameChar(c) ? NameEnd(line_, length_, p) : p + 1;
+        const int e = IsMarkupNameChar(c) ? NameEnd(line_, length_, p) : p + 1;
         MarkStyle(styles_, p, e, Style::Attribute);
         return e;
     }
@@ -346,6 +324,28 @@ private:
 };
 
 } // namespace
+
+std::uint32_t EmbedTagNumber(const Lang& lang, std::wstring_view name)
+{
+    std::uint32_t number = 0;
+    for (size_t i = 0; i < lang.EmbedTag.size() && i < kMaxEmbeddings; ++i) {
+        const std::wstring_view pair = lang.EmbedTag[i].first;
+        if (pair.size() != name.size()) continue;
+        if (lang.CaseSensitive ? pair == name : EqualsAsciiNoCase(name, pair)) number = static_cast<std::uint32_t>(i + 1);
+    }
+    return number;
+}
+
+std::uint32_t EmbedPiNumber(const Lang& lang, std::wstring_view name)
+{
+    std::uint32_t number = 0;
+    for (size_t i = 0; i < lang.EmbedPi.size(); ++i) {
+        const size_t n = lang.EmbedTag.size() + 1 + i;
+        if (n > kMaxEmbeddings) break;
+        if (EqualsAsciiNoCase(name, lang.EmbedPi[i].first)) number = static_cast<std::uint32_t>(n);
+    }
+    return number;
+}
 
 void TokenizeMarkup(const Lang& lang, const wchar_t* line, int length, LineState& state,
                     std::uint8_t* styles)

@@ -10,10 +10,12 @@
 //         are the EmbedTag pairs, then the EmbedPi pairs, then the EmbedFence
 //   16-31 the code-mode LineState of the embedded Lang
 
+#include "defs/CharClass.h"
 #include "defs/Lang.h"
 #include "engine/LineState.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace orlix {
 
@@ -41,6 +43,17 @@ inline LineState Make(std::uint32_t kind, std::uint32_t embedding, LineState emb
     return (kind & 0xFF) | ((embedding & 0xFF) << 8) | ((embedded & 0xFFFF) << 16);
 }
 } // namespace markup_state
+
+// The characters of a tag's or an instruction's name.
+inline bool IsMarkupNameChar(wchar_t c)
+{
+    return IsLetterOrDigit(c) || c == L'-' || c == L'.' || c == L':' || c == L'_' || c >= 0x80;
+}
+
+// The embedding that an opening tag's name starts for its content, and the one that an
+// instruction's name starts; 0 for none.
+std::uint32_t EmbedTagNumber(const Lang& lang, std::wstring_view name);
+std::uint32_t EmbedPiNumber(const Lang& lang, std::wstring_view name);
 
 // Tokenizes one line; state is read at the start and replaced by the state at the end.
 // styles is absent (state only) or one pre-filled byte per character of the line.

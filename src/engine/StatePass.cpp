@@ -36,7 +36,8 @@ bool MarkerAt(const wchar_t* line, int length, int pos, const std::wstring& mark
 // line end opens, or where the open one closes (or nests).
 class CodeRules {
 public:
-    explicit CodeRules(const Lang& lang) : lang_(lang)
+    // embedded: the lines are content of markup, tokenized by the code rules whatever the Lang's mode.
+    explicit CodeRules(const Lang& lang, bool embedded = false) : lang_(lang), embedded_(embedded)
     {
         const auto add = [&](const WordList& markers, bool anyCase) {
             for (const std::wstring& m : markers) {
@@ -118,7 +119,8 @@ public:
     {
         LineState end = 0;
         if (EndState(line, length, s & kCodeStateMask, end)) return end;
-        TokenizeLine(lang_, line, length, s, nullptr);
+        if (embedded_) TokenizeCode(lang_, line, length, 0, s, nullptr);
+        else TokenizeLine(lang_, line, length, s, nullptr);
         return s;
     }
 
@@ -163,6 +165,7 @@ private:
     }
 
     const Lang& lang_;
+    const bool embedded_;
     StopChars openers_;
     LineState cached_ = 0;
     StopChars cachedStops_;
@@ -171,115 +174,6 @@ private:
     mutable std::wstring verbatimClose_;
 };
 
-// Markup: a kind that only a few characters can end keeps its state on a line without them;
-// embedded content also keeps its language's state on a line without that language's stops.
-class MarkupRules {
-public:
-    explicit MarkupRules(const Lang& lang) : lang_(lang), embedded_(lang.EmbeddedLangs.size())
-    {
-        const auto make = [](StopChars& stops, std::wstring_view chars) {
-            for (const wchar_t c : chars) stops.Add(c);
-        };
-        make(text_, L"<");
-        make(tag_, L">\"'");
-        make(double_, L"\"");
-        make(single_, L"'");
-        make(closed_, L">");
-        make(declaration_, L"[>");
-        make(subset_, L"]");
-    }
-
-    bool Stops(LineState s, const StopChars*& stops)
-    {
-        using namespace markup_state;
-        switch (KindOf(s)) {
-        case InText: stops = &text_; return s == 0;
-        case InTag: stops = &tag_; return true;
-        case DoubleQuoted: stops = &double_; return true;
-        case SingleQuoted: stops = &single_; return true;
-        case InComment:
-        case InCData:
-        case InProcessing: stops = &closed_; return true;
-        case InDeclaration: stops = &declaration_; return true;
-        case InDeclarationSubset: stops = &subset_; return true;
-        case Embedded: return EmbeddedStops(s, stops);
-        default: return false;
-        }
-    }
-
-    bool At(const wchar_t*, int, int, LineState) const { return true; }
-
-    LineState Step(const wchar_t* line, int length, LineState s)
-    {
-        using namespace markup_state;
-        if (KindOf(s) == Embedded) {
-            LineState end = 0;
-            if (EmbeddedEnd(line, length, s, end)) return end;
-        }
-        MarkupEndState(lang_, line, length, s);
-        return s;
-    }
-
-private:
-    // The embedded Lang of an embedding number, or null (content of no language).
-    CodeRules* EmbeddedRules(std::uint32_t embedding, bool& element)
-    {
-        const size_t i = embedding - 1;
-        element = i < lang_.EmbedTag.size();
-        if (i >= embedded_.size() || !lang_.EmbeddedLangs[i]) return nullptr;
-        if (!embedded_[i]) embedded_[i] = std::make_unique<CodeRules>(*lang_.EmbeddedLangs[i]);
-        return embedded_[i].get();
-    }
-
-    bool EmbeddedStops(LineState s, const StopChars*& stops)
-    {
-        using namespace markup_state;
-        if (EmbeddingOf(s) == 0) return false;
-        if (s != cached_) {
-            cached_ = s;
-            cachedStops_ = StopChars();
-            bool element = false;
-            CodeRules* code = EmbeddedRules(EmbeddingOf(s), element);
-            const StopChars* codeStops = nullptr;
-            cachedFixed_ = !code || code->Stops(EmbeddedStateOf(s), codeStops);
-            // An element closes at "</name", anything else at "?>"; the code's own stops are
-            // not told apart from them.
-            if (cachedFixed_) {
-                cachedStops_ = codeStops ? *codeStops : StopChars();
-                cachedStops_.Add(element ? L'<' : L'?');
-            }
-        }
-        stops = &cachedStops_;
-        return cachedFixed_;
-    }
-
-    // Embedded content that does not close on the line: its language decides.
-    bool EmbeddedEnd(const wchar_t* line, int length, LineState state, LineState& end)
-    {
-        using namespace markup_state;
-        const std::uint32_t embedding = EmbeddingOf(state);
-        if (embedding == 0) return false;
-        bool element = false;
-        const CodeRules* code = EmbeddedRules(embedding, element);
-        if (std::wstring_view(line, static_cast<size_t>(length)).find(element ? L'<' : L'?') != std::wstring_view::npos)
-            return false;
-        LineState codeEnd = EmbeddedStateOf(state);
-        if (code && !code->EndState(line, length, EmbeddedStateOf(state), codeEnd)) return false;
-        end = Make(Embedded, embedding, codeEnd);
-        return true;
-    }
-
-    const Lang& lang_;
-    std::vector<std::unique_ptr<CodeRules>> embedded_;  // made for the embeddings a text enters
-    StopChars text_, tag_, double_, single_, closed_, declaration_, subset_;
-    LineState cached_ = 0;
-    StopChars cachedStops_;
-    bool cachedFixed_ = false;
-};
-
-// The pass over the lines: from a state whose stops are known, the text is scanned for the next
-// stop across line ends, and the lines before it keep the state; the line of a stop that may
-// change it is stepped alone.
 // The end of a line without its break.
 size_t LineEnd(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, size_t line)
 {
@@ -289,24 +183,41 @@ size_t LineEnd(const wchar_t* text, size_t length, const std::uint32_t* starts, 
     return stop;
 }
 
-template <typename Rules>
-void RunLines(Rules& rules, const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count,
-              LineState state, std::vector<LineState>& states)
+// The line that holds pos, from line first on. The search gallops from first: the lines it looks
+// for are near, and a search over the whole table would miss the cache at every step.
+size_t LineAt(const std::uint32_t* starts, size_t first, size_t count, size_t pos)
+{
+    size_t low = first, step = 1;  // starts[low] <= pos
+    while (low + step < count && starts[low + step] <= pos) {
+        low += step;
+        step *= 2;
+    }
+    const size_t high = std::min(count, low + step);
+    return static_cast<size_t>(std::upper_bound(starts + low, starts + high, pos) - starts) - 1;
+}
+
+// The pass over the lines [first, count): from a state whose stops are known, the text is scanned
+// for the next stop across line ends, and the lines before it keep the state; the line of a stop
+// that may change it is stepped alone. Each line's start state goes to store; the answer is the
+// state after the last line, which ends at length.
+template <typename Rules, typename Store>
+LineState RunLines(Rules& rules, const wchar_t* text, size_t length, const std::uint32_t* starts, size_t first,
+                   size_t count, LineState state, Store&& store)
 {
     const auto lineEnd = [&](size_t line) { return LineEnd(text, length, starts, count, line); };
-    size_t line = 0;
+    size_t line = first;
     while (line < count) {
         const StopChars* stops = nullptr;
         if (rules.Stops(state, stops)) {
             for (size_t from = starts[line];;) {
                 const size_t at = stops->Find(text, from, length);
                 while (line + 1 < count && starts[line + 1] <= at) {
-                    states.push_back(state);
+                    store(state);
                     ++line;
                 }
                 if (at >= length) {
-                    states.push_back(state);  // the last line
-                    return;
+                    store(state);  // the last line
+                    return state;
                 }
                 const size_t begin = starts[line];
                 const int n = static_cast<int>(lineEnd(line) - begin);
@@ -315,57 +226,395 @@ void RunLines(Rules& rules, const wchar_t* text, size_t length, const std::uint3
                 from = at + 1;
             }
         }
-        states.push_back(state);
+        store(state);
         const size_t begin = starts[line];
         state = rules.Step(text + begin, static_cast<int>(lineEnd(line) - begin), state);
         ++line;
     }
+    return state;
 }
 
+// Markup: one scan over the whole text from each character that may change the state to the next,
+// across line ends, for the markup states carry over them unchanged: '<' in text; '>' and the
+// quotes in a tag; the quote that ends a value; the '>' of a comment's, character data's or an
+// instruction's closer; '[', ']' and '>' in a declaration. The markers and names read at a stop
+// hold no line break, so they match within the stop's line exactly as the tokenizer matches them.
+// Embedded content runs to its closer, and its lines are stepped by the embedded language's
+// rules; front matter, at the top, goes line by line through the tokenizer.
+class MarkupScan {
+public:
+    MarkupScan(const Lang& lang, const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count,
+               std::vector<LineState>& states)
+        : lang_(lang), text_(text), length_(length), starts_(starts), count_(count), states_(states),
+          embedded_(lang.EmbeddedLangs.size())
+    {
+        const auto make = [](StopChars& stops, std::wstring_view chars) {
+            for (const wchar_t c : chars) stops.Add(c);
+        };
+        make(open_, L"<");
+        make(tag_, L">\"'");
+        make(double_, L"\"");
+        make(single_, L"'");
+        make(close_, L">");
+        make(declaration_, L"[>");
+        make(subset_, L"]");
+        make(question_, L"?");
+    }
+
+    void Run(LineState initial)
+    {
+        if (count_ == 0) return;
+        state_ = initial;
+        states_.push_back(state_);
+        for (size_t pos = 0; pos < length_;)
+            pos = InBlockKind() && length_ - pos >= Block16::kSize ? Blocks(pos) : Step(pos);
+        Reach(length_);
+    }
+
+private:
+    // The lines that start at or before pos start in the state before it.
+    void Reach(size_t pos)
+    {
+        while (line_ + 1 < count_ && starts_[line_ + 1] <= pos) {
+            states_.push_back(state_);
+            ++line_;
+        }
+    }
+
+    size_t LineEndOf(size_t line) const { return LineEnd(text_, length_, starts_, count_, line); }
+
+    bool Has(size_t p, std::wstring_view marker) const
+    {
+        if (length_ - p < marker.size()) return false;
+        for (size_t i = 0; i < marker.size(); ++i)
+            if (text_[p + i] != marker[i]) return false;
+        return true;
+    }
+
+    void SetKind(std::uint32_t kind) { state_ = (state_ & ~LineState{0xFF}) | kind; }
+
+    // Moves to the stop at or after pos among stops; false at the end of the text.
+    bool Next(const StopChars& stops, size_t pos, size_t& at)
+    {
+        at = stops.Find(text_, pos, length_);
+        if (at >= length_) return false;
+        Reach(at);
+        return true;
+    }
+
+    // Text, tags, values, comments, character data and instructions: their stops are all among
+    // '<', '>' and the quotes, which are taken sixteen characters at a time from one mask.
+    bool InBlockKind() const
+    {
+        const std::uint32_t kind = markup_state::KindOf(state_);
+        return kind <= markup_state::InProcessing && (kind != markup_state::InText || state_ == 0);
+    }
+
+    // From pos on while the state is of a block kind and a whole block is left; the answer is
+    // where the scan goes on.
+    size_t Blocks(size_t pos)
+    {
+        while (length_ - pos >= Block16::kSize) {
+            const Block16 block(text_ + pos);
+            unsigned stops = block.Mask(L'<') | block.Mask(L'>') | block.Mask(L'"') | block.Mask(L'\'');
+            size_t next = pos + Block16::kSize;
+            while (stops) {
+                const size_t at = pos + static_cast<size_t>(__builtin_ctz(stops));
+                stops &= stops - 1;
+                const size_t after = Stop(at);
+                if (!InBlockKind()) return after;
+                if (after >= next) {
+                    next = after;
+                    break;
+                }
+                stops &= ~0u << (after - pos);
+            }
+            pos = next;
+        }
+        return pos;
+    }
+
+    // The state after one of '<', '>' or a quote at at; the answer is where the scan goes on.
+    size_t Stop(size_t at)
+    {
+        using namespace markup_state;
+        const wchar_t c = text_[at];
+        switch (KindOf(state_)) {
+        case InText:
+            if (c != L'<') return at + 1;
+            Reach(at);
+            return TagOpen(at);
+        case InTag:
+            if (c == L'<') return at + 1;
+            Reach(at);
+            TagStop(at);
+            return at + 1;
+        case DoubleQuoted:
+        case SingleQuoted:
+            if (c != (KindOf(state_) == DoubleQuoted ? L'"' : L'\'')) return at + 1;
+            Reach(at);
+            SetKind(InTag);
+            return at + 1;
+        case InComment: return c == L'>' ? ClosedAt(at, L"--") : at + 1;
+        case InCData: return c == L'>' ? ClosedAt(at, L"]]") : at + 1;
+        default: return c == L'>' ? ClosedAt(at, L"?") : at + 1;
+        }
+    }
+
+    // A tag's '>' or quote at at.
+    void TagStop(size_t at)
+    {
+        using namespace markup_state;
+        if (text_[at] == L'>') {
+            const std::uint32_t embedding = EmbeddingOf(state_);
+            state_ = embedding == 0 || (at > 0 && text_[at - 1] == L'/') ? Make(InText, 0, 0) : Make(Embedded, embedding, 0);
+        } else {
+            SetKind(text_[at] == L'"' ? DoubleQuoted : SingleQuoted);
+        }
+    }
+
+    // A '>' at at in a comment, character data or an instruction closes it when before stands
+    // right before it, after the opener.
+    size_t ClosedAt(size_t at, std::wstring_view before)
+    {
+        const size_t n = before.size();
+        if (at >= closeFrom_ + n && std::wstring_view(text_ + at - n, n) == before) {
+            Reach(at);
+            state_ = 0;
+        }
+        return at + 1;
+    }
+
+    // From pos on in the state; the answer is where the scan goes on.
+    size_t Step(size_t pos)
+    {
+        using namespace markup_state;
+        size_t at = 0;
+        switch (KindOf(state_)) {
+        case InText:
+            if (state_ != 0) return WholeLine();
+            if (!Next(open_, pos, at)) return length_;
+            return TagOpen(at);
+        case InTag:
+            if (!Next(tag_, pos, at)) return length_;
+            TagStop(at);
+            return at + 1;
+        case DoubleQuoted:
+        case SingleQuoted:
+            if (!Next(KindOf(state_) == DoubleQuoted ? double_ : single_, pos, at)) return length_;
+            SetKind(InTag);
+            return at + 1;
+        case InComment:
+        case InCData:
+        case InProcessing:
+            for (at = pos; Next(close_, at, at);) {
+                const size_t after = Stop(at);
+                if (KindOf(state_) == InText) return after;
+                at = after;
+            }
+            return length_;
+        case InDeclaration:
+            if (!Next(declaration_, pos, at)) return length_;
+            state_ = text_[at] == L'[' ? Make(InDeclarationSubset, EmbeddingOf(state_), EmbeddedStateOf(state_)) : 0;
+            return at + 1;
+        case InDeclarationSubset:
+            if (!Next(subset_, pos, at)) return length_;
+            SetKind(InDeclaration);
+            return at + 1;
+        case Embedded:
+            if (EmbeddingOf(state_) == 0) return WholeLine();
+            return EmbeddedContent(pos);
+        default:
+            return WholeLine();
+        }
+    }
+
+    // Front matter and the states the tokenizer sets right at a line start: the line from its
+    // start through the tokenizer. Such a state stands only at a line start.
+    size_t WholeLine()
+    {
+        const size_t begin = starts_[line_];
+        MarkupEndState(lang_, text_ + begin, static_cast<int>(LineEndOf(line_) - begin), state_);
+        if (line_ + 1 >= count_) return length_;
+        states_.push_back(state_);
+        return closeFrom_ = starts_[++line_];
+    }
+
+    size_t NameEnd(size_t p) const
+    {
+        while (p < length_ && IsMarkupNameChar(text_[p])) ++p;
+        return p;
+    }
+
+    size_t TagOpen(size_t p)
+    {
+        using namespace markup_state;
+        if (Has(p, L"<!--")) {
+            state_ = Make(InComment, 0, 0);
+            return closeFrom_ = p + 4;
+        }
+        if (Has(p, L"<![CDATA[")) {
+            state_ = Make(InCData, 0, 0);
+            return closeFrom_ = p + 9;
+        }
+        if (Has(p, L"<?")) {
+            size_t nameEnd = NameEnd(p + 2);
+            if (nameEnd == p + 2 && nameEnd < length_ && text_[nameEnd] == L'=') ++nameEnd;
+            const std::uint32_t embedding = EmbedPiNumber(lang_, std::wstring_view(text_ + p + 2, nameEnd - (p + 2)));
+            state_ = embedding ? Make(Embedded, embedding, 0) : Make(InProcessing, 0, 0);
+            return closeFrom_ = nameEnd;
+        }
+        if (Has(p, L"<!")) {
+            state_ = Make(InDeclaration, 0, 0);
+            return p + 2;
+        }
+        const bool closing = Has(p, L"</");
+        const size_t nameStart = p + (closing ? 2 : 1);
+        const size_t nameEnd = NameEnd(nameStart);
+        if (nameEnd == nameStart && !closing) return p + 1;
+        const std::uint32_t embedding =
+            closing ? 0 : EmbedTagNumber(lang_, std::wstring_view(text_ + nameStart, nameEnd - nameStart));
+        state_ = Make(InTag, embedding, 0);
+        return nameEnd;
+    }
+
+    // Where the content of embedding number embedding that starts at from closes: "</name" in
+    // any case for an element, "?>" for an instruction; length_ when it runs to the end.
+    size_t CloserOf(std::uint32_t embedding, size_t from) const
+    {
+        const size_t i = embedding - 1;
+        if (i < lang_.EmbedTag.size()) {
+            const std::wstring_view name = lang_.EmbedTag[i].first;
+            for (size_t at = from; (at = open_.Find(text_, at, length_)) < length_; ++at)
+                if (length_ - at >= name.size() + 2 && text_[at + 1] == L'/' &&
+                    EqualsAsciiNoCase(std::wstring_view(text_ + at + 2, name.size()), name))
+                    return at;
+            return length_;
+        }
+        for (size_t at = from; (at = question_.Find(text_, at, length_)) < length_; ++at)
+            if (at + 1 < length_ && text_[at + 1] == L'>') return at;
+        return length_;
+    }
+
+    CodeRules* EmbeddedRules(std::uint32_t embedding)
+    {
+        const size_t i = embedding - 1;
+        if (i >= embedded_.size() || !lang_.EmbeddedLangs[i]) return nullptr;
+        if (!embedded_[i]) embedded_[i] = std::make_unique<CodeRules>(*lang_.EmbeddedLangs[i], true);
+        return embedded_[i].get();
+    }
+
+    // Embedded content from pos on: the lines up to its closer carry the embedded language's state.
+    size_t EmbeddedContent(size_t pos)
+    {
+        using namespace markup_state;
+        const std::uint32_t embedding = EmbeddingOf(state_);
+        const size_t closer = CloserOf(embedding, pos);
+        const bool closes = closer < length_;
+        const size_t last = closes ? LineAt(starts_, line_, count_, closer) : count_ - 1;
+        if (last > line_) {
+            LineState code = EmbeddedStateOf(state_);
+            const auto store = [&](LineState s) { states_.push_back(Make(Embedded, embedding, s)); };
+            if (CodeRules* rules = EmbeddedRules(embedding)) {
+                const size_t begin = starts_[line_], end = LineEndOf(line_);
+                if (pos < end)
+                    TokenizeCode(*lang_.EmbeddedLangs[embedding - 1], text_ + begin, static_cast<int>(end - begin),
+                                 static_cast<int>(pos - begin), code, nullptr);
+                code = EmbeddedStateOf(Make(Embedded, embedding, code));
+                if (!closes) {
+                    RunLines(*rules, text_, length_, starts_, line_ + 1, count_, code, store);
+                } else {
+                    if (last > line_ + 1) code = RunLines(*rules, text_, LineEndOf(last - 1), starts_, line_ + 1, last, code, store);
+                    store(code);
+                }
+            } else {
+                // Content of no language keeps its state.
+                states_.insert(states_.end(), last - line_, state_);
+            }
+            line_ = last;
+        }
+        if (!closes) return length_;
+        state_ = 0;
+        return lang_.EmbedTag.size() >= embedding ? closer : closer + 2;
+    }
+
+    const Lang& lang_;
+    const wchar_t* text_;
+    const size_t length_;
+    const std::uint32_t* starts_;
+    const size_t count_;
+    std::vector<LineState>& states_;
+    std::vector<std::unique_ptr<CodeRules>> embedded_;  // made for the embeddings a text enters
+    StopChars open_, tag_, double_, single_, close_, declaration_, subset_, question_;
+    LineState state_ = 0;
+    size_t line_ = 0;  // the line of the scan; states_ holds the start states up to it
+    size_t closeFrom_ = 0;  // where the closer of an open comment, character data or instruction may start
+};
+
 // Markdown: only a line with a fence character where a fence would start opens or closes a
-// fence, and that place is among the first characters of a line: the rest is not read. A line
-// is bounded by the next one's start, its break included, which holds neither a blank nor a
-// fence character.
+// fence, and every other line keeps the state. That place is among a line's first characters, and
+// a line that starts with neither a blank nor a fence character has none: the rest is not read. A
+// line is bounded by the next one's start, its break included, which holds neither.
 void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
                    std::vector<LineState>& states)
 {
+    const size_t base = states.size();
+    states.resize(base + count);
+    LineState* out = states.data() + base;
     for (size_t line = 0; line < count; ++line) {
-        states.push_back(state);
+        out[line] = state;
         const size_t begin = starts[line];
-        const bool last = line + 1 >= count;
-        const int bound = static_cast<int>((last ? length : starts[line + 1]) - begin);
         const wchar_t* at = text + begin;
-        if (!FenceAt(at, bound, FenceStart(at, bound))) {
-            if (!markdown_state::InFence(state)) state = 0;
-            continue;
-        }
-        TokenizeMarkdown(at, static_cast<int>(LineEnd(text, length, starts, count, line) - begin), state, nullptr);
+        if (begin >= length || (*at != L' ' && !FenceAt(at, 1, 0))) continue;
+        const int bound = static_cast<int>((line + 1 < count ? starts[line + 1] : length) - begin);
+        if (FenceAt(at, bound, FenceStart(at, bound)))
+            TokenizeMarkdown(at, static_cast<int>(LineEnd(text, length, starts, count, line) - begin), state, nullptr);
     }
 }
 
-// Csv: each quote turns the quoted flag over, a doubled one inside a field twice, so the flag at
-// a line's end follows from the number of its quotes, and only a field still open keeps a column.
-// The quotes are found across lines, so that a line without one costs nothing but its start.
+// Csv: each quote turns the quoted flag over, a doubled one inside a field twice, so whether a
+// line ends inside a quoted field follows from the parity of the quotes before its break, and a
+// line that does not starts plain. The parity is kept sixteen characters at a time; only a line
+// that ends inside a field is tokenized, for the column it carries over.
 void CsvLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
               std::vector<LineState>& states)
 {
-    StopChars quote;
-    quote.Add(L'"');
-    size_t next = quote.Find(text, 0, length);
-    for (size_t line = 0; line < count; ++line) {
+    using namespace csv_state;
+    const LineState plain = Make(SeparatorBits(state), false, 0);
+    size_t line = 0;  // states holds the lines before it; state is its start state
+    const auto quotedBreak = [&](size_t at) {
+        if (line >= count || at < starts[line]) return;  // the LF of a CR LF already stepped
+        const size_t open = LineAt(starts, line, count, at);
         states.push_back(state);
-        const size_t end = line + 1 < count ? starts[line + 1] : length;
-        unsigned quotes = 0;
-        for (; next < end; next = quote.Find(text, next + 1, length)) ++quotes;
-        using namespace csv_state;
-        const bool quoted = IsQuoted(state) != ((quotes & 1) != 0);
-        if (!quoted) {
-            state = Make(SeparatorBits(state), false, 0);
-        } else if (quotes > 0 || Make(SeparatorBits(state), true, ColumnOf(state) % kColumnWrap) != state) {
-            const size_t begin = starts[line];
-            TokenizeCsv(text + begin, static_cast<int>(LineEnd(text, length, starts, count, line) - begin), state, nullptr);
+        if (open > line) {
+            states.insert(states.end(), open - line, plain);
+            state = plain;
         }
+        const size_t begin = starts[open];
+        TokenizeCsv(text + begin, static_cast<int>(LineEnd(text, length, starts, count, open) - begin), state, nullptr);
+        line = open + 1;
+    };
+    bool quoted = IsQuoted(state);
+    size_t i = 0;
+    for (; i + Block16::kSize <= length; i += Block16::kSize) {
+        const Block16 block(text + i);
+        const unsigned quotes = block.Mask(L'"');
+        const unsigned breaks = block.Mask(L'\n') | block.Mask(L'\r');
+        if (breaks) {
+            // A break is no quote: the parity up to it is the parity before it.
+            for (unsigned inside = (PrefixParity16(quotes) ^ (quoted ? 0xFFFFu : 0u)) & breaks; inside; inside &= inside - 1)
+                quotedBreak(i + static_cast<size_t>(__builtin_ctz(inside)));
+        }
+        quoted ^= (__builtin_popcount(quotes) & 1) != 0;
     }
+    for (; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c == L'"') quoted = !quoted;
+        else if (quoted && (c == L'\n' || c == L'\r')) quotedBreak(i);
+    }
+    if (line >= count) return;
+    states.push_back(state);
+    states.insert(states.end(), count - line - 1, plain);
 }
 
 } // namespace
@@ -386,16 +635,14 @@ void AppendLineStartStates(const Lang& lang, const wchar_t* text, size_t length,
     case ModeCsv:
         CsvLines(text, length, starts, count, initial, states);
         return;
-    case ModeMarkup: {
-        MarkupRules rules(lang);
-        RunLines(rules, text, length, starts, count, initial, states);
+    case ModeMarkup:
+        MarkupScan(lang, text, length, starts, count, states).Run(initial);
         return;
-    }
     default: {
         // Code and ini: an ini line that starts outside a comment or string changes its state
         // only through the code rules of its value.
         CodeRules rules(lang);
-        RunLines(rules, text, length, starts, count, initial, states);
+        RunLines(rules, text, length, starts, 0, count, initial, [&](LineState s) { states.push_back(s); });
         return;
     }
     }
