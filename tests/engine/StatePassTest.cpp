@@ -227,6 +227,89 @@ TEST(StatePass, GeneratedTextsInEveryShippedLanguage)
                 return;
 }
 
+// Texts of whole constructs of a mode cut at random places, with every line break, so that a scan
+// across lines meets each construct split over lines, at the edges of its sixteen-character steps,
+// and next to each other.
+std::wstring Fragments(const std::vector<std::wstring>& pieces, std::mt19937& random, int count)
+{
+    static const wchar_t* const kBreaks[] = {L"\n", L"\r\n", L"\r", L"\n\n"};
+    std::wstring text;
+    for (int i = 0; i < count; ++i) {
+        std::wstring piece = pieces[random() % pieces.size()];
+        if (random() % 3 == 0) piece.insert(random() % (piece.size() + 1), kBreaks[random() % 4]);
+        text += piece;
+        if (random() % 4 == 0) text += kBreaks[random() % 4];
+        if (random() % 5 == 0) text.append(random() % 20, L' ');
+    }
+    return text;
+}
+
+TEST(StatePass, MarkupConstructsSplitOverLines)
+{
+    const std::vector<std::wstring> pieces = {
+        L"<a href=\"x\" b='y'>", L"text &amp; more", L"</a>", L"<br/>", L"<a\nb=\"1\n2\"\n>", L"< a", L"a < b > c",
+        L"<!-- c -->", L"<!-- a\n-- b\n-->", L"<!-->", L"<!--->", L"<!---->", L"-->", L"--", L"<!- x >",
+        L"<![CDATA[ x ]]>", L"<![CDATA[ x\n]]\n] ]]>", L"]]>", L"]]", L"<?xml version=\"1.0\"?>", L"<?x a\n?>",
+        L"<?>", L"<?=a?>", L"<?php echo '?>'; ?>", L"<?php\n/* ?> */\n$a = 1;\n?>", L"<?PHP x",
+        L"<!DOCTYPE x [\n<!ENTITY a 'b'>\n]>", L"<!DOCTYPE html>", L"<![x]>", L"[", L"]", L">", L"'", L"\"",
+        L"<script>var s = \"</scr\" + 'ipt>'; /* </b> */</script>", L"<script type='t'>\n/* open\n",
+        L"still */ x = 1;\n</SCRIPT >", L"</scriptx>", L"<script/>", L"<script a='>'>f('\\'')</script>",
+        L"<style>\na { b: c } /* d\n</style>", L"<STYLE>/* x */</style >", L"<script\n>\n`t\n${1}\n`\n</script>",
+        L"<x:y-z.w_1 q='\n'>", L"<\u00e9t\u00e9>", L"&lt;", L"&#x41;", L"</", L"<",
+    };
+    auto script = std::make_shared<Lang>();
+    script->BlockCommentStarts = {L"/*"};
+    script->BlockCommentEnds = {L"*/"};
+    script->MultilineStringStarts = {L"`"};
+    script->MultilineStringEnds = {L"`"};
+    script->String = L"\"'";
+    script->Escape = L'\\';
+    Lang markup;
+    markup.Mode = ModeMarkup;
+    markup.CaseSensitive = false;
+    markup.EmbedTag = {{L"script", L"Code"}, {L"style", L"None"}};
+    markup.EmbedPi = {{L"php", L"Code"}};
+    markup.EmbeddedLangs = {script, nullptr, script};
+    std::vector<const Lang*> langs = {&markup};
+    for (const auto& lang : Shipped().All)
+        if (lang->Mode == ModeMarkup) langs.push_back(lang.get());
+    std::mt19937 random(1217);
+    for (const Lang* lang : langs)
+        for (int round = 0; round < 40; ++round)
+            if (!ExpectSameStates(*lang, Fragments(pieces, random, 80), "markup round " + std::to_string(round))) return;
+}
+
+TEST(StatePass, MarkdownFencesAmongOtherLines)
+{
+    const std::vector<std::wstring> pieces = {
+        L"```", L"```c", L"````", L"``", L"~~~", L"~~~~ x", L"~~", L" ```", L"    ```", L"     ```", L"\t```",
+        L"   ~~~", L"``` `", L"```  ", L"text with `code` and ``more``", L"`", L"~", L"# head", L"- item",
+        L"    indented code", L"<div>\n```\n</div>", L"> ```", L"| a | b |", L"", L"x",
+    };
+    Lang markdown;
+    markdown.Mode = ModeMarkdown;
+    std::mt19937 random(1218);
+    std::vector<std::wstring> lines;
+    for (const auto& piece : pieces) lines.push_back(piece + L"\n");
+    for (int round = 0; round < 60; ++round)
+        if (!ExpectSameStates(markdown, Fragments(lines, random, 120), "markdown round " + std::to_string(round))) return;
+}
+
+TEST(StatePass, CsvQuotesOverLinesAndSteps)
+{
+    const std::vector<std::wstring> pieces = {L"\"", L"\"\"", L"\"\"\"", L",", L";", L"\t", L"|", L"a", L"long field text",
+                                              L"\"quoted, with; separators\"", L"\"doubled \"\" inside\"", L"\n",
+                                              L"\r\n", L"\r", L"\"\n\"", L"\"\r\n\""};
+    Lang csv;
+    csv.Mode = ModeCsv;
+    std::mt19937 random(1219);
+    for (int round = 0; round < 60; ++round) {
+        std::wstring text;
+        for (int i = 0; i < 300; ++i) text += pieces[random() % pieces.size()];
+        if (!ExpectSameStates(csv, text, "csv round " + std::to_string(round))) return;
+    }
+}
+
 // Hand-made rules on the corners: letter markers in any case and only as words, nested and
 // unnested comments, a closer that is its opener, verbatim and template strings, ini values,
 // markup kinds that only one character ends, embedded code without a language, csv quotes.
