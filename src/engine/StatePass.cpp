@@ -119,6 +119,12 @@ public:
     {
         LineState end = 0;
         if (EndState(line, length, s & kCodeStateMask, end)) return end;
+        return Tokenize(line, length, s);
+    }
+
+    // A line that holds a stop where At says it may change the state: EndState would find it.
+    LineState Tokenize(const wchar_t* line, int length, LineState s) const
+    {
         if (embedded_) TokenizeCode(lang_, line, length, 0, s, nullptr);
         else TokenizeLine(lang_, line, length, s, nullptr);
         return s;
@@ -208,8 +214,9 @@ LineState RunLines(Rules& rules, const wchar_t* text, size_t length, const std::
     size_t line = first;
     while (line < count) {
         const StopChars* stops = nullptr;
+        bool stopped = false;
         if (rules.Stops(state, stops)) {
-            for (size_t from = starts[line];;) {
+            for (size_t from = starts[line]; !stopped;) {
                 const size_t at = stops->Find(text, from, length);
                 while (line + 1 < count && starts[line + 1] <= at) {
                     store(state);
@@ -221,14 +228,14 @@ LineState RunLines(Rules& rules, const wchar_t* text, size_t length, const std::
                 }
                 const size_t begin = starts[line];
                 const int n = static_cast<int>(lineEnd(line) - begin);
-                if (at - begin < static_cast<size_t>(n) && rules.At(text + begin, n, static_cast<int>(at - begin), state))
-                    break;
+                stopped = at - begin < static_cast<size_t>(n) && rules.At(text + begin, n, static_cast<int>(at - begin), state);
                 from = at + 1;
             }
         }
         store(state);
         const size_t begin = starts[line];
-        state = rules.Step(text + begin, static_cast<int>(lineEnd(line) - begin), state);
+        const int n = static_cast<int>(lineEnd(line) - begin);
+        state = stopped ? rules.Tokenize(text + begin, n, state) : rules.Step(text + begin, n, state);
         ++line;
     }
     return state;
@@ -242,6 +249,10 @@ LineState RunLines(Rules& rules, const wchar_t* text, size_t length, const std::
 // Embedded content runs to its closer, and its lines are stepped by the embedded language's
 // rules; front matter, at the top, goes line by line through the tokenizer.
 class MarkupScan {
+    // The openers, and the closers before their '>'.
+    static constexpr std::wstring_view kCommentOpen = L"<!--", kCDataOpen = L"<![CDATA[";
+    static constexpr std::wstring_view kCommentClose = L"--", kCDataClose = L"]]", kProcessingClose = L"?";
+
 public:
     MarkupScan(const Lang& lang, const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count,
                std::vector<LineState>& states)
@@ -355,9 +366,9 @@ private:
             Reach(at);
             SetKind(InTag);
             return at + 1;
-        case InComment: return c == L'>' ? ClosedAt(at, L"--") : at + 1;
-        case InCData: return c == L'>' ? ClosedAt(at, L"]]") : at + 1;
-        default: return c == L'>' ? ClosedAt(at, L"?") : at + 1;
+        case InComment: return c == L'>' ? ClosedAt(at, kCommentClose) : at + 1;
+        case InCData: return c == L'>' ? ClosedAt(at, kCDataClose) : at + 1;
+        default: return c == L'>' ? ClosedAt(at, kProcessingClose) : at + 1;
         }
     }
 
@@ -378,7 +389,7 @@ private:
     size_t ClosedAt(size_t at, std::wstring_view before)
     {
         const size_t n = before.size();
-        if (at >= closeFrom_ + n && std::wstring_view(text_ + at - n, n) == before) {
+        if (at >= closeFrom_ + n && Has(at - n, before)) {
             Reach(at);
             state_ = 0;
         }
@@ -446,29 +457,31 @@ private:
         return p;
     }
 
+    // A '<' in text. Each marker after it starts with '!', '?' or '/', none of them a name's.
     size_t TagOpen(size_t p)
     {
         using namespace markup_state;
-        if (Has(p, L"<!--")) {
-            state_ = Make(InComment, 0, 0);
-            return closeFrom_ = p + 4;
+        const wchar_t next = p + 1 < length_ ? text_[p + 1] : L'\0';
+        if (next == L'!') {
+            if (Has(p, kCommentOpen)) {
+                state_ = Make(InComment, 0, 0);
+                return closeFrom_ = p + kCommentOpen.size();
+            }
+            if (Has(p, kCDataOpen)) {
+                state_ = Make(InCData, 0, 0);
+                return closeFrom_ = p + kCDataOpen.size();
+            }
+            state_ = Make(InDeclaration, 0, 0);
+            return p + 2;
         }
-        if (Has(p, L"<![CDATA[")) {
-            state_ = Make(InCData, 0, 0);
-            return closeFrom_ = p + 9;
-        }
-        if (Has(p, L"<?")) {
+        if (next == L'?') {
             size_t nameEnd = NameEnd(p + 2);
             if (nameEnd == p + 2 && nameEnd < length_ && text_[nameEnd] == L'=') ++nameEnd;
             const std::uint32_t embedding = EmbedPiNumber(lang_, std::wstring_view(text_ + p + 2, nameEnd - (p + 2)));
             state_ = embedding ? Make(Embedded, embedding, 0) : Make(InProcessing, 0, 0);
             return closeFrom_ = nameEnd;
         }
-        if (Has(p, L"<!")) {
-            state_ = Make(InDeclaration, 0, 0);
-            return p + 2;
-        }
-        const bool closing = Has(p, L"</");
+        const bool closing = next == L'/';
         const size_t nameStart = p + (closing ? 2 : 1);
         const size_t nameEnd = NameEnd(nameStart);
         if (nameEnd == nameStart && !closing) return p + 1;
