@@ -10,6 +10,7 @@
 #include "uilang/AsciiCase.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -270,6 +271,10 @@ public:
         make(declaration_, L"[>");
         make(subset_, L"]");
         make(question_, L"?");
+        std::wstring first;
+        for (const auto& pair : lang.EmbedTag)
+            if (!pair.first.empty()) first += {AsciiLower(pair.first[0]), AsciiUpper(pair.first[0])};
+        embedStarts_ = first;
     }
 
     void Run(LineState initial)
@@ -284,7 +289,7 @@ public:
 
 private:
     // The lines that start at or before pos start in the state before it.
-    void Reach(size_t pos)
+    [[gnu::always_inline]] void Reach(size_t pos)
     {
         while (line_ + 1 < count_ && starts_[line_ + 1] <= pos) {
             states_.push_back(state_);
@@ -321,32 +326,48 @@ private:
         return kind <= markup_state::InProcessing && (kind != markup_state::InText || state_ == 0);
     }
 
+    // The stops of each block kind, as masks over a block's bits: text, tag, the two values, and
+    // the kinds that a '>' closes.
+    struct Wanted {
+        unsigned Open, Close, Quote, Apostrophe;
+    };
+    static constexpr unsigned kAll = 0xFFFF;
+    static constexpr Wanted kWanted[] = {{kAll, 0, 0, 0}, {0, kAll, kAll, kAll}, {0, 0, kAll, 0}, {0, 0, 0, kAll},
+                                         {0, kAll, 0, 0}, {0, kAll, 0, 0},       {0, kAll, 0, 0}};
+    static_assert(std::size(kWanted) == markup_state::InProcessing + 1);
+
     // From pos on while the state is of a block kind and a whole block is left; the answer is
     // where the scan goes on.
     size_t Blocks(size_t pos)
     {
+        using namespace markup_state;
         while (length_ - pos >= Block16::kSize) {
             const Block16 block(text_ + pos);
-            unsigned stops = block.Mask(L'<') | block.Mask(L'>') | block.Mask(L'"') | block.Mask(L'\'');
-            size_t next = pos + Block16::kSize;
-            while (stops) {
-                const size_t at = pos + static_cast<size_t>(__builtin_ctz(stops));
-                stops &= stops - 1;
-                const size_t after = Stop(at);
-                if (!InBlockKind()) return after;
-                if (after >= next) {
-                    next = after;
+            const unsigned open = block.Mask(L'<'), close = block.Mask(L'>'), quote = block.Mask(L'"'),
+                           apostrophe = block.Mask(L'\'');
+            for (unsigned from = 0;;) {  // the block's characters before from are read
+                const Wanted& w = kWanted[KindOf(state_)];
+                const unsigned wanted = ((open & w.Open) | (close & w.Close) | (quote & w.Quote) | (apostrophe & w.Apostrophe)) &
+                                        (~0u << from);
+                if (!wanted) {
+                    pos += Block16::kSize;
                     break;
                 }
-                stops &= ~0u << (after - pos);
+                const size_t after = Stop(pos + static_cast<size_t>(__builtin_ctz(wanted)));
+                if (!InBlockKind()) return after;
+                if (after >= pos + Block16::kSize) {
+                    pos = after;
+                    break;
+                }
+                from = static_cast<unsigned>(after - pos);
             }
-            pos = next;
         }
         return pos;
     }
 
     // The state after one of '<', '>' or a quote at at; the answer is where the scan goes on.
-    size_t Stop(size_t at)
+    // Inlined into the block loop: it runs once for every few characters of markup.
+    [[gnu::always_inline]] size_t Stop(size_t at)
     {
         using namespace markup_state;
         const wchar_t c = text_[at];
@@ -458,7 +479,7 @@ private:
     }
 
     // A '<' in text. Each marker after it starts with '!', '?' or '/', none of them a name's.
-    size_t TagOpen(size_t p)
+    [[gnu::noinline]] size_t TagOpen(size_t p)
     {
         using namespace markup_state;
         const wchar_t next = p + 1 < length_ ? text_[p + 1] : L'\0';
@@ -485,8 +506,9 @@ private:
         const size_t nameStart = p + (closing ? 2 : 1);
         const size_t nameEnd = NameEnd(nameStart);
         if (nameEnd == nameStart && !closing) return p + 1;
-        const std::uint32_t embedding =
-            closing ? 0 : EmbedTagNumber(lang_, std::wstring_view(text_ + nameStart, nameEnd - nameStart));
+        const std::uint32_t embedding = closing || !embedStarts_.Contains(text_[nameStart])
+                                            ? 0
+                                            : EmbedTagNumber(lang_, std::wstring_view(text_ + nameStart, nameEnd - nameStart));
         state_ = Make(InTag, embedding, 0);
         return nameEnd;
     }
@@ -559,6 +581,7 @@ private:
     std::vector<LineState>& states_;
     std::vector<std::unique_ptr<CodeRules>> embedded_;  // made for the embeddings a text enters
     StopChars open_, tag_, double_, single_, close_, declaration_, subset_, question_;
+    CharSet embedStarts_;  // the first characters of the embedding elements' names, in both cases
     LineState state_ = 0;
     size_t line_ = 0;  // the line of the scan; states_ holds the start states up to it
     size_t closeFrom_ = 0;  // where the closer of an open comment, character data or instruction may start
