@@ -227,6 +227,9 @@ TEST(StatePass, GeneratedTextsInEveryShippedLanguage)
                 return;
 }
 
+// The name of a generated text in a failure message.
+std::string RoundName(const char* what, int round) { return std::string(what) + ' ' + std::to_string(round); }
+
 // Texts of whole constructs of a mode cut at random places, with every line break, so that a scan
 // across lines meets each construct split over lines, at the edges of its sixteen-character steps,
 // and next to each other.
@@ -276,7 +279,7 @@ TEST(StatePass, MarkupConstructsSplitOverLines)
     std::mt19937 random(1217);
     for (const Lang* lang : langs)
         for (int round = 0; round < 40; ++round)
-            if (!ExpectSameStates(*lang, Fragments(pieces, random, 80), "markup round " + std::to_string(round))) return;
+            if (!ExpectSameStates(*lang, Fragments(pieces, random, 80), RoundName("markup round", round))) return;
 }
 
 TEST(StatePass, MarkdownFencesAmongOtherLines)
@@ -292,7 +295,7 @@ TEST(StatePass, MarkdownFencesAmongOtherLines)
     std::vector<std::wstring> lines;
     for (const auto& piece : pieces) lines.push_back(piece + L"\n");
     for (int round = 0; round < 60; ++round)
-        if (!ExpectSameStates(markdown, Fragments(lines, random, 120), "markdown round " + std::to_string(round))) return;
+        if (!ExpectSameStates(markdown, Fragments(lines, random, 120), RoundName("markdown round", round))) return;
 }
 
 TEST(StatePass, CsvQuotesOverLinesAndSteps)
@@ -306,7 +309,7 @@ TEST(StatePass, CsvQuotesOverLinesAndSteps)
     for (int round = 0; round < 60; ++round) {
         std::wstring text;
         for (int i = 0; i < 300; ++i) text += pieces[random() % pieces.size()];
-        if (!ExpectSameStates(csv, text, "csv round " + std::to_string(round))) return;
+        if (!ExpectSameStates(csv, text, RoundName("csv round", round))) return;
     }
 }
 
