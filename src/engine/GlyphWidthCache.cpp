@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <new>
 
 namespace orlix {
 
@@ -22,10 +23,12 @@ int CellsForWidth(int w, int cellWidth)
 
 GlyphWidthCache::~GlyphWidthCache()
 {
-    if (!ownsFont_) return;
-    const FontHandle font = font_;
-    Unbind(font);
-    if (font) DeleteObject(static_cast<HFONT>(font));
+    if (ownsFont_) {
+        const FontHandle font = font_;
+        Unbind(font);
+        if (font) DeleteObject(static_cast<HFONT>(font));
+    }
+    for (auto& block : blocks_) delete[] block.load(std::memory_order_relaxed);
 }
 
 std::unique_ptr<GlyphWidthCache> GlyphWidthCache::Detached()
@@ -73,8 +76,10 @@ int GlyphWidthCache::Cells(const wchar_t* text, int index, int length)
         }
     }
     const std::uint16_t gen = generation_.load(std::memory_order_acquire);
-    const std::uint16_t slot = slots_[key].load(std::memory_order_relaxed);
-    if ((slot >> 3) == gen && (slot & 7) != 0) return slot & 7;
+    if (const Slot* block = blocks_[key >> kBlockBits].load(std::memory_order_acquire)) {
+        const std::uint16_t slot = block[key & (kBlockSize - 1)].load(std::memory_order_relaxed);
+        if ((slot >> 3) == gen && (slot & 7) != 0) return slot & 7;
+    }
     return Measure(text + index, units, key);
 }
 
@@ -85,8 +90,15 @@ int GlyphWidthCache::Measure(const wchar_t* text, int units, std::uint32_t key)
     SIZE size{};
     const int w = GetTextExtentPoint32W(static_cast<HDC>(dc_), text, units, &size) ? size.cx : cellWidth_;
     const int cells = CellsForWidth(w, cellWidth_);
+    Slot* block = blocks_[key >> kBlockBits].load(std::memory_order_relaxed);
+    if (!block) {
+        // Without room the answer is measured again next time.
+        block = new (std::nothrow) Slot[kBlockSize]();
+        if (!block) return cells;
+        blocks_[key >> kBlockBits].store(block, std::memory_order_release);
+    }
     const std::uint16_t gen = generation_.load(std::memory_order_relaxed);
-    slots_[key].store(static_cast<std::uint16_t>((gen << 3) | cells), std::memory_order_relaxed);
+    block[key & (kBlockSize - 1)].store(static_cast<std::uint16_t>((gen << 3) | cells), std::memory_order_relaxed);
     return cells;
 }
 
@@ -96,7 +108,10 @@ void GlyphWidthCache::Clear()
     std::uint16_t next = static_cast<std::uint16_t>(generation_.load(std::memory_order_relaxed) + 1);
     if (next >= kGenerationLimit) {
         // Generations wrap so rarely (thousands of rebuilds) that a full wipe is fine here.
-        for (auto& slot : slots_) slot.store(0, std::memory_order_relaxed);
+        for (auto& entry : blocks_) {
+            if (Slot* block = entry.load(std::memory_order_relaxed))
+                for (std::uint32_t i = 0; i < kBlockSize; ++i) block[i].store(0, std::memory_order_relaxed);
+        }
         next = 1;
     }
     generation_.store(next, std::memory_order_release);

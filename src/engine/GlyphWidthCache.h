@@ -43,11 +43,18 @@ private:
     int Measure(const wchar_t* text, int units, std::uint32_t key);
     void Clear();
 
+    using Slot = std::atomic<std::uint16_t>;
     // One slot per code point, so that hits need no lock: the width in bits 0-2 and the
     // generation it was measured in above them. Emptying the cache only moves the generation on.
+    // The slots come in blocks made when a character of the block is first measured: a text
+    // without wide characters needs none, and a cache costs nothing to make.
     static constexpr std::uint32_t kCodePoints = 0x110000;
+    static constexpr int kBlockBits = 8;
+    static constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
+    static constexpr std::uint32_t kBlocks = kCodePoints >> kBlockBits;
+    static_assert(kBlocks * kBlockSize == kCodePoints);
     static constexpr std::uint16_t kGenerationLimit = 1 << 13;
-    std::atomic<std::uint16_t> slots_[kCodePoints] = {};
+    std::atomic<Slot*> blocks_[kBlocks] = {};  // written under the mutex, never freed before the cache
     std::atomic<std::uint16_t> generation_{1};
     std::atomic<bool> measuring_{false};  // a DC with a font and a cell width exist
     std::atomic<std::uint64_t> binds_{0};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,35 @@ TEST(GlyphCells, ReleasingTheMeasuredFontHandsOverToTheOneBoundBefore)
     DeleteObject(gone);
     cache.Unbind(cjk.handle);
     EXPECT_EQ(cells(), 1);
+}
+
+// Characters of far-apart ranges, each kept in its own part of the cache, are answered for the
+// font bound now, also once the binds have gone round every generation the cache tells apart (a
+// 13-bit count) and it starts over: an answer measured a whole round before must not come back.
+TEST(GlyphCells, AnswersFollowTheBindAcrossRangesAndWhenGenerationsStartOver)
+{
+    auto& cache = GlyphWidthCache::Instance();
+    const Font cjk(kCjkFont);
+    ASSERT_GT(cjk.cell, 0);
+    const wchar_t text[] = L"\x0301\x4E2D\xFF21\xD83D\xDE00\x9FA5";
+    const int length = 6;
+    const auto expectAll = [&](int cell, const char* when) {
+        for (const int i : {0, 1, 2, 3, 5}) {
+            const std::wstring one(text + i, text + i + (i == 3 ? 2 : 1));
+            EXPECT_EQ(GlyphCells(text, i, length), CellsForWidth(cjk.Extent(one.c_str()), cell)) << when << " at " << i;
+        }
+    };
+    cache.Bind(cjk.handle, cjk.cell);
+    expectAll(cjk.cell, "the font's own cell");
+    constexpr int kRound = (1 << 13) - 1;
+    for (const int binds : {kRound - 1, kRound, kRound + 1}) {
+        cache.Bind(cjk.handle, 1);
+        expectAll(1, "a one-pixel cell");  // four cells each, now in the cache
+        for (int n = 0; n < binds; ++n) cache.Bind(cjk.handle, cjk.cell);
+        expectAll(cjk.cell, binds == kRound ? "a whole round later" : "about a round later");
+    }
+    cache.Unbind(cjk.handle);
+    EXPECT_EQ(GlyphCells(text, 1, length), 1);
 }
 
 TEST(GlyphCells, SafeWhileAnotherThreadRebinds)
