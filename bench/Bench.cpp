@@ -501,7 +501,8 @@ int wmain(int argc, wchar_t** argv)
         if (!wcscmp(argv[i], L"--host")) host = true;
         if (!wcscmp(argv[i], L"--peak") && i + 1 < argc) return PeakOfOpening(argv[i + 1]);
         if (!wcscmp(argv[i], L"--open-peak") && i + 2 < argc) return RunOpenPeak(argv[i + 1], argv[i + 2]);
-        if (!wcscmp(argv[i], L"--first-paint") && i + 2 < argc) return RunFirstPaint(argv[i + 1], argv[i + 2]);
+        if (!wcscmp(argv[i], L"--first-paint") && i + 2 < argc) return RunFirstPaint(argv[i + 1], argv[i + 2], true);
+        if (!wcscmp(argv[i], L"--first-file") && i + 2 < argc) return RunFirstPaint(argv[i + 1], argv[i + 2], false);
         if (!wcscmp(argv[i], L"--first-parts") && i + 2 < argc) return RunFirstParts(argv[i + 1], argv[i + 2]);
         if (!wcscmp(argv[i], L"--large-file-operations") && i + 1 < argc) return RunLargeFileOperations(_wtoi(argv[i + 1]));
         if (!wcscmp(argv[i], L"--large-file-open") && i + 1 < argc) return RunLargeFileOpen(_wtoi(argv[i + 1]));

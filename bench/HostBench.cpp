@@ -19,6 +19,10 @@
 #include "view/WindowClasses.h"
 #include "uilang/SystemHandles.h"
 #include "engine/Document.h"
+#include "plugin/KeyBindings.h"
+#include "plugin/ListerApi.h"
+#include "plugin/Settings.h"
+#include "view/UiResources.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -645,58 +650,146 @@ void SmallOpenWorkload(host::PluginLibrary& plugin, const Installation& install,
     if (formerInstall) formerInstall->Remove({formerFiles[0], formerFiles[1]});
 }
 
+// A top-level window of the host's class made in this process, for the children that do not
+// open the host through the stand-in host (which asks for the detect string first).
+class BareHostWindow {
+public:
+    BareHostWindow()
+    {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TLister";
+        RegisterClassExW(&wc);
+        window_ = CreateWindowExW(0, wc.lpszClassName, L"Lister", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0,
+                                  0, kWidth, kHeight, nullptr, nullptr, wc.hInstance, nullptr);
+        Pump();
+    }
+    ~BareHostWindow()
+    {
+        if (window_) DestroyWindow(window_);
+        Pump();
+    }
+    BareHostWindow(const BareHostWindow&) = delete;
+    BareHostWindow& operator=(const BareHostWindow&) = delete;
+    HWND Window() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
 // In a process of its own (--first-paint): the first open of the process (ListLoadW, then the
 // first paint of the plugin window), a second paint of that window, and a later open and paint
-// of the same file after the first window closed.
-int FirstPaintHere(const std::wstring& pluginFile, const std::wstring& file)
+// of the same file after the first window closed. With detectFirst the host asks for the detect
+// string before (which loads the definitions), as the stand-in host does; without it the first
+// call after the default parameters is ListLoadW, as a host that keeps the detect string does.
+int FirstPaintHere(const std::wstring& pluginFile, const std::wstring& file, bool detectFirst)
 {
     host::PluginLibrary plugin;
     if (!plugin.Load(pluginFile)) return 1;
     host::HostOptions options;
     options.Width = kWidth;
     options.Height = kHeight;
-    host::StandInHost host(plugin, options);
-    if (!host.Open()) return 1;
+    host::StandInHost standIn(plugin, options);
+    std::unique_ptr<BareHostWindow> bare;
+    HWND hostWindow = nullptr;
+    if (detectFirst) {
+        if (!standIn.Open()) return 1;
+        hostWindow = standIn.Window();
+    } else {
+        ListDefaultParams params{};
+        params.Size = sizeof params;
+        params.InterfaceVersionLow = 10;
+        params.InterfaceVersionHigh = 2;
+        plugin.ListSetDefaultParams(&params);
+        bare = std::make_unique<BareHostWindow>();
+        hostWindow = bare->Window();
+    }
     RECT client{};
-    GetClientRect(host.Window(), &client);
+    GetClientRect(hostWindow, &client);
     double load[2] = {}, paint[2] = {}, repaint = 0;
     for (int open = 0; open < 2; ++open) {
         std::wstring path = file;
         HWND window = nullptr;
         load[open] = Ms([&] {
-            window = plugin.ListLoadW(host.Window(), path.data(), 0);
+            window = plugin.ListLoadW(hostWindow, path.data(), 0);
             if (window) MoveWindow(window, 0, 0, client.right, client.bottom, FALSE);
         });
         if (!window) return 1;
         paint[open] = Ms([&] { PaintAll(window); });
         if (open == 0) repaint = Ms([&] { PaintAll(window); });
         plugin.ListCloseWindow(window);
-        host.Pump();
+        Pump();
     }
-    host.Close();
+    if (detectFirst) standIn.Close();
     std::printf("%.4f %.4f %.4f %.4f %.4f\n", paint[0], repaint, load[0], load[1], paint[1]);
     return 0;
 }
 
-// In a process of its own (--first-parts): the parts of an open done the plugin's way through
-// this program's copy of the code, each first and then again: loading the definitions, the
-// window classes, and reading, decoding and indexing the file.
+// The phases of an open as the exports run them, each timed alone.
+enum FirstPart {
+    PartDefinitions,   // LoadDefinitions
+    PartFile,          // LoadFile: read, decode, choose the language
+    PartClasses,       // RegisterWindowClasses
+    PartSettings,      // the settings file and the viewer's settings
+    PartKeys,          // the key bindings
+    PartResources,     // UiResources: fonts and metrics, the glyph-width cache bound
+    PartWindows,       // the rest of Viewer::Create: the main window, its bars, the text window
+    PartSetFile,       // Viewer::SetFile: the Document and the layout
+    PartPaint,         // the first paint of the viewer's windows
+    kFirstParts
+};
+constexpr const char* kFirstPartNames[kFirstParts] = {
+    "definitions", "read, decode, language", "window classes", "settings", "key bindings",
+    "fonts and metrics", "windows", "SetFile", "paint"};
+
+// In a process of its own (--first-parts): an open done the plugin's way through this program's
+// copy of the code, twice, each phase timed alone; the settings, key bindings and drawing
+// resources are made once ahead of Viewer::Create, which then makes them again. Prints the
+// first open's phases, then the later one's.
 int FirstPartsHere(const std::wstring& pluginFile, const std::wstring& file)
 {
     SetPluginModuleFile(pluginFile);
-    double defs[2], load[2];
-    for (double& ms : defs) ms = Ms([] { LoadDefinitions(); });
-    const double classes = Ms([] { RegisterWindowClasses(); });
-    for (double& ms : load) {
-        ms = Ms([&] {
-            std::wstring text, encoding;
-            ReadAndDecodeFile(file, kMaxShownFileBytes, text, encoding, 0, true, 0, kDecodeDropLeadingMark);
-            const LangPtr lang = FindLangForFile(file, text.substr(0, text.find_first_of(L"\r\n")));
-            Document doc;
-            if (lang) doc.SetText(std::move(text), *lang, 4);
+    const BareHostWindow host;
+    RECT client{};
+    GetClientRect(host.Window(), &client);
+    double parts[2][kFirstParts] = {};
+    for (auto& ms : parts) {
+        const SettingsReadScope once;
+        ms[PartDefinitions] = Ms([] { LoadDefinitions(); });
+        LoadedFile loaded;
+        ms[PartFile] = Ms([&] { LoadFile(file, loaded); });
+        ms[PartClasses] = Ms([] { RegisterWindowClasses(); });
+        ViewerSettings settings;
+        ms[PartSettings] = Ms([&] {
+            EnsureIniFile(L"");
+            settings = ReadViewerSettings();
         });
+        ms[PartKeys] = Ms([&] { LoadKeyBindings(settings.SearchKeyChar, settings.SearchKeyShift); });
+        ms[PartResources] = Ms([&] {
+            UiResources ui;
+            ui.FontName = settings.FontName;
+            ui.EffectiveFontSize = settings.FontSize;  // unzoomed: the measure is the fonts' making
+            ui.Create(host.Window(), false);
+        });
+        Viewer* viewer = new Viewer;
+        ms[PartWindows] = Ms([&] {
+            if (!viewer->Create(host.Window(), 0)) return;
+            MoveWindow(viewer->MainWindow, 0, 0, client.right, client.bottom, FALSE);
+        });
+        if (!viewer->MainWindow) {
+            delete viewer;
+            return 1;
+        }
+        ms[PartSetFile] = Ms([&] { viewer->SetFile(std::move(loaded), file); });
+        ms[PartPaint] = Ms([&] { PaintAll(viewer->MainWindow); });
+        DestroyWindow(viewer->MainWindow);  // frees the viewer
+        Pump();
     }
-    std::printf("%.4f %.4f %.4f %.4f %.4f\n", defs[0], defs[1], classes, load[0], load[1]);
+    for (const auto& ms : parts)
+        for (const double part : ms) std::printf("%.4f ", part);
+    std::printf("\n");
     return 0;
 }
 
@@ -726,15 +819,21 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
             openRatios.push_back((n[2] + n[0]) / std::max(n[3] + n[4], 1e-9));
         }
     } now, was;
+    Figures cold, coldWas;  // no detect string asked for before the first open
     for (int round = 0; round < kRounds; ++round) {
         now.Add(ChildNumbers(L"--first-paint \"" + install.plugin + L"\" \"" + file + L"\""));
-        if (formerInstall)
+        cold.Add(ChildNumbers(L"--first-file \"" + install.plugin + L"\" \"" + file + L"\""));
+        if (formerInstall) {
             was.Add(ChildNumbers(L"--first-paint \"" + formerInstall->plugin + L"\" \"" + formerFile + L"\""));
+            coldWas.Add(ChildNumbers(L"--first-file \"" + formerInstall->plugin + L"\" \"" + formerFile + L"\""));
+        }
     }
-    std::vector<double> parts[5];
+    std::vector<double> parts[2][kFirstParts];
     for (int round = 0; round < kRounds; ++round) {
         const auto n = ChildNumbers(L"--first-parts \"" + install.plugin + L"\" \"" + file + L"\"");
-        for (size_t k = 0; k < n.size() && k < 5; ++k) parts[k].push_back(n[k]);
+        if (n.size() != 2 * kFirstParts) continue;
+        for (int open = 0; open < 2; ++open)
+            for (int k = 0; k < kFirstParts; ++k) parts[open][k].push_back(n[size_t(open * kFirstParts + k)]);
     }
     if (now.ratios.empty()) return;
     const bool former = !was.ratios.empty();
@@ -742,19 +841,34 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
                 "30 KB header", Min(now.firsts), Min(now.seconds), Min(now.ratios), kRounds);
     if (former) std::printf("   before %.2f ms = %.2f x", Min(was.firsts), Min(was.ratios));
     std::printf("   target <= 2.00\n");
-    std::printf("%-28s %-26s %9.2f ms, later open %.2f ms = %.2f x", "", "first open and paint", Min(now.opens),
-                Min(now.laterOpens), Min(now.openRatios));
-    if (former) std::printf("   before %.2f ms, later %.2f ms = %.2f x", Min(was.opens), Min(was.laterOpens), Min(was.openRatios));
-    std::printf("   target <= 1.50\n");
+    const auto openRow = [&](const char* label, const Figures& mine, const Figures& theirs) {
+        if (mine.openRatios.empty()) return;
+        std::printf("%-28s %-26s %9.2f ms, later open %.2f ms = %.2f x", "", label, Min(mine.opens),
+                    Min(mine.laterOpens), Min(mine.openRatios));
+        if (!theirs.openRatios.empty())
+            std::printf("   before %.2f ms, later %.2f ms = %.2f x", Min(theirs.opens), Min(theirs.laterOpens),
+                        Min(theirs.openRatios));
+        std::printf("   target <= 1.50\n");
+    };
+    openRow("first open and paint", now, was);
+    openRow("  no detect string before", cold, coldWas);
     const auto part = [](const char* label, const std::vector<double>& first, const std::vector<double>& later) {
         std::printf("%-28s %-26s %9.2f ms, later %.2f ms\n", "", label, Min(first), Min(later));
     };
     part("  ListLoadW", now.loads, now.laterLoads);
     part("  its paint", now.paints, now.laterPaints);
-    if (!parts[4].empty()) {
-        part("    definitions", parts[0], parts[1]);
-        std::printf("%-28s %-26s %9.2f ms\n", "", "    window classes", Min(parts[2]));
-        part("    read, decode, SetText", parts[3], parts[4]);
+    if (!parts[0][0].empty()) {
+        // Each phase's minimum over the processes, the first open's beside the later one's.
+        std::printf("%-28s %-26s each alone, the first open beside a later one (minimum of %d processes)\n", "",
+                    "  phases, no detect string", kRounds);
+        double first = 0, later = 0;
+        for (int k = 0; k < kFirstParts; ++k) {
+            part((std::string("    ") + kFirstPartNames[k]).c_str(), parts[0][k], parts[1][k]);
+            first += Min(parts[0][k]);
+            later += Min(parts[1][k]);
+        }
+        std::printf("%-28s %-26s %9.2f ms, later %.2f ms = %.2f x\n", "", "    sum", first, later,
+                    first / std::max(later, 1e-9));
     }
     if (former) {
         part("  ListLoadW, before", was.loads, was.laterLoads);
@@ -959,7 +1073,10 @@ void SetFormerPlugin(const std::wstring& path) { g_beforePlugin = path; }
 
 int RunOpenPeak(const std::wstring& pluginFile, const std::wstring& file) { return OpenPeakHere(pluginFile, file); }
 
-int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file) { return FirstPaintHere(pluginFile, file); }
+int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file, bool detectFirst)
+{
+    return FirstPaintHere(pluginFile, file, detectFirst);
+}
 
 int RunFirstParts(const std::wstring& pluginFile, const std::wstring& file) { return FirstPartsHere(pluginFile, file); }
 

@@ -17,8 +17,9 @@ void SetFormerPlugin(const std::wstring& path);
 // What opening the file with the plugin adds to the peak working set, printed for the parent.
 int RunOpenPeak(const std::wstring& pluginFile, const std::wstring& file);
 
-// The first and the second paint of the file in a fresh process, printed for the parent.
-int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file);
+// The first and the second paint of the file in a fresh process, printed for the parent; with
+// detectFirst the host asks for the detect string before the first open.
+int RunFirstPaint(const std::wstring& pluginFile, const std::wstring& file, bool detectFirst);
 // In a process of its own: the parts of a first open and of a later one, measured alone.
 int RunFirstParts(const std::wstring& pluginFile, const std::wstring& file);
 
