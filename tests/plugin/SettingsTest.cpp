@@ -413,5 +413,84 @@ TEST(SettingsSave, NewFileKeepsNamesOutsideTheAnsiCodePage)
     EXPECT_EQ(ReadViewerSettings(), s);
 }
 
+// kNewFileText with the value of each named key replaced.
+std::wstring NewFileTextWith(const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    std::wstring text = kNewFileText;
+    for (const auto& [key, value] : values) {
+        const std::wstring head = L"\r\n" + key + L"=";
+        const std::size_t at = text.find(head);
+        if (at == std::wstring::npos) {
+            ADD_FAILURE() << "no key " << test::Utf8(key);
+            continue;
+        }
+        const std::size_t from = at + head.size();
+        text.replace(from, text.find(L"\r\n", from) - from, value);
+    }
+    return text;
+}
+
+// A save leaves the file as these bytes: the same keys in the same places, each value in its
+// written form, and nothing else touched.
+TEST(SettingsSave, SavedFileBytes)
+{
+    struct Case {
+        const char* Name;
+        std::optional<std::string> Existing;  // none: a new file
+        void (*Change)(ViewerSettings&);
+        std::string Expected;
+    };
+    const std::string older = "[Orlix]\r\nZoom=500\r\nTopBar=0\r\nEditorArgs=-n%L\r\n";
+    const Case cases[] = {
+        {"defaults into a new file", std::nullopt, [](ViewerSettings&) {}, Utf16File(kNewFileText)},
+        {"changed values into a new file", std::nullopt,
+         [](ViewerSettings& s) {
+             s.Theme = ThemeChoice::LikeHost;
+             s.DarkScheme = L"Nord";
+             s.FontName = L"Consolas";
+             s.FontSize = 105;
+             s.Zoom = 250;
+             s.ZoomDefault = 50;  // not saved
+             s.TabWidth = 16;
+             s.Wrap = true;
+             s.LineNumbers = false;
+             s.Buttons = ButtonsPlace::StatusBar;
+             s.Cursor = false;
+             s.LinkClick = true;  // not saved
+             s.AlternateRows = true;
+             s.IndentGuides = false;
+             s.Search = SearchFieldMode::OnDemand;
+             s.SearchKeyChar = 'G';  // not saved
+             s.AutoTight = false;
+             s.SmartHome = false;
+             s.CopyIndentTab = true;  // not saved
+             s.RelativeNumbers = true;
+             s.LineSpacing = 40;
+         },
+         Utf16File(NewFileTextWith({{L"Theme", L"3"}, {L"DarkScheme", L"Nord"}, {L"Font", L"Consolas"},
+                                    {L"FontSize", L"10.5"}, {L"Zoom", L"250"}, {L"TabWidth", L"16"}, {L"Wrap", L"1"},
+                                    {L"LineNumbers", L"0"}, {L"Buttons", L"2"}, {L"Cursor", L"0"},
+                                    {L"LineSpacing", L"40"}, {L"AlternateRows", L"1"}, {L"IndentGuides", L"0"},
+                                    {L"Search", L"2"}, {L"AutoTight", L"0"}, {L"SmartHome", L"0"},
+                                    {L"RelativeNumbers", L"1"}}))},
+        // The older file keeps its code page and its unsaved key; the clamped zoom and the buttons
+        // moved by TopBar are written, TopBar goes and the other saved keys follow in save order.
+        {"an older file read and saved", older, [](ViewerSettings&) {},
+         "[Orlix]\r\nZoom=400\r\nEditorArgs=-n%L\r\nTheme=0\r\nLightScheme=Ayu Light\r\nDarkScheme=Ayu Dark\r\n"
+         "Font=Cascadia Mono\r\nFontSize=10\r\nTabWidth=4\r\nWrap=0\r\nLineNumbers=1\r\nFormatted=0\r\nMinimap=0\r\n"
+         "Buttons=2\r\nCursor=1\r\nLineBackground=0\r\nAlternateRows=0\r\nFoldCount=0\r\nIndentGuides=1\r\n"
+         "ColumnGuide=0\r\nVimMode=0\r\nRelativeNumbers=0\r\nOccurrences=1\r\nSearch=0\r\nSearchRegex=0\r\n"
+         "AutoTight=1\r\nWrapHomeEnd=1\r\nSmartHome=1\r\nLineSpacing=4\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SettingsScope scope(c.Existing ? &*c.Existing : nullptr);
+        ViewerSettings s = ReadViewerSettings();
+        c.Change(s);
+        SaveSettings(s);
+        EXPECT_EQ(FileBytes(scope.IniPath()), c.Expected);
+    }
+}
+
 } // namespace
 } // namespace orlix
