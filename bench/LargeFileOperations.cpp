@@ -105,8 +105,8 @@ State Now(Viewer& v)
     return State{shown.Text.size(),       shown.LineCount(),
                  v.View.TopLine(),        test::Inside(v).EncodingName,
                  v.ActiveLang ? v.ActiveLang->Name : L"", test::Inside(v).ChosenCodePage,
-                 v.TabWidth,              v.Zoom,
-                 v.FormattedShown(),      v.Wrap};
+                 v.Settings().TabWidth,              v.Settings().Zoom,
+                 v.FormattedShown(),      v.Settings().Wrap};
 }
 
 // Opens the file as the exports do: false, with why, when it is not shown.
@@ -180,7 +180,7 @@ int RunLargeFileOperations(int mib)
     std::size_t copied = 0;
     int printed = -1;
     const Operation operations[] = {
-        {"tab width 2", [&] { v.Run(CommandId::TabWidth2); }, [&](const State&) { return v.TabWidth == 2; }},
+        {"tab width 2", [&] { v.Run(CommandId::TabWidth2); }, [&](const State&) { return v.Settings().TabWidth == 2; }},
         {"language: plain text", [&] { v.SetLang(PlainTextLang()); },
          [&](const State&) { return v.ActiveLang == PlainTextLang(); }},
         {"language: C++", [&] { v.SetLang(cpp); }, [&](const State&) { return v.ActiveLang == cpp; }},
@@ -190,12 +190,12 @@ int RunLargeFileOperations(int mib)
          [&](const State& before) { return before.CodePage != 0 && test::Inside(v).ChosenCodePage == 0; }},
         {"formatted view on", [&] { v.SetFormatted(true); }, [&](const State&) { return v.FormattedShown(); }},
         {"formatted view off", [&] { v.SetFormatted(false); }, [&](const State&) { return !v.FormattedShown(); }},
-        {"wrap on", [&] { v.SetWrap(true); }, [&](const State&) { return v.Wrap; }},
-        {"wrap off", [&] { v.SetWrap(false); }, [&](const State& before) { return before.Wrap && !v.Wrap; }},
-        {"zoom in", [&] { v.SetZoom(v.Zoom + kZoomStepPercent); },
-         [&](const State& before) { return v.Zoom == before.Zoom + kZoomStepPercent; }},
-        {"zoom back", [&] { v.SetZoom(v.Zoom - kZoomStepPercent); },
-         [&](const State& before) { return v.Zoom == before.Zoom - kZoomStepPercent; }},
+        {"wrap on", [&] { v.SetWrap(true); }, [&](const State&) { return v.Settings().Wrap; }},
+        {"wrap off", [&] { v.SetWrap(false); }, [&](const State& before) { return before.Wrap && !v.Settings().Wrap; }},
+        {"zoom in", [&] { v.SetZoom(v.Settings().Zoom + kZoomStepPercent); },
+         [&](const State& before) { return v.Settings().Zoom == before.Zoom + kZoomStepPercent; }},
+        {"zoom back", [&] { v.SetZoom(v.Settings().Zoom - kZoomStepPercent); },
+         [&](const State& before) { return v.Settings().Zoom == before.Zoom - kZoomStepPercent; }},
         {"copy all", [&] {
              // The plugin's block is made and filled; the system's own copy of it is left out.
              SetClipboardWriter([&copied](HWND, HGLOBAL block) {

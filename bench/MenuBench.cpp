@@ -50,7 +50,7 @@ void MenuWorkloads(bool (*selected)(const char*))
     GetRegistry().ReplaceWith(ManyDefinitions());
     {
         Viewer viewer;
-        test::Inside(viewer).KeyBindings = LoadKeyBindings(viewer.Shell().SearchKeyChar, viewer.Shell().SearchKeyShift);
+        test::Inside(viewer).KeyBindings = LoadKeyBindings(viewer.Settings().SearchKeyChar, viewer.Settings().SearchKeyShift);
         test::Inside(viewer).ActiveLang = GetRegistry().Langs[kLangs / 2];
         int items = 0;
         const auto build = [&] {

@@ -184,7 +184,7 @@ void PrintLongLineWorkload(HostedViewer& h, double scale)
 {
     const char* name = "13 print, one JSON line";
     const LangPtr lang = JsonLang();
-    test::Inside(*h.viewer).Shell.Formatted = false;
+    test::Inside(*h.viewer).Settings.Formatted = false;
     // The cell width of the printer font, from one character printed: a page 100 cells wide.
     h.Show(L"x", lang, L"C:\\bench\\line.json");
     PrintCounts counts;
@@ -320,7 +320,7 @@ void FormattedCaretWorkload(HostedViewer& h, double scale)
     double ms[2] = {0, 0};
     std::size_t mapped = 0, formattedSize = 0;
     for (int s = 0; s < 2; ++s) {
-        test::Inside(*h.viewer).Shell.Formatted = false;
+        test::Inside(*h.viewer).Settings.Formatted = false;
         h.Show(MinifiedJson(s == 0 ? full / 2 : full), JsonLang(), L"C:\\bench\\f4.json");
         h.viewer->SetFormatted(true);
         const Viewer& v = *h.viewer;
@@ -337,7 +337,7 @@ void FormattedCaretWorkload(HostedViewer& h, double scale)
     std::printf("%-28s formatted %.1f M characters, mapped to %zu of %zu\n", "", formattedSize / 1e6, mapped,
                 test::Inside(*h.viewer).PlainDocument->Text.size());
     // The copy of the formatted text turns its indentation into tabs.
-    test::Inside(*h.viewer).Shell.CopyIndentTab = true;
+    test::Inside(*h.viewer).Settings.CopyIndentTab = true;
     SetClipboardWriter([](HWND, HGLOBAL block) {
         GlobalFree(block);
         return true;
@@ -370,7 +370,7 @@ void PrintWorkloads(bool (*selected)(const char* name), double scale)
             std::printf("print workloads: no main window (is there a display?)\n");
             return;
         }
-        test::Inside(*h.viewer).Shell.PrintLineNumbers = true;
+        test::Inside(*h.viewer).Settings.PrintLineNumbers = true;
         if (selected("13 print")) {
             PrintSourceWorkload(h, scale);
             PrintLongLineWorkload(h, scale);

@@ -36,8 +36,9 @@ constexpr int kRepeats = 21;  // timed calls per operation after the first
 constexpr size_t kMiB = 1024 * 1024;
 std::uint64_t g_sink = 0;  // keeps the measured results alive, printed at the end
 
-struct BenchViewer : ViewerBase {
+struct BenchViewer : ViewerBase, ViewSettings {
     BenchViewer() : ViewerBase(Lifetime::Borrowed) {}
+    const ViewSettings& Settings() const override { return *this; }
 };
 
 // A stand-in main window with a text window, as the viewer makes them.

@@ -66,7 +66,7 @@ void FormattedWorkload(HostedViewer& h)
     doc = Document();
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
-        test::Inside(*h.viewer).Shell.Formatted = false;
+        test::Inside(*h.viewer).Settings.Formatted = false;
         h.Show(text, json);
         runs.push_back(Ms([&] {
             h.viewer->SetFormatted(true);
@@ -89,7 +89,7 @@ void WrapWorkload(HostedViewer& h, const char* name, std::wstring text, double t
     std::vector<double> runs;
     for (int i = 0; i < kRuns; ++i) {
         runs.push_back(Ms([&] {
-            h.viewer->SetWrap(!h.viewer->Wrap);
+            h.viewer->SetWrap(!h.viewer->Settings().Wrap);
             h.Update();
         }));
     }
@@ -107,7 +107,7 @@ void ZoomWorkload(HostedViewer& h, const char* name, std::wstring text, bool rel
     h.Show(std::move(text), lang);
     std::vector<double> runs;
     for (int i = 0; i < kRuns; ++i) {
-        const std::int32_t zoom = h.viewer->Zoom == 100 ? 110 : 100;
+        const std::int32_t zoom = h.viewer->Settings().Zoom == 100 ? 110 : 100;
         runs.push_back(Ms([&] {
             h.viewer->SetZoom(zoom);
             h.Update();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 namespace orlix {
 namespace {
@@ -74,90 +75,101 @@ void BuildEncodingItems(std::int32_t chosen, HMENU popup)
                     menu_id::EncodingTableFirst + UINT(i), CodePageTable[i].Name);
 }
 
-void AppendViewElements(Viewer& v, HMENU popup)
+// The text of a menu item in the interface language; a null German text leaves the English one
+// as it is.
+struct ItemText {
+    const wchar_t* German;
+    const wchar_t* English;
+};
+
+// A popup under label of one radio item per text, with the ids from firstId on, the item at
+// marked ticked (none when marked is outside them); null when it could not be made.
+HMENU AppendChoicePopup(HMENU menu, const wchar_t* label, std::span<const ItemText> items, UINT firstId,
+                        std::ptrdiff_t marked)
 {
-    AppendMenuW(popup, MF_STRING | Checked(v.Minimap), menu_id::Minimap, UiText(L"Minimap", L"Minimap"));
-    AppendMenuW(popup, MF_STRING | Checked(v.LineNumbers), menu_id::LineNumbers,
+    HMENU popup = AppendPopup(menu, label);
+    if (!popup) return nullptr;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        AppendMenuW(popup, MF_STRING, firstId + UINT(i),
+                    items[i].German ? UiText(items[i].German, items[i].English) : items[i].English);
+    if (marked >= 0 && std::size_t(marked) < items.size())
+        CheckMenuRadioItem(popup, firstId, firstId + UINT(items.size() - 1), firstId + UINT(marked), MF_BYCOMMAND);
+    return popup;
+}
+
+void AppendViewElements(const Viewer& v, HMENU popup)
+{
+    const ViewerSettings& s = v.Settings();
+    AppendMenuW(popup, MF_STRING | Checked(s.Minimap), menu_id::Minimap, UiText(L"Minimap", L"Minimap"));
+    AppendMenuW(popup, MF_STRING | Checked(s.LineNumbers), menu_id::LineNumbers,
                 UiText(L"Zeilennummern", L"Line numbers"));
-    AppendMenuW(popup, MF_STRING | Checked(v.RelativeNumbers) | Greyed(!v.LineNumbers), menu_id::RelativeNumbers,
+    AppendMenuW(popup, MF_STRING | Checked(s.RelativeNumbers) | Greyed(!s.LineNumbers), menu_id::RelativeNumbers,
                 UiText(L"Relative Zeilennummern", L"Relative line numbers"));
-    AppendMenuW(popup, MF_STRING | Checked(v.Cursor), menu_id::Cursor, UiText(L"Textcursor", L"Text cursor"));
-    AppendMenuW(popup, MF_STRING | Checked(v.AlternateRows), menu_id::AlternateRows,
+    AppendMenuW(popup, MF_STRING | Checked(s.Cursor), menu_id::Cursor, UiText(L"Textcursor", L"Text cursor"));
+    AppendMenuW(popup, MF_STRING | Checked(s.AlternateRows), menu_id::AlternateRows,
                 UiText(L"Jede zweite Zeile hinterlegt", L"Alternating row background"));
-    AppendMenuW(popup, MF_STRING | Checked(v.IndentGuides), menu_id::IndentGuides,
+    AppendMenuW(popup, MF_STRING | Checked(s.IndentGuides), menu_id::IndentGuides,
                 UiText(L"Einrückungslinien", L"Indent guides"));
-    const ShellSettings& shell = v.Shell();
-    AppendMenuW(popup, MF_STRING | Checked(shell.Search != SearchFieldMode::None) | Greyed(shell.Buttons == ButtonsPlace::None),
+    AppendMenuW(popup, MF_STRING | Checked(s.Search != SearchFieldMode::None) | Greyed(s.Buttons == ButtonsPlace::None),
                 menu_id::SearchField,
                 UiText(L"Suchfeld in der Leiste", L"Search field in the toolbar"));
-    AppendMenuW(popup, MF_STRING | Checked(v.Occurrences), menu_id::Occurrences,
+    AppendMenuW(popup, MF_STRING | Checked(s.Occurrences), menu_id::Occurrences,
                 UiText(L"Vorkommen markieren", L"Highlight occurrences"));
-    AppendMenuW(popup, MF_STRING | Checked(v.ColumnGuide), menu_id::ColumnGuide,
+    AppendMenuW(popup, MF_STRING | Checked(s.ColumnGuide), menu_id::ColumnGuide,
                 UiText(L"Spaltenlinie am Cursor", L"Cursor column line"));
-    AppendMenuW(popup, MF_STRING | Checked(v.VimMode), menu_id::VimMode,
+    AppendMenuW(popup, MF_STRING | Checked(s.VimMode), menu_id::VimMode,
                 UiText(L"Vim-Modus (Navigation)", L"Vim mode (navigation)"));
     const bool noLineStyles = !v.ActiveLang || v.ActiveLang->LineStyles.empty();
-    AppendMenuW(popup, MF_STRING | Checked(v.LineBackground) | Greyed(noLineStyles), menu_id::LineBackground,
+    AppendMenuW(popup, MF_STRING | Checked(s.LineBackground) | Greyed(noLineStyles), menu_id::LineBackground,
                 UiText(L"Zeilenhintergrund (Logs)", L"Line background (logs)"));
 }
 
-void AppendLayoutMenus(Viewer& v, HMENU menu)
+void AppendLayoutMenus(const Viewer& v, HMENU menu)
 {
-    if (HMENU buttons = AppendPopup(menu, UiText(L"Knöpfe", L"Buttons"))) {
-        AppendMenuW(buttons, MF_STRING, menu_id::ButtonsTop, UiText(L"Oben", L"Top"));
-        AppendMenuW(buttons, MF_STRING, menu_id::ButtonsBottom, UiText(L"Unten (Statusleiste)", L"Bottom (status bar)"));
-        AppendMenuW(buttons, MF_STRING, menu_id::ButtonsHidden, UiText(L"Ausgeblendet", L"Hidden"));
-        const UINT marked = v.Shell().Buttons == ButtonsPlace::Toolbar     ? menu_id::ButtonsTop
-                            : v.Shell().Buttons == ButtonsPlace::StatusBar ? menu_id::ButtonsBottom
-                                                                   : menu_id::ButtonsHidden;
-        CheckMenuRadioItem(buttons, menu_id::ButtonsTop, menu_id::ButtonsHidden, marked, MF_BYCOMMAND);
-    }
-    if (HMENU tabs = AppendPopup(menu, UiText(L"Tabulatorbreite", L"Tab width"))) {
-        AppendMenuW(tabs, MF_STRING, menu_id::TabWidth2, L"2");
-        AppendMenuW(tabs, MF_STRING, menu_id::TabWidth4, L"4");
-        AppendMenuW(tabs, MF_STRING, menu_id::TabWidth8, L"8");
-        const std::int32_t width = v.IndentWidth();
-        const UINT marked = width == 2 ? menu_id::TabWidth2 : width == 4 ? menu_id::TabWidth4 : width == 8 ? menu_id::TabWidth8 : 0;
-        if (marked) CheckMenuRadioItem(tabs, menu_id::TabWidth2, menu_id::TabWidth8, marked, MF_BYCOMMAND);
-    }
-    if (HMENU spacing = AppendPopup(menu, UiText(L"Zeilenabstand", L"Line spacing"))) {
-        static constexpr const wchar_t* kNames[][2] = {{L"Eng", L"Tight"},       {L"Kompakt", L"Compact"},
-                                                       {L"Normal", L"Normal"},   {L"Locker", L"Relaxed"},
-                                                       {L"Weit", L"Wide"},       {L"Sehr weit", L"Very wide"}};
-        static_assert(std::size(kNames) == std::size(kLineSpacings));
-        UINT marked = 0;
-        for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            AppendMenuW(spacing, MF_STRING, menu_id::SpacingFirst + UINT(i), UiText(kNames[i][0], kNames[i][1]));
-            if (v.Ui.LineSpacing == kLineSpacings[i]) marked = menu_id::SpacingFirst + UINT(i);
-        }
-        if (marked) CheckMenuRadioItem(spacing, menu_id::SpacingFirst, menu_id::SpacingLast, marked, MF_BYCOMMAND);
-        AppendSeparator(spacing);
-        AppendMenuW(spacing, MF_STRING | Checked(v.Shell().AutoTight), menu_id::AutoTight,
+    static constexpr ItemText kButtons[] = {
+        {L"Oben", L"Top"}, {L"Unten (Statusleiste)", L"Bottom (status bar)"}, {L"Ausgeblendet", L"Hidden"}};
+    const ButtonsPlace buttons = v.Settings().Buttons;
+    AppendChoicePopup(menu, UiText(L"Knöpfe", L"Buttons"), kButtons, menu_id::ButtonsTop,
+                      buttons == ButtonsPlace::Toolbar ? 0 : buttons == ButtonsPlace::StatusBar ? 1 : 2);
+
+    static constexpr ItemText kTabWidths[] = {{nullptr, L"2"}, {nullptr, L"4"}, {nullptr, L"8"}};
+    const std::int32_t width = v.IndentWidth();
+    AppendChoicePopup(menu, UiText(L"Tabulatorbreite", L"Tab width"), kTabWidths, menu_id::TabWidth2,
+                      width == 2 ? 0 : width == 4 ? 1 : width == 8 ? 2 : -1);
+
+    static constexpr ItemText kSpacings[] = {{L"Eng", L"Tight"},     {L"Kompakt", L"Compact"}, {L"Normal", L"Normal"},
+                                             {L"Locker", L"Relaxed"}, {L"Weit", L"Wide"},       {L"Sehr weit", L"Very wide"}};
+    static_assert(std::size(kSpacings) == std::size(kLineSpacings));
+    static_assert(menu_id::SpacingLast - menu_id::SpacingFirst + 1 == std::size(kSpacings));
+    const auto spacing = std::find(std::begin(kLineSpacings), std::end(kLineSpacings), v.Ui.LineSpacing);
+    const std::ptrdiff_t marked = spacing == std::end(kLineSpacings) ? -1 : spacing - std::begin(kLineSpacings);
+    if (HMENU popup = AppendChoicePopup(menu, UiText(L"Zeilenabstand", L"Line spacing"), kSpacings,
+                                        menu_id::SpacingFirst, marked)) {
+        AppendSeparator(popup);
+        AppendMenuW(popup, MF_STRING | Checked(v.Settings().AutoTight), menu_id::AutoTight,
                     UiText(L"Bei NFO/DIZ immer eng", L"Always tight for NFO/DIZ"));
     }
 }
 
-void AppendLookMenus(Viewer& v, HMENU menu)
+void AppendLookMenus(const Viewer& v, HMENU menu)
 {
-    if (HMENU theme = AppendPopup(menu, UiText(L"Design", L"Theme"))) {
-        AppendMenuW(theme, MF_STRING, menu_id::ThemeAuto, UiText(L"Automatisch (wie Windows)", L"Automatic (like Windows)"));
-        AppendMenuW(theme, MF_STRING, menu_id::ThemeLight, UiText(L"Hell", L"Light"));
-        AppendMenuW(theme, MF_STRING, menu_id::ThemeDark, UiText(L"Dunkel", L"Dark"));
-        AppendMenuW(theme, MF_STRING, menu_id::ThemeLikeHost, UiText(L"Wie Total Commander", L"Like Total Commander"));
-        CheckMenuRadioItem(theme, menu_id::ThemeAuto, menu_id::ThemeLikeHost,
-                           menu_id::ThemeAuto + UINT(std::clamp(static_cast<std::int32_t>(v.Shell().Theme), 0, 3)),
-                           MF_BYCOMMAND);
-    }
+    const ViewerSettings& s = v.Settings();
+    static constexpr ItemText kThemes[] = {{L"Automatisch (wie Windows)", L"Automatic (like Windows)"},
+                                           {L"Hell", L"Light"},
+                                           {L"Dunkel", L"Dark"},
+                                           {L"Wie Total Commander", L"Like Total Commander"}};
+    AppendChoicePopup(menu, UiText(L"Design", L"Theme"), kThemes, menu_id::ThemeAuto,
+                      std::clamp(static_cast<std::int32_t>(s.Theme), 0, 3));
     AppendUiLanguageMenu(menu, UiText(L"Sprache der Oberfläche", L"Interface language"));
     if (HMENU schemes = AppendPopup(menu, UiText(L"Farbschema", L"Color scheme"))) BuildSchemeMenu(v, schemes);
 
-    const std::wstring zoomTitle = L"Zoom (" + std::to_wstring(v.Zoom) + L" %)";
+    const std::wstring zoomTitle = L"Zoom (" + std::to_wstring(s.Zoom) + L" %)";
     if (HMENU zoom = AppendPopup(menu, zoomTitle.c_str())) {
-        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom >= kMaxZoomPercent), menu_id::ZoomIn, L"Vergrößern",
+        AppendCommandItem(v, zoom, MF_STRING | Greyed(s.Zoom >= kMaxZoomPercent), menu_id::ZoomIn, L"Vergrößern",
                           L"Zoom in");
-        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom <= kMinZoomPercent), menu_id::ZoomOut, L"Verkleinern",
+        AppendCommandItem(v, zoom, MF_STRING | Greyed(s.Zoom <= kMinZoomPercent), menu_id::ZoomOut, L"Verkleinern",
                           L"Zoom out");
-        AppendCommandItem(v, zoom, MF_STRING | Greyed(v.Zoom == v.Shell().ZoomDefault), menu_id::ZoomReset, L"Zurücksetzen",
+        AppendCommandItem(v, zoom, MF_STRING | Greyed(s.Zoom == s.ZoomDefault), menu_id::ZoomReset, L"Zurücksetzen",
                           L"Reset");
         AppendMenuW(zoom, MF_STRING, menu_id::Font, UiText(L"Schriftart…", L"Font…"));
     }
@@ -244,9 +256,9 @@ UniqueMenu BuildContextMenu(Viewer& v)
     if (HMENU langs = AppendPopup(menu, UiText(L"Sprache", L"Language"))) BuildLangMenu(v, langs);
     if (HMENU encodings = AppendPopup(menu, UiText(L"Kodierung", L"Encoding"))) v.BuildEncodingMenu(encodings);
     const bool noFormatter = !v.FormatterApplies();
-    AppendCommandItem(v, menu, MF_STRING | Greyed(noFormatter) | Checked(v.Shell().Formatted && !noFormatter),
+    AppendCommandItem(v, menu, MF_STRING | Greyed(noFormatter) | Checked(v.Settings().Formatted && !noFormatter),
                       menu_id::Formatted, L"Formatiert anzeigen", L"Show formatted");
-    AppendCommandItem(v, menu, MF_STRING | Checked(v.Wrap), menu_id::Wrap, L"Zeilenumbruch", L"Word wrap");
+    AppendCommandItem(v, menu, MF_STRING | Checked(v.Settings().Wrap), menu_id::Wrap, L"Zeilenumbruch", L"Word wrap");
     const UINT foldState = Greyed(!v.View.Folds());
     if (HMENU folding = AppendPopup(menu, UiText(L"Code falten", L"Code folding"), foldState)) {
         AppendCommandItem(v, folding, MF_STRING | foldState, menu_id::Fold, L"Falten", L"Fold");
@@ -256,7 +268,7 @@ UniqueMenu BuildContextMenu(Viewer& v)
     }
     AppendSeparator(menu);
 
-    AppendMenuW(menu, MF_STRING | Checked(v.FoldCount), menu_id::FoldCount,
+    AppendMenuW(menu, MF_STRING | Checked(v.Settings().FoldCount), menu_id::FoldCount,
                 UiText(L"Anzahl gefalteter Zeilen anzeigen", L"Show folded line count"));
     if (HMENU elements = AppendPopup(menu, UiText(L"Anzeigeelemente", L"View elements"))) AppendViewElements(v, elements);
     AppendLayoutMenus(v, menu);

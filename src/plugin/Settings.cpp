@@ -160,25 +160,19 @@ void ReadRowInto(const SettingRow& row, ViewerSettings& settings)
 {
     const std::wstring text = ReadIniString(row.Key, row.Default);
     switch (row.Kind) {
-    case SettingKind::Flag: settings.*row.FlagField = ParseSettingNumber(row, text) != 0; break;
-    case SettingKind::Int:
-    case SettingKind::FontSize:
-        if (row.Choice) row.Choice->Set(settings, ParseSettingNumber(row, text));
-        else settings.*row.IntField = ParseSettingNumber(row, text);
-        break;
     case SettingKind::Text:
-    case SettingKind::List: settings.*row.TextField = text; break;
+    case SettingKind::List: settings.*row.Field.Text = text; break;
     case SettingKind::SearchKey: {
+        // The one key held in two fields: the key's number, and Shift beside it.
         const SearchKeyChoice choice = ParseSearchKey(text);
-        settings.*row.IntField = choice.KeyChar;
-        settings.*row.FlagField = choice.Shift;
+        row.Field.SetNumber(settings, choice.KeyChar);
+        settings.SearchKeyShift = choice.Shift;
         break;
     }
-    case SettingKind::CopyIndent: settings.*row.FlagField = ToLower(text) == L"tab"; break;
+    case SettingKind::CopyIndent: row.Field.SetNumber(settings, ToLower(text) == L"tab"); break;
+    default: row.Field.SetNumber(settings, ParseSettingNumber(row, text)); break;
     }
 }
-
-bool HasField(const SettingRow& row) { return row.IntField || row.FlagField || row.TextField || row.Choice; }
 
 } // namespace
 
@@ -273,7 +267,7 @@ ViewerSettings ReadViewerSettings()
     const SettingsReadScope once;
     ViewerSettings settings;
     for (const SettingRow& row : kSettingRows) {
-        if (!HasField(row)) continue;
+        if (!row.Field.Held()) continue;
         ReadRowInto(row, settings);
         // The older key only ever asked for the buttons in the status bar.
         if (row.Id == SettingId::Buttons && ReadIniInt(kTopBarKey, -1) == 0 && settings.Buttons == ButtonsPlace::Toolbar)
@@ -338,12 +332,10 @@ void WriteSavedSettings(const ViewerSettings& settings, const SettingWriter& wri
         const SettingRow& row = RowOf(id);
         std::wstring value;
         switch (row.Kind) {
-        case SettingKind::Flag: value = settings.*row.FlagField ? L"1" : L"0"; break;
-        case SettingKind::FontSize: value = FormatFontSize(settings.*row.IntField); break;
-        case SettingKind::Int:
-            value = std::to_wstring(row.Choice ? row.Choice->Get(settings) : settings.*row.IntField);
-            break;
-        default: value = settings.*row.TextField; break;
+        case SettingKind::Flag: value = row.Field.Number(settings) != 0 ? L"1" : L"0"; break;
+        case SettingKind::FontSize: value = FormatFontSize(row.Field.Number(settings)); break;
+        case SettingKind::Int: value = std::to_wstring(row.Field.Number(settings)); break;
+        default: value = settings.*row.Field.Text; break;
         }
         write(row.Key, value.c_str());
         if (id == kTopBarDeletedAfter) write(kTopBarKey, nullptr);

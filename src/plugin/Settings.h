@@ -1,8 +1,8 @@
 #pragma once
 // The settings file Orlix.ini: where it lives (settled once per process), the keys of its
-// [Orlix] section with their defaults and clamps, the settings a viewer holds, how they are read
-// from it and written back. One table of keys serves the reader, the writer of a new file and
-// the save.
+// [Orlix] section with their defaults and clamps, the record of them that a viewer holds, how it
+// is read from the file and written back. One table of keys serves the reader, the writer of a
+// new file and the save.
 
 #include <array>
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "view/ViewSettings.h"
 
@@ -26,9 +27,10 @@ enum class ThemeChoice : std::int32_t {
 enum class ButtonsPlace : std::int32_t { None = 0, Toolbar = 1, StatusBar = 2 };
 enum class SearchFieldMode : std::int32_t { None = 0, Always = 1, OnDemand = 2 };
 
-// The settings that only the shell reads, beside the text view's (ViewSettings). The initial
-// values are the defaults of the key table.
-struct ShellSettings {
+// Every setting a viewer holds, one record of the settings file's keys: what the file's reader
+// fills and a save writes back. Its first part is the text view's; the initial values are the
+// defaults of the key table.
+struct ViewerSettings : ViewSettings {
     ThemeChoice Theme = ThemeChoice::Automatic;
     std::wstring LightScheme = L"Ayu Light";
     std::wstring DarkScheme = L"Ayu Dark";
@@ -46,25 +48,31 @@ struct ShellSettings {
     bool AutoTight = true;
     bool CopyIndentTab = false;
 
-    bool operator==(const ShellSettings&) const = default;
-};
-
-// Every setting a viewer holds: what the file's reader fills and a save writes back.
-struct ViewerSettings : ViewSettings, ShellSettings {
     bool operator==(const ViewerSettings&) const = default;
 };
 
-// An enum setting's field, as the number the file stores.
-struct ChoiceField {
-    std::int32_t (*Get)(const ViewerSettings&);
-    void (*Set)(ViewerSettings&, std::int32_t);
+// Where a key's value is held: a number (an int, a flag, or a choice held as an enum, as the
+// number the file stores) or a text. Empty for the keys read afresh on each use.
+struct SettingField {
+    std::int32_t (*Number)(const ViewerSettings&) = nullptr;
+    void (*SetNumber)(ViewerSettings&, std::int32_t) = nullptr;
+    std::wstring ViewerSettings::*Text = nullptr;
+
+    constexpr bool Held() const { return Number || Text; }
 };
-template <auto Field>
-inline constexpr ChoiceField kChoiceField{
-    [](const ViewerSettings& s) { return static_cast<std::int32_t>(s.*Field); },
-    [](ViewerSettings& s, std::int32_t value) {
-        s.*Field = static_cast<std::remove_cvref_t<decltype(s.*Field)>>(value);
-    }};
+template <auto Member>
+constexpr SettingField MakeField()
+{
+    using Value = std::remove_cvref_t<decltype(std::declval<ViewerSettings&>().*Member)>;
+    if constexpr (std::is_same_v<Value, std::wstring>) {
+        return {nullptr, nullptr, Member};
+    } else {
+        return {[](const ViewerSettings& s) { return static_cast<std::int32_t>(s.*Member); },
+                [](ViewerSettings& s, std::int32_t value) { s.*Member = static_cast<Value>(value); }, nullptr};
+    }
+}
+template <auto Member>
+inline constexpr SettingField HeldIn = MakeField<Member>();
 
 inline constexpr wchar_t kSettingsFileName[] = L"Orlix.ini";
 inline constexpr wchar_t kSettingsSection[] = L"Orlix";
@@ -97,59 +105,55 @@ struct SettingRow {
     const wchar_t* Key;
     SettingKind Kind;
     const wchar_t* Default;  // as a new file holds it
+    SettingField Field{};    // none for the keys read afresh on each use
     std::int32_t Min = 0;
     std::int32_t Max = 0;
-    // The field the key is read into; none for the keys read afresh on each use.
-    std::int32_t ViewerSettings::*IntField = nullptr;
-    bool ViewerSettings::*FlagField = nullptr;
-    std::wstring ViewerSettings::*TextField = nullptr;
-    const ChoiceField* Choice = nullptr;  // an Int key held as an enum
 };
 
 inline constexpr std::size_t kSettingCount = 39;
 
 // clang-format off
 inline constexpr auto kSettingRows = std::to_array<SettingRow>({
-    {SettingId::Theme, L"Theme", SettingKind::Int, L"0", 0, 3, nullptr, nullptr, nullptr, &kChoiceField<&ViewerSettings::Theme>},
-    {SettingId::LightScheme, L"LightScheme", SettingKind::Text, L"Ayu Light", 0, 0, nullptr, nullptr, &ViewerSettings::LightScheme},
-    {SettingId::DarkScheme, L"DarkScheme", SettingKind::Text, L"Ayu Dark", 0, 0, nullptr, nullptr, &ViewerSettings::DarkScheme},
-    {SettingId::Font, L"Font", SettingKind::Text, L"Cascadia Mono", 0, 0, nullptr, nullptr, &ViewerSettings::FontName},
-    {SettingId::FontSize, L"FontSize", SettingKind::FontSize, L"10", 60, 400, &ViewerSettings::FontSize},
-    {SettingId::Zoom, L"Zoom", SettingKind::Int, L"100", 30, 400, &ViewerSettings::Zoom},
-    {SettingId::ZoomDefault, L"ZoomDefault", SettingKind::Int, L"100", 30, 400, &ViewerSettings::ZoomDefault},
-    {SettingId::TabWidth, L"TabWidth", SettingKind::Int, L"4", 1, 16, &ViewerSettings::TabWidth},
-    {SettingId::Wrap, L"Wrap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::Wrap},
-    {SettingId::LineNumbers, L"LineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::LineNumbers},
-    {SettingId::Formatted, L"Formatted", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::Formatted},
-    {SettingId::Minimap, L"Minimap", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::Minimap},
-    {SettingId::Buttons, L"Buttons", SettingKind::Int, L"1", 0, 2, nullptr, nullptr, nullptr, &kChoiceField<&ViewerSettings::Buttons>},
-    {SettingId::Cursor, L"Cursor", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::Cursor},
-    {SettingId::LineSpacing, L"LineSpacing", SettingKind::Int, L"4", 0, 40, &ViewerSettings::LineSpacing},
+    {SettingId::Theme, L"Theme", SettingKind::Int, L"0", HeldIn<&ViewerSettings::Theme>, 0, 3},
+    {SettingId::LightScheme, L"LightScheme", SettingKind::Text, L"Ayu Light", HeldIn<&ViewerSettings::LightScheme>},
+    {SettingId::DarkScheme, L"DarkScheme", SettingKind::Text, L"Ayu Dark", HeldIn<&ViewerSettings::DarkScheme>},
+    {SettingId::Font, L"Font", SettingKind::Text, L"Cascadia Mono", HeldIn<&ViewerSettings::FontName>},
+    {SettingId::FontSize, L"FontSize", SettingKind::FontSize, L"10", HeldIn<&ViewerSettings::FontSize>, 60, 400},
+    {SettingId::Zoom, L"Zoom", SettingKind::Int, L"100", HeldIn<&ViewerSettings::Zoom>, 30, 400},
+    {SettingId::ZoomDefault, L"ZoomDefault", SettingKind::Int, L"100", HeldIn<&ViewerSettings::ZoomDefault>, 30, 400},
+    {SettingId::TabWidth, L"TabWidth", SettingKind::Int, L"4", HeldIn<&ViewerSettings::TabWidth>, 1, 16},
+    {SettingId::Wrap, L"Wrap", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::Wrap>},
+    {SettingId::LineNumbers, L"LineNumbers", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::LineNumbers>},
+    {SettingId::Formatted, L"Formatted", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::Formatted>},
+    {SettingId::Minimap, L"Minimap", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::Minimap>},
+    {SettingId::Buttons, L"Buttons", SettingKind::Int, L"1", HeldIn<&ViewerSettings::Buttons>, 0, 2},
+    {SettingId::Cursor, L"Cursor", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::Cursor>},
+    {SettingId::LineSpacing, L"LineSpacing", SettingKind::Int, L"4", HeldIn<&ViewerSettings::LineSpacing>, 0, 40},
     {SettingId::DetectEncoding, L"DetectEncoding", SettingKind::Flag, L"1"},
     // Below 1 gives 0, the system code page.
-    {SettingId::DefaultCodepage, L"DefaultCodepage", SettingKind::Int, L"0", 0, INT32_MAX},
+    {SettingId::DefaultCodepage, L"DefaultCodepage", SettingKind::Int, L"0", {}, 0, INT32_MAX},
     {SettingId::ExtensionlessText, L"ExtensionlessText", SettingKind::Flag, L"1"},
-    {SettingId::LinkClick, L"LinkClick", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::LinkClick},
-    {SettingId::LinkUnderline, L"LinkUnderline", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::LinkUnderline},
-    {SettingId::LineBackground, L"LineBackground", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::LineBackground},
-    {SettingId::AlternateRows, L"AlternateRows", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::AlternateRows},
-    {SettingId::PrintLineNumbers, L"PrintLineNumbers", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::PrintLineNumbers},
+    {SettingId::LinkClick, L"LinkClick", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::LinkClick>},
+    {SettingId::LinkUnderline, L"LinkUnderline", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::LinkUnderline>},
+    {SettingId::LineBackground, L"LineBackground", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::LineBackground>},
+    {SettingId::AlternateRows, L"AlternateRows", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::AlternateRows>},
+    {SettingId::PrintLineNumbers, L"PrintLineNumbers", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::PrintLineNumbers>},
     {SettingId::EditorArgs, L"EditorArgs", SettingKind::Text, L""},
     {SettingId::ExcludeExtensions, L"ExcludeExtensions", SettingKind::List, L""},
-    {SettingId::FoldCount, L"FoldCount", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::FoldCount},
-    {SettingId::IndentGuides, L"IndentGuides", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::IndentGuides},
-    {SettingId::ColumnGuide, L"ColumnGuide", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::ColumnGuide},
-    {SettingId::Occurrences, L"Occurrences", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::Occurrences},
-    {SettingId::Search, L"Search", SettingKind::Int, L"0", 0, 2, nullptr, nullptr, nullptr, &kChoiceField<&ViewerSettings::Search>},
-    {SettingId::SearchRegex, L"SearchRegex", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::SearchRegex},
-    {SettingId::SearchKey, L"SearchKey", SettingKind::SearchKey, L"Ctrl+Shift+F", 0, 0, &ViewerSettings::SearchKeyChar, &ViewerSettings::SearchKeyShift},
-    {SettingId::AutoTight, L"AutoTight", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::AutoTight},
+    {SettingId::FoldCount, L"FoldCount", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::FoldCount>},
+    {SettingId::IndentGuides, L"IndentGuides", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::IndentGuides>},
+    {SettingId::ColumnGuide, L"ColumnGuide", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::ColumnGuide>},
+    {SettingId::Occurrences, L"Occurrences", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::Occurrences>},
+    {SettingId::Search, L"Search", SettingKind::Int, L"0", HeldIn<&ViewerSettings::Search>, 0, 2},
+    {SettingId::SearchRegex, L"SearchRegex", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::SearchRegex>},
+    {SettingId::SearchKey, L"SearchKey", SettingKind::SearchKey, L"Ctrl+Shift+F", HeldIn<&ViewerSettings::SearchKeyChar>},
+    {SettingId::AutoTight, L"AutoTight", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::AutoTight>},
     {SettingId::TightExtensions, L"TightExtensions", SettingKind::List, L"nfo diz ans"},
-    {SettingId::WrapHomeEnd, L"WrapHomeEnd", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::WrapHomeEnd},
-    {SettingId::SmartHome, L"SmartHome", SettingKind::Flag, L"1", 0, 0, nullptr, &ViewerSettings::SmartHome},
-    {SettingId::CopyIndent, L"CopyIndent", SettingKind::CopyIndent, L"Space", 0, 0, nullptr, &ViewerSettings::CopyIndentTab},
-    {SettingId::VimMode, L"VimMode", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::VimMode},
-    {SettingId::RelativeNumbers, L"RelativeNumbers", SettingKind::Flag, L"0", 0, 0, nullptr, &ViewerSettings::RelativeNumbers},
+    {SettingId::WrapHomeEnd, L"WrapHomeEnd", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::WrapHomeEnd>},
+    {SettingId::SmartHome, L"SmartHome", SettingKind::Flag, L"1", HeldIn<&ViewerSettings::SmartHome>},
+    {SettingId::CopyIndent, L"CopyIndent", SettingKind::CopyIndent, L"Space", HeldIn<&ViewerSettings::CopyIndentTab>},
+    {SettingId::VimMode, L"VimMode", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::VimMode>},
+    {SettingId::RelativeNumbers, L"RelativeNumbers", SettingKind::Flag, L"0", HeldIn<&ViewerSettings::RelativeNumbers>},
 });
 // clang-format on
 
@@ -174,16 +178,25 @@ constexpr bool RowsInIdOrder()
         if (static_cast<std::size_t>(kSettingRows[i].Id) != i) return false;
     return true;
 }
+// A text is held in a text, everything else in a number.
+constexpr bool FieldsFitKinds()
+{
+    for (const SettingRow& row : kSettingRows) {
+        const bool text = row.Kind == SettingKind::Text || row.Kind == SettingKind::List;
+        const bool number = row.Field.Number || row.Field.SetNumber;
+        if (text ? number : row.Field.Text != nullptr) return false;
+        if (!row.Field.Number != !row.Field.SetNumber) return false;
+    }
+    return true;
+}
 // Every saved key is one the viewer holds, and simple enough to write back.
 constexpr bool SavedRowsWritable()
 {
     for (const SettingId id : kSaveOrder) {
         const SettingRow& row = RowOf(id);
-        const bool ok = (row.Kind == SettingKind::Flag && row.FlagField) ||
-                        ((row.Kind == SettingKind::Int || row.Kind == SettingKind::FontSize) &&
-                         (row.IntField || row.Choice)) ||
-                        (row.Kind == SettingKind::Text && row.TextField);
-        if (!ok) return false;
+        const bool number = row.Kind == SettingKind::Flag || row.Kind == SettingKind::Int ||
+                            row.Kind == SettingKind::FontSize;
+        if (!row.Field.Held() || !(number || row.Kind == SettingKind::Text)) return false;
     }
     return true;
 }
@@ -191,6 +204,7 @@ constexpr bool SavedRowsWritable()
 static_assert(kSettingRows.size() == kSettingCount);
 static_assert(kSaveOrder.size() == kSavedSettingCount);
 static_assert(detail::RowsInIdOrder(), "kSettingRows must follow SettingId");
+static_assert(detail::FieldsFitKinds());
 static_assert(detail::SavedRowsWritable());
 
 // Settles where Orlix.ini lives, once per process; later calls do nothing. hostSettingsPath is

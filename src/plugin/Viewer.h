@@ -62,7 +62,7 @@ namespace test {
 struct ViewerTestAccess;
 }
 
-class Viewer : public ViewerBase, private ShellSettings {
+class Viewer : public ViewerBase, private ViewerSettings {
 public:
     Viewer();
     ~Viewer() override;
@@ -105,8 +105,8 @@ public:
     // The light or dark Scheme the settings name, else the first of that darkness, else the
     // built-in one.
     SchemePtr ChosenScheme(bool dark) const;
-    // Every setting as the file holds it.
-    ViewerSettings Settings() const;
+    // Every setting as the file holds it; the text view reads its part of them.
+    const ViewerSettings& Settings() const override { return *this; }
     // Everything drawn anew for the host's dark flag and the settings of the looks (theme,
     // scheme, font, zoom, line spacing): the drawing resources, the Scheme, the widths measured
     // with the font, the layout and both windows, the top line kept.
@@ -206,8 +206,6 @@ public:
     std::unique_ptr<PrintJob> MakePrintJob(std::unique_ptr<PrintTarget> printer, int flags, const RECT* margins,
                                            std::uint64_t selectionStart, std::uint64_t selectionEnd);
 
-    // The shell's own settings; the text view's (ViewSettings) are the base's.
-    const ShellSettings& Shell() const { return *this; }
     const std::vector<KeyBinding>& Bindings() const { return KeyBindings; }
 
 private:
@@ -239,8 +237,8 @@ private:
     // The text of a toolbar item: its label or its tooltip.
     std::wstring ToolbarLabel(std::int32_t id) const;
 
-    // The text view's settings (ViewSettings) are in the base, with the drawing resources,
-    // Scheme, Lang, windows and StatusRect; the shell's own settings in ShellSettings.
+    // The settings are the ViewerSettings base; the drawing resources, Scheme, Lang, windows and
+    // StatusRect are in ViewerBase.
     bool HostDark = false;     // the host asked for dark mode
     bool SearchShown = false;  // the on-demand search field is open
     bool RegexError = false;   // the last regular-expression pattern was invalid

@@ -112,9 +112,7 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
     ListerWindow = host;
     HostDark = (showFlags & kShowFlagDarkMode) != 0;
     EnsureIniFile(L"");
-    const ViewerSettings settings = ReadViewerSettings();
-    static_cast<ViewSettings&>(*this) = settings;
-    static_cast<ShellSettings&>(*this) = settings;
+    static_cast<ViewerSettings&>(*this) = ReadViewerSettings();
     Ui.FontName = FontName;
     Ui.LineSpacing = LineSpacing;
     Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
@@ -434,14 +432,6 @@ void Viewer::ApplyLooks(bool hostDark, bool remeasure)
     View.RelayoutAndInvalidateAll();
     if (Ui.FontChanged && remeasure && View.ViewedDocument()) View.ScrollToLine(topLine);
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
-}
-
-ViewerSettings Viewer::Settings() const
-{
-    ViewerSettings settings;
-    static_cast<ViewSettings&>(settings) = *this;
-    static_cast<ShellSettings&>(settings) = *this;
-    return settings;
 }
 
 void Viewer::SaveSettings()

@@ -302,6 +302,7 @@ private:
     friend struct test::TextViewTestAccess;
 
     ViewerBase* const Owner;  // set at construction, never null
+    const ViewSettings& Settings() const { return Owner->Settings(); }
     const Document* Doc = nullptr;
     std::vector<std::int32_t> RowStarts;  // lines + 1 entries, or empty when row = line
     std::int32_t WrapCells = kMinWrapCells;

@@ -49,14 +49,14 @@ std::uint64_t TextView::PrevCharStart(std::uint64_t offset) const
 
 std::uint64_t TextView::VimCursor() const
 {
-    return Owner->VimMode && Owner->Cursor && VimInSync() ? Vim.Cursor : Caret;
+    return Settings().VimMode && Settings().Cursor && VimInSync() ? Vim.Cursor : Caret;
 }
 
 void TextView::RestartCaretBlink()
 {
     const bool hidden = !CaretVisible;
     CaretVisible = true;
-    if (!Owner->Cursor || !Window()) return;
+    if (!Settings().Cursor || !Window()) return;
     const UINT period = CaretBlinkPeriod(g_blinkTime());
     if (period == 0)
         blinkTimer_.Stop();
@@ -67,7 +67,7 @@ void TextView::RestartCaretBlink()
 
 void TextView::UpdateCaretMode()
 {
-    if (!Owner->Cursor) blinkTimer_.Stop();
+    if (!Settings().Cursor) blinkTimer_.Stop();
     RestartCaretBlink();
     InvalidateAll();
 }
@@ -96,7 +96,7 @@ void TextView::MoveRows(std::int32_t n, bool extend)
     } else if (target >= 0) {
         const LineAndSub at = LineOfRow(static_cast<std::int32_t>(target));
         std::int64_t column = d;
-        if (Owner->Wrap && WrapCells > 0) {
+        if (Settings().Wrap && WrapCells > 0) {
             // The row's share of the line: a column past a wrapped row's end stays in that row,
             // the last row takes the column as it is.
             const std::int64_t w = WrapCells;
@@ -146,7 +146,7 @@ std::uint64_t TextView::HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) con
     const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
     const std::uint64_t lineEnd = lineStart + static_cast<std::uint64_t>(length);
     std::uint64_t target = home ? lineStart : lineEnd;
-    if (Owner->Wrap && Owner->WrapHomeEnd && WrapCells > 0) {
+    if (Settings().Wrap && Settings().WrapHomeEnd && WrapCells > 0) {
         const std::int64_t w = WrapCells;
         const std::int64_t m = RowAndColumn(Caret).Row - RowOfLine(line);
         if (home) {
@@ -163,7 +163,7 @@ std::uint64_t TextView::HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) con
             if (target == Caret) target = lineEnd;
         }
     }
-    if (home && Owner->SmartHome && target == lineStart && length > 0) {
+    if (home && Settings().SmartHome && target == lineStart && length > 0) {
         const wchar_t* text = Doc->LineText(line);
         std::int32_t first = 0;
         while (first < length && IsBlank(text[first])) ++first;

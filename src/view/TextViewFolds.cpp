@@ -144,7 +144,7 @@ bool TextView::RevealLine(std::int32_t line)
 
 std::int32_t TextView::TargetLine() const
 {
-    if (!Owner->Cursor) return TopLine();
+    if (!Settings().Cursor) return TopLine();
     const std::int32_t line = CaretLine();
     const FoldRange* r = HiddenRangeAt(line);
     return r ? r->First - 1 : line;

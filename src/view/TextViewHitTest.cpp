@@ -42,7 +42,7 @@ RowAndCol TextView::RowAndColumn(std::uint64_t offset) const
     const std::int32_t line = Doc->LineFromOffset(offset);
     const std::int32_t row = RowOfLine(line);
     std::int32_t c = ColumnOf(offset);
-    if (!Owner->Wrap || WrapCells == 0) return {row, c};
+    if (!Settings().Wrap || WrapCells == 0) return {row, c};
     const std::int32_t w = WrapCells;
     std::int32_t sub = std::min(std::max(RowsOfLine(line) - 1, 0), c / w);
     if (static_cast<std::int64_t>(offset) == RowEndCaret && c == w * sub && sub > 0) --sub;
@@ -80,7 +80,7 @@ std::uint64_t TextView::HitTest(int x, int y, bool* atRowEnd) const
     if (row < 0) return 0;
     if (row >= RowCount()) return TextLength();
     const LineAndSub at = LineOfRow(static_cast<std::int32_t>(row));
-    const bool wrap = Owner->Wrap && WrapCells > 0;
+    const bool wrap = Settings().Wrap && WrapCells > 0;
     const std::int64_t base = wrap ? std::int64_t{at.Sub} * WrapCells : 0;
     const std::int64_t shift = wrap ? 0 : ScrollX;
     const std::int64_t cell = std::max(1, Owner->Ui.CellWidth);
@@ -129,7 +129,7 @@ const std::uint8_t* TextView::LineStyles(std::int32_t line, std::int32_t count)
 
 std::wstring TextView::LinkAt(int x, int y)
 {
-    if (!Doc || x < GutterWidth() || (Owner->Minimap && x >= TextRight()) || y < 0) return {};
+    if (!Doc || x < GutterWidth() || (Settings().Minimap && x >= TextRight()) || y < 0) return {};
     const std::uint64_t d = HitTest(x - Owner->Ui.CellWidth / 2, y);
     const std::int32_t line = Doc->LineFromOffset(d);
     const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
@@ -168,7 +168,7 @@ void TextView::EnsureVisible(std::uint64_t offset, bool minimal)
         top = g - v / 3;
     }
     std::int64_t s = ScrollX;
-    if (!Owner->Wrap) {
+    if (!Settings().Wrap) {
         const std::int64_t cell = Owner->Ui.CellWidth;
         const std::int64_t x = std::int64_t{ColumnOf(offset)} * cell;
         const std::int64_t w = std::int64_t{TextRight()} - Px(kTextMargin) - GutterWidth();
@@ -187,12 +187,12 @@ void TextView::EnsureVisible(std::uint64_t offset, bool minimal)
 bool TextView::CaretRect(RECT& rect) const
 {
     if (!Doc) return false;
-    const bool block = Owner->VimMode && Owner->Cursor;
+    const bool block = Settings().VimMode && Settings().Cursor;
     const std::uint64_t position = block ? VimCursor() : Caret;
     const RowAndCol rc = RowAndColumn(position);
     if (rc.Row < TopRow || rc.Row >= std::int64_t{TopRow} + VisibleRows()) return false;
     const std::int64_t cell = Owner->Ui.CellWidth;
-    const std::int64_t x = std::int64_t{Px(kTextMargin)} + GutterWidth() + rc.Column * cell - (Owner->Wrap ? 0 : ScrollX);
+    const std::int64_t x = std::int64_t{Px(kTextMargin)} + GutterWidth() + rc.Column * cell - (Settings().Wrap ? 0 : ScrollX);
     if (x < GutterWidth() || x >= TextRight()) return false;
     std::int64_t width = std::max(kCaretBar, Px(kCaretBarMin));
     if (block) {

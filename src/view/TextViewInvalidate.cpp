@@ -27,12 +27,12 @@ TextView::PaintedState TextView::PaintedStateNow()
     if (!Doc) return s;
     s.Current = VimCursor();
     s.HasCaretBox = CaretRect(s.CaretBox);
-    if (Anchor == Caret && (Owner->Cursor || Caret != 0)) {
+    if (Anchor == Caret && (Settings().Cursor || Caret != 0)) {
         UpdateBracketPair();
         s.BracketA = BracketStart;
         s.BracketB = BracketMatch;
     }
-    s.GuideColumn = Owner->ColumnGuide ? ColumnOf(Caret) : -1;
+    s.GuideColumn = Settings().ColumnGuide ? ColumnOf(Caret) : -1;
     const std::wstring_view pattern = OccurrencePattern(s.WholeWord);
     if (!pattern.empty()) {
         s.PatternStart = SelectionStart();
@@ -59,7 +59,7 @@ bool TextView::ScrollShownRows(std::int64_t rows)
     const RECT area{0, 0, TextRight(), client.bottom};
     if (ScrollWindowEx(Window(), 0, dy, &area, &area, nullptr, nullptr, SW_INVALIDATE) == ERROR) return false;
     // The minimap's rows follow the view in proportion, not row by row.
-    if (Owner->Minimap) {
+    if (Settings().Minimap) {
         const RECT strip{area.right, 0, client.right, client.bottom};
         InvalidateRect(Window(), &strip, FALSE);
     }
@@ -119,7 +119,7 @@ void TextView::InvalidateLines(HRGN into, std::int32_t first, std::int32_t last)
 
 void TextView::InvalidateMinimapRows(HRGN into, std::int64_t first, std::int64_t last) const
 {
-    if (!Owner->Minimap) return;
+    if (!Settings().Minimap) return;
     const std::int64_t h = std::max(kMinimapRow, Px(kMinimapRow));
     const RECT client = Client();
     const std::int64_t top = std::max<std::int64_t>((first - MinimapScroll()) * h, 0);
@@ -187,7 +187,7 @@ void TextView::InvalidateChanges()
     if (wasCurrent != nowCurrent) {
         InvalidateLines(into, wasCurrent, wasCurrent);
         InvalidateLines(into, nowCurrent, nowCurrent);
-        if (Owner->LineNumbers && Owner->RelativeNumbers) {
+        if (Settings().LineNumbers && Settings().RelativeNumbers) {
             AddRect(into, RECT{0, 0, GutterWidth(), Client().bottom});
         }
     }

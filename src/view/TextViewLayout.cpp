@@ -82,7 +82,7 @@ std::int32_t TextView::VisibleRows() const
 std::int32_t TextView::GutterWidth() const
 {
     const int fold = Folds() ? Px(kFoldColumn) : 0;
-    if (!Owner->LineNumbers) return Px(kBareGutter) + fold;
+    if (!Settings().LineNumbers) return Px(kBareGutter) + fold;
     const int digits = std::max(kMinNumberDigits, Doc ? DecimalDigits(Doc->LineCount()) : 1);
     const std::int64_t width =
         std::int64_t{digits} * Owner->Ui.CellWidth + (fold > 0 ? Px(kNumberPadFolding) : Px(kNumberPad)) + fold;
@@ -93,7 +93,7 @@ std::int32_t TextView::TextLeft() const { return GutterWidth() + Px(kTextMargin)
 
 std::int32_t TextView::TextRight() const
 {
-    const std::int64_t right = Client().right - (Owner->Minimap ? Px(kMinimapWidth) : 0);
+    const std::int64_t right = Client().right - (Settings().Minimap ? Px(kMinimapWidth) : 0);
     const std::int64_t least = std::int64_t{TextLeft()} + std::int64_t{kMinWrapCells} * Owner->Ui.CellWidth;
     return Saturate32(std::max(right, least));
 }
@@ -107,8 +107,8 @@ std::int32_t TextView::ContentWidth() const
 
 std::int32_t TextView::HorizontalRange() const
 {
-    if (Owner->Wrap) return Client().right;
-    return Saturate32(std::int64_t{ContentWidth()} + (Owner->Minimap ? Px(kMinimapWidth) : 0));
+    if (Settings().Wrap) return Client().right;
+    return Saturate32(std::int64_t{ContentWidth()} + (Settings().Minimap ? Px(kMinimapWidth) : 0));
 }
 
 std::int32_t TextView::MinimapScroll() const
@@ -167,7 +167,7 @@ std::int32_t TextView::TopLine() const
 
 int TextView::TabWidth() const
 {
-    return TabWidthFor(Owner->ActiveLang.get(), Owner->TabWidth);
+    return TabWidthFor(Owner->ActiveLang.get(), Settings().TabWidth);
 }
 
 LineLayouts& TextView::Layout() const
@@ -236,7 +236,7 @@ void TextView::RelayoutAndInvalidateAll()
     Layouts.Advance();
     RowStarts.clear();  // keeps its capacity: a fresh table of 20 M lines costs a second of page faults
     if (Doc) {
-        const bool wrap = Owner->Wrap;
+        const bool wrap = Settings().Wrap;
         if (wrap) {
             const std::int64_t cells = (std::int64_t{TextRight()} - Px(kTextMargin) - GutterWidth() - Px(kWrapMargin)) /
                                        std::max(1, Owner->Ui.CellWidth);
@@ -317,7 +317,7 @@ void TextView::UpdateScrollBars()
     h.cbSize = sizeof(h);
     h.fMask = SIF_ALL;
     h.nMin = 0;
-    if (Owner->Wrap) {
+    if (Settings().Wrap) {
         h.nMax = 0;
         h.nPage = 1;
     } else {
@@ -326,7 +326,7 @@ void TextView::UpdateScrollBars()
     }
     h.nPos = ScrollX;
     changed = SetScrollInfoQuietly(Window(), SB_HORZ, h) || changed;
-    ShowScrollBar(Window(), SB_HORZ, !Owner->Wrap && range > client.right);
+    ShowScrollBar(Window(), SB_HORZ, !Settings().Wrap && range > client.right);
     // Drawn once, with the next paint: a bar drawn at once costs more than the text, and a
     // file's load sets them several times.
     if (changed) RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
@@ -335,7 +335,7 @@ void TextView::UpdateScrollBars()
 void TextView::ScrollTo(std::int32_t x, std::int32_t row)
 {
     const std::int32_t maxX = HorizontalRange() - static_cast<std::int32_t>(Client().right);
-    const std::int32_t newX = Owner->Wrap ? 0 : std::max(0, std::min(x, maxX));
+    const std::int32_t newX = Settings().Wrap ? 0 : std::max(0, std::min(x, maxX));
     const std::int32_t newRow = std::max(0, std::min(row, RowCount() - VisibleRows()));
     if (newX == ScrollX && newRow == TopRow) return;
     ++ScrollMoves;
@@ -382,7 +382,7 @@ std::int32_t TextView::CaretColumn() const
 
 std::wstring TextView::VimStatusText() const
 {
-    if (!Owner->VimMode || !Owner->Cursor || !Doc) return {};
+    if (!Settings().VimMode || !Settings().Cursor || !Doc) return {};
     static const wchar_t* const kModeNames[] = {L"NORMAL", L"VISUAL", L"V-LINE"};
     const VimModeKind mode = VimInSync() ? Vim.Mode : Caret != Anchor ? VimModeKind::Visual : VimModeKind::Normal;
     std::wstring text = kModeNames[static_cast<int>(mode)];

@@ -33,7 +33,7 @@ constexpr LRESULT kWantedDialogCodes = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC
 
 bool TextView::OnKeyDown(UINT virtualKey)
 {
-    if (Owner->Cursor && HandleNavKey(virtualKey)) return true;
+    if (Settings().Cursor && HandleNavKey(virtualKey)) return true;
     const RECT client = Client();
     const std::int32_t page = std::max<std::int32_t>(1, (client.bottom - client.top) / std::max(1, Owner->Ui.LineHeight));
     const std::int32_t step = kArrowCells * Owner->Ui.CellWidth;
@@ -54,7 +54,7 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
 {
     SetFocus(Window());
     if (!Doc) return;
-    if (Owner->Minimap && x >= TextRight()) {
+    if (Settings().Minimap && x >= TextRight()) {
         MinimapDrag = true;
         SetCapture(Window());
         MinimapScrollTo(y);
@@ -95,7 +95,7 @@ void TextView::OnButtonDown(int x, int y, WPARAM flags, bool doubleClick)
                 OpenLink(link);
                 return;
             }
-        } else if (Owner->LinkClick && !shift) {
+        } else if (Settings().LinkClick && !shift) {
             PendingLink = LinkAt(x, y);
         }
         bool atRowEnd = false;
@@ -127,7 +127,7 @@ void TextView::OnDrag()
     GetCursorPos(&pt);
     ScreenToClient(Window(), &pt);
     const RECT client = Client();
-    const bool wrap = Owner->Wrap;
+    const bool wrap = Settings().Wrap;
     if (pt.y < 0)
         ScrollTo(ScrollX, Saturate32(std::int64_t{TopRow} - 1));
     else if (pt.y >= client.bottom)
@@ -188,7 +188,7 @@ void TextView::OnWheel(UINT message, WPARAM wParam)
     WheelRest = total % kWheelNotch;
     const WORD keys = GET_KEYSTATE_WPARAM(wParam);
     if (message == WM_MOUSEWHEEL && (keys & MK_CONTROL)) {
-        if (steps != 0) Owner->SetZoom(Owner->Zoom + kZoomPerNotch * steps);
+        if (steps != 0) Owner->SetZoom(Settings().Zoom + kZoomPerNotch * steps);
         return;
     }
     if (message == WM_MOUSEHWHEEL || (keys & MK_SHIFT)) {
@@ -245,7 +245,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: {
         const std::int32_t topLine = Doc ? TopLine() : 0;
         RelayoutAndInvalidateAll();
-        if (Owner->Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
+        if (Settings().Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
         return 0;
     }
     case WM_PAINT: {
@@ -275,9 +275,9 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         GetCursorPos(&pt);
         ScreenToClient(Window(), &pt);
         const wchar_t* cursor = IDC_IBEAM;
-        if (pt.x < GutterWidth() || (Owner->Minimap && pt.x >= TextRight()))
+        if (pt.x < GutterWidth() || (Settings().Minimap && pt.x >= TextRight()))
             cursor = IDC_ARROW;
-        else if ((Owner->LinkClick || KeyHeld(VK_CONTROL)) && !LinkAt(pt.x, pt.y).empty())
+        else if ((Settings().LinkClick || KeyHeld(VK_CONTROL)) && !LinkAt(pt.x, pt.y).empty())
             cursor = IDC_HAND;
         SetCursor(LoadCursorW(nullptr, cursor));
         return 1;
@@ -304,7 +304,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_TIMER:
         if (wParam == kCaretBlinkTimer) {
-            if (Owner->Cursor && GetFocus() == Window()) {
+            if (Settings().Cursor && GetFocus() == Window()) {
                 CaretVisible = !CaretVisible;
                 InvalidateCaret();
             }

@@ -141,7 +141,7 @@ TextView::PaintedStyles TextView::PaintStyles(std::int32_t line, std::int32_t co
 
 int TextView::PaintLineStyle(std::int32_t line)
 {
-    if (!Owner->LineBackground) return -1;
+    if (!Settings().LineBackground) return -1;
     return Layout().LineStyle(*Doc, *Owner->LangOrPlainText(), line);
 }
 
@@ -149,7 +149,7 @@ std::int32_t TextView::PaintedPrefix(std::int32_t line, std::int32_t sub)
 {
     const LineColumns& columns = PaintColumns(line);
     const std::int64_t cell = std::max(1, Owner->Ui.CellWidth);
-    const std::int64_t u = Owner->Wrap && WrapCells > 0 ? (std::int64_t{sub} + VisibleRows() + 1) * WrapCells
+    const std::int64_t u = Settings().Wrap && WrapCells > 0 ? (std::int64_t{sub} + VisibleRows() + 1) * WrapCells
                                                         : (std::int64_t{ScrollX} + TextRight()) / cell + 2;
     const std::int32_t k = columns.IndexAtColumn(ColumnClamp(u));
     return static_cast<std::int32_t>(
@@ -161,12 +161,12 @@ void TextView::PruneKeptLines()
     const std::int32_t rows = RowCount();
     const std::int32_t shown = RowsShown();
     const std::int32_t h = std::max(kMinimapRow, Px(kMinimapRow));
-    const std::int32_t minimapRows = Owner->Minimap ? Client().bottom / h + 1 : 0;
+    const std::int32_t minimapRows = Settings().Minimap ? Client().bottom / h + 1 : 0;
     const auto limit = static_cast<size_t>(2 * (shown + minimapRows) + kKeptSlack);
     if (rows <= 0 || Layout().KeptLines() <= limit) return;
     std::int32_t lo = LineOfRow(TopRow).Line;
     std::int32_t hi = LineOfRow(std::min(rows - 1, TopRow + shown)).Line;
-    if (Owner->Minimap) {
+    if (Settings().Minimap) {
         const std::int32_t first = MinimapScroll();
         lo = std::min(lo, LineOfRow(first).Line);
         hi = std::max(hi, LineOfRow(std::min(rows - 1, first + minimapRows)).Line);
@@ -191,7 +191,7 @@ void TextView::PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub
 std::wstring_view TextView::OccurrencePattern(bool& wholeWord) const
 {
     wholeWord = false;
-    if (!Doc || !Owner->Occurrences) return {};
+    if (!Doc || !Settings().Occurrences) return {};
     const std::uint64_t start = SelectionStart(), end = SelectionEnd();
     const std::uint64_t n = end - start;
     if (n < kMinOccurrence || n > kMaxOccurrence || Doc->LineFromOffset(start) != Doc->LineFromOffset(end - 1))
@@ -232,11 +232,11 @@ void TextView::Paint(HDC dc, const RECT& client)
     f.LineHeight = std::max(1, Owner->Ui.LineHeight);
     f.TextHeight = Owner->Ui.TextHeight;
     f.Focused = Window() && GetFocus() == Window();
-    f.Wrap = Owner->Wrap && WrapCells > 0;
+    f.Wrap = Settings().Wrap && WrapCells > 0;
     f.SelStart = SelectionStart();
     f.SelEnd = SelectionEnd();
     f.CaretLine = Doc->LineFromOffset(Caret);
-    if (Owner->ColumnGuide) f.GuideColumn = ColumnOf(Caret);
+    if (Settings().ColumnGuide) f.GuideColumn = ColumnOf(Caret);
     f.Selection = f.Focused ? sc.Selection : sc.SelectionInactive;
     f.Occurrence = sc.OccurrenceColor != kNoColor ? sc.OccurrenceColor
                                                   : BlendColor(sc.Background, sc.Foreground, kOccurrenceBlend);
@@ -245,7 +245,7 @@ void TextView::Paint(HDC dc, const RECT& client)
     f.BracketFrame = sc.BracketBorderColor != kNoColor ? sc.BracketBorderColor
                                                        : BlendColor(sc.Background, sc.Foreground, kBracketFrameBlend);
 
-    if (f.SelStart == f.SelEnd && (Owner->Cursor || Caret != 0)) {
+    if (f.SelStart == f.SelEnd && (Settings().Cursor || Caret != 0)) {
         UpdateBracketPair();
         f.BracketA = BracketStart;
         f.BracketB = BracketMatch;
@@ -281,7 +281,7 @@ void TextView::Paint(HDC dc, const RECT& client)
     PaintCaret(dc, f);
     if (f.Update.left < f.Gutter) PaintGutter(dc, f);
     if (previousFont) SelectObject(dc, previousFont);
-    if (Owner->Minimap && f.Update.right > f.TextRight) PaintMinimap(dc, client);
+    if (Settings().Minimap && f.Update.right > f.TextRight) PaintMinimap(dc, client);
     PruneKeptLines();
 }
 
@@ -319,8 +319,8 @@ void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32
         band = BlendColor(sc.Background, sc.StyleColors[static_cast<size_t>(line.LineStyle)], kLineStyleBlend);
         if (caretRow) band = BlendColor(band, sc.Foreground, kLineStyleCaretBlend);
     } else if (caretRow) {
-        band = Owner->AlternateRows ? BlendColor(sc.CurrentLine, sc.Foreground, kCurrentAlternateBlend) : sc.CurrentLine;
-    } else if (Owner->AlternateRows && (line.Index & 1)) {
+        band = Settings().AlternateRows ? BlendColor(sc.CurrentLine, sc.Foreground, kCurrentAlternateBlend) : sc.CurrentLine;
+    } else if (Settings().AlternateRows && (line.Index & 1)) {
         band = sc.AlternateRow != kNoColor ? sc.AlternateRow : BlendColor(sc.Background, sc.Foreground, kAlternateBlend);
     }
     if (band != kNoColor) FillRectColor(dc, RECT{f.Gutter, y, f.TextRight, bottom}, band);
@@ -395,7 +395,7 @@ void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32
 
     // Indent guides at the tab stops of the leading blanks, on the line's first row.
     const int tab = TabWidth();
-    if (Owner->IndentGuides && sub == 0 && tab >= 1) {
+    if (Settings().IndentGuides && sub == 0 && tab >= 1) {
         std::int32_t blanks = 0;
         while (blanks < line.Length && blanks <= last && (line.Text[blanks] == L' ' || line.Text[blanks] == L'\t'))
             ++blanks;
@@ -410,7 +410,7 @@ void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32
     const FoldRange* collapsed = span.LastRow ? CollapsedFoldAt(line.Index) : nullptr;
     if (collapsed) {
         std::wstring label = L"...";
-        if (Owner->FoldCount) {
+        if (Settings().FoldCount) {
             const std::int32_t hidden = collapsed->Last - line.Index;
             label += L" (" + std::to_wstring(hidden) + L" " +
                      (hidden == 1 ? UiText(L"Zeile", L"Line") : UiText(L"Zeilen", L"Lines")) + L")";
@@ -451,7 +451,7 @@ void TextView::PaintRowText(HDC dc, const PaintFrame& f, const PaintLine& line, 
                                   ? static_cast<std::int64_t>(std::min(E, f.SelEnd) - S) : 0;
     const int top = y + (f.LineHeight - f.TextHeight) / 2;
 
-    RunWriter writer(dc, Owner->Ui, Painting, Owner->LinkUnderline ? sc.StyleColors[Style::Link] : kNoColor,
+    RunWriter writer(dc, Owner->Ui, Painting, Settings().LinkUnderline ? sc.StyleColors[Style::Link] : kNoColor,
                      f.TextHeight, Owner->Ui.Dpi);
     std::int32_t runFirst = first;
     int runStyle = line.Styles[first] < kStyleCount ? line.Styles[first] : 0;

@@ -47,9 +47,9 @@ void Chevron(HDC dc, const POINT (&points)[3], UniquePen& pen, int width, Color 
 
 void TextView::PaintCaret(HDC dc, const PaintFrame& f)
 {
-    const bool vim = Owner->VimMode && Owner->Cursor;
+    const bool vim = Settings().VimMode && Settings().Cursor;
     RECT rect{};
-    if (!Owner->Cursor || !f.Focused || !(CaretVisible || vim) || !CaretRect(rect)) return;
+    if (!Settings().Cursor || !f.Focused || !(CaretVisible || vim) || !CaretRect(rect)) return;
     FillRectColor(dc, rect, f.Colors->Foreground);
     if (!vim) return;
     const std::uint64_t at = VimCursor();
@@ -66,7 +66,7 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
     const Scheme& sc = *f.Colors;
     FillRectColor(dc, RECT{0, f.Update.top, f.Gutter, f.Update.bottom}, sc.Gutter);
     const int fold = Folds() ? Px(kFoldColumn) : 0;
-    const bool vim = Owner->VimMode && Owner->Cursor;
+    const bool vim = Settings().VimMode && Settings().Cursor;
     const std::int32_t current = Doc->LineFromOffset(vim ? VimCursor() : Caret);
     const std::int32_t currentRow = RowOfLine(current);
     const int numberRight = f.Gutter - fold - (fold > 0 ? Px(kNumberGapFolding) : Px(kNumberGap));
@@ -87,9 +87,9 @@ void TextView::PaintGutter(HDC dc, const PaintFrame& f)
         const LineAndSub at = LineOfRow(row);
         if (at.Sub != 0) continue;
         const std::int32_t line = at.Line;
-        if (Owner->LineNumbers) {
+        if (Settings().LineNumbers) {
             std::int64_t shown = std::int64_t{line} + 1;
-            if (Owner->RelativeNumbers && line != current)
+            if (Settings().RelativeNumbers && line != current)
                 shown = f.Wrap ? std::llabs(std::int64_t{line} - current) : std::llabs(std::int64_t{row} - currentRow);
             number = std::to_wstring(shown);
             const Color color = line == current ? sc.LineNumberActive : sc.LineNumber;
@@ -169,7 +169,7 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
 
     // Tokens as bars, one pixel per cell.
     const std::int64_t wm = std::max<std::int64_t>(1, std::int64_t{client.right} - Px(kMinimapRightPad) - inset - left);
-    const bool wrap = Owner->Wrap && WrapCells > 0;
+    const bool wrap = Settings().Wrap && WrapCells > 0;
     const int tab = TabWidth();
     const int gap = h > 2 ? 1 : 0;
     std::int32_t tokenizedLine = -1;

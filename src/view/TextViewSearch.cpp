@@ -46,7 +46,7 @@ bool TextView::FindRegex(const std::wstring& pattern, std::uint32_t flags, bool&
 
 void TextView::VimAdoptSelection()
 {
-    if (!Owner->VimMode || !Owner->Cursor || !Doc || Anchor == Caret) return;
+    if (!Settings().VimMode || !Settings().Cursor || !Doc || Anchor == Caret) return;
     const std::uint64_t cursor = VimHitCursor(SelectionStart());
     Vim.Mode = VimModeKind::Normal;
     Vim.Cursor = cursor;

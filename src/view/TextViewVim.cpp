@@ -50,7 +50,7 @@ private:
 
 } // namespace
 
-bool TextView::VimActive() const { return Owner->VimMode && Owner->Cursor && Doc; }
+bool TextView::VimActive() const { return Settings().VimMode && Settings().Cursor && Doc; }
 
 std::uint64_t TextView::ClampToLineChar(std::uint64_t offset) const
 {

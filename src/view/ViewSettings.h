@@ -1,13 +1,13 @@
 #pragma once
-// The settings of one viewer that its text view reads. They live here, below the plugin shell,
-// for the view; the shell keeps the others (ShellSettings) and its settings file fills both.
+// The part of a viewer's settings that its text view reads. The shell's record of the settings
+// file (ViewerSettings) begins with it; the view sees only this part (ViewerBase::Settings).
 
 #include <cstdint>
 
 namespace orlix {
 
 // Read once, when the viewer is made, and saved back where the user changed one. The initial
-// values are the defaults of the key table.
+// values are the defaults of the settings file's keys.
 struct ViewSettings {
     std::int32_t Zoom = 100;  // the wheel steps from it
     std::int32_t TabWidth = 4;

@@ -1,7 +1,7 @@
 #pragma once
-// What the text view reads of the viewer that holds it: the viewer's settings, its drawing
-// resources, the Lang and Scheme in use, its windows and the status-bar area that a caret move
-// repaints. The viewer itself (the plugin shell) derives from this and owns everything here.
+// What the text view reads of the viewer that holds it: its part of the viewer's settings, the
+// drawing resources, the Lang and Scheme in use, its windows and the status-bar area that a caret
+// move repaints. The viewer itself (the plugin shell) derives from this and owns everything here.
 
 #include "defs/Lang.h"
 #include "defs/Scheme.h"
@@ -19,8 +19,11 @@ namespace orlix {
 
 // The main window's object: freed after its window's final destroy message, unless a nested
 // loop still runs on it (BusyScope). A stand-in that lives elsewhere (a test's) borrows it.
-struct ViewerBase : WindowBase, ViewSettings {
+struct ViewerBase : WindowBase {
     explicit ViewerBase(Lifetime lifetime = Lifetime::OwnedByWindow) noexcept : WindowBase(lifetime) {}
+
+    // The text view's part of the viewer's settings; the viewer holds the whole record.
+    virtual const ViewSettings& Settings() const = 0;
 
     HWND MainWindow = nullptr;    // the OrlixMain window
     HWND ListerWindow = nullptr;  // the host's window: unbound keys and the scroll percentage go there

@@ -108,7 +108,7 @@ void CheckBars(bool dark)
     const RECT field = f.Item(kItemSearchField)->Rect;
     const int mid = (field.left + field.right) / 2;
     test::Inside(v).NotFound = true;
-    test::Inside(v).Shell.SearchRegex = true;
+    test::Inside(v).Settings.SearchRegex = true;
     {
         Screen s(v.MainWindow);
         EXPECT_EQ(s.At(mid, field.top), RGB(0xCC, 0x40, 0x40));
@@ -206,7 +206,7 @@ TEST(BarsPaint, AZoomGivesTheSearchFieldItsNewFont)
     ASSERT_TRUE(test::Inside(v).SearchBox.Get());
     const HFONT before = v.Ui.UiFont.Get();
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(test::Inside(v).SearchBox.Get(), WM_GETFONT, 0, 0)), before);
-    v.SetZoom(v.Zoom + kZoomStepPercent);
+    v.SetZoom(v.Settings().Zoom + kZoomStepPercent);
     f.Pump();
     ASSERT_NE(v.Ui.UiFont.Get(), before);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(test::Inside(v).SearchBox.Get(), WM_GETFONT, 0, 0)), v.Ui.UiFont.Get());

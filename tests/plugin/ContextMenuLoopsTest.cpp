@@ -124,8 +124,8 @@ TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom
         return true;
     };
     Answering({cancel}, [&] { v.OnCommand(menu_id::Font); });
-    EXPECT_EQ(v.Shell().FontSize, 100);
-    EXPECT_EQ(v.Zoom, 110);
+    EXPECT_EQ(v.Settings().FontSize, 100);
+    EXPECT_EQ(v.Settings().Zoom, 110);
 
     const Step twelve = [] {
         HWND dialog = DialogBoxWindow();
@@ -140,8 +140,8 @@ TEST(ContextMenuLoops, FontDialogCancelChangesNothingAndTwelvePointsResetTheZoom
         return true;
     };
     Answering({twelve}, [&] { v.OnCommand(menu_id::Font); });
-    EXPECT_EQ(v.Shell().FontSize, 120);
-    EXPECT_EQ(v.Zoom, 100);
+    EXPECT_EQ(v.Settings().FontSize, 120);
+    EXPECT_EQ(v.Settings().Zoom, 100);
     EXPECT_EQ(v.Ui.EffectiveFontSize, 120);
     EXPECT_EQ(v.Ui.FontName, test::kMonoFont);
     wchar_t saved[64] = {};

@@ -242,21 +242,21 @@ LangPtr IndentLang(std::int32_t size)
 // clang-format off
 const StateRow kStates[] = {
     {"copy with a selection", [](Viewer& v) { test::Inside(v.View).Select(0, 2); }, menu_id::Copy, false, false},
-    {"formatted JSON", [](Viewer& v) { test::Inside(v).Shell.Formatted = true; test::Inside(v).ActiveLang = test::JsonLang(); }, menu_id::Formatted, true, false},
-    {"formatted without formatter", [](Viewer& v) { test::Inside(v).Shell.Formatted = true; }, menu_id::Formatted, false, true},
+    {"formatted JSON", [](Viewer& v) { test::Inside(v).Settings.Formatted = true; test::Inside(v).ActiveLang = test::JsonLang(); }, menu_id::Formatted, true, false},
+    {"formatted without formatter", [](Viewer& v) { test::Inside(v).Settings.Formatted = true; }, menu_id::Formatted, false, true},
     {"line styles", [](Viewer& v) { test::Inside(v).ActiveLang = LogLang(); test::Inside(v).Settings.LineBackground = true; }, menu_id::LineBackground, true, false},
     {"no line numbers", [](Viewer& v) { test::Inside(v).Settings.LineNumbers = false; test::Inside(v).Settings.RelativeNumbers = true; }, menu_id::RelativeNumbers, true, true},
-    {"search on demand", [](Viewer& v) { test::Inside(v).Shell.Search = SearchFieldMode::OnDemand; }, menu_id::SearchField, true, false},
-    {"no buttons", [](Viewer& v) { test::Inside(v).Shell.Buttons = ButtonsPlace::None; }, menu_id::SearchField, false, true},
-    {"buttons hidden", [](Viewer& v) { test::Inside(v).Shell.Buttons = ButtonsPlace::None; }, menu_id::ButtonsHidden, true, false},
-    {"buttons below", [](Viewer& v) { test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar; }, menu_id::ButtonsBottom, true, false},
+    {"search on demand", [](Viewer& v) { test::Inside(v).Settings.Search = SearchFieldMode::OnDemand; }, menu_id::SearchField, true, false},
+    {"no buttons", [](Viewer& v) { test::Inside(v).Settings.Buttons = ButtonsPlace::None; }, menu_id::SearchField, false, true},
+    {"buttons hidden", [](Viewer& v) { test::Inside(v).Settings.Buttons = ButtonsPlace::None; }, menu_id::ButtonsHidden, true, false},
+    {"buttons below", [](Viewer& v) { test::Inside(v).Settings.Buttons = ButtonsPlace::StatusBar; }, menu_id::ButtonsBottom, true, false},
     {"indent size 2 over tab width 4", [](Viewer& v) { test::Inside(v).ActiveLang = IndentLang(2); }, menu_id::TabWidth2, true, false},
     {"indent size 2, 4 unmarked", [](Viewer& v) { test::Inside(v).ActiveLang = IndentLang(2); }, menu_id::TabWidth4, false, false},
     {"tab width 8", [](Viewer& v) { test::Inside(v).Settings.TabWidth = 8; }, menu_id::TabWidth8, true, false},
     {"tab width 3 marks nothing", [](Viewer& v) { test::Inside(v).Settings.TabWidth = 3; }, menu_id::TabWidth4, false, false},
     {"spacing 12", [](Viewer& v) { test::Inside(v).Ui.LineSpacing = 12; }, menu_id::SpacingLast, true, false},
     {"spacing 5 marks nothing", [](Viewer& v) { test::Inside(v).Ui.LineSpacing = 5; }, 129, false, false},
-    {"theme like host", [](Viewer& v) { test::Inside(v).Shell.Theme = ThemeChoice::LikeHost; }, menu_id::ThemeLikeHost, true, false},
+    {"theme like host", [](Viewer& v) { test::Inside(v).Settings.Theme = ThemeChoice::LikeHost; }, menu_id::ThemeLikeHost, true, false},
     {"zoom 400", [](Viewer& v) { test::Inside(v).Settings.Zoom = 400; }, menu_id::ZoomIn, false, true},
     {"zoom 390", [](Viewer& v) { test::Inside(v).Settings.Zoom = 390; }, menu_id::ZoomIn, false, false},
     {"zoom 30", [](Viewer& v) { test::Inside(v).Settings.Zoom = 30; }, menu_id::ZoomOut, false, true},
@@ -267,7 +267,7 @@ const StateRow kStates[] = {
     {"vim", [](Viewer& v) { test::Inside(v).Settings.VimMode = true; }, menu_id::VimMode, true, false},
     {"column guide", [](Viewer& v) { test::Inside(v).Settings.ColumnGuide = true; }, menu_id::ColumnGuide, true, false},
     {"alternate rows", [](Viewer& v) { test::Inside(v).Settings.AlternateRows = true; }, menu_id::AlternateRows, true, false},
-    {"no auto tight", [](Viewer& v) { test::Inside(v).Shell.AutoTight = false; }, menu_id::AutoTight, false, false},
+    {"no auto tight", [](Viewer& v) { test::Inside(v).Settings.AutoTight = false; }, menu_id::AutoTight, false, false},
     {"utf-16 be chosen", [](Viewer& v) { test::Inside(v).ChosenCodePage = 1201; }, menu_id::EncodingUtf16Be, true, false},
     {"cp 866 chosen", [](Viewer& v) { test::Inside(v).ChosenCodePage = 866; }, 218, true, false},
     {"detect not ticked", [](Viewer& v) { test::Inside(v).ChosenCodePage = 866; }, menu_id::EncodingDetect, false, false},
@@ -331,7 +331,7 @@ TEST(ContextMenu, ResultsOfOnCommand)
     const LangPtr lang = f.viewer->ActiveLang;
     for (const std::int32_t id : {301, 999, 1002, 6999, 7063, 9000}) EXPECT_TRUE(f.viewer->OnCommand(id)) << id;
     EXPECT_EQ(f.viewer->ActiveLang, lang);
-    EXPECT_EQ(f.viewer->Shell().LightScheme, L"Ayu Light");
+    EXPECT_EQ(f.viewer->Settings().LightScheme, L"Ayu Light");
 }
 
 
@@ -423,7 +423,7 @@ TEST(ContextMenu, CursorAndVimMode)
     f.Show(L"abc def\n");
     Viewer& v = *f.viewer;
     v.OnCommand(menu_id::Cursor);
-    EXPECT_FALSE(v.Cursor);
+    EXPECT_FALSE(v.Settings().Cursor);
     EXPECT_EQ(IniValue(f, L"Cursor"), L"0");
     // The blink timer went with the caret: killing it again finds none.
     EXPECT_FALSE(KillTimer(v.TextWindow(), kCaretBlinkTimer));
@@ -431,8 +431,8 @@ TEST(ContextMenu, CursorAndVimMode)
     test::Inside(v.View).Vim.Mode = VimModeKind::Visual;
     test::Inside(v.View).Vim.Count = 3;
     v.OnCommand(menu_id::VimMode);
-    EXPECT_TRUE(v.VimMode);
-    EXPECT_TRUE(v.Cursor);
+    EXPECT_TRUE(v.Settings().VimMode);
+    EXPECT_TRUE(v.Settings().Cursor);
     EXPECT_EQ(IniValue(f, L"VimMode"), L"1");
     EXPECT_EQ(IniValue(f, L"Cursor"), L"1");
     EXPECT_EQ(test::Inside(v.View).Vim.Mode, VimModeKind::Normal);
@@ -448,10 +448,10 @@ TEST(ContextMenu, SearchFieldToggleFromOnDemand)
     f.Show(L"x");
     test::Inside(*f.viewer).SearchShown = true;
     f.viewer->OnCommand(menu_id::SearchField);
-    EXPECT_EQ(f.viewer->Shell().Search, SearchFieldMode::None);
+    EXPECT_EQ(f.viewer->Settings().Search, SearchFieldMode::None);
     EXPECT_FALSE(test::Inside(*f.viewer).SearchShown);
     f.viewer->OnCommand(menu_id::SearchField);
-    EXPECT_EQ(f.viewer->Shell().Search, SearchFieldMode::Always);
+    EXPECT_EQ(f.viewer->Settings().Search, SearchFieldMode::Always);
     EXPECT_EQ(IniValue(f, L"Search"), L"1");
 }
 
@@ -527,20 +527,20 @@ TEST(ContextMenu, SchemeIdsSetTheSchemeAndTheThemeOfItsDarkness)
     ASSERT_FALSE(v.Ui.Dark);
     // A light scheme in light chrome leaves the theme alone.
     v.OnCommand(menu_id::SchemeFirst + 3);
-    EXPECT_EQ(v.Shell().LightScheme, L"Snow");
-    EXPECT_EQ(v.Shell().Theme, ThemeChoice::Automatic);
+    EXPECT_EQ(v.Settings().LightScheme, L"Snow");
+    EXPECT_EQ(v.Settings().Theme, ThemeChoice::Automatic);
     EXPECT_EQ(v.ActiveScheme->Name, L"Snow");
     EXPECT_EQ(IniValue(f, L"LightScheme"), L"Snow");
     // A dark one switches to dark.
     v.OnCommand(menu_id::SchemeFirst + 2);
-    EXPECT_EQ(v.Shell().DarkScheme, L"Ink");
-    EXPECT_EQ(v.Shell().Theme, ThemeChoice::Dark);
+    EXPECT_EQ(v.Settings().DarkScheme, L"Ink");
+    EXPECT_EQ(v.Settings().Theme, ThemeChoice::Dark);
     EXPECT_TRUE(v.Ui.Dark);
     EXPECT_EQ(v.ActiveScheme->Name, L"Ink");
     EXPECT_EQ(IniValue(f, L"Theme"), L"2");
     // And a light one in dark chrome back to light.
     v.OnCommand(menu_id::SchemeFirst + 0);
-    EXPECT_EQ(v.Shell().Theme, ThemeChoice::Light);
+    EXPECT_EQ(v.Settings().Theme, ThemeChoice::Light);
     EXPECT_FALSE(v.Ui.Dark);
     EXPECT_EQ(v.ActiveScheme->Name, L"Paper");
 
@@ -563,7 +563,7 @@ TEST(ContextMenu, WithoutLoadedSchemesTheBuiltInOnesAreListed)
     EXPECT_EQ(listed[0], BuiltinScheme(false));
     EXPECT_EQ(listed[1], BuiltinScheme(true));
     f.viewer->OnCommand(menu_id::SchemeFirst + 1);
-    EXPECT_EQ(f.viewer->Shell().Theme, ThemeChoice::Dark);
+    EXPECT_EQ(f.viewer->Settings().Theme, ThemeChoice::Dark);
 }
 
 std::vector<LangPtr> LangsNamed(const std::vector<std::wstring>& names)

@@ -105,7 +105,7 @@ struct CopyingViewer {
         json->BeautifyStyle = BeautifyJson;
         test::Inside(viewer).ActiveLang = json;
         test::Inside(viewer).PlainDocument->SetText(text, *json, 4);
-        test::Inside(viewer).Shell.Formatted = formatted;
+        test::Inside(viewer).Settings.Formatted = formatted;
         if (formatted) {
             std::wstring out;
             EXPECT_TRUE(BeautifyText(*json, text, out, 4));
@@ -130,7 +130,7 @@ TEST(CopySelection, TabsOnlyWhileTheFormattedTextIsShown)
     const wchar_t* text = L"{\"a\":{\"b\":1}}";
     CopyingViewer formatted(text, true);
     const std::wstring& shown = test::Inside(formatted.viewer).FormattedDocument->Text;
-    test::Inside(formatted.viewer).Shell.CopyIndentTab = true;
+    test::Inside(formatted.viewer).Settings.CopyIndentTab = true;
     // The formatted text indents by 4 spaces a level: one tab, then two.
     std::wstring expected = ClipboardText(shown, true, 4);
     EXPECT_EQ(formatted.CopyRange(0, shown.size()), expected);
@@ -144,13 +144,13 @@ TEST(CopySelection, TabsOnlyWhileTheFormattedTextIsShown)
     EXPECT_EQ(formatted.CopyRange(0, shown.size()), ClipboardText(shown, true, 0));
     formatted.json->IndentStyle = IndentTabs;
     formatted.json->IndentSize = 2;
-    test::Inside(formatted.viewer).Shell.CopyIndentTab = false;
+    test::Inside(formatted.viewer).Settings.CopyIndentTab = false;
     EXPECT_EQ(formatted.CopyRange(0, shown.size()), ClipboardText(shown, true, 2));
 
     // The plain text is never converted, even with Formatted saved on.
     CopyingViewer plain(L"{\n    \"a\": 1\n}", false);
-    test::Inside(plain.viewer).Shell.Formatted = true;
-    test::Inside(plain.viewer).Shell.CopyIndentTab = true;
+    test::Inside(plain.viewer).Settings.Formatted = true;
+    test::Inside(plain.viewer).Settings.CopyIndentTab = true;
     EXPECT_EQ(plain.CopyRange(0, 15), L"{\r\n    \"a\": 1\r\n}");
 }
 

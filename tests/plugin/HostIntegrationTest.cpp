@@ -247,7 +247,7 @@ TEST(OpenInEditor, F4OpensTheViewersFileAtThePlainCaret)
     ASSERT_TRUE(BeautifyText(*json, plain, formatted, 2));
     test::Inside(viewer).FormattedDocument->SetText(formatted, *json, 2);
     test::Inside(viewer).FormattedBuilt = true;
-    test::Inside(viewer).Shell.Formatted = true;
+    test::Inside(viewer).Settings.Formatted = true;
     viewer.View.SetDocument(test::Inside(viewer).FormattedDocument.get(), false);
     test::Inside(viewer.View).Place(formatted.find(L"\"b\""));
     ASSERT_EQ(test::Inside(viewer).FormattedDocument->LineFromOffset(test::Inside(viewer.View).Caret), 3);  // line 4 formatted

@@ -88,13 +88,13 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
     const Case cases[] = {
         {"erase: painting covers everything", {}, WM_ERASEBKGND, zero, none,
          [](LRESULT r) { EXPECT_EQ(r, 1); }},
-        {"size: the layout runs", [&] { test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
+        {"size: the layout runs", [&] { test::Inside(v).Settings.Buttons = ButtonsPlace::StatusBar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
              EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, 0);
              EXPECT_GT(f.Item(kItemWrap)->Rect.top, v.StatusRect.top);
          }},
-        {"size back", [&] { test::Inside(v).Shell.Buttons = ButtonsPlace::Toolbar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
+        {"size back", [&] { test::Inside(v).Settings.Buttons = ButtonsPlace::Toolbar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
              EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, ScaleForDpi(40, v.Ui.Dpi));
@@ -279,16 +279,16 @@ TEST(MainWindow, AReleaseFiresOnlyOnThePressedItemOrOpensTheErrorsFromBesideTheB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const bool wrapBefore = v.Wrap;
-        const bool minimapBefore = v.Minimap;
+        const bool wrapBefore = v.Settings().Wrap;
+        const bool minimapBefore = v.Settings().Minimap;
         const std::vector<std::wstring> boxes = BoxesWhile([&] {
             Send(main, WM_LBUTTONDOWN, MK_LBUTTON, At(c.Down));
             for (const POINT& pt : c.Moves) Send(main, WM_MOUSEMOVE, MK_LBUTTON, At(pt));
             Send(main, WM_LBUTTONUP, 0, At(c.Up));
             f.Pump();
         });
-        EXPECT_EQ(v.Wrap != wrapBefore, c.Toggled);
-        EXPECT_EQ(v.Minimap, minimapBefore);
+        EXPECT_EQ(v.Settings().Wrap != wrapBefore, c.Toggled);
+        EXPECT_EQ(v.Settings().Minimap, minimapBefore);
         EXPECT_EQ(test::Inside(v).PressedItem, -1);  // the pressed look ends on every release
         EXPECT_NE(GetCapture(), main);
         EXPECT_EQ(boxes.size(), c.Box ? 1u : 0u);
@@ -306,7 +306,7 @@ TEST(MainWindow, ACaptureTakenAwayLeavesNoButtonPressed)
     Viewer& v = *f.viewer;
     const HWND main = v.MainWindow;
     const POINT wrap = Middle(f.Item(kItemWrap)->Rect);
-    const bool before = v.Wrap;
+    const bool before = v.Settings().Wrap;
     // Another window takes the mouse, as the system does at Alt+Tab.
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, At(wrap));
     ASSERT_EQ(GetCapture(), main);
@@ -315,13 +315,13 @@ TEST(MainWindow, ACaptureTakenAwayLeavesNoButtonPressed)
     ReleaseCapture();
     // The release that follows fires nothing.
     Send(main, WM_LBUTTONUP, 0, At(wrap));
-    EXPECT_EQ(v.Wrap, before);
+    EXPECT_EQ(v.Settings().Wrap, before);
     // A capture the window takes itself keeps the press.
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, At(wrap));
     Send(main, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(main));
     EXPECT_EQ(test::Inside(v).PressedItem, f.IndexOf(kItemWrap));
     Send(main, WM_LBUTTONUP, 0, At(wrap));
-    EXPECT_NE(v.Wrap, before);
+    EXPECT_NE(v.Settings().Wrap, before);
 }
 
 TEST(MainWindow, TheCursorIsAHandOverTheErrorsNotice)
@@ -425,8 +425,8 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const bool wrap = v.Wrap;
-        const std::int32_t zoom = v.Zoom;
+        const bool wrap = v.Settings().Wrap;
+        const std::int32_t zoom = v.Settings().Zoom;
         const LPARAM lParam = 0x20000001 | (LPARAM(MapVirtualKeyW(c.Key, MAPVK_VK_TO_VSC)) << 16);
         LRESULT swallowed = -1;
         {
@@ -435,8 +435,8 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
             if (c.Runs && c.Message == WM_SYSKEYDOWN) swallowed = Send(main, WM_SYSCHAR, c.Key | 0x20, lParam);
         }
         const std::vector<PostedMessage> posted = PostedKeys(f.Host().Window());
-        EXPECT_EQ(v.Wrap != wrap, c.Runs);
-        EXPECT_EQ(v.Zoom, zoom);  // F10 never runs a binding
+        EXPECT_EQ(v.Settings().Wrap != wrap, c.Runs);
+        EXPECT_EQ(v.Settings().Zoom, zoom);  // F10 never runs a binding
         if (c.Runs) {
             EXPECT_TRUE(posted.empty());
             if (c.Message == WM_SYSKEYDOWN) {
@@ -499,13 +499,13 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
         std::function<void()> Check;
         bool FocusInField;
     };
-    const bool wrap = v.Wrap, minimap = v.Minimap;
+    const bool wrap = v.Settings().Wrap, minimap = v.Settings().Minimap;
     const Case cases[] = {
-        {"3 word wrap", kItemWrap, [&] { EXPECT_NE(v.Wrap, wrap); }, false},
-        {"4 minimap", kItemMinimap, [&] { EXPECT_NE(v.Minimap, minimap); }, false},
+        {"3 word wrap", kItemWrap, [&] { EXPECT_NE(v.Settings().Wrap, wrap); }, false},
+        {"4 minimap", kItemMinimap, [&] { EXPECT_NE(v.Settings().Minimap, minimap); }, false},
         {"5 formatted", kItemFormat,
          [&] {
-             EXPECT_TRUE(v.Shell().Formatted);
+             EXPECT_TRUE(v.Settings().Formatted);
              EXPECT_TRUE(v.FormattedShown());
          },
          false},
@@ -532,12 +532,12 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
         {"9 back to the first", kItemPrevious, [&] { EXPECT_EQ(Inside(v.View).Anchor, first()); }, false},
         {"11 regular expressions", kItemRegex,
          [&] {
-             EXPECT_TRUE(v.Shell().SearchRegex);
+             EXPECT_TRUE(v.Settings().SearchRegex);
              EXPECT_FALSE(test::Inside(v).NotFound);
              EXPECT_EQ(savedRegex(), L"1");
          },
          true},
-        {"11 off again", kItemRegex, [&] { EXPECT_FALSE(v.Shell().SearchRegex); }, true},
+        {"11 off again", kItemRegex, [&] { EXPECT_FALSE(v.Settings().SearchRegex); }, true},
         {"7 the field hidden", kItemSearchToggle,
          [&] {
              EXPECT_FALSE(test::Inside(v).SearchShown);
@@ -557,7 +557,7 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
     // The plain view comes back when 5 is clicked again, and About opens from 6.
     FocusText(f);
     click(kItemFormat);
-    EXPECT_FALSE(v.Shell().Formatted);
+    EXPECT_FALSE(v.Settings().Formatted);
     bool about = false;
     const AnswerStep close = [&] {
         HWND box = test::ThreadWindow(L"OrlixAbout");

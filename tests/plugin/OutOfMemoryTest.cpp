@@ -62,12 +62,12 @@ Shown Snapshot(Viewer& v)
                  Inside(v).ChosenCodePage,
                  v.View.TopLine(),
                  v.View.RowCount(),
-                 v.TabWidth,
-                 v.Zoom,
+                 v.Settings().TabWidth,
+                 v.Settings().Zoom,
                  v.Ui.EffectiveFontSize,
                  v.Ui.CellWidth,
-                 v.Shell().Formatted,
-                 v.Wrap,
+                 v.Settings().Formatted,
+                 v.Settings().Wrap,
                  ReadIntSetting(SettingId::TabWidth),
                  ReadIntSetting(SettingId::Zoom),
                  ReadIntSetting(SettingId::Formatted),
@@ -164,7 +164,7 @@ const std::vector<Operation>& Operations()
 {
     static const std::vector<Operation> operations = {
         {"tab width", [](Viewer& v) { v.Run(CommandId::TabWidth2); },
-         [](Viewer& v, const Shown&) { return v.TabWidth == 2 && ReadIntSetting(SettingId::TabWidth) == 2; }},
+         [](Viewer& v, const Shown&) { return v.Settings().TabWidth == 2 && ReadIntSetting(SettingId::TabWidth) == 2; }},
         {"language", [](Viewer& v) { v.SetLang(JsonLang()); },
          [](Viewer& v, const Shown& before) { return v.ActiveLang != before.Lang; }},
         {"code page", [](Viewer& v) { v.ReloadWithCodePage(1252); },
@@ -172,19 +172,19 @@ const std::vector<Operation>& Operations()
              return Inside(v).ChosenCodePage == 1252 && Inside(v).EncodingName != L"UTF-8" &&
                     Inside(v).PlainDocument->Text.find(L"\u00c3\u00a9") != std::wstring::npos;
          }},
-        {"formatted view", [](Viewer& v) { v.SetFormatted(!v.Shell().Formatted); },
+        {"formatted view", [](Viewer& v) { v.SetFormatted(!v.Settings().Formatted); },
          [](Viewer& v, const Shown& before) {
-             return v.Shell().Formatted != before.Formatted && v.FormattedShown() == v.Shell().Formatted &&
-                    ReadIntSetting(SettingId::Formatted) == int(v.Shell().Formatted);
+             return v.Settings().Formatted != before.Formatted && v.FormattedShown() == v.Settings().Formatted &&
+                    ReadIntSetting(SettingId::Formatted) == int(v.Settings().Formatted);
          }},
-        {"zoom", [](Viewer& v) { v.SetZoom(v.Zoom + kZoomStepPercent); },
+        {"zoom", [](Viewer& v) { v.SetZoom(v.Settings().Zoom + kZoomStepPercent); },
          [](Viewer& v, const Shown& before) {
-             return v.Zoom == before.Zoom + kZoomStepPercent && ReadIntSetting(SettingId::Zoom) == v.Zoom &&
+             return v.Settings().Zoom == before.Zoom + kZoomStepPercent && ReadIntSetting(SettingId::Zoom) == v.Settings().Zoom &&
                     v.Ui.EffectiveFontSize != before.DrawnSize;
          }},
-        {"wrap", [](Viewer& v) { v.SetWrap(!v.Wrap); },
+        {"wrap", [](Viewer& v) { v.SetWrap(!v.Settings().Wrap); },
          [](Viewer& v, const Shown& before) {
-             return v.Wrap != before.Wrap && ReadIntSetting(SettingId::Wrap) == int(v.Wrap);
+             return v.Settings().Wrap != before.Wrap && ReadIntSetting(SettingId::Wrap) == int(v.Settings().Wrap);
          },
          false},
     };
@@ -257,7 +257,7 @@ TEST(OutOfMemory, TheNextFileIsShownOrTheFormerOneStays)
         EXPECT_EQ(v.FormattedOrPlain().Text, next);
         EXPECT_EQ(Inside(v.View).Doc, Inside(v).PlainDocument.get());
         EXPECT_FALSE(Inside(v).FormattedBuilt);
-        EXPECT_TRUE(v.Shell().Formatted);
+        EXPECT_TRUE(v.Settings().Formatted);
         EXPECT_TRUE(NoticeShown(v)) << step;
     }
     EXPECT_GT(step, 2);

@@ -369,7 +369,7 @@ private:
 
     std::string Act()
     {
-        const bool vim = viewer_->VimMode;
+        const bool vim = viewer_->Settings().VimMode;
         const int pick = random_.Between(0, 99);
         if (vim && pick < 30) return VimAction();
         if (pick < 42) return KeyAction();
@@ -499,7 +499,7 @@ private:
     std::string MinimapAction()
     {
         const RECT c = Client();
-        if (!viewer_->Minimap || View().TextRight() >= c.right) return WheelAction();
+        if (!viewer_->Settings().Minimap || View().TextRight() >= c.right) return WheelAction();
         const POINT p{random_.Between(View().TextRight(), c.right - 1), random_.Between(0, std::max<LONG>(c.bottom - 1, 0))};
         Press(p, 0, false);
         std::ostringstream s;
@@ -530,7 +530,7 @@ private:
 
     std::string ZoomAction()
     {
-        const std::int32_t zoom = viewer_->Zoom;
+        const std::int32_t zoom = viewer_->Settings().Zoom;
         if (zoom > 160 || zoom < 70) {
             KeyDown('0', true);
             return "Ctrl+0";

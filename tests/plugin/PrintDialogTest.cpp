@@ -99,7 +99,7 @@ TEST_F(PrintDialogTest, OkPrintsPostScriptAndCancelPrintsNothing)
     // 150 rows at 9 pt on A4 with half-inch margins: three pages.
     const int pages = Count(all, "%%Page: ");
     EXPECT_EQ(pages, 3);
-    const Color comment = FindScheme(viewer->Shell().LightScheme, false)->StyleColors[Comment];
+    const Color comment = FindScheme(viewer->Settings().LightScheme, false)->StyleColors[Comment];
     char colour[64];
     std::snprintf(colour, sizeof(colour), "%.2f %.2f %.2f setrgbcolor", GetRValue(comment) / 255.0,
                   GetGValue(comment) / 255.0, GetBValue(comment) / 255.0);

@@ -262,10 +262,10 @@ TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItSt
     const int result = PrintWithTicks([&](int tick) {
         if (tick != 1) return;
         viewer->SetZoom(200);
-        EXPECT_EQ(viewer->Zoom, 200);
+        EXPECT_EQ(viewer->Settings().Zoom, 200);
         viewer->SetLang(FormattingLang());
         EXPECT_EQ(viewer->ActiveLang->Name, L"Formatting");
-        viewer->SetFormatted(!viewer->Shell().Formatted);
+        viewer->SetFormatted(!viewer->Settings().Formatted);
         EXPECT_TRUE(viewer->FormattedShown());
         viewer->ApplyAppearance(!hostDark);
         EXPECT_EQ(test::Inside(*viewer).HostDark, !hostDark);
@@ -286,7 +286,7 @@ TEST_F(PrintJobTest, TheViewerChangesAtOnceWhileTheJobPrintsWhatWasShownWhenItSt
     ExpectSamePages(record->Texts, expected);
     EXPECT_TRUE(printed.expired());  // freed with the job
     EXPECT_EQ(test::Inside(*viewer).FilePath, L"C:\\work\\other.txt");
-    EXPECT_EQ(viewer->Zoom, 200);
+    EXPECT_EQ(viewer->Settings().Zoom, 200);
 }
 
 // The job measures cells as they were measured when it began: a font bound to the glyph-width
@@ -335,8 +335,8 @@ TEST_F(PrintJobTest, MenuCommandsThatChangeFontsTextsOrColoursActAtOnceWhileTheJ
     ASSERT_EQ(undisturbed, 0);
     const auto expected = record->Texts;
     const std::wstring text = test::Inside(*viewer).PlainDocument->Text;
-    const std::int32_t zoomDefault = viewer->Shell().ZoomDefault;
-    const bool formatted = viewer->Shell().Formatted;
+    const std::int32_t zoomDefault = viewer->Settings().ZoomDefault;
+    const bool formatted = viewer->Settings().Formatted;
     int dialogs = 0;
     struct Case {
         UINT Id;
@@ -345,21 +345,21 @@ TEST_F(PrintJobTest, MenuCommandsThatChangeFontsTextsOrColoursActAtOnceWhileTheJ
     Viewer& v = *viewer;
     // Every id that rebuilds a Document or the fonts, or reloads the text.
     const std::vector<Case> cases = {
-        {menu_id::TabWidth2, [&] { return v.TabWidth == 2; }},
-        {menu_id::TabWidth8, [&] { return v.TabWidth == 8; }},
+        {menu_id::TabWidth2, [&] { return v.Settings().TabWidth == 2; }},
+        {menu_id::TabWidth8, [&] { return v.Settings().TabWidth == 8; }},
         {menu_id::SpacingFirst + 3, [&] { return v.Ui.LineSpacing == kLineSpacings[3]; }},
         {menu_id::SpacingLast, [&] { return v.Ui.LineSpacing == kLineSpacings[std::size(kLineSpacings) - 1]; }},
-        {menu_id::ThemeDark, [&] { return v.Shell().Theme == ThemeChoice::Dark && v.Ui.Dark; }},
-        {menu_id::ThemeLight, [&] { return v.Shell().Theme == ThemeChoice::Light && !v.Ui.Dark; }},
-        {menu_id::ThemeAuto, [&] { return v.Shell().Theme == ThemeChoice::Automatic; }},
-        {menu_id::ThemeLikeHost, [&] { return v.Shell().Theme == ThemeChoice::LikeHost; }},
-        {menu_id::SchemeFirst, [&] { return v.Shell().LightScheme == L"Job Light" && v.ActiveScheme->Name == L"Job Light"; }},
-        {menu_id::SchemeFirst + 1, [&] { return v.Shell().DarkScheme == L"Job Dark" && v.ActiveScheme->Name == L"Job Dark"; }},
-        {menu_id::ZoomIn, [&] { return v.Zoom == zoomDefault + kZoomStepPercent; }},
-        {menu_id::ZoomReset, [&] { return v.Zoom == zoomDefault; }},
-        {menu_id::ZoomOut, [&] { return v.Zoom == zoomDefault - kZoomStepPercent; }},
+        {menu_id::ThemeDark, [&] { return v.Settings().Theme == ThemeChoice::Dark && v.Ui.Dark; }},
+        {menu_id::ThemeLight, [&] { return v.Settings().Theme == ThemeChoice::Light && !v.Ui.Dark; }},
+        {menu_id::ThemeAuto, [&] { return v.Settings().Theme == ThemeChoice::Automatic; }},
+        {menu_id::ThemeLikeHost, [&] { return v.Settings().Theme == ThemeChoice::LikeHost; }},
+        {menu_id::SchemeFirst, [&] { return v.Settings().LightScheme == L"Job Light" && v.ActiveScheme->Name == L"Job Light"; }},
+        {menu_id::SchemeFirst + 1, [&] { return v.Settings().DarkScheme == L"Job Dark" && v.ActiveScheme->Name == L"Job Dark"; }},
+        {menu_id::ZoomIn, [&] { return v.Settings().Zoom == zoomDefault + kZoomStepPercent; }},
+        {menu_id::ZoomReset, [&] { return v.Settings().Zoom == zoomDefault; }},
+        {menu_id::ZoomOut, [&] { return v.Settings().Zoom == zoomDefault - kZoomStepPercent; }},
         {menu_id::LangFirst, [&] { return v.ActiveLang->Name == L"Formatting"; }},
-        {menu_id::Formatted, [&] { return v.Shell().Formatted != formatted && v.FormattedShown() == !formatted; }},
+        {menu_id::Formatted, [&] { return v.Settings().Formatted != formatted && v.FormattedShown() == !formatted; }},
         {menu_id::EncodingUtf16Le, [&] { return test::Inside(v).ChosenCodePage == 1200 && test::Inside(v).PlainDocument->Text != text; }},
         {menu_id::EncodingDetect, [&] { return test::Inside(v).ChosenCodePage == 0 && test::Inside(v).PlainDocument->Text == text; }},
         {menu_id::PlainText, [&] { return v.ActiveLang == PlainTextLang(); }},

@@ -77,7 +77,7 @@ protected:
         test::Inside(viewer).Ui.FontName = test::kMonoFont;
         viewer.Ui.Create(nullptr, false);
         test::Inside(viewer).FilePath = L"C:\\work\\src/demo.c";
-        test::Inside(viewer).Shell.PrintLineNumbers = false;
+        test::Inside(viewer).Settings.PrintLineNumbers = false;
     }
 
     void Show(const std::wstring& text, std::shared_ptr<const Lang> lang = nullptr)
@@ -152,7 +152,7 @@ TEST_F(PrintPagesTest, LineNumbersEndOneCellBeforeTheText)
     for (int i = 1; i <= 1000; ++i) text += L"x" + std::to_wstring(i) + L"\n";
     text.pop_back();
     Show(text);
-    test::Inside(viewer).Shell.PrintLineNumbers = true;
+    test::Inside(viewer).Settings.PrintLineNumbers = true;
     const RECT margins{500, 500, 500, 500};
     const Printed p = Print(0, &margins);
     ASSERT_EQ(p.Result, 0);
@@ -164,7 +164,7 @@ TEST_F(PrintPagesTest, LineNumbersEndOneCellBeforeTheText)
     EXPECT_EQ(numbers.front().Box.left, 200);
     EXPECT_EQ(numbers.front().Box.right, 200 + 4 * c);  // a gutter of 5 cells
     EXPECT_EQ(p.Runs().front().X, 200 + 5 * c);
-    EXPECT_EQ(numbers.front().Color, FindScheme(viewer.Shell().LightScheme, false)->LineNumber);
+    EXPECT_EQ(numbers.front().Color, FindScheme(viewer.Settings().LightScheme, false)->LineNumber);
     EXPECT_EQ(numbers.front().Font.lfWeight, FW_NORMAL);
     for (const auto& n : numbers) ASSERT_EQ(n.Y, p.Runs()[&n - numbers.data()].Y);
 }
@@ -172,10 +172,10 @@ TEST_F(PrintPagesTest, LineNumbersEndOneCellBeforeTheText)
 TEST_F(PrintPagesTest, ColoursComeFromTheLightSchemeAlsoInADarkViewer)
 {
     Show(L"int x // note", CommentLang());
-    const SchemePtr light = FindScheme(viewer.Shell().LightScheme, false);
+    const SchemePtr light = FindScheme(viewer.Settings().LightScheme, false);
     for (const bool dark : {false, true}) {
         test::Inside(viewer).Ui.Dark = dark;
-        test::Inside(viewer).ActiveScheme = FindScheme(dark ? viewer.Shell().DarkScheme : viewer.Shell().LightScheme, dark);
+        test::Inside(viewer).ActiveScheme = FindScheme(dark ? viewer.Settings().DarkScheme : viewer.Settings().LightScheme, dark);
         const Printed p = Print();
         ASSERT_EQ(p.Result, 0);
         const auto runs = p.Runs();
@@ -265,7 +265,7 @@ TEST_F(PrintPagesTest, WrappingMakesRowsOfTheColumns)
     const int c = Print(0, &none, Paper(600, 0)).Cell();
     const PrinterMetrics hundred{600, 600, 100 * c, 6000, 0, 0};
     Show(std::wstring(250, L'w') + L"\n\nz");
-    test::Inside(viewer).Shell.PrintLineNumbers = true;  // 2 cells: 98 columns
+    test::Inside(viewer).Settings.PrintLineNumbers = true;  // 2 cells: 98 columns
     Printed p = Print(kPrintWrap, &none, hundred);
     ASSERT_EQ(p.Result, 0);
     EXPECT_EQ(p.Rows(), (std::vector<std::wstring>{std::wstring(98, L'w'), std::wstring(98, L'w'),
@@ -274,7 +274,7 @@ TEST_F(PrintPagesTest, WrappingMakesRowsOfTheColumns)
     EXPECT_EQ(p.Numbers()[1].Text, L"2");
     EXPECT_EQ(p.Numbers()[2].Y - p.Numbers()[1].Y, p.Numbers()[1].Y - p.Runs()[2].Y);
 
-    test::Inside(viewer).Shell.PrintLineNumbers = false;
+    test::Inside(viewer).Settings.PrintLineNumbers = false;
     p = Print(kPrintWrap, &none, hundred);
     EXPECT_EQ(p.Rows().size(), 4u);  // 3 rows of 250 cells on 100 columns, then "z"
     EXPECT_EQ(p.Rows()[2].size(), 50u);
@@ -327,7 +327,7 @@ TEST_F(PrintPagesTest, ASelectionPrintsFromTheLeftEdgeWithItsLineNumbers)
     std::wstring text;
     for (int i = 1; i <= 14; ++i) text += L"line " + std::to_wstring(i) + L" text\n";
     Show(text);
-    test::Inside(viewer).Shell.PrintLineNumbers = true;
+    test::Inside(viewer).Settings.PrintLineNumbers = true;
     const Document& doc = *test::Inside(viewer).PlainDocument;
     const std::uint64_t start = doc.LineStarts[9] + 5;
     const std::uint64_t end = doc.LineStarts[11];
@@ -393,7 +393,7 @@ TEST_F(PrintPagesTest, EmptyJobsAndTheDocumentName)
     EXPECT_EQ(p.Record->DocumentName, L"demo.c");
     // One empty line: one page with one numbered row.
     Show(L"");
-    test::Inside(viewer).Shell.PrintLineNumbers = true;
+    test::Inside(viewer).Settings.PrintLineNumbers = true;
     p = Print();
     EXPECT_EQ(p.Result, 0);
     EXPECT_EQ(p.Record->Pages, 1);
@@ -443,7 +443,7 @@ TEST_F(PrintPagesTest, PagesAreDrawnIntoThePage)
     ASSERT_EQ(pages->size(), 1u);
     // Some pixel of the comment, past "int x ", has the comment's colour.
     const auto comment = record->Texts.back();
-    const Color want = FindScheme(viewer.Shell().LightScheme, false)->StyleColors[Comment];
+    const Color want = FindScheme(viewer.Settings().LightScheme, false)->StyleColors[Comment];
     const std::uint32_t rgb = (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want);
     const int width = Paper(150, 0).Width;
     int hits = 0;

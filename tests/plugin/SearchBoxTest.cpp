@@ -101,7 +101,7 @@ TEST_F(SearchField, AMissOrABadExpressionTurnsTheFrameRedUntilTheTextChanges)
     f.Pump();
     EXPECT_FALSE(test::Inside(v()).NotFound);
 
-    test::Inside(v()).Shell.SearchRegex = true;
+    test::Inside(v()).Settings.SearchRegex = true;
     SetText(L"(");
     Key(VK_RETURN);
     EXPECT_TRUE(test::Inside(v()).NotFound);
@@ -149,7 +149,7 @@ TEST_F(SearchField, ALayoutThatHidesTheFocusedFieldGivesTheFocusToTheText)
 {
     SetFocus(box());
     ASSERT_EQ(GetFocus(), box());
-    test::Inside(v()).Shell.Search = SearchFieldMode::None;
+    test::Inside(v()).Settings.Search = SearchFieldMode::None;
     v().Layout();
     EXPECT_FALSE(IsWindowVisible(box()));
     EXPECT_EQ(GetFocus(), v().TextWindow());
@@ -159,15 +159,15 @@ TEST_F(SearchField, TheFieldAndTheRegexToggleKeepTheFocusOtherItemsGiveItToTheTe
 {
     v().OnToolbarItem(kItemSearchField);
     EXPECT_EQ(GetFocus(), box());
-    const bool regex = v().Shell().SearchRegex;
+    const bool regex = v().Settings().SearchRegex;
     test::Inside(v()).NotFound = true;
     v().OnToolbarItem(kItemRegex);
-    EXPECT_EQ(v().Shell().SearchRegex, !regex);
+    EXPECT_EQ(v().Settings().SearchRegex, !regex);
     EXPECT_FALSE(test::Inside(v()).NotFound);
     EXPECT_EQ(GetFocus(), box());
-    const bool wrap = v().Wrap;
+    const bool wrap = v().Settings().Wrap;
     v().OnToolbarItem(kItemWrap);
-    EXPECT_EQ(v().Wrap, !wrap);
+    EXPECT_EQ(v().Settings().Wrap, !wrap);
     EXPECT_EQ(GetFocus(), v().TextWindow());
     SetText(L"gamma");
     v().OnToolbarItem(kItemNext);

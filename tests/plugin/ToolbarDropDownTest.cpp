@@ -128,7 +128,7 @@ TEST(ToolbarDropDown, OpensUnderItsToolbarButtonOrAboveItsStatusBarButtonAndList
             SetWindowDpiForTesting(0);
             ASSERT_EQ(v.Ui.Dpi, dpi);
             const int gap = dpi == 96 ? 2 : 3;
-            test::Inside(v).Shell.Buttons = static_cast<ButtonsPlace>(buttons);
+            test::Inside(v).Settings.Buttons = static_cast<ButtonsPlace>(buttons);
             v.Layout();
             for (const std::int32_t id : {kItemLang, kItemEncoding}) {
                 SCOPED_TRACE(testing::Message() << "dpi " << dpi << " buttons " << buttons << " item " << id);

@@ -66,7 +66,7 @@ TEST(Toolbar, ItemsInOrderWithTheirGlyphsAndLabels)
     EXPECT_EQ(f.Item(kItemPrevious)->Label, UiText(L"Vorheriger Treffer", L"Previous match"));
     EXPECT_EQ(f.Item(kItemMinimap)->Label, L"Minimap");
 
-    test::Inside(v).Shell.Search = SearchFieldMode::OnDemand;
+    test::Inside(v).Settings.Search = SearchFieldMode::OnDemand;
     test::Inside(v).SearchShown = false;
     v.Layout();
     EXPECT_EQ(Ids(v), (std::vector<std::int32_t>{6, 1, 2, 3, 5, 7, 4}));
@@ -119,7 +119,7 @@ TEST(Toolbar, OneTooltipPerLabelledItemButTheDropDowns)
     check();
     f.Resize(1000, 700);
     check();
-    test::Inside(v).Shell.Buttons = ButtonsPlace::None;
+    test::Inside(v).Settings.Buttons = ButtonsPlace::None;
     v.Layout();
     EXPECT_TRUE(Tools(test::Inside(v).Tooltip.Get()).empty());
 }
@@ -200,12 +200,12 @@ TEST(StatusText, LeftTextPerButtonsModeWithVimAndFormatted)
     const std::wstring sep = kStatusSeparator;
     test::Inside(v).LineEnd = LineEndKind::Lf;
     test::Inside(v).Settings.Zoom = 110;
-    test::Inside(v).Shell.Buttons = ButtonsPlace::Toolbar;
+    test::Inside(v).Settings.Buttons = ButtonsPlace::Toolbar;
     EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %");
     v.SetFormatted(true);
     EXPECT_EQ(v.LeftStatusText(), L"JSON" + sep + L"UTF-8" + sep + L"LF" + sep + L"110 %" +
                                       UiText(L"  \u00b7  formatiert", L"  \u00b7  formatted"));
-    test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar;
+    test::Inside(v).Settings.Buttons = ButtonsPlace::StatusBar;
     EXPECT_EQ(v.LeftStatusText(), L"LF" + sep + L"110 %");
     test::Inside(v).Settings.VimMode = true;
     test::Inside(v).Settings.Cursor = true;

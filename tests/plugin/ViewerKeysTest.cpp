@@ -99,8 +99,8 @@ TEST_F(ViewerKeys, CommandsRunThroughTheBindingsWithExactModifiers)
     SetProgramStarter({});
     ASSERT_EQ(started.size(), 1u);
     EXPECT_NE(started[0].find(L"file.txt"), std::wstring::npos);
-    EXPECT_TRUE(viewer().Wrap);
-    EXPECT_EQ(viewer().Zoom, viewer().Shell().ZoomDefault);
+    EXPECT_TRUE(viewer().Settings().Wrap);
+    EXPECT_EQ(viewer().Settings().Zoom, viewer().Settings().ZoomDefault);
 }
 
 TEST_F(ViewerKeys, CopyKeyInTheTextWindowCopiesTheSelection)
@@ -154,13 +154,13 @@ TEST_F(ViewerKeys, AltKeysRunTheirBindingsAndTheRestGoToTheHost)
 
     // A binding with Alt runs, and its character is swallowed.
     test::Inside(viewer()).KeyBindings.push_back({kModAlt, 'K', CommandId::ToggleWrap});
-    const bool wrapBefore = viewer().Wrap;
+    const bool wrapBefore = viewer().Settings().Wrap;
     {
         HeldKeys keys(false, false, true);
         Send(text(), WM_SYSKEYDOWN, 'K', 0x20000000);
         EXPECT_EQ(Send(text(), WM_SYSCHAR, 'k', 0x20000000), 0);
     }
-    EXPECT_NE(viewer().Wrap, wrapBefore);
+    EXPECT_NE(viewer().Settings().Wrap, wrapBefore);
     EXPECT_FALSE(viewer().SwallowSysChar);
     EXPECT_TRUE(Posted().empty());
 }
@@ -174,8 +174,8 @@ void CALLBACK OnJobTick(HWND, UINT, UINT_PTR, DWORD)
 TEST_F(ViewerKeys, KeysThatChangeWhatIsShownActWhileAJobPrints)
 {
     fixture.Show(L"{\"a\": [1, 2]}\n", JsonLang());
-    const std::int32_t zoom = viewer().Zoom;
-    const bool formatted = viewer().Shell().Formatted;
+    const std::int32_t zoom = viewer().Settings().Zoom;
+    const bool formatted = viewer().Settings().Formatted;
     auto record = std::make_shared<PrintRecord>();
     auto target = std::make_unique<RecordingPrintTarget>(record, PrinterMetrics{300, 300, 2400, 3000, 0, 0});
     const HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -194,12 +194,12 @@ TEST_F(ViewerKeys, KeysThatChangeWhatIsShownActWhileAJobPrints)
                 HeldKeys keys(true);
                 Send(text(), WM_KEYDOWN, VK_OEM_PLUS);  // Ctrl+=
             }
-            zoomDuring = viewer().Zoom;
+            zoomDuring = viewer().Settings().Zoom;
             {
                 HeldKeys keys(true, true);
                 Send(text(), WM_KEYDOWN, 'B');  // Ctrl+Shift+B
             }
-            formattedDuring = viewer().Shell().Formatted;
+            formattedDuring = viewer().Settings().Formatted;
             posted = Posted();
         }
         SetEvent(gate);
@@ -246,9 +246,9 @@ TEST_F(ViewerKeys, WheelAccumulatesFineDeltasAndCtrlZooms)
     EXPECT_EQ(Inside(viewer().View).TopRow, 3);
     EXPECT_EQ(Inside(viewer().View).WheelRest, -80);
     Inside(viewer().View).WheelRest = 0;
-    const std::int32_t zoom = viewer().Zoom;
+    const std::int32_t zoom = viewer().Settings().Zoom;
     Send(text(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 240));
-    EXPECT_EQ(viewer().Zoom, zoom + 20);
+    EXPECT_EQ(viewer().Settings().Zoom, zoom + 20);
     EXPECT_EQ(Inside(viewer().View).TopRow, 3);
 }
 
@@ -274,12 +274,12 @@ TEST_F(ViewerKeys, ToolbarButtonFiresOnlyWhenReleasedOnItself)
     const LPARAM on = MAKELPARAM((wrap->Rect.left + wrap->Rect.right) / 2, (wrap->Rect.top + wrap->Rect.bottom) / 2);
     const LPARAM off = MAKELPARAM(wrap->Rect.left + 1, 300);
     const HWND main = viewer().MainWindow;
-    const bool before = viewer().Wrap;
+    const bool before = viewer().Settings().Wrap;
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
     EXPECT_EQ(test::Inside(viewer()).PressedItem, fixture.IndexOf(kItemWrap));
     Send(main, WM_LBUTTONUP, 0, off);
-    EXPECT_EQ(viewer().Wrap, before);
+    EXPECT_EQ(viewer().Settings().Wrap, before);
     EXPECT_EQ(test::Inside(viewer()).PressedItem, -1);
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
@@ -288,7 +288,7 @@ TEST_F(ViewerKeys, ToolbarButtonFiresOnlyWhenReleasedOnItself)
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
     Send(main, WM_LBUTTONUP, 0, on);
-    EXPECT_NE(viewer().Wrap, before);
+    EXPECT_NE(viewer().Settings().Wrap, before);
 }
 
 // A viewer that counts its destruction and keeps its memory past the delete, with a copy of the

@@ -56,7 +56,7 @@ TEST(ViewerOperations, IsDarkOverThemeHostFlagAndWindowsSetting)
     for (const Case& c : cases) {
         AppsLightTheme apps(c.apps);
         Viewer v;
-        test::Inside(v).Shell.Theme = static_cast<ThemeChoice>(c.theme);
+        test::Inside(v).Settings.Theme = static_cast<ThemeChoice>(c.theme);
         test::Inside(v).HostDark = c.host;
         EXPECT_EQ(v.IsDark(), c.dark) << "theme " << c.theme << " host " << c.host << " apps "
                                       << (c.apps ? int(*c.apps) : -1);
@@ -94,7 +94,7 @@ TEST(ViewerOperations, SetFileTakesAnEditedSchemeOfTheSameName)
     DefinitionRegistry& registry = GetRegistry();
     const std::vector<SchemePtr> saved = registry.Schemes;
     auto edited = std::make_shared<Scheme>(*BuiltinScheme(false));
-    edited->Name = f.viewer->Shell().LightScheme;
+    edited->Name = f.viewer->Settings().LightScheme;
     edited->Dark = false;
     edited->Background = RGB(1, 2, 3);
     registry.Schemes = {edited};
@@ -179,14 +179,14 @@ TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
     f.Show(L"plain text");
     Viewer& v = *f.viewer;
     v.SetFormatted(true);
-    EXPECT_FALSE(v.Shell().Formatted);
+    EXPECT_FALSE(v.Settings().Formatted);
     EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
 
     f.Show(L"{\"a\":[1,2]}", test::JsonLang());
     f.Host().Posted.clear();
     v.SetFormatted(true);
     f.Pump();
-    EXPECT_TRUE(v.Shell().Formatted);
+    EXPECT_TRUE(v.Settings().Formatted);
     EXPECT_TRUE(test::Inside(v).FormattedBuilt);
     EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).FormattedDocument.get());
     EXPECT_FALSE(f.Host().Percentages().empty());
@@ -197,10 +197,10 @@ TEST(ViewerOperations, SetFormattedNeedsAFormatterAndStaysOnForTheNextFile)
     EXPECT_TRUE(test::Inside(v).FormattedBuilt);
     EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).FormattedDocument.get());
     f.Show(L"plain again");
-    EXPECT_TRUE(v.Shell().Formatted);
+    EXPECT_TRUE(v.Settings().Formatted);
     EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
     v.SetFormatted(false);  // no formatter: the setting stays
-    EXPECT_TRUE(v.Shell().Formatted);
+    EXPECT_TRUE(v.Settings().Formatted);
 }
 
 TEST(ViewerOperations, AFormatterThatDeclinesLeavesThePlainTextShownAndUnmarked)
@@ -258,7 +258,7 @@ TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
     test::Inside(v.View).Select(2, 9);
     const LineState* states = test::Inside(v).PlainDocument->LineStates.data();
     v.SetZoom(500);
-    EXPECT_EQ(v.Zoom, 400);
+    EXPECT_EQ(v.Settings().Zoom, 400);
     EXPECT_EQ(ReadIntSetting(SettingId::Zoom), 400);
     EXPECT_EQ(v.Ui.EffectiveFontSize, 400);
     EXPECT_TRUE(v.Ui.FontChanged);
@@ -267,7 +267,7 @@ TEST(ViewerOperations, ZoomClampsAndKeepsSelectionFoldsTopLineAndLineStates)
     EXPECT_EQ(test::Inside(v.View).Caret, 9u);
     EXPECT_EQ(v.View.TopLine(), top);
     v.SetZoom(10);
-    EXPECT_EQ(v.Zoom, 30);
+    EXPECT_EQ(v.Settings().Zoom, 30);
     EXPECT_EQ(v.Ui.EffectiveFontSize, 60);
 }
 

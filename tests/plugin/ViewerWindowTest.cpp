@@ -241,8 +241,8 @@ TEST(ViewerWindow, LayoutFollowsTheFormulasAtEverySizeDpiAndSetting)
                 for (int search = 0; search <= 2; ++search) {
                     for (const bool shown : {false, true}) {
                         if (shown && search != 2) continue;
-                        test::Inside(v).Shell.Buttons = static_cast<ButtonsPlace>(buttons);
-                        test::Inside(v).Shell.Search = static_cast<SearchFieldMode>(search);
+                        test::Inside(v).Settings.Buttons = static_cast<ButtonsPlace>(buttons);
+                        test::Inside(v).Settings.Search = static_cast<SearchFieldMode>(search);
                         test::Inside(v).SearchShown = shown;
                         v.Layout();
                         CheckLayout(f, {size[0], size[1], dpi, buttons, search, shown});
@@ -260,11 +260,11 @@ TEST(ViewerWindow, LayoutAt800By600PlacesAboutAndMinimapWhereTheBarsPutThem)
     ASSERT_TRUE(f.created);
     Viewer& v = *f.viewer;
     ASSERT_EQ(v.Ui.Dpi, 96);
-    test::Inside(v).Shell.Buttons = ButtonsPlace::Toolbar;
+    test::Inside(v).Settings.Buttons = ButtonsPlace::Toolbar;
     v.Layout();
     EXPECT_EQ(f.Item(kItemAbout)->Rect, (RECT{6, 572, 32, 598}));
     EXPECT_EQ(f.Item(kItemMinimap)->Rect, (RECT{756, 5, 792, 35}));
-    test::Inside(v).Shell.Buttons = ButtonsPlace::StatusBar;
+    test::Inside(v).Settings.Buttons = ButtonsPlace::StatusBar;
     v.Layout();
     EXPECT_EQ(f.Item(kItemMinimap)->Rect, (RECT{764, 573, 794, 597}));
 }

@@ -93,10 +93,13 @@ private:
     HWND window_ = nullptr;
 };
 
-// Stands in for the viewer's main window: it holds what the view reads of its viewer. Of the
-// shell's operations it searches the view as the viewer does and records the others.
-struct StandInViewer : ViewerBase {
+// Stands in for the viewer's main window: it holds what the view reads of its viewer, its
+// settings among them. Of the shell's operations it searches the view as the viewer does and
+// records the others.
+struct StandInViewer : ViewerBase, ViewSettings {
     StandInViewer() : ViewerBase(Lifetime::Borrowed) {}
+
+    const ViewSettings& Settings() const override { return *this; }
 
     TextView* View = nullptr;
     std::wstring SearchText;

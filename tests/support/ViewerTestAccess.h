@@ -9,7 +9,7 @@ namespace orlix::test {
 
 struct ViewerTestAccess {
     explicit ViewerTestAccess(Viewer& v)
-        : Settings(v), Shell(v), ListerWindow(v.ListerWindow), Ui(v.Ui), ActiveLang(v.ActiveLang), ActiveScheme(v.ActiveScheme),
+        : Settings(v), ListerWindow(v.ListerWindow), Ui(v.Ui), ActiveLang(v.ActiveLang), ActiveScheme(v.ActiveScheme),
           HostDark(v.HostDark), SearchShown(v.SearchShown), RegexError(v.RegexError), FilePath(v.FilePath),
           EncodingName(v.EncodingName), LineEnd(v.LineEnd), ChosenCodePage(v.ChosenCodePage),
           PlainDocument(v.PlainDocument), FormattedDocument(v.FormattedDocument), FormattedBuilt(v.FormattedBuilt),
@@ -21,8 +21,7 @@ struct ViewerTestAccess {
     {
     }
 
-    ViewSettings& Settings;
-    ShellSettings& Shell;
+    ViewerSettings& Settings;
     HWND& ListerWindow;
     UiResources& Ui;
     LangPtr& ActiveLang;
