@@ -155,8 +155,7 @@ void AppendLookMenus(const Viewer& v, HMENU menu)
 {
     const ViewerSettings& s = v.Settings();
     static constexpr ItemText kThemes[] = {{L"Automatisch (wie Windows)", L"Automatic (like Windows)"},
-                                           {L"Hell", L"Light"},
-                                           {L"Dunkel", L"Dark"},
+                                           {L"Hell", L"Light"}, {L"Dunkel", L"Dark"},
                                            {L"Wie Total Commander", L"Like Total Commander"}};
     AppendChoicePopup(menu, UiText(L"Design", L"Theme"), kThemes, menu_id::ThemeAuto,
                       std::clamp(static_cast<std::int32_t>(s.Theme), 0, 3));

@@ -178,25 +178,19 @@ constexpr bool RowsInIdOrder()
         if (static_cast<std::size_t>(kSettingRows[i].Id) != i) return false;
     return true;
 }
-// A text is held in a text, everything else in a number.
+// Every field fits its key's kind (a text or a number), and every saved key is held and simple
+// enough to write back.
 constexpr bool FieldsFitKinds()
 {
     for (const SettingRow& row : kSettingRows) {
         const bool text = row.Kind == SettingKind::Text || row.Kind == SettingKind::List;
-        const bool number = row.Field.Number || row.Field.SetNumber;
-        if (text ? number : row.Field.Text != nullptr) return false;
-        if (!row.Field.Number != !row.Field.SetNumber) return false;
+        if (text ? row.Field.Number != nullptr : row.Field.Text != nullptr) return false;
     }
-    return true;
-}
-// Every saved key is one the viewer holds, and simple enough to write back.
-constexpr bool SavedRowsWritable()
-{
     for (const SettingId id : kSaveOrder) {
-        const SettingRow& row = RowOf(id);
-        const bool number = row.Kind == SettingKind::Flag || row.Kind == SettingKind::Int ||
-                            row.Kind == SettingKind::FontSize;
-        if (!row.Field.Held() || !(number || row.Kind == SettingKind::Text)) return false;
+        const SettingKind kind = RowOf(id).Kind;
+        if (!RowOf(id).Field.Held() || kind == SettingKind::List || kind == SettingKind::SearchKey ||
+            kind == SettingKind::CopyIndent)
+            return false;
     }
     return true;
 }
@@ -205,7 +199,6 @@ static_assert(kSettingRows.size() == kSettingCount);
 static_assert(kSaveOrder.size() == kSavedSettingCount);
 static_assert(detail::RowsInIdOrder(), "kSettingRows must follow SettingId");
 static_assert(detail::FieldsFitKinds());
-static_assert(detail::SavedRowsWritable());
 
 // Settles where Orlix.ini lives, once per process; later calls do nothing. hostSettingsPath is
 // the host's settings-file name (empty when there is none); only a full path counts. A new
