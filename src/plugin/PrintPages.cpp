@@ -330,7 +330,7 @@ int CountPages(const PrintJob& job, std::int32_t first, std::int32_t last, const
         for (int i = 0; i < range.To; ++i) {
             if (i == range.From && range.StartAtFrom) firstCell = cell;
             if (i < range.From && !range.StartAtFrom) continue;
-            cell = NextColumn(text, i, length, cell, tabWidth);
+            cell = NextColumn(text, i, length, cell, tabWidth, *job.Measures);
         }
         if (range.From >= range.To && range.StartAtFrom) firstCell = cell;
         rows += std::max<std::int64_t>(1, (cell - firstCell + columns - 1) / columns);

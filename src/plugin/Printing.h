@@ -3,9 +3,10 @@
 // layout. The job owns what it prints, taken on the interface thread when it is made: the shown
 // Document, Lang and light Scheme, which nobody changes once shared, and copies of the rest. The
 // worker reads the job alone, so the viewer stays free to load another file, change its fonts or
-// reload the definitions meanwhile. The job measures cells with a glyph-width cache of its own,
-// bound to a copy of the font the shared one measured with when the job was made: a zoom or
-// another viewer's rebind during the job changes none of its measures.
+// reload the definitions meanwhile. The job measures the cells of the rows it prints and of the
+// pages it counts with a glyph-width cache of its own, bound to a copy of the font the shared one
+// measured with when the job was made: a zoom or another viewer's rebind during the job changes
+// none of its measures. Shrinking reads the Document's widest line, measured when it was shown.
 
 #include "defs/Lang.h"
 #include "defs/Scheme.h"

@@ -4,8 +4,11 @@
 
 #include "defs/LangChoice.h"
 #include "defs/Scheme.h"
+#include "engine/GlyphWidthCache.h"
 #include "plugin/Printing.h"
 #include "plugin/Viewer.h"
+#include "view/UiResources.h"
+#include "view/WinHandles.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,17 @@ protected:
         auto target = std::make_unique<RecordingPrintTarget>(record, metrics);
         this->target = target.get();
         return viewer.MakePrintJob(std::move(target), flags, margins, start, end);
+    }
+
+    // The viewer takes the double-width font; answers the cell its jobs print on a page without
+    // margins.
+    int UseWideFont()
+    {
+        test::Inside(viewer).Ui.FontName = test::kWideFont;
+        viewer.Ui.Create(nullptr, false);
+        Show(L"x");
+        const RECT none{0, 0, 0, 0};
+        return Print(0, &none, Paper(600, 0)).Cell();
     }
 
     Printed Print(int flags = 0, const RECT* margins = nullptr, PrinterMetrics metrics = Paper(),
@@ -286,10 +300,7 @@ TEST_F(PrintPagesTest, WrappingMakesRowsOfTheColumns)
 TEST_F(PrintPagesTest, AWideCharacterOnAWrapBoundaryPrintsOnItsFirstRowOnly)
 {
     const RECT none{0, 0, 0, 0};
-    test::Inside(viewer).Ui.FontName = test::kWideFont;
-    viewer.Ui.Create(nullptr, false);
-    Show(L"x");
-    const int c = Print(0, &none, Paper(600, 0)).Cell();
+    const int c = UseWideFont();
     Show(std::wstring(99, L'a') + L"\x4E2D" + L"b");
     ASSERT_EQ(test::Inside(viewer).PlainDocument->WidestLine, 102);  // the ideograph takes two cells
     const Printed p = Print(kPrintWrap, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
@@ -299,14 +310,34 @@ TEST_F(PrintPagesTest, AWideCharacterOnAWrapBoundaryPrintsOnItsFirstRowOnly)
     EXPECT_EQ(p.Runs().back().X, c);
 }
 
+// A wrapped job counts its pages as it lays its rows out, with its own measures: a font bound to
+// the shared glyph-width cache after the job was made changes neither.
+TEST_F(PrintPagesTest, TheCountedPagesAreThePrintedOnesAfterAnotherFontIsBound)
+{
+    const RECT none{0, 0, 0, 0};
+    const int c = UseWideFont();
+    std::wstring text;
+    for (int i = 0; i < 200; ++i) text += std::wstring(40, L'\x4E2D') + L"\n";
+    Show(text);
+    auto job = Job(kPrintWrap, &none, PrinterMetrics{600, 600, 100 * c, 6000, 0, 0});
+    // With a cell of one pixel every character from U+0300 up measures four cells.
+    UniqueFont other(CreateUiFont(test::kMonoFont, 100, FW_NORMAL, 96, false));
+    ASSERT_TRUE(other.Valid());
+    GlyphWidthCache::Instance().Bind(other.Get(), 1);
+    const int result = Viewer::PrintPages(*job);
+    GlyphWidthCache::Instance().Unbind(other.Get());
+    ASSERT_EQ(result, 0);
+    const Printed p{result, record};
+    EXPECT_EQ(p.Rows().size(), 200u);  // 80 cells on 100 columns: a row a line
+    EXPECT_GT(record->Pages, 1);
+    EXPECT_EQ(job->Pages.load(), record->Pages);
+}
+
 // A character outside the BMP that ends on the last column stays whole on its row, wrapped or not.
 TEST_F(PrintPagesTest, ASurrogatePairEndingOnTheLastColumnPrintsWholeOnItsRow)
 {
     const RECT none{0, 0, 0, 0};
-    test::Inside(viewer).Ui.FontName = test::kWideFont;
-    viewer.Ui.Create(nullptr, false);
-    Show(L"x");
-    const int c = Print(0, &none, Paper(600, 0)).Cell();
+    const int c = UseWideFont();
     const std::wstring pair = L"\xD83D\xDE00";
     Show(pair);
     const int cells = test::Inside(viewer).PlainDocument->WidestLine;
