@@ -101,11 +101,12 @@ GlobalMemory FilledBlock(std::size_t size, const Fill& fill)
 {
     const SIZE_T bytes = (size + 1) * sizeof(wchar_t);
     GlobalMemory block(Allocator() ? Allocator()(GMEM_MOVEABLE, bytes) : GlobalAlloc(GMEM_MOVEABLE, bytes));
-    auto* p = block.Valid() ? static_cast<wchar_t*>(GlobalLock(block.Get())) : nullptr;
-    if (!p) return GlobalMemory();
-    fill(p);
-    p[size] = 0;
-    GlobalUnlock(block.Get());
+    {
+        const LockedMemory<wchar_t> text(block.Get());
+        if (!text.Get()) return GlobalMemory();
+        fill(text.Get());
+        text.Get()[size] = 0;
+    }
     return block;
 }
 

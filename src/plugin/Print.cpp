@@ -23,31 +23,13 @@ constexpr ULONGLONG kProgressIntervalMs = 250;
 // The printer face when the editor's is not installed.
 constexpr wchar_t kFallbackPrintFace[] = L"Consolas";
 
-// Locks a global memory block for a scope.
-template <class T>
-class Locked {
-public:
-    explicit Locked(HGLOBAL memory) noexcept : memory_(memory), data_(memory ? static_cast<T*>(GlobalLock(memory)) : nullptr) {}
-    ~Locked()
-    {
-        if (data_) GlobalUnlock(memory_);
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    T* Get() const noexcept { return data_; }
-
-private:
-    HGLOBAL memory_;
-    T* data_;
-};
-
 // The DC of the printer that the dialog chose; none when none can be made.
 PrinterDc CreatePrinterDc(HGLOBAL devNames, HGLOBAL devMode)
 {
-    const Locked<DEVNAMES> names(devNames);
+    const LockedMemory<DEVNAMES> names(devNames);
     if (!names.Get()) return PrinterDc();
     const auto* device = reinterpret_cast<const wchar_t*>(names.Get()) + names.Get()->wDeviceOffset;
-    const Locked<DEVMODEW> mode(devMode);
+    const LockedMemory<DEVMODEW> mode(devMode);
     return PrinterDc(CreateDCW(L"WINSPOOL", device, nullptr, mode.Get()));
 }
 
@@ -133,7 +115,7 @@ int Viewer::PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT*
 
 int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
 {
-    ThreadHandle thread(CreateThread(nullptr, 0, &PrintThreadProc, &job, 0, nullptr));
+    WorkerThread thread(CreateThread(nullptr, 0, &PrintThreadProc, &job, 0, nullptr));
     if (!thread.Valid()) return 1;  // the job's end deletes the printer's DC
     // The interface thread paints and answers while the job prints: it goes first.
     SetThreadPriority(thread.Get(), THREAD_PRIORITY_BELOW_NORMAL);

@@ -35,13 +35,6 @@ PathStamp StampOfFolder(const std::wstring& folder);
 // write time is older than the coarsest time granularity of a file system, by the system clock.
 bool StampIsSettled(const PathStamp& stamp);
 
-struct ChangeNotificationTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle handle) { FindCloseChangeNotification(handle); }
-};
-using ChangeNotification = UniqueHandle<ChangeNotificationTraits>;
-
 // A listing older than this is made again though no stamp or notification told of a change: a
 // share may deliver no notifications, and a change may leave every stamp as it was. Short enough
 // that a saved definition is soon seen, long enough that a run of opens lists a folder once.

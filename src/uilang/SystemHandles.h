@@ -1,7 +1,7 @@
 #pragma once
-// Owners of the file, find, registry-key and thread handles that the code below the windows
-// opens: each closes its handle when it goes, so no early return and no exception leaks one.
-// Window and drawing handles have owners of their own in the view.
+// Owners of the file, find, change-notification, registry-key and thread handles, one per kind:
+// each closes its handle when it goes, so no early return and no exception leaks one. The view
+// builds its window and drawing handles' owners on the same template (view/WinHandles.h).
 
 #include <windows.h>
 
@@ -62,37 +62,29 @@ private:
     Handle handle_ = Traits::Invalid();
 };
 
-struct FileHandleTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle handle) { CloseHandle(handle); }
-};
-
-struct FindHandleTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle handle) { FindClose(handle); }
-};
-
-struct WorkerThreadTraits {
-    using Handle = HANDLE;
+// Traits of a handle that free gives back, null when there is none.
+template <class H, auto Free>
+struct FreedBy {
+    using Handle = H;
     static Handle Invalid() { return nullptr; }
-    static void Close(Handle handle) { CloseHandle(handle); }
+    static void Close(Handle handle) { Free(handle); }
+};
+// The same for the handles of calls that answer INVALID_HANDLE_VALUE when they make none.
+template <auto Free>
+struct FreedByInvalidIsNone : FreedBy<HANDLE, Free> {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
 };
 
-struct RegistryKeyTraits {
-    using Handle = HKEY;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle handle) { RegCloseKey(handle); }
-};
-
-// From CreateFileW: INVALID_HANDLE_VALUE when it failed.
-using FileHandle = UniqueHandle<FileHandleTraits>;
-// From FindFirstFileW: INVALID_HANDLE_VALUE when nothing matched.
-using FindHandle = UniqueHandle<FindHandleTraits>;
+// From CreateFileW.
+using FileHandle = UniqueHandle<FreedByInvalidIsNone<&CloseHandle>>;
+// From FindFirstFileW: invalid when nothing matched.
+using FindHandle = UniqueHandle<FreedByInvalidIsNone<&FindClose>>;
+// From FindFirstChangeNotificationW.
+using ChangeNotification = UniqueHandle<FreedByInvalidIsNone<&FindCloseChangeNotification>>;
 // From RegOpenKeyExW: null when it failed.
-using RegistryKey = UniqueHandle<RegistryKeyTraits>;
-// From CreateThread: null when it failed.
-using WorkerThread = UniqueHandle<WorkerThreadTraits>;
+using RegistryKey = UniqueHandle<FreedBy<HKEY, &RegCloseKey>>;
+// From CreateThread: null when it failed. Closing the handle neither stops nor waits for the
+// thread: its owner joins it first.
+using WorkerThread = UniqueHandle<FreedBy<HANDLE, &CloseHandle>>;
 
 } // namespace orlix

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <exception>
 #include <climits>
+#include <optional>
+#include <utility>
 
 namespace orlix {
 
@@ -70,47 +72,31 @@ RECT PaintedArea(HDC dc, const RECT& client)
 
 namespace {
 
-// The memory DC and bitmap that paints draw through. They live as long as the library (whose
-// unloading frees them), so they are kept out of the handle counts that find leaks.
-class StripBuffer {
-public:
-    StripBuffer() = default;
-    StripBuffer(const StripBuffer&) = delete;
-    StripBuffer& operator=(const StripBuffer&) = delete;
-    ~StripBuffer()
-    {
-        if (!dc_) return;
-        SelectObject(dc_, original_);
-        if (bitmap_) DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
+// The memory DC and bitmap that a paint draws through. The bitmap is selected into the DC only
+// while a paint draws, so that either can be replaced or freed between paints.
+struct StripBuffer {
+    MemoryDc Dc;
+    UniqueBitmap Bitmap;
+    int Width = 0, Height = 0;
 
-    // The DC, with a bitmap of at least width × height compatible with target; null when none
-    // can be made.
-    HDC Take(HDC target, int width, int height)
+    // Makes the DC and a bitmap of at least width × height compatible with target, grown to the
+    // largest strip asked for so that it is made again only rarely; false when either cannot be.
+    bool Fit(HDC target, int width, int height)
     {
-        if (!dc_ && !(dc_ = CreateCompatibleDC(target))) return nullptr;
-        if (bitmap_ && width <= width_ && height <= height_) return dc_;
-        // Grown to the largest strip asked for, so that it is made again only rarely.
-        const int w = std::max(width, width_), h = std::max(height, height_);
-        const HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-        if (!bitmap) return nullptr;
-        const HGDIOBJ previous = SelectObject(dc_, bitmap);
-        if (!original_) original_ = previous;
-        if (bitmap_) DeleteObject(bitmap_);
-        bitmap_ = bitmap;
-        width_ = w;
-        height_ = h;
-        return dc_;
+        if (!Dc.Valid()) Dc.Reset(CreateCompatibleDC(target));
+        if (!Dc.Valid()) return false;
+        if (Bitmap.Valid() && width <= Width && height <= Height) return true;
+        const int w = std::max(width, Width), h = std::max(height, Height);
+        UniqueBitmap grown(CreateCompatibleBitmap(target, w, h));
+        if (!grown.Valid()) return false;
+        Bitmap = std::move(grown);
+        Width = w;
+        Height = h;
+        return true;
     }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ original_ = nullptr;
-    int width_ = 0, height_ = 0;
 };
 
+// Kept as long as the library.
 StripBuffer g_strips;
 // Taken by the paint that draws through g_strips; another paint meanwhile (one started inside a
 // paint, or on another thread) draws through a buffer of its own.
@@ -151,6 +137,7 @@ void OffscreenPaint::DrawStrips(void (*paint)(void*, HDC), void* context, int st
     const bool shared = !g_stripsTaken.exchange(true);
     StripBuffer own;
     StripBuffer& buffer = shared ? g_strips : own;
+    std::optional<SelectedObject> selected;  // the bitmap, put back before the buffer is let go
     std::exception_ptr failure;
     const auto run = [&](HDC dc) {
         try {
@@ -159,7 +146,7 @@ void OffscreenPaint::DrawStrips(void (*paint)(void*, HDC), void* context, int st
             if (!failure) failure = std::current_exception();
         }
     };
-    // An empty client still paints, through one pixel.
+    // An empty client still paints, on its rectangle grown to at least one pixel each way.
     const LONG bottom = std::max(area_.bottom, area_.top + 1);
     const int width = std::max<LONG>(area_.right - area_.left, 1);
     bool unbuffered = false;
@@ -167,11 +154,14 @@ void OffscreenPaint::DrawStrips(void (*paint)(void*, HDC), void* context, int st
          top += stripHeight) {
         const RECT strip{area_.left, std::max(top, area_.top), area_.left + width, std::min<LONG>(top + stripHeight, bottom)};
         if (update_.Valid() && !RectInRegion(update_.Get(), &strip)) continue;
-        const HDC dc = buffer.Take(target_, width, stripHeight);
-        if (!dc) {
-            unbuffered = true;
-            break;
+        if (!selected) {
+            if (!buffer.Fit(target_, width, stripHeight)) {
+                unbuffered = true;
+                break;
+            }
+            selected.emplace(buffer.Dc.Get(), buffer.Bitmap.Get());
         }
+        const HDC dc = buffer.Dc.Get();
         const int saved = SaveDC(dc);
         SetViewportOrgEx(dc, -strip.left, -strip.top, nullptr);
         if (update_.Valid()) {
@@ -186,6 +176,7 @@ void OffscreenPaint::DrawStrips(void (*paint)(void*, HDC), void* context, int st
         RestoreDC(dc, saved);
         BitBlt(target_, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top, dc, 0, 0, SRCCOPY);
     }
+    selected.reset();
     if (shared) g_stripsTaken.store(false);
     // Without a bitmap the window's own DC takes the whole paint; BeginPaint clipped it.
     if (unbuffered) run(target_);

@@ -41,8 +41,9 @@ constexpr int kPaintStripHeight = 128;
 // client coordinates. Draw calls the painting code once per strip that the update region
 // reaches, with the DC clipped to the region's part of that strip and in its initial state, and
 // copies each strip to the window as it is done, also when the painting code throws. The bitmap
-// is a strip high and kept for the whole process, shared by every window that paints: a paint
-// writes little memory, and the first paint of a process no fresh memory the size of a window.
+// is a strip high and kept as long as the library, shared by every paint except one that starts
+// while another draws (inside a paint, or on another thread): a paint writes little memory, and
+// the first paint of a process no fresh memory the size of a window.
 class OffscreenPaint {
 public:
     explicit OffscreenPaint(HWND window) noexcept;
@@ -54,9 +55,10 @@ public:
 
     // Strips start at multiples of stripHeight from the client's top, so that rows of a height
     // that divides it are never cut. An empty invalid rectangle draws nothing, unless the client
-    // itself is empty: that paints through one pixel. When no bitmap can be made, paint draws on
-    // the window's own DC, once. The first exception of the painting code goes on after every
-    // strip was drawn and copied.
+    // itself is empty: then the painting code still runs, on the client's rectangle grown to at
+    // least one pixel each way. When no bitmap can be made, paint draws on the window's own DC,
+    // once. The first exception of the painting code goes on after every strip was drawn and
+    // copied.
     template <typename Paint>
     void Draw(Paint&& paint, int stripHeight = kPaintStripHeight)
     {

@@ -1,14 +1,16 @@
 #pragma once
-// Owners of the window-system handles the plugin makes: GDI objects, device contexts, an object
-// selected into a DC, windows, menus, timers, global memory and threads (files, finds and
-// registry keys are owned in uilang/SystemHandles.h, on the same template). Each frees its handle
-// exactly once, at scope end or when replaced, so no path (exceptions included) leaks one.
-// Outside them stay only handles that something else frees: a window bound to its WindowBase
-// object, a child control or a submenu destroyed with its parent, and the engine's measuring DC,
-// which GlyphWidthCache owns (engine code takes no window code).
+// Owners of the window-system handles the plugin makes, one per kind: GDI objects, device
+// contexts, an object selected into a DC, windows, menus, timers and global memory, and the lock
+// of a global block (files, finds, registry keys and threads are owned in uilang/SystemHandles.h,
+// on the same template). Each frees its handle exactly once, at scope end or when replaced, so no
+// path (exceptions included) leaks one.
+// Outside them stay the handles that something else frees (a window bound to its WindowBase
+// object, a child control or a submenu destroyed with its parent) and the few that one class
+// keeps for itself: GlyphWidthCache's measuring DC and font copy (the engine includes no view
+// header), an open box's hook, a module loaded for a call.
 //
-// Each owner counts the handles it holds alive, per kind, so that tests can find leaks where
-// the system cannot tell (GetGuiResources answers 0 under Wine).
+// Fonts, bitmaps, DCs, selections, timers and global memory are counted alive per kind, so that
+// tests can find leaks where the system cannot tell (GetGuiResources answers 0 under Wine).
 
 #include "uilang/SystemHandles.h"
 
@@ -19,21 +21,15 @@
 
 namespace orlix {
 
+// The kinds whose owners count the handles they hold alive.
 enum class HandleKind {
     Font,
-    Brush,
-    Pen,
     Bitmap,
-    Region,
     WindowDc,   // GetDC / ReleaseDC
     MemoryDc,   // CreateCompatibleDC / DeleteDC
     Selection,  // an object selected into a DC, not yet put back
-    Window,
     Timer,
     GlobalMemory,
-    Thread,
-    Menu,
-    PrinterDc,  // CreateDCW / DeleteDC
     Count
 };
 
@@ -43,6 +39,10 @@ inline void Track(HandleKind kind, int delta)
 {
     g_live[static_cast<std::size_t>(kind)].fetch_add(delta, std::memory_order_relaxed);
 }
+inline void DestroyLiveWindow(HWND window)
+{
+    if (IsWindow(window)) DestroyWindow(window);
+}
 }  // namespace handles_detail
 
 // Handles of this kind that an owner holds right now, in the whole process.
@@ -51,53 +51,47 @@ inline int LiveHandles(HandleKind kind)
     return handles_detail::g_live[static_cast<std::size_t>(kind)].load(std::memory_order_relaxed);
 }
 
-// Handles counted per kind; the null handle is the invalid one.
-template <class H, HandleKind Kind>
-struct CountedTraits {
-    using Handle = H;
-    static Handle Invalid() { return nullptr; }
+// Traits of a handle that free gives back, counted in LiveHandles(Kind).
+template <class H, auto Free, HandleKind Kind>
+struct CountedFreedBy : FreedBy<H, Free> {
     static void Track(int delta) { handles_detail::Track(Kind, delta); }
 };
-template <class H, HandleKind Kind>
-struct GdiObjectTraits : CountedTraits<H, Kind> {
-    static void Close(H handle) { DeleteObject(handle); }
-};
-struct MemoryDcTraits : CountedTraits<HDC, HandleKind::MemoryDc> {
-    static void Close(HDC handle) { DeleteDC(handle); }
-};
-struct PrinterDcTraits : CountedTraits<HDC, HandleKind::PrinterDc> {
-    static void Close(HDC handle) { DeleteDC(handle); }
-};
-struct GlobalMemoryTraits : CountedTraits<HGLOBAL, HandleKind::GlobalMemory> {
-    static void Close(HGLOBAL handle) { GlobalFree(handle); }
-};
-struct ThreadTraits : CountedTraits<HANDLE, HandleKind::Thread> {
-    static void Close(HANDLE handle) { CloseHandle(handle); }
-};
-struct MenuTraits : CountedTraits<HMENU, HandleKind::Menu> {
-    static void Close(HMENU handle) { DestroyMenu(handle); }
-};
-struct WindowTraits : CountedTraits<HWND, HandleKind::Window> {
-    static void Close(HWND handle)
-    {
-        if (IsWindow(handle)) DestroyWindow(handle);
-    }
-};
 
-using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT, HandleKind::Font>>;
-using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH, HandleKind::Brush>>;
-using UniquePen = UniqueHandle<GdiObjectTraits<HPEN, HandleKind::Pen>>;
-using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP, HandleKind::Bitmap>>;
-using UniqueRegion = UniqueHandle<GdiObjectTraits<HRGN, HandleKind::Region>>;
-using MemoryDc = UniqueHandle<MemoryDcTraits>;
-using PrinterDc = UniqueHandle<PrinterDcTraits>;
-using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
-// Closing a thread's handle neither stops nor waits for the thread: its owner joins it first.
-using ThreadHandle = UniqueHandle<ThreadTraits>;
+using UniqueFont = UniqueHandle<CountedFreedBy<HFONT, &DeleteObject, HandleKind::Font>>;
+using UniqueBitmap = UniqueHandle<CountedFreedBy<HBITMAP, &DeleteObject, HandleKind::Bitmap>>;
+using UniqueBrush = UniqueHandle<FreedBy<HBRUSH, &DeleteObject>>;
+using UniquePen = UniqueHandle<FreedBy<HPEN, &DeleteObject>>;
+using UniqueRegion = UniqueHandle<FreedBy<HRGN, &DeleteObject>>;
+using MemoryDc = UniqueHandle<CountedFreedBy<HDC, &DeleteDC, HandleKind::MemoryDc>>;
+// From CreateDCW.
+using PrinterDc = UniqueHandle<FreedBy<HDC, &DeleteDC>>;
+using GlobalMemory = UniqueHandle<CountedFreedBy<HGLOBAL, &GlobalFree, HandleKind::GlobalMemory>>;
 // A menu with its submenus, destroyed as a whole.
-using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueMenu = UniqueHandle<FreedBy<HMENU, &DestroyMenu>>;
 // A window destroyed with its owner unless something else destroyed it first.
-using UniqueWindow = UniqueHandle<WindowTraits>;
+using UniqueWindow = UniqueHandle<FreedBy<HWND, &handles_detail::DestroyLiveWindow>>;
+
+// The memory of a global block, locked for a scope; null when there is no block or it cannot be
+// locked.
+template <class T>
+class LockedMemory {
+public:
+    explicit LockedMemory(HGLOBAL memory) noexcept
+        : memory_(memory), data_(memory ? static_cast<T*>(GlobalLock(memory)) : nullptr)
+    {
+    }
+    LockedMemory(const LockedMemory&) = delete;
+    LockedMemory& operator=(const LockedMemory&) = delete;
+    ~LockedMemory()
+    {
+        if (data_) GlobalUnlock(memory_);
+    }
+    T* Get() const noexcept { return data_; }
+
+private:
+    HGLOBAL memory_;
+    T* data_;
+};
 
 // A DC of GetDC, given back with ReleaseDC. A null window gives the screen's DC.
 class WindowDc {
