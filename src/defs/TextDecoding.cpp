@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace orlix {
 namespace {
@@ -921,8 +923,8 @@ bool ReadAndDecodeOpenFile(void* handle, std::int64_t cap, std::wstring& text, s
         encoding = std::move(name);
         if (cut) *cut = longer;
         return true;
-    } catch (...) {
-        return false;  // out of memory: the file is not shown rather than the host brought down
+    } catch (const std::length_error&) {
+        throw std::bad_alloc();  // a text too long for a string is one that memory cannot hold
     }
 }
 

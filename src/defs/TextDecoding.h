@@ -117,7 +117,7 @@ private:
 
 // Reads at most cap bytes of a file and decodes them as DecodeText does (kDecodeCutAtCap is added
 // when the file was longer), in blocks with DecodeBlocks. False, with text unchanged, when the
-// file cannot be read or memory runs out.
+// file cannot be read; running out of memory throws std::bad_alloc, with text unchanged.
 bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring& text, std::wstring& encoding,
                        std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
                        bool* cut = nullptr);

@@ -23,8 +23,6 @@ namespace {
 // Drawn font sizes in tenths of a point, after zoom.
 constexpr std::int32_t kMinDrawnSize = 60;
 constexpr std::int32_t kMaxDrawnSize = 400;
-// A file read again in another code page is read at most this far, as when it was loaded.
-constexpr std::int64_t kReloadCap = std::int64_t{512} * 1024 * 1024;
 
 bool g_failNextCreate = false;
 
@@ -69,23 +67,6 @@ private:
     std::shared_ptr<Document> copy_;
     MeasuredWidths widths_;
 };
-
-// The file read and decoded again as at its load, with the code page forced (0: detected), in
-// blocks: its bytes and its whole text are never held together. False when it can no longer be
-// read; running out of memory throws.
-bool DecodeFileAgain(const std::wstring& path, std::int32_t codePage, std::wstring& text, std::wstring& encoding)
-{
-    const FileHandle file(OpenForReading(path));
-    if (!file.Valid()) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size)) return false;
-    const std::int64_t want = std::clamp<std::int64_t>(size.QuadPart, 0, kReloadCap);
-    FileByteSource source(file.Get(), static_cast<std::uint64_t>(want));
-    if (!source.Restart()) return false;
-    const unsigned flags = kDecodeDropLeadingMark | (size.QuadPart > want ? kDecodeCutAtCap : 0u);
-    return DecodeBlocks(source, static_cast<std::size_t>(want), text, encoding, static_cast<std::uint32_t>(codePage),
-                        ReadFlagSetting(SettingId::DetectEncoding), DefaultCodePageFor(path), flags);
-}
 
 void GiveScrollBarTheme(HWND textWindow, bool dark)
 {
@@ -292,8 +273,12 @@ void Viewer::ReloadWithCodePage(std::int32_t codePage)
     ClearMemoryNotice();
     std::wstring text, encoding;
     try {
-        // A file that can no longer be read changes nothing.
-        if (!DecodeFileAgain(FilePath, codePage, text, encoding)) return;
+        // Read and decoded as at its load, with the code page forced (0: detected). A file that
+        // can no longer be read changes nothing.
+        if (!ReadAndDecodeFile(FilePath, kMaxShownFileBytes, text, encoding, static_cast<std::uint32_t>(codePage),
+                               ReadFlagSetting(SettingId::DetectEncoding), DefaultCodePageFor(FilePath),
+                               kDecodeDropLeadingMark))
+            return;
         FaultPoint(FaultSite::Build);
     } catch (const std::bad_alloc&) {
         ShowMemoryNotice();
