@@ -89,9 +89,9 @@ void StyledPass(const Document& doc, const Lang& lang)
 {
     std::vector<std::uint8_t> styles;
     for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
-        styles.assign(static_cast<size_t>(doc.LineLengths[line]), 0);
+        styles.assign(static_cast<size_t>(doc.LineLength(line)), 0);
         LineState state = doc.LineStates[line];
-        TokenizeLineWithRules(lang, doc.LineText(line), doc.LineLengths[line], state, styles.data());
+        TokenizeLineWithRules(lang, doc.LineText(line), doc.LineLength(line), state, styles.data());
     }
 }
 
@@ -479,13 +479,13 @@ void RealCodeWorkload(const char* name)
         std::vector<std::uint8_t> tokenized(doc.Text.size()), styles;
         for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
             LineState state = doc.LineStates[line];
-            TokenizeLineWithRules(*plain, doc.LineText(line), doc.LineLengths[line], state,
+            TokenizeLineWithRules(*plain, doc.LineText(line), doc.LineLength(line), state,
                                   tokenized.data() + doc.LineStarts[line]);
         }
         styles = tokenized;
         marking = Seconds([&] { styles = tokenized; }, [&] {
             for (std::int32_t line = 0; line < doc.LineCount(); ++line)
-                MarkLinks(*lang, doc.LineText(line), doc.LineLengths[line], false, styles.data() + doc.LineStarts[line]);
+                MarkLinks(*lang, doc.LineText(line), doc.LineLength(line), false, styles.data() + doc.LineStarts[line]);
         });
         return std::make_pair(Mb(inputs[s].size()), marking);
     });

@@ -168,9 +168,9 @@ void PrintSourceWorkload(HostedViewer& h, double scale)
         std::vector<std::uint8_t> styles;
         const double styled = MedianOf(kRuns, [] {}, [&] {
             for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
-                styles.assign(static_cast<size_t>(doc.LineLengths[line]), 0);
+                styles.assign(static_cast<size_t>(doc.LineLength(line)), 0);
                 LineState state = doc.LineStates[line];
-                TokenizeLineWithRules(*lang, doc.LineText(line), doc.LineLengths[line], state, styles.data());
+                TokenizeLineWithRules(*lang, doc.LineText(line), doc.LineLength(line), state, styles.data());
             }
         });
         std::printf("%-28s styled pass alone %.0f ms: %.0f%% of the job\n", "", styled, 100 * styled / std::max(ms[1], 1e-9));

@@ -32,7 +32,7 @@ void TokenizeEveryLine(const Lang& lang, const Document& doc, std::vector<LineSt
     LineState s = InitialLineState(lang, doc.Text.c_str(), doc.Text.size());
     for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
         states.push_back(s);
-        TokenizeLine(lang, doc.LineText(line), doc.LineLengths[line], s, nullptr);
+        TokenizeLine(lang, doc.LineText(line), doc.LineLength(line), s, nullptr);
     }
 }
 

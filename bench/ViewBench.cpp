@@ -183,7 +183,7 @@ void LongLineWorkloads(ViewWindows& w)
     Document doc;
     doc.SetText(L"int before;\n" + LongLine(10 * kMiB) + L"\nint after;\n", *lang, 4);
     const std::uint64_t start = doc.LineStarts[1];
-    const std::int32_t length = doc.LineLengths[1];
+    const std::int32_t length = doc.LineLength(1);
     const int cell = w.Viewer.Ui.CellWidth;
     const int lh = w.Viewer.Ui.LineHeight;
     {
@@ -279,7 +279,7 @@ void VimWorkloads(ViewWindows& w)
     Document doc;
     doc.SetText(L"int before;\n" + LongLine(10 * kMiB) + L"\n" + LongLine(10 * kMiB) + L"\nint after;\n", *lang, 4);
     const std::uint64_t start = doc.LineStarts[1];
-    const std::int32_t length = doc.LineLengths[1];
+    const std::int32_t length = doc.LineLength(1);
     w.Viewer.VimMode = w.Viewer.Cursor = true;
     const auto type = [&](const wchar_t* keys) {
         for (const wchar_t* k = keys; *k; ++k) {
@@ -392,7 +392,7 @@ void PaintWorkloads(ViewWindows& w)
         w.Show(longDoc, linked, true);
         const std::int32_t lastRow = w.View.RowOfLine(1) + w.View.RowsOfLine(1) - 1;
         w.View.ScrollTo(0, lastRow - w.View.VisibleRows() / 2);
-        Inside(w.View).Place(longDoc.LineStarts[1] + static_cast<std::uint64_t>(longDoc.LineLengths[1]));
+        Inside(w.View).Place(longDoc.LineStarts[1] + static_cast<std::uint64_t>(longDoc.LineLength(1)));
         const double first = PaintOnce(w);
         std::vector<double> blink, scroll;
         for (int i = 0; i < kRepeats; ++i) {

@@ -83,41 +83,6 @@ inline unsigned LineFeedMask(const wchar_t* t)
 }
 }
 
-Document::Document(const Document& other)
-    : Text(other.Text), LineStarts(other.LineStarts), LineStates(other.LineStates), WidestLine(other.WidestLine),
-      FontDependentWidths(other.FontDependentWidths), Breaks(other.Breaks), Revision(other.Revision),
-      tabWidth_(other.tabWidth_), widths_(other.widths_)
-{
-}
-
-Document::Document(Document&& other) noexcept
-    : Text(std::move(other.Text)), LineStarts(std::move(other.LineStarts)), LineStates(std::move(other.LineStates)),
-      WidestLine(other.WidestLine), FontDependentWidths(other.FontDependentWidths), Breaks(other.Breaks),
-      Revision(other.Revision), tabWidth_(other.tabWidth_), widths_(std::move(other.widths_))
-{
-}
-
-Document& Document::operator=(const Document& other)
-{
-    if (this != &other) *this = Document(other);
-    return *this;
-}
-
-Document& Document::operator=(Document&& other) noexcept
-{
-    // LineLengths keeps pointing at this Document.
-    Text = std::move(other.Text);
-    LineStarts = std::move(other.LineStarts);
-    LineStates = std::move(other.LineStates);
-    WidestLine = other.WidestLine;
-    FontDependentWidths = other.FontDependentWidths;
-    Breaks = other.Breaks;
-    Revision = other.Revision;
-    tabWidth_ = other.tabWidth_;
-    widths_ = std::move(other.widths_);
-    return *this;
-}
-
 namespace {
 
 // Cells of the characters [from, to) of a line, tabs included.

@@ -1,10 +1,11 @@
 #pragma once
 // One shown text with everything needed to address it by line: line starts and lengths, widths
 // in character cells, the widest line, and the tokenizer state at the start of every line, so
-// that any line can be coloured alone. Built in one go and not changed afterwards. The widths
-// are measured with the editor font bound to the glyph-width cache when SetText runs, so a new
-// font (zoom, DPI, another face), like a new text, language or tab width, means building the
-// Document again.
+// that any line can be coloured alone. Built in one go; a new text, language or tab width means
+// building it again. Its text, lines and states never change afterwards. Only its widths in
+// cells, measured with the editor font bound to the glyph-width cache, are measured again when
+// the font changes (zoom, DPI, another face), and only in a Document whose text has characters
+// whose width depends on the font (MeasureWidths).
 
 #include "defs/Lang.h"
 #include "engine/LineState.h"
@@ -14,21 +15,6 @@
 #include <vector>
 
 namespace orlix {
-
-struct Document;
-
-// The lengths of a Document's lines without their breaks, read from the line starts and the
-// text rather than stored: a table per line would cost a sixth of the text's own memory.
-class LineLengthTable {
-public:
-    explicit LineLengthTable(const Document* doc) : doc_(doc) {}
-    std::int32_t operator[](size_t line) const;
-    size_t size() const;
-
-private:
-    friend struct Document;
-    const Document* doc_;
-};
 
 // A text's line breaks by kind: CR LF pairs, and the CRs and LFs outside a pair.
 struct LineBreakKinds {
@@ -49,7 +35,6 @@ struct Document {
 
     std::wstring Text;
     std::vector<std::uint32_t> LineStarts;
-    LineLengthTable LineLengths{this};
     std::vector<LineState> LineStates;
     std::int32_t WidestLine = 0;
     // The text holds a character from U+0300 up, whose width in cells depends on the font.
@@ -60,11 +45,6 @@ struct Document {
     // derived from a Document under another revision is stale. A copy keeps its revision.
     std::uint64_t Revision = 0;
 
-    Document() = default;
-    Document(const Document& other);
-    Document(Document&& other) noexcept;
-    Document& operator=(const Document& other);
-    Document& operator=(Document&& other) noexcept;
 
     // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF. Throws bad_alloc for
     // a text beyond kMaxUnits and when memory runs out; Text then still holds the text, so that
@@ -82,7 +62,9 @@ struct Document {
 
     std::int32_t LineCount() const { return static_cast<std::int32_t>(LineStarts.size()); }
     const wchar_t* LineText(std::int32_t line) const { return Text.c_str() + LineStarts[line]; }
-    std::int32_t LineLength(std::int32_t line) const { return LineLengths[static_cast<size_t>(line)]; }
+    // A line's length without its break, read from the line starts and the text rather than
+    // kept: a table per line would cost a sixth of the text's own memory.
+    std::int32_t LineLength(std::int32_t line) const;
 
     // The width of a line in cells (saturating at the 32-bit maximum), measured from its text.
     std::int32_t LineWidth(std::int32_t line) const;
@@ -118,16 +100,14 @@ private:
     mutable std::vector<std::int32_t> widths_;  // empty until LineWidths() is asked
 };
 
-inline size_t LineLengthTable::size() const { return doc_->LineStarts.size(); }
-
-inline std::int32_t LineLengthTable::operator[](size_t line) const
+inline std::int32_t Document::LineLength(std::int32_t line) const
 {
-    const Document& d = *doc_;
-    const size_t start = d.LineStarts[line];
-    size_t end = d.Text.size();
-    if (line + 1 < d.LineStarts.size()) {
-        end = d.LineStarts[line + 1] - 1;  // the break's last character
-        if (end > start && d.Text[end] == L'\n' && d.Text[end - 1] == L'\r') --end;
+    const auto at = static_cast<size_t>(line);
+    const size_t start = LineStarts[at];
+    size_t end = Text.size();
+    if (at + 1 < LineStarts.size()) {
+        end = LineStarts[at + 1] - 1;  // the break's last character
+        if (end > start && Text[end] == L'\n' && Text[end - 1] == L'\r') --end;
     }
     return static_cast<std::int32_t>(end - start);
 }

@@ -40,7 +40,7 @@ public:
     LineStyles(const Document& doc, const Lang& lang) : doc_(doc), lang_(lang) {}
 
     // Columns of line taking part in a scan.
-    int Columns(std::int32_t line) const { return std::min(doc_.LineLengths[line], kMaxBracketColumns); }
+    int Columns(std::int32_t line) const { return std::min(doc_.LineLength(line), kMaxBracketColumns); }
 
     // True when one of the first Columns(line) characters is a or b (or any bracket for a = 0).
     bool Holds(std::int32_t line, wchar_t a, wchar_t b) const
@@ -136,7 +136,7 @@ int HeadingLevel(const wchar_t* text, int length)
 
 int Document::BracketFoldOpener(const Lang& lang, std::int32_t line) const
 {
-    if (LineLengths[line] <= 0) return -1;
+    if (LineLength(line) <= 0) return -1;
     LineStyles scanner(*this, lang);
     if (!scanner.Holds(line, 0, 0)) return -1;
     const std::uint8_t* styles = scanner.Tokenize(line);
@@ -146,11 +146,11 @@ int Document::BracketFoldOpener(const Lang& lang, std::int32_t line) const
 
 bool Document::IndentFoldStarts(std::int32_t line) const
 {
-    const std::int32_t w = LineIndentWidth(LineText(line), LineLengths[line]);
+    const std::int32_t w = LineIndentWidth(LineText(line), LineLength(line));
     if (w < 0) return false;
     const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(LineCount() - 1, std::int64_t(line) + kIndentLookAhead));
     for (std::int32_t j = line + 1; j <= last; ++j) {
-        const std::int32_t wj = LineIndentWidth(LineText(j), LineLengths[j]);
+        const std::int32_t wj = LineIndentWidth(LineText(j), LineLength(j));
         if (wj >= 0) return wj > w;
     }
     return false;
@@ -159,7 +159,7 @@ bool Document::IndentFoldStarts(std::int32_t line) const
 std::int32_t Document::TrimFoldEnd(std::int32_t start, std::int32_t end) const
 {
     for (std::int32_t j = end; j > start; --j)
-        if (!IsBlank(std::wstring_view(LineText(j), static_cast<size_t>(LineLengths[j])))) return j;
+        if (!IsBlank(std::wstring_view(LineText(j), static_cast<size_t>(LineLength(j))))) return j;
     return -1;
 }
 
@@ -171,8 +171,8 @@ bool Document::IsFoldStart(const Lang& lang, int kind, std::int32_t line) const
     case FoldBraces: return BracketFoldOpener(lang, line) >= 0;
     case FoldIndent: return IndentFoldStarts(line);
     case FoldBracesThenIndent: return BracketFoldOpener(lang, line) >= 0 || IndentFoldStarts(line);
-    case FoldHeadings: return !lastLine && HeadingLevel(LineText(line), LineLengths[line]) > 0;
-    case FoldSections: return !lastLine && IsSectionLine(LineText(line), LineLengths[line]);
+    case FoldHeadings: return !lastLine && HeadingLevel(LineText(line), LineLength(line)) > 0;
+    case FoldSections: return !lastLine && IsSectionLine(LineText(line), LineLength(line));
     default: return false;
     }
 }
@@ -182,11 +182,11 @@ std::int32_t Document::FoldEnd(const Lang& lang, int kind, std::int32_t s) const
     if (s < 0 || s >= LineCount()) return -1;
     const std::int32_t last = LineCount() - 1;
     if (kind == FoldHeadings) {
-        const int h = HeadingLevel(LineText(s), LineLengths[s]);
+        const int h = HeadingLevel(LineText(s), LineLength(s));
         if (h == 0) return -1;
         std::int32_t end = last;
         for (std::int32_t j = s + 1; j <= last; ++j) {
-            const int hj = HeadingLevel(LineText(j), LineLengths[j]);
+            const int hj = HeadingLevel(LineText(j), LineLength(j));
             if (hj > 0 && hj <= h) {
                 end = j - 1;
                 break;
@@ -195,10 +195,10 @@ std::int32_t Document::FoldEnd(const Lang& lang, int kind, std::int32_t s) const
         return TrimFoldEnd(s, end);
     }
     if (kind == FoldSections) {
-        if (!IsSectionLine(LineText(s), LineLengths[s])) return -1;
+        if (!IsSectionLine(LineText(s), LineLength(s))) return -1;
         std::int32_t end = last;
         for (std::int32_t j = s + 1; j <= last; ++j) {
-            if (IsSectionLine(LineText(j), LineLengths[j])) {
+            if (IsSectionLine(LineText(j), LineLength(j))) {
                 end = j - 1;
                 break;
             }
@@ -229,11 +229,11 @@ std::int32_t Document::FoldEnd(const Lang& lang, int kind, std::int32_t s) const
         if (kind == FoldBraces) return -1;
     }
     if (kind == FoldIndent || kind == FoldBracesThenIndent) {
-        const std::int32_t w = LineIndentWidth(LineText(s), LineLengths[s]);
+        const std::int32_t w = LineIndentWidth(LineText(s), LineLength(s));
         if (w < 0) return -1;
         std::int32_t result = -1;
         for (std::int32_t j = s + 1; j <= last; ++j) {
-            const std::int32_t wj = LineIndentWidth(LineText(j), LineLengths[j]);
+            const std::int32_t wj = LineIndentWidth(LineText(j), LineLength(j));
             if (wj < 0) continue;
             if (wj <= w) break;
             result = j;
@@ -292,7 +292,7 @@ std::vector<std::int32_t> LastNonBlankLines(const Document& doc)
     std::vector<std::int32_t> last(static_cast<size_t>(doc.LineCount()));
     std::int32_t seen = -1;
     for (std::int32_t j = 0; j < doc.LineCount(); ++j) {
-        if (!IsBlank(std::wstring_view(doc.LineText(j), static_cast<size_t>(doc.LineLengths[j])))) seen = j;
+        if (!IsBlank(std::wstring_view(doc.LineText(j), static_cast<size_t>(doc.LineLength(j))))) seen = j;
         last[j] = seen;
     }
     return last;
@@ -314,7 +314,7 @@ void LevelFoldEnds(const Document& doc, bool headings, std::vector<std::int32_t>
     std::fill(std::begin(below), std::end(below), count);
     for (std::int32_t s = count - 1; s >= 0; --s) {
         const wchar_t* t = doc.LineText(s);
-        const int n = doc.LineLengths[s];
+        const int n = doc.LineLength(s);
         const int h = headings ? HeadingLevel(t, n) : IsSectionLine(t, n) ? 1 : 0;
         if (h == 0) continue;
         ends[s] = Trimmed(lastNonBlank, s, below[h] - 1);
@@ -332,7 +332,7 @@ std::vector<std::int32_t> IndentFoldEnds(const Document& doc)
     std::vector<std::int32_t> ends(static_cast<size_t>(count), -1);
     std::vector<std::pair<std::int32_t, std::int32_t>> below;  // (line, width), nearest on top
     for (std::int32_t s = count - 1; s >= 0; --s) {
-        const std::int32_t w = LineIndentWidth(doc.LineText(s), doc.LineLengths[s]);
+        const std::int32_t w = LineIndentWidth(doc.LineText(s), doc.LineLength(s));
         if (w < 0) continue;
         while (!below.empty() && below.back().second > w) below.pop_back();
         const std::int32_t next = below.empty() ? count : below.back().first;
@@ -356,7 +356,7 @@ void BraceFoldEnds(const Document& doc, const Lang& lang, std::vector<std::int32
     std::vector<int> mixed;
     const auto shape = [](wchar_t c) { return c == L'(' || c == L')' ? 0 : c == L'[' || c == L']' ? 1 : 2; };
     for (std::int32_t j = 0; j < doc.LineCount(); ++j) {
-        if (doc.LineLengths[j] <= 0 || !scanner.Holds(j, 0, 0)) continue;
+        if (doc.LineLength(j) <= 0 || !scanner.Holds(j, 0, 0)) continue;
         const std::uint8_t* styles = scanner.Tokenize(j);
         const wchar_t* t = doc.LineText(j);
         const int n = scanner.Columns(j);
@@ -387,7 +387,7 @@ void DropFarIndentStarts(const Document& doc, const std::vector<char>* opens, st
     std::int64_t nextNonBlank = doc.LineCount();
     for (std::int32_t s = doc.LineCount() - 1; s >= 0; --s) {
         if (ends[s] >= 0 && !(opens && (*opens)[s]) && nextNonBlank - s > kIndentLookAhead) ends[s] = -1;
-        if (LineIndentWidth(doc.LineText(s), doc.LineLengths[s]) >= 0) nextNonBlank = s;
+        if (LineIndentWidth(doc.LineText(s), doc.LineLength(s)) >= 0) nextNonBlank = s;
     }
 }
 

@@ -205,7 +205,7 @@ void PageWriter::Line(std::int32_t line, int from, int to, bool startAtFrom)
 {
     const Document& doc = *job_.Text;
     const wchar_t* text = doc.LineText(line);
-    const int length = doc.LineLengths[line];
+    const int length = doc.LineLength(line);
     styles_.assign(static_cast<std::size_t>(length), 0);
     FaultPoint(FaultSite::Build);
     LineState state = static_cast<std::size_t>(line) < doc.LineStates.size() ? doc.LineStates[line] : LineState{};
@@ -292,7 +292,7 @@ struct LineRange {
 bool RangeOf(const PrintJob& job, std::int32_t line, std::int32_t first, std::int32_t last, LineRange& range)
 {
     const Document& doc = *job.Text;
-    const int length = doc.LineLengths[line];
+    const int length = doc.LineLength(line);
     range = {0, length, false};
     if (job.SelectionStart >= job.SelectionEnd) return true;
     const auto lineStart = static_cast<std::int64_t>(doc.LineStarts[line]);
@@ -324,7 +324,7 @@ int CountPages(const PrintJob& job, std::int32_t first, std::int32_t last, const
             continue;
         }
         const wchar_t* text = doc.LineText(line);
-        const int length = doc.LineLengths[line];
+        const int length = doc.LineLength(line);
         std::int64_t cell = 0;
         std::int64_t firstCell = 0;
         for (int i = 0; i < range.To; ++i) {

@@ -19,7 +19,7 @@ std::int32_t LineColumns::Advance(std::int32_t i, std::int32_t column) const
 bool LineColumns::Holds(const Document& doc, std::int32_t line, int tab) const
 {
     return doc_ == &doc && line_ == line && tab_ == std::max(tab, 1) && text_ == doc.LineText(line) &&
-           length_ == doc.LineLengths[line];
+           length_ == doc.LineLength(line);
 }
 
 void LineColumns::Bind(const Document& doc, std::int32_t line, int tab)
@@ -27,7 +27,7 @@ void LineColumns::Bind(const Document& doc, std::int32_t line, int tab)
     if (Holds(doc, line, tab)) return;
     if (tab < 1) tab = 1;
     const wchar_t* text = doc.LineText(line);
-    const std::int32_t length = doc.LineLengths[line];
+    const std::int32_t length = doc.LineLength(line);
     doc_ = &doc;
     line_ = line;
     tab_ = tab;

@@ -47,7 +47,7 @@ LineLayouts::Line& LineLayouts::Find(const Document& doc, std::int32_t line, boo
         }
     }
     Line* entry = nullptr;
-    if (keep && doc.LineLengths[static_cast<size_t>(line)] <= kWholeStyledLine) {
+    if (keep && doc.LineLength(static_cast<size_t>(line)) <= kWholeStyledLine) {
         entry = &kept_[line];
     } else {
         entry = &slots_[older_];
@@ -75,7 +75,7 @@ const std::uint8_t* LineLayouts::Styles(const Document& doc, const Lang& lang, s
                                         bool keep, std::int32_t& styled)
 {
     Line& entry = Find(doc, line, keep);
-    const std::int32_t length = doc.LineLengths[static_cast<size_t>(line)];
+    const std::int32_t length = doc.LineLength(static_cast<size_t>(line));
     count = std::clamp(count, 0, length);
     if (entry.Styled < count) {
         // Past what was coloured, at least twice as far: walking along a long line colours it a
@@ -97,7 +97,7 @@ int LineLayouts::LineStyle(const Document& doc, const Lang& lang, std::int32_t l
 {
     Line& entry = Find(doc, line, true);
     if (entry.LineStyle == kLineStyleUnknown) {
-        const std::int32_t length = doc.LineLengths[static_cast<size_t>(line)];
+        const std::int32_t length = doc.LineLength(static_cast<size_t>(line));
         entry.LineStyle = lang.LineRuleStyle(doc.LineText(line), std::min(length, kLineStyleScan));
     }
     return entry.LineStyle;

@@ -285,7 +285,7 @@ SearchResult FindRegexOnWorker(const BigStackContext& context, const Document* d
         const Expression re(request.Pattern.begin(), request.Pattern.end(), syntax);
         const int step = backwards ? -1 : 1;
         for (std::int32_t line = startLine; line >= first && line <= lastLine; line += step) {
-            const std::int64_t length = doc->LineLengths[line];
+            const std::int64_t length = doc->LineLength(line);
             if (length == 0 || length > kMaxRegexLine) continue;
             const auto l = static_cast<std::int64_t>(doc->LineStarts[line]);
             const wchar_t* text = doc->Text.c_str() + l;

@@ -32,7 +32,7 @@ int TextView::CharLenAt(std::uint64_t offset) const
     if (!Doc || offset >= TextLength()) return 0;
     const std::int32_t line = Doc->LineFromOffset(offset);
     const std::uint64_t end = Doc->LineStarts[static_cast<size_t>(line)] +
-                              static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+                              static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
     if (offset >= end) return 0;
     const wchar_t* text = Doc->Text.data();
     return IsHighSurrogate(text[offset]) && offset + 1 < end && IsLowSurrogate(text[offset + 1]) ? 2 : 1;
@@ -143,7 +143,7 @@ std::uint64_t TextView::HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) con
     const bool home = virtualKey == VK_HOME;
     const std::int32_t line = CaretLine();
     const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
-    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
+    const std::int32_t length = Doc->LineLength(static_cast<size_t>(line));
     const std::uint64_t lineEnd = lineStart + static_cast<std::uint64_t>(length);
     std::uint64_t target = home ? lineStart : lineEnd;
     if (Settings().Wrap && Settings().WrapHomeEnd && WrapCells > 0) {
@@ -180,7 +180,7 @@ bool TextView::HandleNavKey(UINT virtualKey)
     const bool ctrl = KeyHeld(VK_CONTROL);
     const std::int32_t line = CaretLine();
     const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
-    const std::uint64_t lineEnd = lineStart + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const std::uint64_t lineEnd = lineStart + static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
 
     switch (virtualKey) {
     case VK_HOME:
@@ -218,7 +218,7 @@ bool TextView::HandleNavKey(UINT virtualKey)
                 const std::int32_t prev = PrevVisibleLine(line);
                 if (prev >= 0)
                     to = Doc->LineStarts[static_cast<size_t>(prev)] +
-                         static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(prev)]);
+                         static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(prev)));
             } else {
                 to = ctrl ? WordLeft(Caret, lineStart) : std::max(lineStart, PrevCharStart(Caret));
             }

@@ -109,7 +109,7 @@ void TextView::MoveSelectionOutOfHidden()
         const FoldRange* r = HiddenRangeAt(Doc->LineFromOffset(*offset));
         if (!r) continue;
         const auto header = static_cast<size_t>(r->First - 1);
-        *offset = Doc->LineStarts[header] + static_cast<std::uint64_t>(Doc->LineLengths[header]);
+        *offset = Doc->LineStarts[header] + static_cast<std::uint64_t>(Doc->LineLength(header));
     }
     if (Owner->MainWindow) InvalidateRect(Owner->MainWindow, &Owner->StatusRect, FALSE);
 }

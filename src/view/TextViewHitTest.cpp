@@ -102,7 +102,7 @@ TextRange TextView::WordAt(std::uint64_t offset) const
     if (!Doc) return {};
     const std::int32_t line = Doc->LineFromOffset(offset);
     const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
-    const std::uint64_t lineEnd = lineStart + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const std::uint64_t lineEnd = lineStart + static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
     const std::uint64_t p = std::min(offset, lineEnd);
     const wchar_t* text = Doc->Text.data();
     TextRange range{p, p};
@@ -133,7 +133,7 @@ std::wstring TextView::LinkAt(int x, int y)
     const std::uint64_t d = HitTest(x - Owner->Ui.CellWidth / 2, y);
     const std::int32_t line = Doc->LineFromOffset(d);
     const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
-    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
+    const std::int32_t length = Doc->LineLength(static_cast<size_t>(line));
     const auto pos = static_cast<std::int32_t>(std::min<std::uint64_t>(d - start, static_cast<std::uint64_t>(length)));
     const std::int32_t limit = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{pos} + kLinkLookAhead, length));
     if (pos >= limit) return {};

@@ -149,7 +149,7 @@ void TextView::InvalidateOccurrences(HRGN into, std::uint64_t start, std::uint32
         previous = at.Line;
         // Where a paint looks for the word: its coloured part, and a word starting within it.
         const std::int32_t count = PaintedPrefix(at.Line, at.Line == top.Line ? top.Sub : 0);
-        const std::int32_t length32 = Doc->LineLengths[static_cast<size_t>(at.Line)];
+        const std::int32_t length32 = Doc->LineLength(static_cast<size_t>(at.Line));
         const auto reach = static_cast<size_t>(std::min<std::int64_t>(length32, std::int64_t{count} + length));
         const std::wstring_view text(Doc->LineText(at.Line), reach);
         if (text.find(pattern) != std::wstring_view::npos) InvalidateLines(into, at.Line, at.Line);

@@ -153,7 +153,7 @@ std::int32_t TextView::PaintedPrefix(std::int32_t line, std::int32_t sub)
                                                         : (std::int64_t{ScrollX} + TextRight()) / cell + 2;
     const std::int32_t k = columns.IndexAtColumn(ColumnClamp(u));
     return static_cast<std::int32_t>(
-        std::min<std::int64_t>(Doc->LineLengths[static_cast<size_t>(line)], std::int64_t{k} + 1));
+        std::min<std::int64_t>(Doc->LineLength(static_cast<size_t>(line)), std::int64_t{k} + 1));
 }
 
 void TextView::PruneKeptLines()
@@ -178,7 +178,7 @@ void TextView::PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub
 {
     line.Index = index;
     line.Start = Doc->LineStarts[static_cast<size_t>(index)];
-    line.Length = Doc->LineLengths[static_cast<size_t>(index)];
+    line.Length = Doc->LineLength(static_cast<size_t>(index));
     line.Text = Doc->LineText(index);
     line.Columns = &PaintColumns(index);
     // Coloured up to the first character at or past the last column that can show, and one more.

@@ -181,7 +181,7 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
     const std::int32_t skip = update.top / h;
     for (std::int32_t row = first + skip, top = skip * h; row < rows && top < update.bottom; ++row, top += h) {
         const LineAndSub at = LineOfRow(row);
-        const std::int32_t length = Doc->LineLengths[static_cast<size_t>(at.Line)];
+        const std::int32_t length = Doc->LineLength(static_cast<size_t>(at.Line));
         const wchar_t* text = Doc->LineText(at.Line);
         const std::int64_t colStart = wrap ? std::int64_t{at.Sub} * WrapCells : 0;
         const std::int64_t colEnd = wrap ? std::min(colStart + wm, colStart + WrapCells) : wm;

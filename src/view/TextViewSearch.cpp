@@ -67,7 +67,7 @@ std::uint64_t TextView::VimHitCursor(std::uint64_t start) const
     if (c != L'\r' && c != L'\n' && !IsLowSurrogate(c)) return start;
     const std::int32_t line = Doc->LineFromOffset(start);
     const std::uint64_t lineStart = Doc->LineStarts[static_cast<size_t>(line)];
-    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const auto length = static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
     return length == 0 ? lineStart : PrevCharStart(std::min(start, lineStart + length - 1) + 1);
 }
 

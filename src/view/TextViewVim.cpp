@@ -58,7 +58,7 @@ std::uint64_t TextView::ClampToLineChar(std::uint64_t offset) const
     const std::uint64_t p = std::min<std::uint64_t>(offset, TextLength());
     const std::int32_t line = Doc->LineFromOffset(p);
     const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
-    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const auto length = static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
     if (length == 0) return start;
     std::uint64_t q = std::clamp(p, start, start + length - 1);
     const wchar_t* text = Doc->Text.data();
@@ -71,7 +71,7 @@ std::uint64_t TextView::FirstNonBlank(std::int32_t line) const
     if (!Doc) return 0;
     line = std::clamp(line, 0, LineCount() - 1);
     const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
-    const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const auto length = static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
     if (length == 0) return start;
     const wchar_t* text = Doc->Text.data();
     for (std::uint64_t p = start; p < start + length; ++p)
@@ -83,7 +83,7 @@ bool TextView::IsBlankLine(std::int32_t line) const
 {
     if (!Doc || line < 0 || line >= LineCount()) return false;
     const wchar_t* text = Doc->LineText(line);
-    const std::int32_t length = Doc->LineLengths[static_cast<size_t>(line)];
+    const std::int32_t length = Doc->LineLength(static_cast<size_t>(line));
     // Code is indented but seldom ends in a space: most lines show it at one end. A paragraph
     // motion asks this of every line it crosses.
     if (length > 0 && !(IsSpace(text[0]) && IsSpace(text[length - 1]))) return false;
@@ -158,7 +158,7 @@ void TextView::ApplyVimSelection()
         const std::int32_t a = Doc->LineFromOffset(std::min<std::uint64_t>(Vim.VisualAnchor, TextLength()));
         const auto start = [&](std::int32_t line) { return Doc->LineStarts[static_cast<size_t>(line)]; };
         const auto end = [&](std::int32_t line) {
-            return start(line) + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+            return start(line) + static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
         };
         if (c < a) {
             Anchor = end(a);
@@ -228,7 +228,7 @@ void TextView::VimFindChar(wchar_t command, wchar_t c, std::int32_t n)
     if (!Doc) return;
     const std::int32_t line = Doc->LineFromOffset(Vim.Cursor);
     const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(line)];
-    const std::uint64_t end = start + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const std::uint64_t end = start + static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
     const wchar_t* text = Doc->Text.data();
     const bool forward = command == L'f' || command == L't';
     std::uint64_t p = Vim.Cursor;

@@ -180,7 +180,7 @@ void TextView::VimCommand(wchar_t c, std::int32_t k)
     std::uint64_t e = Vim.Cursor;
     const std::int32_t line = Doc->LineFromOffset(e);
     const std::uint64_t S = Doc->LineStarts[static_cast<size_t>(line)];
-    const std::uint64_t E = S + static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(line)]);
+    const std::uint64_t E = S + static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
     const std::int32_t last = LineCount() - 1;
     switch (c) {
     case L'h':
@@ -238,7 +238,7 @@ void TextView::VimCommand(wchar_t c, std::int32_t k)
         }
         RevealLine(l);
         const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(l)];
-        const auto length = static_cast<std::uint64_t>(Doc->LineLengths[static_cast<size_t>(l)]);
+        const auto length = static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(l)));
         return VimSetCursor(l == last && !IsBlankLine(l) ? start + length - 1 : start);
     }
     case L'%': {

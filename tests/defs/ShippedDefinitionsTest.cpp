@@ -223,8 +223,8 @@ SHIPPED_SCENARIO(SamplesTokenizeAsTheirTablesSay)
             // The state-only pass that the view stores must agree with the styled one.
             EXPECT_EQ(document.LineStates[i], state) << sample.Name << ":" << i + 1 << ": start state";
             auto& line = styles[i];
-            line.assign(static_cast<size_t>(document.LineLengths[i]), Style::Text);
-            TokenizeLineWithRules(*lang, document.LineText(i), document.LineLengths[i], state, line.data());
+            line.assign(static_cast<size_t>(document.LineLength(i)), Style::Text);
+            TokenizeLineWithRules(*lang, document.LineText(i), document.LineLength(i), state, line.data());
         }
 
         for (const Mark& mark : sample.Marks) {
@@ -235,7 +235,7 @@ SHIPPED_SCENARIO(SamplesTokenizeAsTheirTablesSay)
                 continue;
             }
             const std::wstring_view line(document.LineText(mark.Line - 1),
-                                         static_cast<size_t>(document.LineLengths[mark.Line - 1]));
+                                         static_cast<size_t>(document.LineLength(mark.Line - 1)));
             const size_t at = line.find(mark.Text);
             if (at == std::wstring_view::npos) {
                 ADD_FAILURE() << where << ": text not on the line";

@@ -35,7 +35,7 @@ TEST(Document, LinesOverEveryBreak)
 
     doc.SetText(L"", lang, 4);
     EXPECT_EQ(doc.LineCount(), 1);
-    EXPECT_EQ(doc.LineLengths[0], 0);
+    EXPECT_EQ(doc.LineLength(0), 0);
     EXPECT_EQ(doc.WidestLine, 0);
 
     doc.SetText(L"x\n", lang, 4);
@@ -223,10 +223,10 @@ TEST(Document, StoredStatesMatchTokenizingInOrder)
             LineState s = InitialLineState(*lang, doc.Text.c_str(), doc.Text.size());
             for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
                 ASSERT_EQ(doc.LineStates[line], s) << "mode " << lang->Mode << " line " << line;
-                std::vector<std::uint8_t> styles(doc.LineLengths[line], 0);
+                std::vector<std::uint8_t> styles(doc.LineLength(line), 0);
                 LineState bare = s;
-                TokenizeLine(*lang, doc.LineText(line), doc.LineLengths[line], bare, nullptr);
-                TokenizeLine(*lang, doc.LineText(line), doc.LineLengths[line], s, styles.data());
+                TokenizeLine(*lang, doc.LineText(line), doc.LineLength(line), bare, nullptr);
+                TokenizeLine(*lang, doc.LineText(line), doc.LineLength(line), s, styles.data());
                 ASSERT_EQ(bare, s) << "mode " << lang->Mode << " line " << line;
             }
         }

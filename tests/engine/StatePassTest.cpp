@@ -43,8 +43,8 @@ std::vector<LineState> ReferenceStates(const Lang& lang, const Document& doc)
     LineState s = InitialLineState(lang, doc.Text.c_str(), doc.Text.size());
     for (std::int32_t line = 0; line < doc.LineCount(); ++line) {
         states.push_back(s);
-        styles.assign(static_cast<size_t>(doc.LineLengths[line]), 0);
-        TokenizeLine(lang, doc.LineText(line), doc.LineLengths[line], s, styles.data());
+        styles.assign(static_cast<size_t>(doc.LineLength(line)), 0);
+        TokenizeLine(lang, doc.LineText(line), doc.LineLength(line), s, styles.data());
     }
     return states;
 }
@@ -59,12 +59,12 @@ bool ExpectSameStates(const Lang& lang, std::wstring text, const std::string& wh
     for (size_t line = 0; line < want.size() && line < doc.LineStates.size(); ++line) {
         if (doc.LineStates[line] != want[line]) {
             const std::wstring_view shown(doc.LineText(static_cast<std::int32_t>(line)),
-                                          static_cast<size_t>(std::min(doc.LineLengths[line], 200)));
+                                          static_cast<size_t>(std::min(doc.LineLength(line), 200)));
             ADD_FAILURE() << what << ", " << Narrow(lang.Name) << ", line " << line + 1 << ": stored 0x" << std::hex
                           << doc.LineStates[line] << ", tokenizer 0x" << want[line] << std::dec
                           << "\n  line before: "
                           << (line > 0 ? Narrow(std::wstring_view(doc.LineText(static_cast<std::int32_t>(line - 1)),
-                                                                  static_cast<size_t>(std::min(doc.LineLengths[line - 1], 200))))
+                                                                  static_cast<size_t>(std::min(doc.LineLength(line - 1), 200))))
                                        : std::string())
                           << "\n  line: " << Narrow(shown);
             return false;

@@ -220,7 +220,7 @@ std::vector<std::int32_t> HitLines(const Document& doc)
 {
     std::vector<std::int32_t> lines;
     for (std::int32_t line = 0; line < doc.LineCount(); ++line)
-        if (doc.LineLengths[static_cast<size_t>(line)] > 0 && *doc.LineText(line) == L'x') lines.push_back(line);
+        if (doc.LineLength(static_cast<size_t>(line)) > 0 && *doc.LineText(line) == L'x') lines.push_back(line);
     return lines;
 }
 

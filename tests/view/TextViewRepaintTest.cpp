@@ -416,9 +416,9 @@ TEST_F(RepaintTest, VimKeysThatSyncTheCursorRepaintTheBlock)
                 SendMessageW(t.Window(), WM_LBUTTONUP, 0, point);
             },
             "click right of the line end");
-        ASSERT_EQ(t.w.View.CaretOffset(), t.w.Doc.LineStarts[2] + t.w.Doc.LineLengths[2]);
+        ASSERT_EQ(t.w.View.CaretOffset(), t.w.Doc.LineStarts[2] + t.w.Doc.LineLength(2));
         ExpectPaintOfChangeMatchesFullPaint([&] { c.Key(t); }, c.Name);
-        EXPECT_EQ(Inside(t.w.View).Vim.Cursor, t.w.Doc.LineStarts[2] + t.w.Doc.LineLengths[2] - 1) << c.Name;
+        EXPECT_EQ(Inside(t.w.View).Vim.Cursor, t.w.Doc.LineStarts[2] + t.w.Doc.LineLength(2) - 1) << c.Name;
     }
     w.Viewer.VimMode = false;
 }
