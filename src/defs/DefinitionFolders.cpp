@@ -6,6 +6,7 @@
 #include "uilang/AsciiCase.h"
 #include "uilang/FilePaths.h"
 #include "uilang/FileReading.h"
+#include "uilang/UiLangTestSeams.h"
 #include "uilang/PluginModule.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/UiText.h"

@@ -3,6 +3,7 @@
 #include "defs/CodePageDetection.h"
 #include "defs/CodePageTable.h"
 #include "uilang/FileReading.h"
+#include "uilang/UiLangTestSeams.h"
 #include "uilang/SystemHandles.h"
 
 #include <windows.h>

@@ -1,5 +1,6 @@
 // The main window (class OrlixMain): its messages and the actions of its toolbar items.
 #include "plugin/ContextMenu.h"
+#include "plugin/PluginTestSeams.h"
 #include "plugin/ThemedMenu.h"
 #include "plugin/ToolbarItems.h"
 #include "plugin/Viewer.h"

@@ -4,7 +4,7 @@
 #include "plugin/Viewer.h"
 #include "plugin/WorkerPump.h"
 #include "uilang/FilePaths.h"
-#include "view/FaultHook.h"
+#include "view/ViewTestSeams.h"
 #include "view/UiResources.h"
 #include "view/WinHandles.h"
 

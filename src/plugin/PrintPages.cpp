@@ -3,7 +3,7 @@
 
 #include "engine/GlyphWidthCache.h"
 #include "engine/Tokenizer.h"
-#include "view/FaultHook.h"
+#include "view/ViewTestSeams.h"
 #include "view/UiResources.h"
 #include "view/WinHandles.h"
 

@@ -3,10 +3,11 @@
 #include "defs/CharClass.h"
 #include "defs/DefinitionFolders.h"
 #include "defs/TextFunctions.h"
+#include "plugin/PluginTestSeams.h"
 #include "uilang/FileChanges.h"
 #include "uilang/FilePaths.h"
-#include "uilang/FileReading.h"
 #include "uilang/SystemHandles.h"
+#include "uilang/UiLangTestSeams.h"
 
 #include <windows.h>
 

@@ -268,8 +268,4 @@ void SaveSettings(const ViewerSettings& settings);
 // its default, in table order, CRLF line ends.
 std::wstring DefaultSettingsText();
 
-// Puts the settings path back into its state at load, unsettled. Tests only: a real process
-// settles it once.
-void ResetSettingsPathForTesting();
-
 } // namespace orlix

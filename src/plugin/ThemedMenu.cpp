@@ -1,5 +1,7 @@
 #include "plugin/ThemedMenu.h"
 
+#include "plugin/PluginTestSeams.h"
+
 namespace orlix {
 namespace {
 

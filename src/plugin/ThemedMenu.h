@@ -21,9 +21,8 @@ inline constexpr int kMenuModeLight = 3;
 inline constexpr DWORD kMenuModeMinimumBuild = 18362;
 
 // The ordinals of an already loaded theming library, when the system's build takes a mode;
-// empty otherwise. Tests replace them.
+// empty otherwise.
 MenuThemeFunctions MenuThemeFunctionsOfSystem();
-void SetMenuThemeFunctionsForTesting(const MenuThemeFunctions* functions);  // null restores
 
 // TrackPopupMenu with the menu mode set for dark or light while it is open, and the previous
 // mode restored afterwards: what TrackPopupMenu answered (with TPM_RETURNCMD the id, 0 when

@@ -331,11 +331,6 @@ CommandId CommandOfHostCommand(int command);
 // Decimal digits in groups of three, separated by "." in German and "," otherwise.
 std::wstring FormatThousands(std::uint64_t value);
 
-// The next main window's WM_CREATE fails, as when the system declines the window (tests).
-void FailNextMainWindowCreateForTesting();
-// Whether the seam above asks this creation to fail; clears it.
-bool TakeMainWindowCreateFailure();
-
 // The viewer of a plugin window the host passes back: null for null, for a window whose class
 // name is not exactly "OrlixMain", for one that another module made, and for a main window that
 // is gone.

@@ -9,7 +9,7 @@
 #include "plugin/Settings.h"
 #include "plugin/ToolbarItems.h"
 #include "plugin/Viewer.h"
-#include "view/FaultHook.h"
+#include "view/ViewTestSeams.h"
 #include "view/WindowClasses.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "plugin/ListerApi.h"
 #include "plugin/Settings.h"
 #include "uilang/SystemHandles.h"
-#include "view/FaultHook.h"
+#include "view/ViewTestSeams.h"
 #include "view/WindowClasses.h"
 
 #include <uxtheme.h>
@@ -23,8 +23,6 @@ namespace {
 // Drawn font sizes in tenths of a point, after zoom.
 constexpr std::int32_t kMinDrawnSize = 60;
 constexpr std::int32_t kMaxDrawnSize = 400;
-
-bool g_failNextCreate = false;
 
 std::int32_t DrawnFontSize(std::int32_t zoom, std::int32_t tenths)
 {
@@ -75,18 +73,9 @@ void GiveScrollBarTheme(HWND textWindow, bool dark)
 
 }  // namespace
 
-void FailNextMainWindowCreateForTesting() { g_failNextCreate = true; }
-
 bool Viewer::FormatterApplies() const { return ActiveLang && ActiveLang->BeautifyStyle != BeautifyNone; }
 
 int Viewer::IndentWidth() const { return TabWidthFor(ActiveLang.get(), TabWidth); }
-
-bool TakeMainWindowCreateFailure()
-{
-    const bool fail = g_failNextCreate;
-    g_failNextCreate = false;
-    return fail;
-}
 
 bool Viewer::Create(HWND host, std::int32_t showFlags)
 {

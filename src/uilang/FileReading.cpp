@@ -1,7 +1,6 @@
 #include "uilang/FileReading.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace orlix {
 namespace {
@@ -9,16 +8,7 @@ namespace {
 // One ReadFile call takes a 32-bit count; pieces of this size stay well within it.
 constexpr std::size_t kReadChunkBytes = 16u * 1024 * 1024;
 
-std::atomic<FileSystemWatcher> g_watcher{nullptr};
-
 } // namespace
-
-void SetFileSystemWatcher(FileSystemWatcher watcher) { g_watcher.store(watcher); }
-
-void NoteFileSystemCall(FileSystemCall call, const wchar_t* path)
-{
-    if (const FileSystemWatcher watcher = g_watcher.load()) watcher(call, path);
-}
 
 bool ReadFully(HANDLE file, void* buffer, std::size_t count, std::size_t& done)
 {

@@ -13,12 +13,4 @@ namespace orlix {
 // was sized).
 bool ReadFully(HANDLE file, void* buffer, std::size_t count, std::size_t& done);
 
-// What the plugin asks of the file system where it lists a folder or opens a file to read: a
-// seam for tests that hold an export to its budget of calls. The watcher runs on the caller's
-// thread; none is set outside tests.
-enum class FileSystemCall { FolderListing, FileOpen };
-using FileSystemWatcher = void (*)(FileSystemCall call, const wchar_t* path);
-void SetFileSystemWatcher(FileSystemWatcher watcher);
-void NoteFileSystemCall(FileSystemCall call, const wchar_t* path);
-
 } // namespace orlix

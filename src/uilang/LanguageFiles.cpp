@@ -2,10 +2,10 @@
 
 #include "uilang/AsciiCase.h"
 #include "uilang/FilePaths.h"
-#include "uilang/FileReading.h"
 #include "uilang/PluginModule.h"
 #include "uilang/SystemHandles.h"
 #include "uilang/TranslationFile.h"
+#include "uilang/UiLangTestSeams.h"
 
 #include <windows.h>
 

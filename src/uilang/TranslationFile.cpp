@@ -2,6 +2,7 @@
 
 #include "uilang/AsciiCase.h"
 #include "uilang/FileReading.h"
+#include "uilang/UiLangTestSeams.h"
 #include "uilang/SystemHandles.h"
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "view/LinkOpening.h"
 
 #include "uilang/AsciiCase.h"
+#include "view/ViewTestSeams.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>

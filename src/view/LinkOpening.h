@@ -27,14 +27,5 @@ std::wstring OpenableLink(std::wstring_view link);
 // count as dangerous, nor lists among the program types; it is handed to the shell as that path.
 void OpenLink(const std::wstring& link);
 
-// Replaces the shell for tests; null restores it.
-using LinkOpener = void (*)(const std::wstring& target);
-void SetLinkOpenerForTesting(LinkOpener opener);
-
-// Stands in for the system's AssocIsDangerous in tests; null acts as a system without it.
-using FileTypeCheck = BOOL(WINAPI*)(PCWSTR);
-void SetFileTypeCheckForTesting(FileTypeCheck check);
-// Puts back the function looked up at run time.
-void RestoreFileTypeCheckForTesting();
 
 } // namespace orlix

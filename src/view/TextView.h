@@ -336,9 +336,6 @@ private:
     // (the selection and the vim cursor); it neither opens folds, scrolls nor repaints, and the
     // command shows where it ended once.
     bool MovesOnly = false;
-    // Repaints asked for and moves of the scroll position, which tests count.
-    std::uint64_t RepaintRequests = 0;
-    std::uint64_t ScrollMoves = 0;
 
     // What the paint and the hit tests derive from the Document line by line; Layout() hands it
     // out in step with the Document, Lang, Scheme, tab width and fonts.
@@ -429,11 +426,5 @@ private:
 // The caret's blink period for the system's blink time: 0 (no blinking) for INFINITE, 530 ms
 // when the system reports 0.
 UINT CaretBlinkPeriod(UINT systemBlinkTime);
-// The system's blink time (GetCaretBlinkTime) for tests; null restores it.
-using BlinkTimeSource = UINT (*)();
-void SetBlinkTimeSourceForTesting(BlinkTimeSource source);
-
-// Makes the next RelayoutAndInvalidateAll fail as if its table could not be allocated.
-void FailNextLayoutAllocationForTesting();
 
 } // namespace orlix

@@ -4,6 +4,7 @@
 #include "view/TextView.h"
 
 #include "view/KeyboardInput.h"
+#include "view/ViewTestSeams.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 // scroll, a new layout, the focus or anything not tracked repaints the whole window.
 #include "view/TextView.h"
 
+#include "view/ViewTestSeams.h"
 #include "view/WinHandles.h"
 
 #include <algorithm>
@@ -226,7 +227,7 @@ void TextView::InvalidateChanges()
 
 void TextView::InvalidateChangesAndStatus()
 {
-    ++RepaintRequests;
+    FaultPoint(FaultSite::RepaintRequest);
     InvalidateChanges();
     if (Owner->MainWindow) InvalidateRect(Owner->MainWindow, &Owner->StatusRect, FALSE);
 }

@@ -5,6 +5,7 @@
 #include "engine/Folding.h"
 #include "engine/GlyphWidthCache.h"
 #include "view/Drawing.h"
+#include "view/ViewTestSeams.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,8 +24,6 @@ constexpr int kWrapMargin = 8;
 constexpr int kContentMargin = 24;
 // The percentage message to the host: WM_COMMAND with this in the high word.
 constexpr WPARAM kPercentMarker = 0xFFFE;
-
-bool g_failLayoutAllocation = false;
 
 // Gives a bar the range, page and position of info without drawing it; false when it had them.
 // The bar keeps its page within the range and its position within what the page leaves.
@@ -61,8 +60,6 @@ bool MoveScrollPos(HWND window, int bar, std::int32_t position)
 }
 
 } // namespace
-
-void FailNextLayoutAllocationForTesting() { g_failLayoutAllocation = true; }
 
 int TextView::Px(int value) const { return ScaleForDpi(value, Owner->Ui.Dpi); }
 
@@ -246,10 +243,7 @@ void TextView::RelayoutAndInvalidateAll()
             const auto lines = static_cast<size_t>(Doc->LineCount());
             const std::int32_t* widths = nullptr;
             try {
-                if (g_failLayoutAllocation) {
-                    g_failLayoutAllocation = false;
-                    throw std::bad_alloc();
-                }
+                FaultPoint(FaultSite::LayoutAllocation);
                 // Measured on first use: that may run out of memory as well.
                 if (wrap) widths = Doc->LineWidths().data();
                 RowStarts.resize(lines + 1);
@@ -338,7 +332,7 @@ void TextView::ScrollTo(std::int32_t x, std::int32_t row)
     const std::int32_t newX = Settings().Wrap ? 0 : std::max(0, std::min(x, maxX));
     const std::int32_t newRow = std::max(0, std::min(row, RowCount() - VisibleRows()));
     if (newX == ScrollX && newRow == TopRow) return;
-    ++ScrollMoves;
+    FaultPoint(FaultSite::ScrollMove);
     const bool sideways = newX != ScrollX;
     const std::int64_t rows = std::int64_t{TopRow} - newRow;
     ScrollX = newX;

@@ -7,7 +7,7 @@
 #include "defs/Style.h"
 #include "uilang/UiText.h"
 #include "view/Drawing.h"
-#include "view/FaultHook.h"
+#include "view/ViewTestSeams.h"
 
 #include <algorithm>
 #include <limits>

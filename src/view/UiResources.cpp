@@ -1,6 +1,7 @@
 #include "view/UiResources.h"
 
 #include "engine/GlyphWidthCache.h"
+#include "view/ViewTestSeams.h"
 
 #include <cwchar>
 

@@ -96,9 +96,6 @@ HFONT CreateUiFont(const std::wstring& face, int tenths, int weight, int dpi, bo
 
 // The DPI of the window (the screen's when the system cannot tell).
 int WindowDpi(HWND window);
-// Tests: the DPI that every window reports from now on, as after a move to another monitor;
-// 0 gives the system's answer again.
-void SetWindowDpiForTesting(int dpi);
 
 // MulDiv(value, dpi, 96): interface sizes are pixels at 96 DPI, each scaled on its own.
 inline int ScaleForDpi(int value, int dpi) { return MulDiv(value, dpi, kDefaultDpi); }

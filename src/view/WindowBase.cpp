@@ -1,7 +1,7 @@
 #include "view/WindowBase.h"
 
 #include "uilang/PluginModule.h"
-#include "view/FaultHook.h"
+#include "view/ViewTestSeams.h"
 
 namespace orlix {
 

@@ -6,6 +6,7 @@
 #include "ViewerWindowFixture.h"
 
 #include "plugin/ContextMenu.h"
+#include "plugin/PluginTestSeams.h"
 #include "plugin/ThemedMenu.h"
 
 #include <gtest/gtest.h>

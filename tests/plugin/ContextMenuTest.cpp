@@ -9,6 +9,7 @@
 #include "defs/DefinitionFolders.h"
 #include "plugin/ContextMenu.h"
 #include "plugin/HostIntegration.h"
+#include "plugin/PluginTestSeams.h"
 #include "plugin/Settings.h"
 #include "plugin/ToolbarItems.h"
 #include "uilang/AsciiCase.h"

@@ -11,7 +11,7 @@
 #include "defs/DefinitionRegistry.h"
 #include "plugin/ListerApi.h"
 #include "plugin/Viewer.h"
-#include "uilang/FileReading.h"
+#include "uilang/UiLangTestSeams.h"
 #include "view/WinHandles.h"
 
 #include <windows.h>

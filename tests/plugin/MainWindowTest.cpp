@@ -11,6 +11,7 @@
 
 #include "plugin/ContextMenu.h"
 #include "view/UiResources.h"
+#include "view/ViewTestSeams.h"
 
 #include <gtest/gtest.h>
 

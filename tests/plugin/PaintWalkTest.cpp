@@ -22,6 +22,7 @@
 #include "plugin/Viewer.h"
 #include "uilang/UiText.h"
 #include "view/TextView.h"
+#include "view/ViewTestSeams.h"
 
 #include <windows.h>
 

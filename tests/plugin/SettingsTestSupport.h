@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 
 #include "defs/TextDecoding.h"
+#include "plugin/PluginTestSeams.h"
 #include "plugin/Settings.h"
 #include "uilang/PluginModule.h"
 

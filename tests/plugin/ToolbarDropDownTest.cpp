@@ -15,8 +15,10 @@
 #include "defs/LangChoice.h"
 #include "defs/TextDecoding.h"
 #include "plugin/ContextMenu.h"
+#include "plugin/PluginTestSeams.h"
 #include "plugin/ThemedMenu.h"
 #include "uilang/PluginModule.h"
+#include "view/ViewTestSeams.h"
 #include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "defs/Scheme.h"
 #include "engine/GlyphWidthCache.h"
+#include "plugin/PluginTestSeams.h"
 #include "plugin/Settings.h"
 #include "plugin/Viewer.h"
 #include "view/WindowClasses.h"

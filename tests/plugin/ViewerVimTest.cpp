@@ -1,3 +1,4 @@
+#include "FaultScope.h"
 #include "LoopAnswers.h"
 #include "ViewerWindowFixture.h"
 #include "WindowCapture.h"
@@ -171,12 +172,16 @@ Updates Type(VimViewer& f, const std::wstring& keys)
     TextView& view = f.viewer->View;
     f.Pump();
     f.Host().Posted.clear();
-    const std::uint64_t repaints = test::Inside(view).RepaintRequests, scrolls = test::Inside(view).ScrollMoves;
-    for (const wchar_t k : keys) {
-        SendMessageW(view.Window(), WM_KEYDOWN, LOBYTE(VkKeyScanW(k)), 0);
-        SendMessageW(view.Window(), WM_CHAR, k, 0);
+    Updates u;
+    {
+        const test::SiteVisits visits;
+        for (const wchar_t k : keys) {
+            SendMessageW(view.Window(), WM_KEYDOWN, LOBYTE(VkKeyScanW(k)), 0);
+            SendMessageW(view.Window(), WM_CHAR, k, 0);
+        }
+        u.Repaints = static_cast<std::uint64_t>(visits[FaultSite::RepaintRequest]);
+        u.Scrolls = static_cast<std::uint64_t>(visits[FaultSite::ScrollMove]);
     }
-    Updates u{test::Inside(view).RepaintRequests - repaints, test::Inside(view).ScrollMoves - scrolls, 0};
     f.Pump();
     u.Percentages = f.Host().Percentages().size();
     return u;

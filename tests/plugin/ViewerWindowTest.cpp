@@ -1,5 +1,6 @@
 #include "ViewerWindowFixture.h"
 
+#include "plugin/PluginTestSeams.h"
 #include "view/WindowClasses.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
 #pragma once
-// Makes the nth visit of one fault site throw std::bad_alloc, once, while the scope lives.
+// Makes the nth visit of one fault site throw std::bad_alloc, once, while the scope lives; or
+// counts the visits of sites while a SiteVisits lives. One of them at a time.
 
-#include "view/FaultHook.h"
+#include "view/ViewTestSeams.h"
 
+#include <array>
 #include <new>
 
 namespace orlix::test {
@@ -45,6 +47,30 @@ private:
         ++Thrown();
         throw std::bad_alloc();
     }
+};
+
+class SiteVisits {
+public:
+    SiteVisits()
+    {
+        for (int& n : Counts()) n = 0;
+        SetFaultHookForTesting(&Hook);
+    }
+    ~SiteVisits() { SetFaultHookForTesting(nullptr); }
+    SiteVisits(const SiteVisits&) = delete;
+    SiteVisits& operator=(const SiteVisits&) = delete;
+
+    // The visits of site since the scope began.
+    int operator[](FaultSite site) const { return Counts()[static_cast<int>(site)]; }
+
+private:
+    static constexpr int kSites = static_cast<int>(FaultSite::ScrollMove) + 1;
+    static std::array<int, kSites>& Counts()
+    {
+        static std::array<int, kSites> counts{};
+        return counts;
+    }
+    static void Hook(FaultSite site) { ++Counts()[static_cast<int>(site)]; }
 };
 
 }  // namespace orlix::test

@@ -19,7 +19,7 @@ struct TextViewTestAccess {
           LastPercent(v.LastPercent), CaretVisible(v.CaretVisible), BracketDoc(v.BracketDoc),
           BracketStart(v.BracketStart), BracketMatch(v.BracketMatch), DesiredColumn(v.DesiredColumn),
           CachedFoldKind(v.CachedFoldKind), CollapsedFolds(v.CollapsedFolds), HiddenRanges(v.HiddenRanges),
-          Vim(v.Vim), MovesOnly(v.MovesOnly), RepaintRequests(v.RepaintRequests), ScrollMoves(v.ScrollMoves)
+          Vim(v.Vim), MovesOnly(v.MovesOnly)
     {
     }
 
@@ -56,8 +56,6 @@ struct TextViewTestAccess {
     std::vector<FoldRange>& HiddenRanges;
     VimState& Vim;
     bool& MovesOnly;
-    std::uint64_t& RepaintRequests;
-    std::uint64_t& ScrollMoves;
 };
 
 // Const views are looked at only: the seam hands out the same references.

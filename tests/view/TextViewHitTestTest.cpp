@@ -4,6 +4,7 @@
 #include "defs/LangFile.h"
 #include "engine/GlyphWidthCache.h"
 #include "view/LinkOpening.h"
+#include "view/ViewTestSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "FaultScope.h"
 #include "TestFiles.h"
 #include "TextWindowFixture.h"
 
@@ -187,8 +188,11 @@ TEST(TextViewLayout, ARelayoutThatCannotAllocateShowsOneRowPerLine)
     f.View.Collapse(0);
     ASSERT_FALSE(Inside(f.View).HiddenRanges.empty());
     f.Viewer.Wrap = true;
-    FailNextLayoutAllocationForTesting();
-    f.View.RelayoutAndInvalidateAll();
+    {
+        const test::FaultScope fault(FaultSite::LayoutAllocation);
+        f.View.RelayoutAndInvalidateAll();
+        ASSERT_TRUE(fault.Hit());
+    }
     EXPECT_TRUE(Inside(f.View).RowStarts.empty());
     EXPECT_TRUE(Inside(f.View).CollapsedFolds.empty());
     EXPECT_TRUE(Inside(f.View).HiddenRanges.empty());

@@ -2,13 +2,13 @@
 // of the whole window shows. The update region is read right after the change, before its
 // paint; pixels are read back from the window after UpdateWindow, once after the paint of what
 // changed and once after a paint of everything.
+#include "FaultScope.h"
 #include "TestScheme.h"
 #include "TextWindowFixture.h"
 #include "WindowCapture.h"
 
 #include "defs/Scheme.h"
 #include "defs/Style.h"
-#include "view/FaultHook.h"
 #include "view/WinHandles.h"
 
 #include <gtest/gtest.h>
@@ -445,12 +445,6 @@ TEST_F(RepaintTest, TheVimBlockLeavesNothingBehind)
     w.Viewer.Ui.Create(w.Viewer.MainWindow, false);
 }
 
-int g_paintVisits = 0;
-void CountPaints(FaultSite site)
-{
-    if (site == FaultSite::Paint) ++g_paintVisits;
-}
-
 // A paint with nothing of the client to show draws nothing: one asked for with nothing invalid,
 // and one for the scroll bars alone.
 TEST_F(RepaintTest, APaintWithNothingOfTheClientInvalidDrawsNothing)
@@ -475,17 +469,16 @@ TEST_F(RepaintTest, APaintWithNothingOfTheClientInvalidDrawsNothing)
     };
     for (const Case& c : cases) {
         Settle();
-        g_paintVisits = 0;
-        SetFaultHookForTesting(&CountPaints);
-        c.Paint(*this);
-        SetFaultHookForTesting(nullptr);
-        EXPECT_EQ(g_paintVisits, 0) << c.Name;
+        {
+            const test::SiteVisits visits;
+            c.Paint(*this);
+            EXPECT_EQ(visits[FaultSite::Paint], 0) << c.Name;
+        }
         // A paint that draws does visit.
-        SetFaultHookForTesting(&CountPaints);
+        const test::SiteVisits visits;
         InvalidateRect(Window(), nullptr, FALSE);
         UpdateWindow(Window());
-        SetFaultHookForTesting(nullptr);
-        EXPECT_GT(g_paintVisits, 0) << c.Name;
+        EXPECT_GT(visits[FaultSite::Paint], 0) << c.Name;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "TextWindowFixture.h"
 
 #include "view/Drawing.h"
+#include "view/ViewTestSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "PointerBack.h"
 #include "TextWindowFixture.h"
 #include "view/LinkOpening.h"
+#include "view/ViewTestSeams.h"
 
 #include <gtest/gtest.h>
 
