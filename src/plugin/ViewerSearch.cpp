@@ -6,6 +6,7 @@
 #include "uilang/UiText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orlix {
 
@@ -23,6 +24,19 @@ std::int32_t PercentOf(std::int64_t reached, std::size_t size)
 {
     if (reached <= 0 || size == 0) return 0;
     return static_cast<std::int32_t>(std::min<std::int64_t>(100, reached * 100 / static_cast<std::int64_t>(size)));
+}
+
+// A plain search tries the start positions near its start on this thread first: the hit, or a
+// miss that leaves nothing to wrap to; nothing when the rest needs a worker.
+std::optional<SearchResult> FindPlainNearby(const Document* doc, const SearchRequest& request, bool wrap)
+{
+    if (request.Flags & SearchRegex) return std::nullopt;
+    SearchRequest nearby = request;
+    nearby.Span = kInlineSpan;
+    const SearchResult hit = FindPlain(doc, nearby);
+    // A miss over the whole range still wraps: the worker repeats the short first pass.
+    if (hit.Found || (!hit.Partial && !wrap)) return hit;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -51,6 +65,11 @@ void Viewer::ShowActivity(const StatusActivity& activity)
 
 // What a search that waits for its worker shares with it and with a newer search.
 struct Viewer::WaitingSearch {
+    WaitingSearch(std::shared_ptr<const Document> doc, const SearchRequest& request) : Doc(std::move(doc)), Request(request)
+    {
+        Watch.Stop = &Stop;
+    }
+
     std::shared_ptr<const Document> Doc;
     SearchRequest Request;
     SearchWatch Watch;
@@ -58,105 +77,121 @@ struct Viewer::WaitingSearch {
     std::atomic<bool> Stop{false};
     bool ByUser = false;    // Esc, or the stop probe
     bool Replaced = false;  // a newer search, or the window went
+
+    void StopByUser()
+    {
+        ByUser = true;
+        Stop.store(true);
+    }
+    void StopReplaced()
+    {
+        Replaced = true;
+        Stop.store(true);
+    }
+
+    // Runs the search on a worker while this thread dispatches messages; false when no worker
+    // could start.
+    bool Run(Viewer& viewer, const BusyScope& busy, bool wrap);
+    // What the wait does between messages: Esc, the stop probe and a window that went stop the
+    // search, and the status bar shows how far it got.
+    PumpHooks WaitHooks(Viewer& viewer, const BusyScope& busy);
+    // The result for the caller, the status bar's last word on the search and the viewer's
+    // record of why it stopped.
+    SearchResult Finish(Viewer& viewer, const BusyScope& busy);
 };
 
-SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& request, bool wrap)
+bool Viewer::WaitingSearch::Run(Viewer& viewer, const BusyScope& busy, bool wrap)
 {
-    // A newer search stops the one that waits, however it runs itself.
-    if (Waiting) {
-        Waiting->Replaced = true;
-        Waiting->Stop.store(true);
-    }
-    std::shared_ptr<const Document> shown = FormattedOrPlainShared();
-    if (!MainWindow || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request, wrap);
-    if (!(request.Flags & orlix::SearchRegex)) {
-        SearchRequest nearby = request;
-        nearby.Span = kInlineSpan;
-        const SearchResult hit = FindPlain(doc, nearby);
-        // A miss over the whole range still wraps: the worker repeats the short first pass.
-        if (hit.Found || (!hit.Partial && !wrap)) return hit;
-    }
-
-    BusyScope busy(*this);
-    WaitingSearch search;
-    search.Doc = std::move(shown);
-    search.Request = request;
-    search.Watch.Stop = &search.Stop;
-    WaitingSearch* const outer = Waiting;
-    Waiting = &search;
-    const bool regex = (request.Flags & orlix::SearchRegex) != 0;
-    {
-        BigStackTask task([&search, regex, wrap](const BigStackContext& context) {
-            const Document* text = search.Doc.get();
-            search.Result = FindWrapping(search.Request, wrap, [&](const SearchRequest& r) {
-                return regex ? FindRegexOnWorker(context, text, r, &search.Watch) : FindPlain(text, r, &search.Watch);
-            });
+    const bool regex = (Request.Flags & orlix::SearchRegex) != 0;
+    BigStackTask task([this, regex, wrap](const BigStackContext& context) {
+        const Document* text = Doc.get();
+        Result = FindWrapping(Request, wrap, [&](const SearchRequest& r) {
+            return regex ? FindRegexOnWorker(context, text, r, &Watch) : FindPlain(text, r, &Watch);
         });
-        if (!task.Started()) {
-            Waiting = outer;
-            SearchResult failed;
-            failed.BadExpression = regex;  // no worker to run the expression on
-            failed.GaveUp = regex;
-            return regex ? failed : ViewerBase::FindWaiting(doc, request, wrap);
+    });
+    if (!task.Started()) return false;
+    PumpUntilEnded(static_cast<HANDLE>(task.EndedHandle()), WaitHooks(viewer, busy));
+    return true;
+}
+
+PumpHooks Viewer::WaitingSearch::WaitHooks(Viewer& viewer, const BusyScope& busy)
+{
+    PumpHooks hooks;
+    hooks.EscapeWindow = viewer.MainWindow;
+    hooks.OnEscape = [this] { StopByUser(); };
+    hooks.AfterMessage = [this, &busy] {
+        if (busy.Gone()) StopReplaced();
+    };
+    hooks.OnTick = [this, &viewer, &busy, started = GetTickCount64(), shownAt = ULONGLONG{0},
+                    probedAt = ULONGLONG{0}]() mutable {
+        if (Stop.load()) return;
+        // The stop probe is a call into the system: once a tick, not at every message.
+        const ULONGLONG probeTime = GetTickCount64();
+        const bool probe = probeTime - probedAt >= kPumpTickMs;
+        if (probe) probedAt = probeTime;
+        if (probe && SearchStopAsked()) {
+            StopByUser();
+            return;
         }
-        const ULONGLONG started = GetTickCount64();
-        ULONGLONG shownAt = 0;
-        PumpHooks hooks;
-        hooks.EscapeWindow = MainWindow;
-        hooks.OnEscape = [&search] {
-            search.ByUser = true;
-            search.Stop.store(true);
-        };
-        hooks.AfterMessage = [&search, &busy] {
-            if (!busy.Gone()) return;
-            search.Replaced = true;
-            search.Stop.store(true);
-        };
-        ULONGLONG probedAt = 0;
-        hooks.OnTick = [&] {
-            if (search.Stop.load()) return;
-            // The stop probe is a call into the system: once a tick, not at every message.
-            const ULONGLONG probeTime = GetTickCount64();
-            const bool probe = probeTime - probedAt >= kPumpTickMs;
-            if (probe) probedAt = probeTime;
-            if (probe && SearchStopAsked()) {
-                search.ByUser = true;
-                search.Stop.store(true);
-                return;
-            }
-            // A few times a second: each change repaints the bars.
-            const ULONGLONG now = GetTickCount64();
-            if (now - started < kProgressDelayMs || now - shownAt < kProgressIntervalMs || busy.Gone()) return;
-            shownAt = now;
-            StatusActivity progress;
-            progress.What = StatusActivity::Kind::Searching;
-            progress.Percent = PercentOf(search.Watch.Reached.load(), search.Doc->Text.size());
-            ShowActivity(progress);
-        };
-        PumpUntilEnded(static_cast<HANDLE>(task.EndedHandle()), hooks);
-    }
-    Waiting = outer;
-    if (busy.Gone()) search.Replaced = true;
+        // A few times a second: each change repaints the bars.
+        const ULONGLONG now = GetTickCount64();
+        if (now - started < kProgressDelayMs || now - shownAt < kProgressIntervalMs || busy.Gone()) return;
+        shownAt = now;
+        StatusActivity progress;
+        progress.What = StatusActivity::Kind::Searching;
+        progress.Percent = PercentOf(Watch.Reached.load(), Doc->Text.size());
+        viewer.ShowActivity(progress);
+    };
+    return hooks;
+}
+
+SearchResult Viewer::WaitingSearch::Finish(Viewer& viewer, const BusyScope& busy)
+{
+    if (busy.Gone()) Replaced = true;
     // Esc presses of the host's windows that the stop probe saw are not the host's to act on.
-    if (search.ByUser) DropSearchStopKeys();
+    if (ByUser) DropSearchStopKeys();
     // A text changed meanwhile (another file, a rebuild) has no place for the hit.
-    const bool moved = !search.Replaced && FormattedOrPlainShared() != search.Doc;
+    const bool moved = !Replaced && viewer.FormattedOrPlainShared() != Doc;
     StatusActivity end;
-    if (search.Replaced) {
-        LastStop = SearchStop::Replaced;
-    } else if (search.ByUser || moved || search.Result.Stopped) {
-        LastStop = SearchStop::ByUser;
+    if (Replaced) {
+        viewer.LastStop = SearchStop::Replaced;
+    } else if (ByUser || moved || Result.Stopped) {
+        viewer.LastStop = SearchStop::ByUser;
         end.What = StatusActivity::Kind::SearchStopped;
-    } else if (search.Result.GaveUp) {
+    } else if (Result.GaveUp) {
         end.What = StatusActivity::Kind::SearchAbandoned;
     }
-    if (!search.Replaced && (StatusBarActivity.IsSearch() || end.What != StatusActivity::Kind::None)) ShowActivity(end);
-    if (search.Replaced || search.ByUser || moved) {
+    if (!Replaced && (viewer.StatusBarActivity.IsSearch() || end.What != StatusActivity::Kind::None))
+        viewer.ShowActivity(end);
+    if (Replaced || ByUser || moved) {
         SearchResult stopped;
         stopped.Stopped = true;
         return stopped;
     }
-    return search.Result;
+    return Result;
+}
+
+SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& request, bool wrap)
+{
+    // A newer search stops the one that waits, however it runs itself.
+    if (Waiting) Waiting->StopReplaced();
+    std::shared_ptr<const Document> shown = FormattedOrPlainShared();
+    if (!MainWindow || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request, wrap);
+    if (const std::optional<SearchResult> hit = FindPlainNearby(doc, request, wrap)) return *hit;
+
+    BusyScope busy(*this);
+    WaitingSearch search(std::move(shown), request);
+    WaitingSearch* const outer = Waiting;
+    Waiting = &search;
+    const bool ran = search.Run(*this, busy, wrap);
+    Waiting = outer;
+    if (ran) return search.Finish(*this, busy);
+    // No worker: a plain search runs here, an expression has none to run on.
+    if (!(request.Flags & orlix::SearchRegex)) return ViewerBase::FindWaiting(doc, request, wrap);
+    SearchResult failed;
+    failed.BadExpression = true;
+    failed.GaveUp = true;
+    return failed;
 }
 
 // Keeps the regular-expression error as the search field shows it: set by a bad expression,
