@@ -422,7 +422,10 @@ struct TableCandidate {
     std::int64_t Bound = 0;
 };
 
-std::int64_t ScoreBound(const ByteTable& table, const std::array<std::uint32_t, 128>& highCounts)
+// How often each byte from 0x80 up occurs in the sample.
+using HighCounts = std::array<std::uint32_t, 128>;
+
+std::int64_t ScoreBound(const ByteTable& table, const HighCounts& highCounts)
 {
     std::int64_t bound = 0;
     for (unsigned v = 0; v < 128; ++v) {
@@ -473,6 +476,94 @@ struct Leader {
     }
 };
 
+// Notes where the sample's bytes from 0x80 up lie, and counts each.
+void FindHighBytes(DetectionSample& sample, HighCounts& highCounts)
+{
+    const std::uint8_t* const bytes = sample.Bytes;
+    const std::size_t size = sample.Size;
+    sample.High.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] < 0x80) continue;
+        sample.High.push_back(static_cast<std::uint32_t>(i));
+        ++highCounts[bytes[i] - 0x80];
+    }
+}
+
+// For a text with the DOS box's line drawing: the best scoring of the OEM pages, the default's
+// first when it is one of them.
+std::int32_t BestDosBoxPage(Candidates& c, std::int32_t defaultCodePage)
+{
+    const std::int32_t base =
+        defaultCodePage == 850 || defaultCodePage == 852 || defaultCodePage == 866 ? defaultCodePage : 437;
+    const std::int32_t candidates[] = {base, 437, 850, 852, 866};
+    std::int32_t choice = base;
+    std::int64_t best = INT32_MIN;
+    for (const std::int32_t cp : candidates) {
+        const std::optional<std::int64_t> score = ScoreCandidate(c, cp, 0);
+        if (score && *score > best) {
+            best = *score;
+            choice = cp;
+        }
+    }
+    return choice;
+}
+
+// A single-byte default with its table built and its bound, to be scored last if at all;
+// nothing for any other default.
+std::optional<TableCandidate> BoundedDefault(Candidates& c, std::int32_t defaultCodePage, const HighCounts& highCounts)
+{
+    if (!IsTableCodePage(defaultCodePage)) return std::nullopt;
+    TableCandidate t{defaultCodePage, 0, {}, 0};
+    if (BuildByteTable(c.Decode, c.Context, static_cast<std::uint32_t>(defaultCodePage), t.Table, c.Text) !=
+        TableResult::Built)
+        return std::nullopt;
+    t.Bound = ScoreBound(t.Table, highCounts);
+    return t;
+}
+
+// Every row but the default, in order: double-byte pages (when the text may be one) and pages
+// without a regular table are scored and offered to the leader at once; the single-byte pages
+// come back with their tables and bounds, to be scored only where they could still win.
+std::vector<TableCandidate> OfferRowsBoundingTabled(Candidates& c, std::int32_t defaultCodePage, bool doubleByteText,
+                                                    const HighCounts& highCounts, Leader& leader)
+{
+    std::vector<TableCandidate> tabled;
+    for (std::size_t row = 0; row < CodePageTable.size(); ++row) {
+        const std::int32_t cp = CodePageTable[row].CodePage;
+        const int order = static_cast<int>(row) + 1;
+        if (cp == defaultCodePage) continue;
+        if (IsDoubleByte(cp) && !doubleByteText) continue;
+        if (IsTableCodePage(cp)) {
+            TableCandidate& t = tabled.emplace_back(TableCandidate{cp, order, {}, 0});
+            const TableResult result = BuildByteTable(c.Decode, c.Context, static_cast<std::uint32_t>(cp), t.Table, c.Text);
+            if (result == TableResult::Built) {
+                t.Bound = ScoreBound(t.Table, highCounts);
+                continue;
+            }
+            tabled.pop_back();
+            if (result == TableResult::Undecodable) {
+                if (c.Sample.Size <= kMaxTrailingCut) leader.Offer(0, order, cp);
+                continue;
+            }
+        }
+        const std::optional<std::int64_t> score = ScoreDecoded(c, cp, kMaxTrailingCut);
+        if (score) leader.Offer(*score, order, cp);
+    }
+    return tabled;
+}
+
+// The single-byte pages, highest bound first, each scored only while its bound could still
+// beat the leader.
+void OfferTabledByBound(const Candidates& c, std::vector<TableCandidate>& tabled, Leader& leader)
+{
+    std::stable_sort(tabled.begin(), tabled.end(),
+                     [](const TableCandidate& a, const TableCandidate& b) { return a.Bound > b.Bound; });
+    for (const TableCandidate& t : tabled) {
+        if (leader.CannotBeBeaten(t.Bound, t.Order)) continue;
+        leader.Offer(Saturate32(ScoreSample(c.Sample, t.Table)), t.Order, t.CodePage);
+    }
+}
+
 } // namespace
 
 std::int32_t ScoreDecodedText(std::wstring_view text)
@@ -490,31 +581,11 @@ std::int32_t DetectCodePage(const std::uint8_t* bytes, std::size_t count, std::i
 {
     if (count == 0) return defaultCodePage;
     Candidates c{{bytes, std::min(count, kDetectionSampleBytes), {}}, decode, context, {}};
-    c.Sample.High.reserve(c.Sample.Size);
-    std::array<std::uint32_t, 128> highCounts{};
-    for (std::size_t i = 0; i < c.Sample.Size; ++i) {
-        if (bytes[i] < 0x80) continue;
-        c.Sample.High.push_back(static_cast<std::uint32_t>(i));
-        ++highCounts[bytes[i] - 0x80];
-    }
+    HighCounts highCounts{};
+    FindHighBytes(c.Sample, highCounts);
     const auto highBytes = static_cast<std::int64_t>(c.Sample.High.size());
     if (highBytes == 0) return defaultCodePage;
-
-    if (LooksLikeDosBoxText(bytes, c.Sample.Size)) {
-        const std::int32_t base =
-            defaultCodePage == 850 || defaultCodePage == 852 || defaultCodePage == 866 ? defaultCodePage : 437;
-        const std::int32_t candidates[] = {base, 437, 850, 852, 866};
-        std::int32_t choice = base;
-        std::int64_t best = INT32_MIN;
-        for (const std::int32_t cp : candidates) {
-            const std::optional<std::int64_t> score = ScoreCandidate(c, cp, 0);
-            if (score && *score > best) {
-                best = *score;
-                choice = cp;
-            }
-        }
-        return choice;
-    }
+    if (LooksLikeDosBoxText(bytes, c.Sample.Size)) return BestDosBoxPage(c, defaultCodePage);
 
     // Double-byte candidates and pages without a table in row order, then the single-byte pages,
     // most promising first, each scored only when its bound could still beat the leader. The
@@ -523,50 +594,15 @@ std::int32_t DetectCodePage(const std::uint8_t* bytes, std::size_t count, std::i
     // A single-byte default is scored last, and only when no other candidate clears its bound
     // by the margin: otherwise its score cannot change the answer.
     std::int64_t defaultScore = INT32_MIN;
-    std::optional<TableCandidate> deferredDefault;
-    if (IsTableCodePage(defaultCodePage)) {
-        TableCandidate t{defaultCodePage, 0, {}, 0};
-        if (BuildByteTable(c.Decode, c.Context, static_cast<std::uint32_t>(defaultCodePage), t.Table, c.Text) ==
-            TableResult::Built) {
-            t.Bound = ScoreBound(t.Table, highCounts);
-            deferredDefault = t;
-        }
-    }
+    const std::optional<TableCandidate> deferredDefault = BoundedDefault(c, defaultCodePage, highCounts);
     const bool doubleByteText = PassesDoubleByteScreen(bytes, c.Sample.Size);
     if (!deferredDefault && (!IsDoubleByte(defaultCodePage) || doubleByteText)) {
         const std::optional<std::int64_t> score = ScoreCandidate(c, defaultCodePage, kMaxTrailingCut);
         defaultScore = score ? *score : kUndecodableDefaultScore;
         if (score) leader.Offer(*score, 0, defaultCodePage);
     }
-    std::vector<TableCandidate> tabled;
-    for (std::size_t row = 0; row < CodePageTable.size(); ++row) {
-        const std::int32_t cp = CodePageTable[row].CodePage;
-        const int order = static_cast<int>(row) + 1;
-        if (cp == defaultCodePage) continue;
-        if (IsDoubleByte(cp) && !doubleByteText) continue;
-        std::optional<std::int64_t> score;
-        if (IsTableCodePage(cp)) {
-            TableCandidate& t = tabled.emplace_back(TableCandidate{cp, order, {}, 0});
-            const TableResult result = BuildByteTable(c.Decode, c.Context, static_cast<std::uint32_t>(cp), t.Table, c.Text);
-            if (result == TableResult::Built) {
-                t.Bound = ScoreBound(t.Table, highCounts);
-                continue;
-            }
-            tabled.pop_back();
-            if (result == TableResult::Undecodable) {
-                if (c.Sample.Size <= kMaxTrailingCut) leader.Offer(0, order, cp);
-                continue;
-            }
-        }
-        score = ScoreDecoded(c, cp, kMaxTrailingCut);
-        if (score) leader.Offer(*score, order, cp);
-    }
-    std::stable_sort(tabled.begin(), tabled.end(),
-                     [](const TableCandidate& a, const TableCandidate& b) { return a.Bound > b.Bound; });
-    for (const TableCandidate& t : tabled) {
-        if (leader.CannotBeBeaten(t.Bound, t.Order)) continue;
-        leader.Offer(Saturate32(ScoreSample(c.Sample, t.Table)), t.Order, t.CodePage);
-    }
+    std::vector<TableCandidate> tabled = OfferRowsBoundingTabled(c, defaultCodePage, doubleByteText, highCounts, leader);
+    OfferTabledByBound(c, tabled, leader);
     const std::int64_t margin = std::max(kMinimumMargin, kMarginPerHighByte * highBytes);
     if (deferredDefault) {
         if (leader.Score > 0 && leader.Score >= deferredDefault->Bound + margin) return leader.CodePage;
