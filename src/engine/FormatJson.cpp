@@ -61,92 +61,111 @@ void PutBlockComment(std::wstring_view comment, FormatWriter& w)
     w.Line.append(last.substr(a));
 }
 
+// Each step below puts one piece that starts at v and answers where the next one starts.
+
+// A string, quoted either way; unterminated, it ends with its line (the LF goes with it) or the
+// text.
+size_t PutString(std::wstring_view t, size_t v, FormatWriter& w)
+{
+    const size_t n = t.size();
+    const wchar_t quote = t[v];
+    size_t e = v + 1;
+    while (e < n && t[e] != quote) {
+        if (t[e] == L'\\' && e + 1 < n)
+            ++e;
+        else if (t[e] == L'\n')
+            break;
+        ++e;
+    }
+    if (e < n) ++e;
+    w.Line.append(t.substr(v, e - v));
+    return e;
+}
+
+// A line comment ends the line it is put on.
+size_t PutLineComment(std::wstring_view t, size_t v, FormatWriter& w)
+{
+    size_t e = t.find_first_of(L"\r\n", v);
+    if (e == std::wstring_view::npos) e = t.size();
+    if (!w.Line.empty()) w.PutChar(L' ');
+    w.Line.append(t.substr(v, e - v));
+    w.FlushLine();
+    return e;
+}
+
+size_t PutBlockCommentAt(std::wstring_view t, size_t v, FormatWriter& w)
+{
+    const size_t n = t.size();
+    // Searched from after the opener, so that "/*/" does not close itself.
+    size_t e = v + 2 <= n ? t.find(L"*/", v + 2) : std::wstring_view::npos;
+    e = e == std::wstring_view::npos ? n : e + 2;
+    if (!w.Line.empty()) w.PutChar(L' ');
+    PutBlockComment(t.substr(v, e - v), w);
+    return e;
+}
+
+// An empty pair stays on its line; any other opener ends it and nests what follows.
+size_t PutOpener(std::wstring_view t, size_t v, FormatWriter& w)
+{
+    const wchar_t c = t[v];
+    const wchar_t closer = c == L'{' ? L'}' : L']';
+    const size_t next = SkipBlanks(t, v + 1);
+    w.PutChar(c);
+    if (next < t.size() && t[next] == closer) {
+        w.PutChar(closer);
+        return next + 1;
+    }
+    w.FlushLine();
+    ++w.Level;
+    return v + 1;
+}
+
+// A number, a word or anything else up to the next end of a bare token.
+size_t PutBareToken(std::wstring_view t, size_t v, FormatWriter& w)
+{
+    size_t e = v + 1;
+    while (e < t.size() && !EndsBareToken(t, e)) ++e;
+    w.Line.append(t.substr(v, e - v));
+    return e;
+}
+
+// A bracket, a comma, a colon or a bare token.
+size_t PutStructure(std::wstring_view t, size_t v, FormatWriter& w)
+{
+    const wchar_t c = t[v];
+    switch (c) {
+    case L'{':
+    case L'[': return PutOpener(t, v, w);
+    case L'}':
+    case L']':
+        w.FlushLine();
+        --w.Level;
+        w.PutChar(c);
+        return v + 1;
+    case L',':
+        w.PutChar(L',');
+        w.FlushLine();
+        return v + 1;
+    case L':': w.Line.append(L": "); return v + 1;
+    default: return PutBareToken(t, v, w);
+    }
+}
+
 } // namespace
 
 void FormatJson(std::wstring_view t, FormatWriter& w)
 {
-    const size_t n = t.size();
     size_t v = 0;
-    while (v < n && !w.Overflowed) {
+    while (v < t.size() && !w.Overflowed) {
         const wchar_t c = t[v];
-        if (IsJsonBlank(c)) {
+        if (IsJsonBlank(c))
             ++v;
-            continue;
-        }
-        if (c == L'"' || c == L'\'') {
-            // Unterminated, the string ends with its line (the LF goes with it) or the text.
-            size_t e = v + 1;
-            while (e < n && t[e] != c) {
-                if (t[e] == L'\\' && e + 1 < n)
-                    ++e;
-                else if (t[e] == L'\n')
-                    break;
-                ++e;
-            }
-            if (e < n) ++e;
-            w.Line.append(t.substr(v, e - v));
-            v = e;
-            continue;
-        }
-        if (c == L'/' && v + 1 < n && t[v + 1] == L'/') {
-            size_t e = t.find_first_of(L"\r\n", v);
-            if (e == std::wstring_view::npos) e = n;
-            if (!w.Line.empty()) w.PutChar(L' ');
-            w.Line.append(t.substr(v, e - v));
-            w.FlushLine();
-            v = e;
-            continue;
-        }
-        if (c == L'/' && v + 1 < n && t[v + 1] == L'*') {
-            // Searched from after the opener, so that "/*/" does not close itself.
-            size_t e = v + 2 <= n ? t.find(L"*/", v + 2) : std::wstring_view::npos;
-            e = e == std::wstring_view::npos ? n : e + 2;
-            if (!w.Line.empty()) w.PutChar(L' ');
-            PutBlockComment(t.substr(v, e - v), w);
-            v = e;
-            continue;
-        }
-        switch (c) {
-        case L'{':
-        case L'[': {
-            const wchar_t closer = c == L'{' ? L'}' : L']';
-            const size_t next = SkipBlanks(t, v + 1);
-            if (next < n && t[next] == closer) {
-                w.PutChar(c);
-                w.PutChar(closer);
-                v = next + 1;
-            } else {
-                w.PutChar(c);
-                w.FlushLine();
-                ++w.Level;
-                ++v;
-            }
-            continue;
-        }
-        case L'}':
-        case L']':
-            w.FlushLine();
-            --w.Level;
-            w.PutChar(c);
-            ++v;
-            continue;
-        case L',':
-            w.PutChar(L',');
-            w.FlushLine();
-            ++v;
-            continue;
-        case L':':
-            w.Line.append(L": ");
-            ++v;
-            continue;
-        default: {
-            size_t e = v + 1;
-            while (e < n && !EndsBareToken(t, e)) ++e;
-            w.Line.append(t.substr(v, e - v));
-            v = e;
-            continue;
-        }
-        }
+        else if (c == L'"' || c == L'\'')
+            v = PutString(t, v, w);
+        else if (IsCommentAt(t, v))
+            v = t[v + 1] == L'/' ? PutLineComment(t, v, w) : PutBlockCommentAt(t, v, w);
+        else
+            v = PutStructure(t, v, w);
     }
     w.FlushLine();
 }
