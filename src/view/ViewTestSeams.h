@@ -1,7 +1,8 @@
 #pragma once
 // Where tests step into the window layers (this one and the plugin's), and nothing else: each
 // seam is a pointer or a flag that the product checks where it would act, so that without a
-// test it costs one check and keeps no data.
+// test it costs one check and keeps no data. Besides these, TextView and Viewer each befriend
+// one access struct of the tests (tests/support), their one way to the classes' own state.
 
 #include <windows.h>
 
