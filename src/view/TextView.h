@@ -401,6 +401,11 @@ private:
     void PrepareLine(PaintLine& line, std::int32_t index, std::int32_t sub, const PaintFrame& frame);
     void PaintRow(HDC dc, const PaintFrame& frame, PaintLine& line, std::int32_t sub, int y);
     void PaintRowText(HDC dc, const PaintFrame& frame, const PaintLine& line, const RowSpan& span, int y);
+    // The box of the collapsed fold that the line heads, after the text of its last row.
+    void PaintFoldBox(HDC dc, const PaintFrame& frame, const PaintLine& line, const RowSpan& span, int y);
+    // The minimap's selection and its text as bars, in the geometry PaintMinimap set in Painting.
+    void PaintMinimapSelection(const RECT& client);
+    void PaintMinimapTokens(const Scheme& colors, const RECT& client, const RECT& update);
     void PaintCaret(HDC dc, const PaintFrame& frame);
     void PaintGutter(HDC dc, const PaintFrame& frame);
     void UpdateBracketPair();

@@ -109,6 +109,167 @@ private:
     HFONT font_ = nullptr;
     Color color_ = kNoColor;
 };
+
+// One row being drawn: its line, the columns it shows and its band of pixels.
+struct RowPaint {
+    HDC Dc;
+    const PaintFrame& Frame;
+    const PaintLine& Line;
+    const RowSpan& Span;
+    int Top, Bottom;
+    std::int32_t Width;  // the line's columns
+
+    std::int64_t X(std::int64_t column) const { return Span.XBase + column * Frame.Cell; }
+    std::int64_t ColumnOf(std::uint64_t offset) const
+    {
+        return Line.Columns->ColumnAt(static_cast<std::int32_t>(offset - Line.Start));
+    }
+    std::uint64_t End() const { return Line.Start + static_cast<std::uint64_t>(Line.Length); }
+    // Fills [x0, x1) of the row in color.
+    void Fill(std::int64_t x0, std::int64_t x1, Color color) const
+    {
+        FillSpan(Dc, x0, x1, Top, Bottom, color, Frame.Client);
+    }
+};
+
+// The columns a row shows and where column 0 lies: one wrap width of them, or all of them from
+// the scroll position.
+RowSpan RowColumns(const PaintFrame& f, std::int32_t width, std::int32_t sub, std::int32_t wrapCells,
+                   std::int32_t scrollX)
+{
+    RowSpan span;
+    if (f.Wrap) {
+        span.ColStart = std::int64_t{sub} * wrapCells;
+        span.ColEnd = span.ColStart + wrapCells;
+        span.XBase = f.TextLeft - span.ColStart * f.Cell;
+        span.LastRow = width <= span.ColEnd;
+    } else {
+        span.ColStart = 0;
+        span.ColEnd = std::numeric_limits<std::int32_t>::max();
+        span.XBase = std::int64_t{f.TextLeft} - scrollX;
+        span.LastRow = true;
+    }
+    return span;
+}
+
+// The characters a row shows: from the first whose column reaches the row's start (so a wide
+// character across a wrap column is drawn once, in the upper row), to the first at or past its
+// end or the text area's right edge, within the coloured part.
+void RowCharacters(const PaintFrame& f, const PaintLine& line, std::int32_t scrollX, RowSpan& span)
+{
+    const LineColumns& cols = *line.Columns;
+    std::int32_t first = 0;
+    if (f.Wrap) {
+        first = cols.IndexAtColumn(ColumnClamp(span.ColStart));
+    } else {
+        const std::int32_t c0 = scrollX / f.Cell;
+        first = cols.IndexAtColumn(c0);
+        if (first > 0 && (first > line.Length || cols.ColumnAt(first) > c0)) --first;
+    }
+    first = std::min(first, line.Length);
+    if (first > 0 && first < line.Length && IsLowSurrogate(line.Text[first])) ++first;
+    const std::int64_t cell = f.Cell;
+    const std::int64_t rightColumn = (std::int64_t{f.TextRight} - span.XBase + cell - 1) / cell;
+    const std::int32_t endIndex = std::min(cols.IndexAtColumn(ColumnClamp(std::min(span.ColEnd, rightColumn))),
+                                           std::min(line.Length, line.Tokenized));
+    span.First = first;
+    span.End = std::max(first, endIndex);
+}
+
+// A row's background: its line's [Lines] Style, the current line's band or the alternate rows'.
+Color LineBand(const PaintFrame& f, const PaintLine& line, bool alternateRows)
+{
+    const Scheme& sc = *f.Colors;
+    const bool caretRow = line.Index == f.CaretLine && f.SelStart == f.SelEnd;
+    if (line.LineStyle >= 0) {
+        const Color band =
+            BlendColor(sc.Background, sc.StyleColors[static_cast<size_t>(line.LineStyle)], kLineStyleBlend);
+        return caretRow ? BlendColor(band, sc.Foreground, kLineStyleCaretBlend) : band;
+    }
+    if (caretRow)
+        return alternateRows ? BlendColor(sc.CurrentLine, sc.Foreground, kCurrentAlternateBlend) : sc.CurrentLine;
+    if (alternateRows && (line.Index & 1))
+        return sc.AlternateRow != kNoColor ? sc.AlternateRow
+                                           : BlendColor(sc.Background, sc.Foreground, kAlternateBlend);
+    return kNoColor;
+}
+
+// The selection's part of the row; past the line's end on its last row when the selection
+// goes on.
+void PaintSelection(const RowPaint& row)
+{
+    const PaintFrame& f = row.Frame;
+    const std::uint64_t S = row.Line.Start, E = row.End();
+    if (f.SelStart == f.SelEnd || f.SelEnd <= S || f.SelStart > E) return;
+    const std::int64_t a = std::max(row.ColumnOf(std::max(f.SelStart, S)), row.Span.ColStart);
+    std::int64_t b = std::min(row.ColumnOf(std::min(E, f.SelEnd)), row.Span.ColEnd);
+    if (f.SelEnd > E && row.Span.LastRow) b = std::max<std::int64_t>(b, std::int64_t{row.Width} + 1);
+    if (a < b) row.Fill(row.X(a), row.X(b), f.Selection);
+}
+
+// The selected word's other occurrences, within the characters that can show in the row.
+void PaintOccurrences(const RowPaint& row, const Lang& lang)
+{
+    const PaintFrame& f = row.Frame;
+    const PaintLine& line = row.Line;
+    const LineColumns& cols = *line.Columns;
+    const auto pn = static_cast<std::int32_t>(f.Pattern.size());
+    const std::int32_t from = std::max(0, row.Span.First - pn + 1);
+    const std::int32_t to = std::min(line.Tokenized, row.Span.End + pn);
+    const std::wstring_view hay(line.Text, static_cast<size_t>(line.Length));
+    for (std::int32_t q = from; q + pn <= to; ++q) {
+        const size_t hit = hay.substr(0, static_cast<size_t>(to)).find(f.Pattern, static_cast<size_t>(q));
+        if (hit == std::wstring_view::npos) break;
+        q = static_cast<std::int32_t>(hit);
+        if (line.Start + static_cast<std::uint64_t>(q) == f.SelStart) continue;
+        if (f.WholeWord && ((q >= 1 && lang.IsWordChar(line.Text[q - 1])) ||
+                            (q + pn < line.Length && lang.IsWordChar(line.Text[q + pn]))))
+            continue;
+        const std::int64_t a = std::max<std::int64_t>(cols.ColumnAt(q), row.Span.ColStart);
+        const std::int64_t b = std::min<std::int64_t>(cols.ColumnAt(q + pn), row.Span.ColEnd);
+        if (a < b) row.Fill(row.X(a), row.X(b), f.Occurrence);
+    }
+}
+
+// The matching bracket pair's cells in the row, filled and framed.
+void PaintBracketPair(const RowPaint& row)
+{
+    const PaintFrame& f = row.Frame;
+    for (const std::int64_t offset : {f.BracketA, f.BracketB}) {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) < row.Line.Start ||
+            static_cast<std::uint64_t>(offset) >= row.End())
+            continue;
+        const std::int64_t col = row.ColumnOf(static_cast<std::uint64_t>(offset));
+        if (col < row.Span.ColStart || col >= row.Span.ColEnd) continue;
+        const std::int64_t l = row.X(col), r = row.X(col + 1);
+        row.Fill(l, r, f.BracketFill);
+        FillSpan(row.Dc, l, r, row.Top, row.Top + 1, f.BracketFrame, f.Client);
+        FillSpan(row.Dc, l, r, row.Bottom - 1, row.Bottom, f.BracketFrame, f.Client);
+        row.Fill(l, l + 1, f.BracketFrame);
+        row.Fill(r - 1, r, f.BracketFrame);
+    }
+}
+
+// The caret's column guide, on every row.
+void PaintColumnGuide(const RowPaint& row, std::int32_t wrapCells)
+{
+    const PaintFrame& f = row.Frame;
+    const std::int64_t gx = f.Wrap ? std::int64_t{f.TextLeft} + (f.GuideColumn % wrapCells) * std::int64_t{f.Cell}
+                                   : row.X(f.GuideColumn);
+    row.Fill(gx, gx + 1, f.Colors->IndentGuide);
+}
+
+// Indent guides at the tab stops of the line's leading blanks.
+void PaintIndentGuides(const RowPaint& row, int tab)
+{
+    const PaintLine& line = row.Line;
+    std::int32_t blanks = 0;
+    while (blanks < line.Length && blanks <= row.Span.End && (line.Text[blanks] == L' ' || line.Text[blanks] == L'\t'))
+        ++blanks;
+    const std::int64_t w = line.Columns->ColumnAt(blanks);
+    for (std::int64_t k = tab; k < w && k < row.Span.ColEnd && row.X(k) < row.Frame.TextRight; k += tab)
+        row.Fill(row.X(k), row.X(k) + 1, row.Frame.Colors->IndentGuide);
+}
 } // namespace
 
 void TextView::UpdateBracketPair()
@@ -287,145 +448,44 @@ void TextView::Paint(HDC dc, const RECT& client)
 
 void TextView::PaintRow(HDC dc, const PaintFrame& f, PaintLine& line, std::int32_t sub, int y)
 {
-    const Scheme& sc = *f.Colors;
-    const LineColumns& cols = *line.Columns;
-    const std::uint64_t S = line.Start;
-    const std::uint64_t E = S + static_cast<std::uint64_t>(line.Length);
-    const int bottom = y + f.LineHeight;
-    const std::int64_t cell = f.Cell;
-    const std::int32_t width = cols.ColumnAt(line.Length);
+    const std::int32_t width = line.Columns->ColumnAt(line.Length);
+    RowSpan span = RowColumns(f, width, sub, WrapCells, ScrollX);
+    RowCharacters(f, line, ScrollX, span);
+    const RowPaint row{dc, f, line, span, y, y + f.LineHeight, width};
 
-    RowSpan span;
-    if (f.Wrap) {
-        span.ColStart = std::int64_t{sub} * WrapCells;
-        span.ColEnd = span.ColStart + WrapCells;
-        span.XBase = f.TextLeft - span.ColStart * cell;
-        span.LastRow = width <= span.ColEnd;
-    } else {
-        span.ColStart = 0;
-        span.ColEnd = std::numeric_limits<std::int32_t>::max();
-        span.XBase = std::int64_t{f.TextLeft} - ScrollX;
-        span.LastRow = true;
-    }
-    const auto x = [&](std::int64_t c) { return span.XBase + c * cell; };
-    const auto column = [&](std::uint64_t offset) {
-        return std::int64_t{cols.ColumnAt(static_cast<std::int32_t>(offset - S))};
-    };
-
-    // Line background.
-    const bool caretRow = line.Index == f.CaretLine && f.SelStart == f.SelEnd;
-    Color band = kNoColor;
-    if (line.LineStyle >= 0) {
-        band = BlendColor(sc.Background, sc.StyleColors[static_cast<size_t>(line.LineStyle)], kLineStyleBlend);
-        if (caretRow) band = BlendColor(band, sc.Foreground, kLineStyleCaretBlend);
-    } else if (caretRow) {
-        band = Settings().AlternateRows ? BlendColor(sc.CurrentLine, sc.Foreground, kCurrentAlternateBlend) : sc.CurrentLine;
-    } else if (Settings().AlternateRows && (line.Index & 1)) {
-        band = sc.AlternateRow != kNoColor ? sc.AlternateRow : BlendColor(sc.Background, sc.Foreground, kAlternateBlend);
-    }
-    if (band != kNoColor) FillRectColor(dc, RECT{f.Gutter, y, f.TextRight, bottom}, band);
-
-    // Selection.
-    if (f.SelStart != f.SelEnd && f.SelEnd > S && f.SelStart <= E) {
-        const std::int64_t a = std::max(column(std::max(f.SelStart, S)), span.ColStart);
-        std::int64_t b = std::min(column(std::min(E, f.SelEnd)), span.ColEnd);
-        if (f.SelEnd > E && span.LastRow) b = std::max<std::int64_t>(b, std::int64_t{width} + 1);
-        if (a < b) FillSpan(dc, x(a), x(b), y, bottom, f.Selection, f.Client);
-    }
-
-    // The characters this row shows: from the first whose column reaches the row's start (so a
-    // wide character across a wrap column is drawn once, in the upper row), to the first at or
-    // past its end or the text area's right edge, within the coloured part.
-    std::int32_t first = 0;
-    if (f.Wrap) {
-        first = cols.IndexAtColumn(ColumnClamp(span.ColStart));
-    } else {
-        const std::int32_t c0 = ScrollX / f.Cell;
-        first = cols.IndexAtColumn(c0);
-        if (first > 0 && (first > line.Length || cols.ColumnAt(first) > c0)) --first;
-    }
-    first = std::min(first, line.Length);
-    if (first > 0 && first < line.Length && IsLowSurrogate(line.Text[first])) ++first;
-    const std::int64_t rightColumn = (std::int64_t{f.TextRight} - span.XBase + cell - 1) / cell;
-    const std::int32_t endIndex = std::min(cols.IndexAtColumn(ColumnClamp(std::min(span.ColEnd, rightColumn))),
-                                           std::min(line.Length, line.Tokenized));
-    span.First = first;
-    span.End = std::max(first, endIndex);
-    const std::int32_t last = span.End;
-
-    // Occurrences, within the characters that can show here.
-    if (!f.Pattern.empty()) {
-        const auto pn = static_cast<std::int32_t>(f.Pattern.size());
-        const LangPtr lang = Owner->LangOrPlainText();
-        const std::int32_t from = std::max(0, first - pn + 1);
-        const std::int32_t to = std::min(line.Tokenized, last + pn);
-        const std::wstring_view hay(line.Text, static_cast<size_t>(line.Length));
-        for (std::int32_t q = from; q + pn <= to; ++q) {
-            const size_t hit = hay.substr(0, static_cast<size_t>(to)).find(f.Pattern, static_cast<size_t>(q));
-            if (hit == std::wstring_view::npos) break;
-            q = static_cast<std::int32_t>(hit);
-            if (S + static_cast<std::uint64_t>(q) == f.SelStart) continue;
-            if (f.WholeWord && ((q >= 1 && lang->IsWordChar(line.Text[q - 1])) ||
-                                (q + pn < line.Length && lang->IsWordChar(line.Text[q + pn]))))
-                continue;
-            const std::int64_t a = std::max<std::int64_t>(cols.ColumnAt(q), span.ColStart);
-            const std::int64_t b = std::min<std::int64_t>(cols.ColumnAt(q + pn), span.ColEnd);
-            if (a < b) FillSpan(dc, x(a), x(b), y, bottom, f.Occurrence, f.Client);
-        }
-    }
-
-    // Bracket pair.
-    for (const std::int64_t offset : {f.BracketA, f.BracketB}) {
-        if (offset < 0 || static_cast<std::uint64_t>(offset) < S || static_cast<std::uint64_t>(offset) >= E) continue;
-        const std::int64_t col = column(static_cast<std::uint64_t>(offset));
-        if (col < span.ColStart || col >= span.ColEnd) continue;
-        const std::int64_t l = x(col), r = x(col + 1);
-        FillSpan(dc, l, r, y, bottom, f.BracketFill, f.Client);
-        FillSpan(dc, l, r, y, y + 1, f.BracketFrame, f.Client);
-        FillSpan(dc, l, r, bottom - 1, bottom, f.BracketFrame, f.Client);
-        FillSpan(dc, l, l + 1, y, bottom, f.BracketFrame, f.Client);
-        FillSpan(dc, r - 1, r, y, bottom, f.BracketFrame, f.Client);
-    }
-
-    // Column guide, on every row.
-    if (f.GuideColumn >= 0) {
-        const std::int64_t gx = f.Wrap ? std::int64_t{f.TextLeft} + (f.GuideColumn % WrapCells) * cell : x(f.GuideColumn);
-        FillSpan(dc, gx, gx + 1, y, bottom, sc.IndentGuide, f.Client);
-    }
-
-    // Indent guides at the tab stops of the leading blanks, on the line's first row.
+    const Color band = LineBand(f, line, Settings().AlternateRows);
+    if (band != kNoColor) FillRectColor(dc, RECT{f.Gutter, y, f.TextRight, row.Bottom}, band);
+    PaintSelection(row);
+    if (!f.Pattern.empty()) PaintOccurrences(row, *Owner->LangOrPlainText());
+    PaintBracketPair(row);
+    if (f.GuideColumn >= 0) PaintColumnGuide(row, WrapCells);
     const int tab = TabWidth();
-    if (Settings().IndentGuides && sub == 0 && tab >= 1) {
-        std::int32_t blanks = 0;
-        while (blanks < line.Length && blanks <= last && (line.Text[blanks] == L' ' || line.Text[blanks] == L'\t'))
-            ++blanks;
-        const std::int64_t w = cols.ColumnAt(blanks);
-        for (std::int64_t k = tab; k < w && k < span.ColEnd && x(k) < f.TextRight; k += tab)
-            FillSpan(dc, x(k), x(k) + 1, y, bottom, sc.IndentGuide, f.Client);
-    }
-
+    if (Settings().IndentGuides && sub == 0 && tab >= 1) PaintIndentGuides(row, tab);
     PaintRowText(dc, f, line, span, y);
+    if (span.LastRow) PaintFoldBox(dc, f, line, span, y);
+}
 
-    // Collapsed-fold box after the text of the line's last row.
-    const FoldRange* collapsed = span.LastRow ? CollapsedFoldAt(line.Index) : nullptr;
-    if (collapsed) {
-        std::wstring label = L"...";
-        if (Settings().FoldCount) {
-            const std::int32_t hidden = collapsed->Last - line.Index;
-            label += L" (" + std::to_wstring(hidden) + L" " +
-                     (hidden == 1 ? UiText(L"Zeile", L"Line") : UiText(L"Zeilen", L"Lines")) + L")";
-        }
-        const std::int64_t left = span.XBase + (std::int64_t{width} + 1) * cell;
-        const std::int64_t right = left + Px(kFoldBoxPad) + static_cast<std::int64_t>(label.size()) * cell;
-        if (left < f.TextRight) {
-            const RECT box{static_cast<LONG>(left), y + Px(kFoldBoxInset),
-                           static_cast<LONG>(std::min<std::int64_t>(right, INT_MAX / 2)),
-                           y + Px(kFoldBoxInset) + f.LineHeight - 2 * Px(kFoldBoxInset)};
-            FillRectColor(dc, box, BlendColor(sc.Background, sc.Foreground, kFoldBoxBlend));
-            DrawTextIn(dc, label, box, sc.LineNumberActive, Owner->Ui.EditorFonts[0].Get(),
-                       DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        }
+void TextView::PaintFoldBox(HDC dc, const PaintFrame& f, const PaintLine& line, const RowSpan& span, int y)
+{
+    const FoldRange* collapsed = CollapsedFoldAt(line.Index);
+    if (!collapsed) return;
+    const Scheme& sc = *f.Colors;
+    std::wstring label = L"...";
+    if (Settings().FoldCount) {
+        const std::int32_t hidden = collapsed->Last - line.Index;
+        label += L" (" + std::to_wstring(hidden) + L" " +
+                 (hidden == 1 ? UiText(L"Zeile", L"Line") : UiText(L"Zeilen", L"Lines")) + L")";
     }
+    const std::int64_t cell = f.Cell;
+    const std::int64_t left = span.XBase + (std::int64_t{line.Columns->ColumnAt(line.Length)} + 1) * cell;
+    const std::int64_t right = left + Px(kFoldBoxPad) + static_cast<std::int64_t>(label.size()) * cell;
+    if (left >= f.TextRight) return;
+    const RECT box{static_cast<LONG>(left), y + Px(kFoldBoxInset),
+                   static_cast<LONG>(std::min<std::int64_t>(right, INT_MAX / 2)),
+                   y + Px(kFoldBoxInset) + f.LineHeight - 2 * Px(kFoldBoxInset)};
+    FillRectColor(dc, box, BlendColor(sc.Background, sc.Foreground, kFoldBoxBlend));
+    DrawTextIn(dc, label, box, sc.LineNumberActive, Owner->Ui.EditorFonts[0].Get(),
+               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void TextView::PaintRowText(HDC dc, const PaintFrame& f, const PaintLine& line, const RowSpan& span, int y)

@@ -36,6 +36,60 @@ void FillClamped(HDC dc, std::int64_t l, std::int64_t t, std::int64_t r, std::in
     if (rect.left < rect.right && rect.top < rect.bottom) FillRectColor(dc, rect, c);
 }
 
+// The characters of one minimap row: a line's text and styles, the columns the row shows and
+// the character and column its walk starts from.
+struct MinimapRowText {
+    const wchar_t* Text = nullptr;
+    std::int32_t Length = 0;
+    std::int32_t Count = 0;  // characters with styles
+    const std::uint8_t* Styles = nullptr;
+    std::int64_t ColStart = 0, ColEnd = 0;
+    std::int32_t First = 0;
+    std::int64_t FirstColumn = 0;
+};
+
+// Draws minimap rows as bars, one per run of one style and one pixel per cell.
+struct MinimapBars {
+    HDC Dc;
+    const Scheme* Colors;
+    RECT Client;
+    int Left;         // x of the row's first column
+    int Top, Height;  // of the row being drawn, and of its bars
+    int Tab;
+    MinimapRowText Row;
+
+    void Paint() const
+    {
+        const MinimapRowText& r = Row;
+        std::int32_t i = r.First;
+        std::int64_t column = r.FirstColumn;
+        while (i < r.Count && column < r.ColEnd) {
+            const wchar_t c = r.Text[i];
+            if (c == L' ') {
+                ++column;
+                ++i;
+                continue;
+            }
+            if (c == L'\t') {
+                column = NextColumn(r.Text, i, r.Length, column, Tab);
+                ++i;
+                continue;
+            }
+            const std::uint8_t style = r.Styles[i] < kStyleCount ? r.Styles[i] : 0;
+            const std::int64_t runStart = column;
+            while (i < r.Count && r.Text[i] != L' ' && r.Text[i] != L'\t' && r.Styles[i] == style &&
+                   column < r.ColEnd) {
+                column = NextColumn(r.Text, i, r.Length, column, Tab);
+                ++i;
+            }
+            const std::int64_t c0 = std::max(runStart, r.ColStart), c1 = std::min(column, r.ColEnd);
+            if (c0 < c1)
+                FillClamped(Dc, Left + c0 - r.ColStart, Top, Left + c1 - r.ColStart, Top + Height, Client,
+                            BlendColor(Colors->Background, Colors->StyleColors[style], kMinimapTokenBlend));
+        }
+    }
+};
+
 // A chevron in the pen of its kind, made on first use: one pen per kind for a whole paint.
 void Chevron(HDC dc, const POINT (&points)[3], UniquePen& pen, int width, Color color)
 {
@@ -128,107 +182,96 @@ void TextView::PaintMinimap(HDC dc, const RECT& client)
     const SchemePtr schemeHold = Owner->SchemeOrBuiltin();
     const Scheme& sc = *schemeHold;
     const int left = TextRight();
-    const int h = std::max(kMinimapRow, Px(kMinimapRow));
-    const int inset = Px(kMinimapInset);
     const RECT update = PaintedArea(dc, client);
     if (update.right <= left || update.top >= update.bottom) return;
     FillRectColor(dc, RECT{left, update.top, client.right, update.bottom}, sc.Background);
     DrawVLine(dc, left, update.top, update.bottom, sc.IndentGuide);
     if (!Doc) return;
 
-    const std::int32_t first = MinimapScroll();
-    const std::int32_t rows = RowCount();
-    const std::int64_t visible = VisibleRows();
-    FillClamped(dc, left + 1, (std::int64_t{TopRow} - first) * h, client.right,
-                (visible + TopRow - first) * h, client, BlendColor(sc.Background, sc.Foreground, kMinimapViewportBlend));
+    PaintBuffers& p = Painting;
+    p.MinimapDc = dc;
+    p.MinimapLeft = left;
+    p.MinimapRight = client.right;
+    p.MinimapInset = Px(kMinimapInset);
+    p.MinimapRowHeight = std::max(kMinimapRow, Px(kMinimapRow));
+    p.MinimapFirst = MinimapScroll();
+    p.MinimapSelection = Window() && GetFocus() == Window() ? sc.Selection : sc.SelectionInactive;
+    // The rows the window shows.
+    const std::int64_t h = p.MinimapRowHeight;
+    FillClamped(dc, left + 1, (std::int64_t{TopRow} - p.MinimapFirst) * h, client.right,
+                (std::int64_t{VisibleRows()} + TopRow - p.MinimapFirst) * h, client,
+                BlendColor(sc.Background, sc.Foreground, kMinimapViewportBlend));
+    PaintMinimapSelection(client);
+    PaintMinimapTokens(sc, client, update);
+}
 
-    // Selection.
+void TextView::PaintMinimapSelection(const RECT& client)
+{
     const std::uint64_t selStart = SelectionStart(), selEnd = SelectionEnd();
-    Painting.MinimapDc = dc;
-    Painting.MinimapLeft = left;
-    Painting.MinimapRight = client.right;
-    Painting.MinimapInset = inset;
-    Painting.MinimapRowHeight = h;
-    Painting.MinimapFirst = first;
-    Painting.MinimapSelection = Window() && GetFocus() == Window() ? sc.Selection : sc.SelectionInactive;
-    if (selStart != selEnd) {
-        const RowAndCol s = RowAndColumn(selStart);
-        RowAndCol e = RowAndColumn(selEnd);
-        const std::int32_t rightEdge = client.right - left - inset;
-        if (e.Column == 0 && s.Row < e.Row) e = {e.Row - 1, std::max(rightEdge, 0)};
-        if (s.Row == e.Row) {
-            PaintMinimapSelectionRow(s.Row, s.Column, e.Column);
-        } else {
-            PaintMinimapSelectionRow(s.Row, s.Column, std::max(rightEdge, s.Column));
-            if (s.Row + 1 < e.Row)
-                FillClamped(dc, left + 1, (std::int64_t{s.Row} - first + 1) * h, client.right,
-                            (std::int64_t{e.Row} - first) * h, client, Painting.MinimapSelection);
-            PaintMinimapSelectionRow(e.Row, 0, e.Column);
-        }
+    if (selStart == selEnd) return;
+    const PaintBuffers& p = Painting;
+    const RowAndCol s = RowAndColumn(selStart);
+    RowAndCol e = RowAndColumn(selEnd);
+    const std::int32_t rightEdge = client.right - p.MinimapLeft - p.MinimapInset;
+    if (e.Column == 0 && s.Row < e.Row) e = {e.Row - 1, std::max(rightEdge, 0)};
+    if (s.Row == e.Row) {
+        PaintMinimapSelectionRow(s.Row, s.Column, e.Column);
+        return;
     }
+    PaintMinimapSelectionRow(s.Row, s.Column, std::max(rightEdge, s.Column));
+    const std::int64_t h = p.MinimapRowHeight;
+    if (s.Row + 1 < e.Row)
+        FillClamped(p.MinimapDc, p.MinimapLeft + 1, (std::int64_t{s.Row} - p.MinimapFirst + 1) * h, client.right,
+                    (std::int64_t{e.Row} - p.MinimapFirst) * h, client, p.MinimapSelection);
+    PaintMinimapSelectionRow(e.Row, 0, e.Column);
+}
 
-    // Tokens as bars, one pixel per cell.
-    const std::int64_t wm = std::max<std::int64_t>(1, std::int64_t{client.right} - Px(kMinimapRightPad) - inset - left);
+void TextView::PaintMinimapTokens(const Scheme& sc, const RECT& client, const RECT& update)
+{
+    const PaintBuffers& p = Painting;
+    const int h = p.MinimapRowHeight;
+    const std::int32_t first = p.MinimapFirst;
+    const std::int32_t rows = RowCount();
+    const std::int64_t wm =
+        std::max<std::int64_t>(1, std::int64_t{client.right} - Px(kMinimapRightPad) - p.MinimapInset - p.MinimapLeft);
     const bool wrap = Settings().Wrap && WrapCells > 0;
-    const int tab = TabWidth();
-    const int gap = h > 2 ? 1 : 0;
+    MinimapBars bars{p.MinimapDc, &sc, client, p.MinimapLeft + p.MinimapInset, 0, h - (h > 2 ? 1 : 0), TabWidth(), {}};
     std::int32_t tokenizedLine = -1;
-    std::int32_t count = 0;
-    const std::uint8_t* styles = nullptr;
     // From the first row the update region reaches; a line is coloured as far as a paint of the
     // whole strip would, from the line's first row there.
     const LineAndSub firstAt = LineOfRow(first);
     const std::int32_t skip = update.top / h;
     for (std::int32_t row = first + skip, top = skip * h; row < rows && top < update.bottom; ++row, top += h) {
         const LineAndSub at = LineOfRow(row);
-        const std::int32_t length = Doc->LineLength(static_cast<size_t>(at.Line));
-        const wchar_t* text = Doc->LineText(at.Line);
-        const std::int64_t colStart = wrap ? std::int64_t{at.Sub} * WrapCells : 0;
-        const std::int64_t colEnd = wrap ? std::min(colStart + wm, colStart + WrapCells) : wm;
+        MinimapRowText& text = bars.Row;
+        text.Length = Doc->LineLengths[static_cast<size_t>(at.Line)];
+        text.Text = Doc->LineText(at.Line);
+        text.ColStart = wrap ? std::int64_t{at.Sub} * WrapCells : 0;
+        text.ColEnd = wrap ? std::min(text.ColStart + wm, text.ColStart + WrapCells) : wm;
         if (at.Line != tokenizedLine) {
             tokenizedLine = at.Line;
             const std::int32_t sub = at.Line == firstAt.Line ? firstAt.Sub : 0;
             // Every row of the strip that the line reaches.
-            const std::int64_t p = wrap ? (std::int64_t{sub} + client.bottom / h + 1) * WrapCells : wm;
+            const std::int64_t reach = wrap ? (std::int64_t{sub} + client.bottom / h + 1) * WrapCells : wm;
             const PaintedStyles painted =
-                PaintStyles(at.Line, static_cast<std::int32_t>(std::min<std::int64_t>(length, p + 1)));
-            styles = painted.Styles;
-            count = painted.Count;
+                PaintStyles(at.Line, static_cast<std::int32_t>(std::min<std::int64_t>(text.Length, reach + 1)));
+            text.Styles = painted.Styles;
+            text.Count = painted.Count;
         }
         // Walk from the row's first character; a long line's earlier rows are skipped by its
         // columns, not by walking.
-        std::int32_t i = 0;
-        std::int64_t column = 0;
-        if (colStart > 0) {
+        text.First = 0;
+        text.FirstColumn = 0;
+        if (text.ColStart > 0) {
             const LineColumns& cols = PaintColumns(at.Line);
-            i = std::min(cols.IndexAtColumn(static_cast<std::int32_t>(std::min<std::int64_t>(colStart, INT32_MAX))),
-                         length);
-            if (i > 0 && cols.ColumnAt(i) > colStart) --i;
-            column = cols.ColumnAt(i);
+            text.First = std::min(
+                cols.IndexAtColumn(static_cast<std::int32_t>(std::min<std::int64_t>(text.ColStart, INT32_MAX))),
+                text.Length);
+            if (text.First > 0 && cols.ColumnAt(text.First) > text.ColStart) --text.First;
+            text.FirstColumn = cols.ColumnAt(text.First);
         }
-        while (i < count && column < colEnd) {
-            const wchar_t c = text[i];
-            if (c == L' ') {
-                ++column;
-                ++i;
-                continue;
-            }
-            if (c == L'\t') {
-                column = NextColumn(text, i, length, column, tab);
-                ++i;
-                continue;
-            }
-            const std::uint8_t style = styles[i] < kStyleCount ? styles[i] : 0;
-            const std::int64_t runStart = column;
-            while (i < count && text[i] != L' ' && text[i] != L'\t' && styles[i] == style && column < colEnd) {
-                column = NextColumn(text, i, length, column, tab);
-                ++i;
-            }
-            const std::int64_t c0 = std::max(runStart, colStart), c1 = std::min(column, colEnd);
-            if (c0 < c1)
-                FillClamped(dc, left + inset + c0 - colStart, top, left + inset + c1 - colStart, top + h - gap, client,
-                            BlendColor(sc.Background, sc.StyleColors[style], kMinimapTokenBlend));
-        }
+        bars.Top = top;
+        bars.Paint();
     }
 }
 
