@@ -387,6 +387,15 @@ private:
     // Drops the kept lines that no longer show, once there are more than show.
     void PruneKeptLines();
 
+    // The message handlers. A resize lays the rows out again, with a wrapped top line kept; the
+    // pointer's shape follows what lies under it; a key goes to the menu and system keys, the vim
+    // mode, the bindings, the view's own keys and else to the host.
+    void OnSize();
+    void OnPaint();
+    void SetPointerShape();
+    void OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnTimer(WPARAM id);
+    void StopDragging();
     void OnButtonDown(int x, int y, WPARAM flags, bool doubleClick);
     void OnDrag();
     void OnButtonUp();

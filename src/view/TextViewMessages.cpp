@@ -239,25 +239,69 @@ void TextView::OnScroll(int bar, int code)
     ScrollTo(ScrollX, Saturate32(row));
 }
 
+void TextView::OnSize()
+{
+    const std::int32_t topLine = Doc ? TopLine() : 0;
+    RelayoutAndInvalidateAll();
+    if (Settings().Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
+}
+
+void TextView::OnPaint()
+{
+    OffscreenPaint paint(Window());
+    // Strips of whole rows: a row is never drawn twice.
+    const int row = std::max(1, Owner->Ui.LineHeight);
+    paint.Draw([&](HDC dc) { Paint(dc, paint.Client); }, std::max(1, kPaintStripHeight / row) * row);
+    if (paint.CoversClient()) NoteFullPaint();
+}
+
+void TextView::SetPointerShape()
+{
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(Window(), &pt);
+    const wchar_t* cursor = IDC_IBEAM;
+    if (pt.x < GutterWidth() || (Settings().Minimap && pt.x >= TextRight()))
+        cursor = IDC_ARROW;
+    else if ((Settings().LinkClick || KeyHeld(VK_CONTROL)) && !LinkAt(pt.x, pt.y).empty())
+        cursor = IDC_HAND;
+    SetCursor(LoadCursorW(nullptr, cursor));
+}
+
+void TextView::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (HandleMenuAndSystemKeys(*Owner, Window(), message, wParam, lParam)) return;  // the Apps key
+    if (VimKeyDown(static_cast<UINT>(wParam))) return;
+    // The bindings, fold keys included, come before the view's own keys.
+    if (Owner->HandleKey(static_cast<std::int32_t>(wParam))) return;
+    if (OnKeyDown(static_cast<UINT>(wParam))) return;
+    Owner->PostToHost(message, wParam, lParam);
+}
+
+void TextView::OnTimer(WPARAM id)
+{
+    if (id != kCaretBlinkTimer) {
+        OnDrag();
+        return;
+    }
+    if (Settings().Cursor && GetFocus() == Window()) {
+        CaretVisible = !CaretVisible;
+        InvalidateCaret();
+    }
+}
+
+void TextView::StopDragging()
+{
+    Dragging = MinimapDrag = false;
+    autoScrollTimer_.Stop();
+}
+
 LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_SIZE: {
-        const std::int32_t topLine = Doc ? TopLine() : 0;
-        RelayoutAndInvalidateAll();
-        if (Settings().Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
-        return 0;
-    }
-    case WM_PAINT: {
-        OffscreenPaint paint(Window());
-        // Strips of whole rows: a row is never drawn twice.
-        const int row = std::max(1, Owner->Ui.LineHeight);
-        paint.Draw([&](HDC dc) { Paint(dc, paint.Client); }, std::max(1, kPaintStripHeight / row) * row);
-        if (paint.CoversClient()) NoteFullPaint();
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;  // the paint covers every pixel
+    case WM_SIZE: OnSize(); return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         // The caret and the selection colour follow the focus.
@@ -265,33 +309,15 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateAll();
         return 0;
     case WM_NCDESTROY:
-        Dragging = MinimapDrag = false;
-        autoScrollTimer_.Stop();
+        StopDragging();
         blinkTimer_.Stop();
         break;  // the window handle is cleared once the window is unbound
-    case WM_SETCURSOR: {
+    case WM_SETCURSOR:
         if (LOWORD(lParam) != HTCLIENT) break;
-        POINT pt{};
-        GetCursorPos(&pt);
-        ScreenToClient(Window(), &pt);
-        const wchar_t* cursor = IDC_IBEAM;
-        if (pt.x < GutterWidth() || (Settings().Minimap && pt.x >= TextRight()))
-            cursor = IDC_ARROW;
-        else if ((Settings().LinkClick || KeyHeld(VK_CONTROL)) && !LinkAt(pt.x, pt.y).empty())
-            cursor = IDC_HAND;
-        SetCursor(LoadCursorW(nullptr, cursor));
+        SetPointerShape();
         return 1;
-    }
-    case WM_GETDLGCODE:
-        return kWantedDialogCodes;
-    case WM_KEYDOWN:
-        if (HandleMenuAndSystemKeys(*Owner, Window(), message, wParam, lParam)) return 0;  // the Apps key
-        if (VimKeyDown(static_cast<UINT>(wParam))) return 0;
-        // The bindings, fold keys included, come before the view's own keys.
-        if (Owner->HandleKey(static_cast<std::int32_t>(wParam))) return 0;
-        if (OnKeyDown(static_cast<UINT>(wParam))) return 0;
-        Owner->PostToHost(message, wParam, lParam);
-        return 0;
+    case WM_GETDLGCODE: return kWantedDialogCodes;
+    case WM_KEYDOWN: OnKeyMessage(message, wParam, lParam); return 0;
     case WM_CHAR:
         // Characters mean something to the vim mode only.
         if (wParam >= 0x20 && wParam != 0x7F) VimChar(static_cast<wchar_t>(wParam));
@@ -302,49 +328,25 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCHAR:
         if (HandleMenuAndSystemKeys(*Owner, Window(), message, wParam, lParam)) return 0;
         break;
-    case WM_TIMER:
-        if (wParam == kCaretBlinkTimer) {
-            if (Settings().Cursor && GetFocus() == Window()) {
-                CaretVisible = !CaretVisible;
-                InvalidateCaret();
-            }
-            return 0;
-        }
-        OnDrag();
-        return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
     case WM_MOUSEMOVE:
-        if (MinimapDrag) {
+        if (MinimapDrag)
             MinimapScrollTo(GET_Y_LPARAM(lParam));
-            return 0;
-        }
-        OnDrag();
+        else
+            OnDrag();
         return 0;
-    case WM_HSCROLL:
-        OnScroll(SB_HORZ, LOWORD(wParam));
-        return 0;
-    case WM_VSCROLL:
-        OnScroll(SB_VERT, LOWORD(wParam));
-        return 0;
+    case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); return 0;
+    case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         OnButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam, message == WM_LBUTTONDBLCLK);
         return 0;
-    case WM_LBUTTONUP:
-        OnButtonUp();
-        return 0;
-    case WM_RBUTTONDOWN:
-        SetFocus(Window());
-        return 0;
+    case WM_LBUTTONUP: OnButtonUp(); return 0;
+    case WM_RBUTTONDOWN: SetFocus(Window()); return 0;
     case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL:
-        OnWheel(message, wParam);
-        return 0;
-    case WM_CAPTURECHANGED:
-        MinimapDrag = Dragging = false;
-        autoScrollTimer_.Stop();
-        return 0;
-    default:
-        break;
+    case WM_MOUSEHWHEEL: OnWheel(message, wParam); return 0;
+    case WM_CAPTURECHANGED: StopDragging(); return 0;
+    default: break;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
