@@ -236,6 +236,17 @@ private:
     void ToggleAndRepaint(bool& setting);
     // The text of a toolbar item: its label or its tooltip.
     std::wstring ToolbarLabel(std::int32_t id) const;
+    // The steps of Layout: the bars' rectangles and the text window, then the items (false
+    // without buttons, when About is the only one), each added with its glyph and label. The
+    // drop-downs, and the search toggle or field with its buttons where they fit left of right,
+    // each return the x after them.
+    void PlaceBarsAndText();
+    bool PlaceItems();
+    void AddItem(std::int32_t id, const RECT& rect);
+    int PlaceDropDowns(int x, int y, int h);
+    int PlaceSearchGroup(int x, int y, int h, int right);
+    // The status texts between the status bar's items and the errors notice, for PaintBars.
+    void PaintStatusTexts(HDC dc, int width);
 
     // The settings are the ViewerSettings base; the drawing resources, Scheme, Lang, windows and
     // StatusRect are in ViewerBase.

@@ -36,6 +36,46 @@ constexpr int kStatusFieldWidth = 150;
 constexpr int kGroupGap = 10;
 constexpr wchar_t kWidestEncodingName[] = L"Windows-1252";
 
+// A tooltip tool of the owner's item.
+TTTOOLINFOW ToolOf(HWND owner, std::int32_t id)
+{
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = owner;
+    tool.uId = static_cast<UINT_PTR>(id);
+    return tool;
+}
+
+void RemoveTools(HWND tooltip, HWND owner, const std::vector<ToolbarItem>& items)
+{
+    for (const ToolbarItem& item : items) {
+        TTTOOLINFOW tool = ToolOf(owner, item.Id);
+        SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+// The items' tooltips; the drop-downs show their labels themselves.
+void AddTools(HWND tooltip, HWND owner, std::vector<ToolbarItem>& items)
+{
+    for (ToolbarItem& item : items) {
+        if (item.Label.empty() || item.Id == kItemLang || item.Id == kItemEncoding) continue;
+        TTTOOLINFOW tool = ToolOf(owner, item.Id);
+        tool.uFlags = TTF_SUBCLASS;
+        tool.rect = item.Rect;
+        tool.lpszText = item.Label.data();
+        SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+HWND MakeTooltip(HWND owner)
+{
+    INITCOMMONCONTROLSEX init{sizeof(init), 0xFF};
+    InitCommonControlsEx(&init);
+    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE)), nullptr);
+}
+
 }  // namespace
 
 std::wstring FormatThousands(std::uint64_t value)
@@ -79,120 +119,107 @@ std::wstring Viewer::ToolbarLabel(std::int32_t id) const
 void Viewer::Layout()
 {
     if (!MainWindow) return;
+    PlaceBarsAndText();
+    if (Tooltip.Valid()) RemoveTools(Tooltip.Get(), MainWindow, ToolbarItems);
+    ToolbarItems.clear();
+    if (PlaceItems()) {
+        if (!Tooltip.Valid()) Tooltip.Reset(MakeTooltip(MainWindow));
+        if (Tooltip.Valid()) AddTools(Tooltip.Get(), MainWindow, ToolbarItems);
+    }
+    InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void Viewer::PlaceBarsAndText()
+{
     RECT client{};
     GetClientRect(MainWindow, &client);
     const int W = client.right;
     const int H = client.bottom;
-    const int dpi = Ui.Dpi;
-    const auto px = [dpi](int value) { return ScaleForDpi(value, dpi); };
-
-    const int T = Buttons == ButtonsPlace::Toolbar ? px(kToolbarHeight) : 0;
-    const int S = px(kStatusHeight);
+    const int T = Buttons == ButtonsPlace::Toolbar ? ScaleForDpi(kToolbarHeight, Ui.Dpi) : 0;
+    const int S = ScaleForDpi(kStatusHeight, Ui.Dpi);
     ToolbarRect = {0, 0, W, T};
     // A window lower than the toolbar keeps an empty status bar below it, never an inverted one.
     const int statusTop = std::max(T, H - S);
     StatusRect = {0, statusTop, W, std::max(H, statusTop)};
     if (HWND text = TextWindow()) MoveWindow(text, 0, T, W, std::max(0, static_cast<int>(StatusRect.top) - T), TRUE);
+}
 
-    WindowDc dc(MainWindow);
-    SelectedObject font(dc.Get(), Ui.UiFont.Get());
-    if (Tooltip.Valid()) {
-        for (const ToolbarItem& item : ToolbarItems) {
-            TTTOOLINFOW tool{};
-            tool.cbSize = TTTOOLINFOW_V2_SIZE;
-            tool.hwnd = MainWindow;
-            tool.uId = static_cast<UINT_PTR>(item.Id);
-            SendMessageW(Tooltip.Get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
-    }
-    ToolbarItems.clear();
-    const auto add = [&](std::int32_t id, RECT rect) {
-        ToolbarItems.push_back({id, ToolbarGlyph(id), ToolbarLabel(id), rect});
-    };
+void Viewer::AddItem(std::int32_t id, const RECT& rect)
+{
+    ToolbarItems.push_back({id, ToolbarGlyph(id), ToolbarLabel(id), rect});
+}
 
+bool Viewer::PlaceItems()
+{
+    const auto px = [this](int value) { return ScaleForDpi(value, Ui.Dpi); };
     const int statusHeight = StatusRect.bottom - StatusRect.top;
     const int icon = px(kIconSize);
     // Never above the status bar, where it would cover the toolbar of a too-low window.
     const int y0 = StatusRect.top + std::max(0, (statusHeight - icon) / 2);
-    add(kItemAbout, {px(kAboutLeft), y0, px(kAboutLeft) + icon, y0 + icon});
-
-    int x = 0, y = 0, h = 0;
-    if (Buttons == ButtonsPlace::Toolbar) {
-        x = px(kRowLeft);
-        h = px(kToolbarButtonHeight);
-        y = px(kToolbarButtonTop);
-    } else {
-        x = px(kRowLeft) + px(kAboutLeft) + icon;
-        h = px(kStatusButtonHeight);
-        y = StatusRect.top + (statusHeight - h) / 2;
-    }
+    AddItem(kItemAbout, {px(kAboutLeft), y0, px(kAboutLeft) + icon, y0 + icon});
     if (Buttons == ButtonsPlace::None) {
         PlaceSearchBox(RECT{});
-        InvalidateRect(MainWindow, nullptr, FALSE);
-        return;
+        return false;
     }
 
+    const bool toolbar = Buttons == ButtonsPlace::Toolbar;
+    const int h = toolbar ? px(kToolbarButtonHeight) : px(kStatusButtonHeight);
+    const int y = toolbar ? px(kToolbarButtonTop) : StatusRect.top + (statusHeight - h) / 2;
+    int x = toolbar ? px(kRowLeft) : px(kRowLeft) + px(kAboutLeft) + icon;
+    x = PlaceDropDowns(x, y, h);
+    const int B = h + px(kButtonExtra);
+    for (const std::int32_t id : {kItemWrap, kItemFormat}) {
+        AddItem(id, {x, y, x + B, y + h});
+        x += B + px(kButtonGap);
+    }
+    const int R = StatusRect.right - (toolbar ? px(kToolbarRightMargin) : px(kStatusRightMargin));
+    x = PlaceSearchGroup(x, y, h, R);
+    // Flush with the right limit, never left of the row, and empty when the row reaches past it.
+    AddItem(kItemMinimap, {std::min(std::max(x, R - B), R), y, R, y + h});
+    return true;
+}
+
+int Viewer::PlaceDropDowns(int x, int y, int h)
+{
+    const auto px = [this](int value) { return ScaleForDpi(value, Ui.Dpi); };
+    WindowDc dc(MainWindow);
+    SelectedObject font(dc.Get(), Ui.UiFont.Get());
     const int langWidth = px(kDropDownChrome) + std::max(TextWidth(dc.Get(), ToolbarLabel(kItemLang)),
                                                             px(kLangLabelMin));
-    add(kItemLang, {x, y, x + langWidth, y + h});
+    AddItem(kItemLang, {x, y, x + langWidth, y + h});
     x += langWidth + px(kItemGap);
     const int encodingWidth = px(kDropDownChrome) + std::max(TextWidth(dc.Get(), EncodingName),
                                                                 TextWidth(dc.Get(), kWidestEncodingName));
-    add(kItemEncoding, {x, y, x + encodingWidth, y + h});
-    x += encodingWidth + px(kItemGap);
+    AddItem(kItemEncoding, {x, y, x + encodingWidth, y + h});
+    return x + encodingWidth + px(kItemGap);
+}
 
+int Viewer::PlaceSearchGroup(int x, int y, int h, int right)
+{
+    const auto px = [this](int value) { return ScaleForDpi(value, Ui.Dpi); };
     const int B = h + px(kButtonExtra);
     const int gap = px(kButtonGap);
-    for (const std::int32_t id : {kItemWrap, kItemFormat}) {
-        add(id, {x, y, x + B, y + h});
-        x += B + gap;
-    }
-
-    const int R = W - (Buttons == ButtonsPlace::Toolbar ? px(kToolbarRightMargin) : px(kStatusRightMargin));
     const int F = Buttons == ButtonsPlace::Toolbar ? px(kToolbarFieldWidth) : px(kStatusFieldWidth);
     const int groupGap = px(kGroupGap);
     const int G = 3 * (gap + B) + F + groupGap;
-    if (Search == SearchFieldMode::OnDemand && x + groupGap + B <= R - px(kItemGap) - B) {
-        add(kItemSearchToggle, {x + groupGap, y, x + groupGap + B, y + h});
+    if (Search == SearchFieldMode::OnDemand && x + groupGap + B <= right - px(kItemGap) - B) {
+        AddItem(kItemSearchToggle, {x + groupGap, y, x + groupGap + B, y + h});
         x += B + gap;
     }
     RECT field{};
-    if ((Search == SearchFieldMode::Always || (Search == SearchFieldMode::OnDemand && SearchShown)) && x + G <= R - B - px(kItemGap)) {
+    const bool shown = Search == SearchFieldMode::Always || (Search == SearchFieldMode::OnDemand && SearchShown);
+    if (shown && x + G <= right - B - px(kItemGap)) {
         field = {x + groupGap, y, x + groupGap + F, y + h};
-        add(kItemSearchField, field);
+        AddItem(kItemSearchField, field);
         int left = field.right + gap;
         for (const std::int32_t id : {kItemPrevious, kItemNext, kItemRegex}) {
-            add(id, {left, y, left + B, y + h});
+            AddItem(id, {left, y, left + B, y + h});
             x = left;
             left += B + gap;
         }
     }
     PlaceSearchBox(field);
-    // Flush with the right limit, never left of the row, and empty when the row reaches past it.
-    add(kItemMinimap, {std::min(std::max(x, R - B), R), y, R, y + h});
-
-    if (!Tooltip.Valid()) {
-        INITCOMMONCONTROLSEX init{sizeof(init), 0xFF};
-        InitCommonControlsEx(&init);
-        Tooltip.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, MainWindow, nullptr,
-                                      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow, GWLP_HINSTANCE)),
-                                      nullptr));
-    }
-    if (Tooltip.Valid()) {
-        for (ToolbarItem& item : ToolbarItems) {
-            if (item.Label.empty() || item.Id == kItemLang || item.Id == kItemEncoding) continue;
-            TTTOOLINFOW tool{};
-            tool.cbSize = TTTOOLINFOW_V2_SIZE;
-            tool.uFlags = TTF_SUBCLASS;
-            tool.hwnd = MainWindow;
-            tool.uId = static_cast<UINT_PTR>(item.Id);
-            tool.rect = item.Rect;
-            tool.lpszText = item.Label.data();
-            SendMessageW(Tooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
-    }
-    InvalidateRect(MainWindow, nullptr, FALSE);
+    return x;
 }
 
 int Viewer::ToolbarItemAt(POINT pt) const

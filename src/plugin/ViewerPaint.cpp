@@ -36,90 +36,147 @@ constexpr double kPictureDisabledBlend = 0.25;
 
 constexpr UINT kOneLine = DT_SINGLELINE | DT_VCENTER;
 
+// What the items show of the viewer: which toggles are on, whether item 5 applies, the search
+// field's frame.
+struct ItemStates {
+    bool SearchFocused = false, NotFound = false;
+    bool SearchShown = false, SearchRegex = false;
+    bool Wrap = false, Minimap = false, Formatted = false, Formatter = false;
+};
+
+// Draws the bars' items in the window's colours, one paint long.
+class BarPainter {
+public:
+    BarPainter(HDC dc, const UiResources& ui)
+        : dc_(dc), ui_(ui), radius_(Px(kCornerRadius)),
+          resting_(ui.Dark ? BlendColor(ui.ControlBackground, ui.TextColor, kRestingOutlineDark) : ui.BorderColor)
+    {
+    }
+
+    int Px(int value) const { return ScaleForDpi(value, ui_.Dpi); }
+
+    void Item(const ToolbarItem& item, const ItemStates& states, bool hot, bool pressed) const
+    {
+        switch (item.Id) {
+        case kItemSearchField: SearchField(item.Rect, states); break;
+        case kItemSearchToggle:
+        case kItemRegex:
+            Toggle(item, item.Id == kItemSearchToggle ? states.SearchShown : states.SearchRegex, hot, pressed);
+            break;
+        case kItemLang:
+        case kItemEncoding: DropDown(item, hot, pressed); break;
+        case kItemWrap:
+        case kItemMinimap:
+        case kItemFormat: Picture(item, states, hot, pressed); break;
+        default: GlyphButton(item, hot, pressed); break;  // About, previous and next
+        }
+    }
+
+private:
+    void Fill(const RECT& rect, Color color) const { FillRoundRect(dc_, rect, radius_, color, color); }
+
+    void SearchField(const RECT& r, const ItemStates& states) const
+    {
+        const Color outline = states.NotFound ? kNotFoundFrame : states.SearchFocused ? ui_.AccentColor : resting_;
+        FillRoundRect(dc_, r, radius_, ui_.ControlBackground, outline);
+    }
+
+    // The search toggle and the regular-expression switch: tinted while on.
+    void Toggle(const ToolbarItem& item, bool on, bool hot, bool pressed) const
+    {
+        const RECT& r = item.Rect;
+        const Color back = pressed ? ui_.PressedColor
+                           : hot   ? ui_.HoverColor
+                           : on    ? BlendColor(ui_.BarBackground, ui_.AccentColor, kToggleOnBlend)
+                                   : ui_.BarBackground;
+        if (back != ui_.BarBackground) Fill(r, back);
+        if (item.Id == kItemSearchToggle)
+            DrawGlyph(dc_, item.Glyph, r, on ? ui_.AccentColor : ui_.TextColor, ui_.IconFont.Get());
+        else
+            DrawTextIn(dc_, L".*", r,
+                       on ? ui_.AccentColor : BlendColor(ui_.BarBackground, ui_.TextColor, kRegexOffBlend),
+                       ui_.UiFont.Get(), DT_CENTER | kOneLine);
+    }
+
+    // The language and encoding drop-downs: glyph, label and chevron.
+    void DropDown(const ToolbarItem& item, bool hot, bool pressed) const
+    {
+        const RECT& r = item.Rect;
+        FillRoundRect(dc_, r, radius_, pressed ? ui_.PressedColor : hot ? ui_.HoverColor : ui_.ControlBackground,
+                      resting_);
+        DrawGlyph(dc_, item.Glyph, {r.left + Px(kDropGlyphLeft), r.top, r.left + Px(kDropGlyphRight), r.bottom},
+                  ui_.AccentColor, ui_.IconFont.Get());
+        DrawTextIn(dc_, item.Label, {r.left + Px(kDropLabelLeft), r.top, r.right - Px(kDropLabelRight), r.bottom},
+                   ui_.TextColor, ui_.UiFont.Get(), kOneLine | DT_END_ELLIPSIS);
+        DrawGlyph(dc_, kGlyphNext, {r.right - Px(kChevronLeft), r.top, r.right - Px(kChevronRight), r.bottom},
+                  ui_.SecondaryTextColor, ui_.SmallIconFont.Get());
+    }
+
+    // Wrap, minimap and formatted: a picture, faint while off and fainter while disabled.
+    void Picture(const ToolbarItem& item, const ItemStates& states, bool hot, bool pressed) const
+    {
+        const RECT& r = item.Rect;
+        if (r.left >= r.right) return;
+        const bool enabled = item.Id != kItemFormat || states.Formatter;
+        const bool on = item.Id == kItemWrap      ? states.Wrap
+                        : item.Id == kItemMinimap ? states.Minimap
+                                                  : states.Formatted;
+        if (hot && enabled) Fill(r, pressed ? ui_.PressedColor : ui_.HoverColor);
+        const auto shade = [&](Color color) {
+            return on        ? color
+                   : enabled ? BlendColor(ui_.BarBackground, color, kPictureOffBlend)
+                             : BlendColor(ui_.BarBackground, color, kPictureDisabledBlend);
+        };
+        if (item.Id == kItemWrap)
+            DrawWrapIcon(dc_, r, shade(ui_.TextColor), ui_);
+        else if (item.Id == kItemMinimap)
+            DrawMinimapIcon(dc_, r, shade(ui_.TextColor), ui_);
+        else
+            DrawFormatIcon(dc_, r, shade(ui_.TextColor), shade(ui_.AccentColor), ui_);
+    }
+
+    void GlyphButton(const ToolbarItem& item, bool hot, bool pressed) const
+    {
+        if (hot) Fill(item.Rect, pressed ? ui_.PressedColor : ui_.HoverColor);
+        DrawGlyph(dc_, item.Glyph, item.Rect, ui_.TextColor, ui_.IconFont.Get());
+    }
+
+    HDC dc_;
+    const UiResources& ui_;
+    int radius_;
+    Color resting_;  // the outline of a field at rest
+};
+
+
 }  // namespace
 
 void Viewer::PaintBars(HDC dc, const RECT& client)
 {
-    const auto px = [this](int value) { return ScaleForDpi(value, Ui.Dpi); };
     const int W = client.right;
     FillRectColor(dc, client, Ui.BarBackground);
     if (Buttons == ButtonsPlace::Toolbar) DrawHLine(dc, 0, W, ToolbarRect.bottom - 1, Ui.BorderColor);
     DrawHLine(dc, 0, W, StatusRect.top, Ui.BorderColor);
 
-    const int radius = px(kCornerRadius);
-    const Color resting = Ui.Dark ? BlendColor(Ui.ControlBackground, Ui.TextColor, kRestingOutlineDark) : Ui.BorderColor;
-    const bool formatter = FormatterApplies();
-    const auto fill = [&](const RECT& rect, Color color) { FillRoundRect(dc, rect, radius, color, color); };
+    const ItemStates states{.SearchFocused = SearchBox.Valid() && GetFocus() == SearchBox.Get(),
+                            .NotFound = NotFound,
+                            .SearchShown = SearchShown,
+                            .SearchRegex = SearchRegex,
+                            .Wrap = Wrap,
+                            .Minimap = Minimap,
+                            .Formatted = FormattedShown(),
+                            .Formatter = FormatterApplies()};
+    const BarPainter bars(dc, Ui);
+    for (size_t i = 0; i < ToolbarItems.size(); ++i)
+        bars.Item(ToolbarItems[i], states, HotItem == static_cast<int>(i), PressedItem == static_cast<int>(i));
+    PaintStatusTexts(dc, W);
+}
 
-    for (size_t i = 0; i < ToolbarItems.size(); ++i) {
-        const ToolbarItem& item = ToolbarItems[i];
-        const RECT& r = item.Rect;
-        const bool hot = HotItem == static_cast<int>(i);
-        const bool pressed = PressedItem == static_cast<int>(i);
-        switch (item.Id) {
-        case kItemSearchField: {
-            const bool focused = SearchBox.Valid() && GetFocus() == SearchBox.Get();
-            const Color outline = NotFound ? kNotFoundFrame : focused ? Ui.AccentColor : resting;
-            FillRoundRect(dc, r, radius, Ui.ControlBackground, outline);
-            break;
-        }
-        case kItemSearchToggle:
-        case kItemRegex: {
-            const bool on = item.Id == kItemSearchToggle ? SearchShown : SearchRegex;
-            const Color back = pressed ? Ui.PressedColor
-                               : hot   ? Ui.HoverColor
-                               : on    ? BlendColor(Ui.BarBackground, Ui.AccentColor, kToggleOnBlend)
-                                       : Ui.BarBackground;
-            if (back != Ui.BarBackground) fill(r, back);
-            if (item.Id == kItemSearchToggle)
-                DrawGlyph(dc, item.Glyph, r, on ? Ui.AccentColor : Ui.TextColor, Ui.IconFont.Get());
-            else
-                DrawTextIn(dc, L".*", r, on ? Ui.AccentColor : BlendColor(Ui.BarBackground, Ui.TextColor, kRegexOffBlend),
-                           Ui.UiFont.Get(), DT_CENTER | kOneLine);
-            break;
-        }
-        case kItemLang:
-        case kItemEncoding: {
-            FillRoundRect(dc, r, radius, pressed ? Ui.PressedColor : hot ? Ui.HoverColor : Ui.ControlBackground,
-                          resting);
-            DrawGlyph(dc, item.Glyph, {r.left + px(kDropGlyphLeft), r.top, r.left + px(kDropGlyphRight), r.bottom},
-                      Ui.AccentColor, Ui.IconFont.Get());
-            DrawTextIn(dc, item.Label, {r.left + px(kDropLabelLeft), r.top, r.right - px(kDropLabelRight), r.bottom},
-                       Ui.TextColor, Ui.UiFont.Get(), kOneLine | DT_END_ELLIPSIS);
-            DrawGlyph(dc, kGlyphNext, {r.right - px(kChevronLeft), r.top, r.right - px(kChevronRight), r.bottom},
-                      Ui.SecondaryTextColor, Ui.SmallIconFont.Get());
-            break;
-        }
-        case kItemWrap:
-        case kItemMinimap:
-        case kItemFormat: {
-            if (r.left >= r.right) break;
-            const bool enabled = item.Id != kItemFormat || formatter;
-            const bool on = item.Id == kItemWrap ? Wrap : item.Id == kItemMinimap ? Minimap : FormattedShown();
-            if (hot && enabled) fill(r, pressed ? Ui.PressedColor : Ui.HoverColor);
-            const auto shade = [&](Color color) {
-                return on        ? color
-                       : enabled ? BlendColor(Ui.BarBackground, color, kPictureOffBlend)
-                                 : BlendColor(Ui.BarBackground, color, kPictureDisabledBlend);
-            };
-            if (item.Id == kItemWrap)
-                DrawWrapIcon(dc, r, shade(Ui.TextColor), Ui);
-            else if (item.Id == kItemMinimap)
-                DrawMinimapIcon(dc, r, shade(Ui.TextColor), Ui);
-            else
-                DrawFormatIcon(dc, r, shade(Ui.TextColor), shade(Ui.AccentColor), Ui);
-            break;
-        }
-        default:  // the glyph buttons: About, previous and next
-            if (hot) fill(r, pressed ? Ui.PressedColor : Ui.HoverColor);
-            DrawGlyph(dc, item.Glyph, r, Ui.TextColor, Ui.IconFont.Get());
-            break;
-        }
-    }
-
-    // Status texts between the status bar's items.
+void Viewer::PaintStatusTexts(HDC dc, int width)
+{
+    const auto px = [this](int value) { return ScaleForDpi(value, Ui.Dpi); };
+    // Between the status bar's items.
     int lx = px(kStatusTextMin);
-    int rx = W - px(kStatusRightMargin);
+    int rx = width - px(kStatusRightMargin);
     for (const ToolbarItem& item : ToolbarItems) {
         if (item.Rect.top < StatusRect.top) continue;
         if (item.Id == kItemMinimap)
@@ -137,6 +194,7 @@ void Viewer::PaintBars(HDC dc, const RECT& client)
         DrawTextIn(dc, left, {lx, StatusRect.top, lx + w, StatusRect.bottom}, Ui.SecondaryTextColor, font,
                    kOneLine | DT_END_ELLIPSIS);
 
+    // The definition-errors notice in the room left between them.
     ErrorsRect = {};
     const std::wstring errors = ErrorsText();
     const int l = lx + w + px(kErrorsGap);
