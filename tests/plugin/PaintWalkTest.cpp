@@ -68,7 +68,6 @@ struct WalkConfig {
     const wchar_t* Settings;  // Orlix.ini lines
     int Width, Height;        // the host's client at 96 DPI
     std::vector<const wchar_t*> Files;  // relative to the repository root
-    bool InSuite = true;
 };
 
 const std::vector<WalkConfig>& Configs()
@@ -91,7 +90,7 @@ const std::vector<WalkConfig>& Configs()
          760, 640, {L"src\\view\\TextViewLayout.cpp", L"CMakeLists.txt"}},
         {"NarrowMinimap", 96, false,
          L"Theme=3\r\nLightScheme=Orlix Paper\r\nMinimap=1\r\nLinkUnderline=1\r\nLineBackground=1\r\n",
-         640, 720, {L"src\\view\\TextViewPaint.cpp", L"tests\\defs\\data\\samples\\sample.cpp"}, false},
+         640, 720, {L"src\\view\\TextViewPaint.cpp", L"tests\\defs\\data\\samples\\sample.cpp"}},
     };
     return configs;
 }
@@ -647,19 +646,15 @@ TEST_P(PaintWalk, EveryStepShowsWhatAWholeRepaintShows)
         std::printf("%s\n", child.Output.substr(summary, child.Output.find('\n', summary) - summary).c_str());
 }
 
-std::vector<std::string> ConfigNames(bool suite)
+std::vector<std::string> ConfigNames()
 {
     std::vector<std::string> names;
-    for (const WalkConfig& c : Configs())
-        if (c.InSuite == suite) names.emplace_back(c.Name);
+    for (const WalkConfig& c : Configs()) names.emplace_back(c.Name);
     return names;
 }
 
 const auto kConfigName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
-INSTANTIATE_TEST_SUITE_P(Configurations, PaintWalk, ::testing::ValuesIn(ConfigNames(true)), kConfigName);
-// Lines cut by the window's right edge, with the minimap colouring further than the rows show:
-// a word's colour there still depends on where the edge falls and on which paint asked first.
-INSTANTIATE_TEST_SUITE_P(DISABLED_CutLines, PaintWalk, ::testing::ValuesIn(ConfigNames(false)), kConfigName);
+INSTANTIATE_TEST_SUITE_P(Configurations, PaintWalk, ::testing::ValuesIn(ConfigNames()), kConfigName);
 
 }  // namespace
 }  // namespace orlix
