@@ -574,15 +574,14 @@ double BareWindow(HWND hostWindow)
     const double ms = Ms([&] {
         viewer = new Viewer;
         if (!viewer->Create(hostWindow, 0)) {
-            delete viewer;
             viewer = nullptr;
             return;
         }
-        MoveWindow(viewer->MainWindow, 0, 0, client.right, client.bottom, TRUE);
-        PaintAll(viewer->MainWindow);
+        MoveWindow(viewer->MainWindow(), 0, 0, client.right, client.bottom, TRUE);
+        PaintAll(viewer->MainWindow());
     });
     if (!viewer) return -1;
-    DestroyWindow(viewer->MainWindow);  // frees the viewer
+    DestroyWindow(viewer->MainWindow());  // frees the viewer
     return ms;
 }
 

@@ -37,14 +37,13 @@ public:
                                 nullptr, nullptr, wc.hInstance, nullptr);
         viewer = new Viewer;
         if (!viewer->Create(host_, 0)) {
-            delete viewer;
             viewer = nullptr;
         }
         Pump();
     }
     ~HostedViewer()
     {
-        if (viewer) DestroyWindow(viewer->MainWindow);
+        if (viewer) DestroyWindow(viewer->MainWindow());
         DestroyWindow(host_);
         Pump();
     }
@@ -54,7 +53,7 @@ public:
     // Ends a measured step: everything invalidated is painted.
     void Update()
     {
-        UpdateWindow(viewer->MainWindow);
+        UpdateWindow(viewer->MainWindow());
         UpdateWindow(viewer->TextWindow());
     }
     void Show(std::wstring text, const LangPtr& lang, const wchar_t* path = L"C:\\bench\\file.c")

@@ -229,7 +229,7 @@ LRESULT CALLBACK ProbedMainWindow(HWND window, UINT message, WPARAM wParam, LPAR
 // Runs during with the probes posted, and with pageDowns the page downs; the waits, sorted.
 std::vector<double> Probed(HostedViewer& h, bool pageDowns, const std::function<void()>& during)
 {
-    const HWND main = h.viewer->MainWindow;
+    const HWND main = h.viewer->MainWindow();
     const HWND text = h.viewer->TextWindow();
     std::vector<double> waits;
     waits.reserve(1 << 16);

@@ -37,7 +37,6 @@ constexpr size_t kMiB = 1024 * 1024;
 std::uint64_t g_sink = 0;  // keeps the measured results alive, printed at the end
 
 struct BenchViewer : ViewerBase, ViewSettings {
-    BenchViewer() : ViewerBase(Lifetime::Borrowed) {}
     const ViewSettings& Settings() const override { return *this; }
 };
 
@@ -55,10 +54,9 @@ public:
         RegisterClassExW(&wc);
         Viewer.Ui.FontName = L"DejaVu Sans Mono";
         Viewer.CreateBound(0, kBenchMainClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 800, nullptr);
-        Viewer.MainWindow = Viewer.Window();
-        Viewer.Ui.Create(Viewer.MainWindow, false);
+        Viewer.Ui.Create(Viewer.MainWindow(), false);
         View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 1000, 780,
-                         Viewer.MainWindow);
+                         Viewer.MainWindow());
     }
     ~ViewWindows()
     {
@@ -73,7 +71,9 @@ public:
         View.SetDocument(&doc, false);
     }
 
-    BenchViewer Viewer;
+    // Owned by its main window, kept until the windows are gone.
+    BenchViewer& Viewer = *new BenchViewer;
+    BusyScope keepViewer{Viewer};
     TextView View{Viewer};
 };
 

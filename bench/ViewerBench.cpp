@@ -184,7 +184,7 @@ void CaretPaintWorkload()
     std::vector<double> runs;
     for (int i = 0; i < 21; ++i) {
         big.viewer->View.SetCaret(static_cast<std::uint64_t>(i * 37), false);
-        runs.push_back(Ms([&] { UpdateWindow(big.viewer->MainWindow); }));
+        runs.push_back(Ms([&] { UpdateWindow(big.viewer->MainWindow()); }));
     }
     Report("12 main window 3840x2160", "paint after a caret move", Median(runs), "<= 2 ms");
 }

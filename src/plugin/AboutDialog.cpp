@@ -119,11 +119,13 @@ bool ShowAboutBox(const DialogContext& context)
     const HWND root = context.MainWindow ? GetAncestor(context.MainWindow, GA_ROOT) : nullptr;
     std::wstring description = AboutText();
     const AboutLayout layout = MeasureAboutBox(context.MainWindow, ui, description);
-    AboutBox box(ui, std::move(description), layout);
-    if (!CreateDialogWindow(box, kAboutWindowClass, AboutTitle(), root, layout.Client.cx, layout.Client.cy, ui.Dark))
+    // Its window owns the box; the scope keeps it until the loop is done with it.
+    auto* box = new AboutBox(ui, std::move(description), layout);
+    const BusyScope keepBox(*box);
+    if (!CreateDialogWindow(*box, kAboutWindowClass, AboutTitle(), root, layout.Client.cx, layout.Client.cy, ui.Dark))
         return true;
-    ShowWindow(box.Window(), SW_SHOW);
-    return RunModalLoop(box, context, root);
+    ShowWindow(box->Window(), SW_SHOW);
+    return RunModalLoop(*box, context, root);
 }
 
 }  // namespace orlix

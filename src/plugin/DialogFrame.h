@@ -10,8 +10,9 @@
 
 namespace orlix {
 
-// A box's window object, on the stack of the function that shows it. Done ends its loop; the
-// box's own WM_DESTROY sets it too, so a box destroyed from outside never leaves a loop behind.
+// A box's window object, made with new and owned by its window; the function that shows it keeps
+// it with a BusyScope until it has read the box's answer. Done ends its loop; the box's own
+// WM_DESTROY sets it too, so a box destroyed from outside never leaves a loop behind.
 // It paints off-screen, closes on WM_CLOSE and tracks which of its buttons the mouse is over.
 class ModalBox : public WindowBase {
 public:

@@ -36,7 +36,7 @@ std::wstring FromAnsi(const char* text)
 
 HWND LoadInto(HWND parent, const wchar_t* file, int showFlags)
 {
-    Viewer* viewer = nullptr;
+    HWND made = nullptr;
     try {
         if (!parent || !IsWindow(parent)) return nullptr;
         const std::wstring path = file ? file : L"";
@@ -45,21 +45,14 @@ HWND LoadInto(HWND parent, const wchar_t* file, int showFlags)
         LoadedFile file;
         if (!LoadFile(path, file)) return nullptr;
         RegisterWindowClasses();
-        viewer = new Viewer;
-        if (!viewer->Create(parent, showFlags)) {
-            delete viewer;
-            return nullptr;
-        }
-        // From here the main window owns the viewer.
-        const HWND made = viewer->MainWindow;
+        // From here the main window owns the viewer; a failed creation has freed it.
+        auto* viewer = new Viewer;
+        if (!viewer->Create(parent, showFlags)) return nullptr;
+        made = viewer->MainWindow();
         viewer->SetFile(std::move(file), path);
         return made;
     } catch (...) {
-        if (viewer) {
-            const HWND made = viewer->MainWindow;
-            if (made && IsWindow(made)) DestroyWindow(made);  // frees the viewer with its window
-            else delete viewer;
-        }
+        if (made && IsWindow(made)) DestroyWindow(made);  // frees the viewer with its window
         return nullptr;
     }
 }

@@ -125,23 +125,26 @@ GoToLineChoice ShowGoToLineBox(const DialogContext& context, int lineCount, int 
     if (context.Keeper) keep.emplace(*context.Keeper);
     const UiResources& ui = *context.Ui;
     const HWND root = context.MainWindow ? GetAncestor(context.MainWindow, GA_ROOT) : nullptr;
-    GoToLineBox box(ui, std::max(lineCount, 1));
-    if (!CreateDialogWindow(box, kGoToLineWindowClass, GoToLineTitle(), root, box.S(kWidth), box.S(kHeight), ui.Dark))
+    // Its window owns the box; the scope keeps it until the choice is read.
+    auto* box = new GoToLineBox(ui, std::max(lineCount, 1));
+    const BusyScope keepBox(*box);
+    if (!CreateDialogWindow(*box, kGoToLineWindowClass, GoToLineTitle(), root, box->S(kWidth), box->S(kHeight),
+                            ui.Dark))
         return choice;
 
-    const int editTop = (box.S(kFrame.top) + box.S(kFrame.bottom) - box.S(kEditHeight)) / 2;
-    box.Edit = CreateWindowExW(0, L"EDIT", std::to_wstring(std::int64_t{caretLine} + 1).c_str(),
-                               WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_AUTOHSCROLL, box.S(kEditLeft), editTop,
-                               box.S(kEditWidth), box.S(kEditHeight), box.Window(), nullptr,
-                               static_cast<HINSTANCE>(PluginModuleHandle()), nullptr);
-    if (box.Edit) {
-        SendMessageW(box.Edit, WM_SETFONT, reinterpret_cast<WPARAM>(ui.UiFont.Get()), FALSE);
-        SendMessageW(box.Edit, EM_SETSEL, 0, -1);
+    const int editTop = (box->S(kFrame.top) + box->S(kFrame.bottom) - box->S(kEditHeight)) / 2;
+    box->Edit = CreateWindowExW(0, L"EDIT", std::to_wstring(std::int64_t{caretLine} + 1).c_str(),
+                                WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_AUTOHSCROLL, box->S(kEditLeft), editTop,
+                                box->S(kEditWidth), box->S(kEditHeight), box->Window(), nullptr,
+                                static_cast<HINSTANCE>(PluginModuleHandle()), nullptr);
+    if (box->Edit) {
+        SendMessageW(box->Edit, WM_SETFONT, reinterpret_cast<WPARAM>(ui.UiFont.Get()), FALSE);
+        SendMessageW(box->Edit, EM_SETSEL, 0, -1);
     }
-    ShowWindow(box.Window(), SW_SHOW);
-    if (box.Edit) SetFocus(box.Edit);
-    choice.OwnerGone = !RunModalLoop(box, context, root);
-    if (!choice.OwnerGone) choice.Line = box.ChosenLine;
+    ShowWindow(box->Window(), SW_SHOW);
+    if (box->Edit) SetFocus(box->Edit);
+    choice.OwnerGone = !RunModalLoop(*box, context, root);
+    if (!choice.OwnerGone) choice.Line = box->ChosenLine;
     return choice;
 }
 

@@ -44,25 +44,22 @@ void Viewer::ShowToolbarDropDown(std::int32_t id)
 {
     const auto item = std::find_if(ToolbarItems.begin(), ToolbarItems.end(),
                                    [id](const ToolbarItem& candidate) { return candidate.Id == id; });
-    if (item == ToolbarItems.end() || !MainWindow) return;
+    if (item == ToolbarItems.end() || !MainWindow()) return;
     RECT screen = item->Rect;
-    MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&screen), 2);
-    BusyScope busy(*this);
-    std::int32_t chosen = 0;
-    {
-        const OpenBoxScope open(*this, BoxKind::Menu);
-        if (!open.Taken()) return;
-        UniqueMenu menu(CreatePopupMenu());
-        if (!menu.Valid()) return;
-        if (id == kItemLang)
-            BuildLangMenu(*this, menu.Get());
-        else
-            BuildEncodingMenu(menu.Get());
-        chosen = TrackThemedPopupMenu(menu.Get(), DropDownFlags(Buttons), DropDownAnchor(screen, Buttons, Ui.Dpi),
-                                      MainWindow, Ui.Dark);
-    }
+    MapWindowPoints(MainWindow(), nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    BoxScope box(*this, BoxKind::Menu);
+    if (!box.Taken()) return;
+    UniqueMenu menu(CreatePopupMenu());
+    if (!menu.Valid()) return;
+    if (id == kItemLang)
+        BuildLangMenu(*this, menu.Get());
+    else
+        BuildEncodingMenu(menu.Get());
+    const std::int32_t chosen = TrackThemedPopupMenu(menu.Get(), DropDownFlags(Buttons),
+                                                     DropDownAnchor(screen, Buttons, Ui.Dpi), MainWindow(), Ui.Dark);
+    box.Close();
     // The popup ran a loop of its own: the host may have closed the window meanwhile.
-    if (busy.Gone()) return;
+    if (box.DeletePending()) return;
     if (chosen != 0) OnCommand(chosen);
 }
 
@@ -71,35 +68,110 @@ void Viewer::OnToolbarRelease(POINT pt)
     const int under = ToolbarItemAt(pt);
     const int pressed = PressedItem;
     PressedItem = -1;
-    if (GetCapture() == Window()) ReleaseCapture();
-    InvalidateRect(Window(), nullptr, FALSE);
+    if (GetCapture() == MainWindow()) ReleaseCapture();
+    InvalidateRect(MainWindow(), nullptr, FALSE);
     if (pressed >= 0 && under == pressed && static_cast<size_t>(under) < ToolbarItems.size())
         OnToolbarItem(ToolbarItems[static_cast<size_t>(under)].Id);
     else if (pressed < 0 && PtInRect(&ErrorsRect, pt))
         Run(CommandId::ShowDefinitionErrors);
 }
 
-LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+// What goes with the window: at WM_DESTROY the tooltip and an open box or menu, at WM_NCDESTROY
+// the search field's handles; the viewer is freed after the latter.
+void Viewer::OnDestroy(UINT message)
 {
-    switch (message) {
-    case WM_NCCREATE:
-        MainWindow = Window();
-        break;
-    case WM_CREATE:
-        return TakeMainWindowCreateFailure() ? -1 : 0;
-    case WM_DESTROY:
+    if (message == WM_DESTROY) {
         // The system makes the host's top-level window the owner of a popup whose parent is a
         // child window, so the tooltip (and its fonts) would outlive this window until the host
         // window goes: a Lister window that shows file after file would gather them.
         Tooltip.Reset();
         // A menu or box of this viewer ends with it, whoever destroys the window.
         EndOpenBox();
-        break;
+        return;
+    }
+    // The field went with the window.
+    SearchBoxBrush.Reset();
+    SearchBox.Reset();
+}
+
+// Typing in the field takes back its "not found" frame.
+void Viewer::OnSearchBoxEdited(HWND control)
+{
+    if (!NotFound || !SearchBox.Valid() || control != SearchBox.Get()) return;
+    NotFound = false;
+    InvalidateRect(MainWindow(), nullptr, FALSE);
+}
+
+// The hand over the definition-errors notice; false elsewhere.
+bool Viewer::SetErrorsCursor() const
+{
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(MainWindow(), &pt);
+    if (!PtInRect(&ErrorsRect, pt)) return false;
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    return true;
+}
+
+// The hot and the pressed toolbar item follow the mouse; a release over the pressed one fires it.
+void Viewer::OnToolbarMouse(UINT message, LPARAM lParam)
+{
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        const int hot = ToolbarItemAt(PointOf(lParam));
+        if (hot != HotItem) {
+            HotItem = hot;
+            InvalidateRect(MainWindow(), nullptr, FALSE);
+        }
+        if (!TrackingMouse) {
+            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, MainWindow(), 0};
+            TrackingMouse = TrackMouseEvent(&track) != FALSE;
+        }
+        return;
+    }
+    case WM_LBUTTONDOWN:
+        PressedItem = ToolbarItemAt(PointOf(lParam));
+        if (PressedItem >= 0) SetCapture(MainWindow());
+        InvalidateRect(MainWindow(), nullptr, FALSE);
+        return;
+    case WM_LBUTTONUP:
+        OnToolbarRelease(PointOf(lParam));
+        return;
+    case WM_MOUSELEAVE:
+        TrackingMouse = false;
+        HotItem = -1;
+        InvalidateRect(MainWindow(), nullptr, FALSE);
+        return;
+    case WM_CAPTURECHANGED:
+        // A capture taken away (Alt+Tab, a popup) must not leave a button pressed.
+        if (PressedItem >= 0 && reinterpret_cast<HWND>(lParam) != MainWindow()) {
+            PressedItem = -1;
+            InvalidateRect(MainWindow(), nullptr, FALSE);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+// The field's colours and brush for WM_CTLCOLOREDIT; null for another edit control.
+HBRUSH Viewer::SearchBoxColors(HDC dc, HWND control)
+{
+    if (!SearchBox.Valid() || control != SearchBox.Get()) return nullptr;
+    SetTextColor(dc, Ui.TextColor);
+    SetBkColor(dc, Ui.ControlBackground);
+    if (!SearchBoxBrush.Valid()) SearchBoxBrush.Reset(CreateSolidBrush(Ui.ControlBackground));
+    return SearchBoxBrush.Get();
+}
+
+LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return TakeMainWindowCreateFailure() ? -1 : 0;
+    case WM_DESTROY:
     case WM_NCDESTROY:
-        // The field went with the window; the viewer is freed after this.
-        SearchBoxBrush.Reset();
-        SearchBox.Reset();
-        MainWindow = nullptr;
+        OnDestroy(message);
         break;
     case WM_SIZE:
         Layout();
@@ -108,81 +180,42 @@ LRESULT Viewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (TextWindow()) SetFocus(TextWindow());
         return 0;
     case WM_PAINT: {
-        OffscreenPaint paint(Window());
+        OffscreenPaint paint(MainWindow());
         paint.Draw([&](HDC dc) { PaintBars(dc, paint.Client); });
         return 0;
     }
     case WM_ERASEBKGND:
         return 1;  // painting covers everything
-    case WM_SETCURSOR: {
-        POINT pt{};
-        GetCursorPos(&pt);
-        ScreenToClient(Window(), &pt);
-        if (!PtInRect(&ErrorsRect, pt)) break;
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-    }
+    case WM_SETCURSOR:
+        if (SetErrorsCursor()) return TRUE;
+        break;
     case WM_CONTEXTMENU:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
-        if (HandleMenuAndSystemKeys(*this, Window(), message, wParam, lParam)) return 0;
+        if (HandleMenuAndSystemKeys(*this, MainWindow(), message, wParam, lParam)) return 0;
         break;
     case WM_KEYDOWN:
-        if (HandleMenuAndSystemKeys(*this, Window(), message, wParam, lParam)) return 0;
+        if (HandleMenuAndSystemKeys(*this, MainWindow(), message, wParam, lParam)) return 0;
         if (!HandleKey(static_cast<std::int32_t>(wParam))) PostToHost(message, wParam, lParam);
         return 0;
-    case WM_MOUSEMOVE: {
-        const int hot = ToolbarItemAt(PointOf(lParam));
-        if (hot != HotItem) {
-            HotItem = hot;
-            InvalidateRect(Window(), nullptr, FALSE);
-        }
-        if (!TrackingMouse) {
-            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Window(), 0};
-            TrackingMouse = TrackMouseEvent(&track) != FALSE;
-        }
-        return 0;
-    }
+    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-        PressedItem = ToolbarItemAt(PointOf(lParam));
-        if (PressedItem >= 0) SetCapture(Window());
-        InvalidateRect(Window(), nullptr, FALSE);
-        return 0;
     case WM_LBUTTONUP:
-        OnToolbarRelease(PointOf(lParam));
-        return 0;
     case WM_MOUSELEAVE:
-        TrackingMouse = false;
-        HotItem = -1;
-        InvalidateRect(Window(), nullptr, FALSE);
-        return 0;
     case WM_CAPTURECHANGED:
-        // A capture taken away (Alt+Tab, a popup) must not leave a button pressed.
-        if (PressedItem >= 0 && reinterpret_cast<HWND>(lParam) != Window()) {
-            PressedItem = -1;
-            InvalidateRect(Window(), nullptr, FALSE);
-        }
+        OnToolbarMouse(message, lParam);
         return 0;
     case WM_DPICHANGED_AFTERPARENT:
     case WM_THEMECHANGED:
         ApplyAppearance(HostDark);
         return 0;
     case WM_COMMAND:
-        if (HIWORD(wParam) == EN_CHANGE && SearchBox.Valid() && reinterpret_cast<HWND>(lParam) == SearchBox.Get() &&
-            NotFound) {
-            NotFound = false;
-            InvalidateRect(Window(), nullptr, FALSE);
-        }
+        if (HIWORD(wParam) == EN_CHANGE) OnSearchBoxEdited(reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_CTLCOLOREDIT:
-        if (SearchBox.Valid() && reinterpret_cast<HWND>(lParam) == SearchBox.Get()) {
-            const auto dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, Ui.TextColor);
-            SetBkColor(dc, Ui.ControlBackground);
-            if (!SearchBoxBrush.Valid()) SearchBoxBrush.Reset(CreateSolidBrush(Ui.ControlBackground));
-            return reinterpret_cast<LRESULT>(SearchBoxBrush.Get());
-        }
+        if (const HBRUSH brush = SearchBoxColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+            return reinterpret_cast<LRESULT>(brush);
         break;
     default:
         break;
@@ -195,7 +228,7 @@ void Viewer::OnToolbarItem(std::int32_t id)
     const CommandId command = CommandOfToolbarItem(id);
     BusyScope busy(*this);
     Run(command);
-    if (busy.Gone()) return;  // a box or a drop-down ran, and the window went meanwhile
+    if (busy.DeletePending()) return;  // a box or a drop-down ran, and the window went meanwhile
     // The search items leave the focus in the field, where the user goes on typing; the others
     // give it back to the text.
     const bool searchItem = command == CommandId::Find || command == CommandId::ToggleRegex ||

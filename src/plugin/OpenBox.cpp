@@ -24,7 +24,7 @@ LRESULT CALLBACK NoteBoxWindow(int code, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-OpenBoxScope::OpenBoxScope(Viewer& viewer, BoxKind kind) noexcept : viewer_(viewer), taken_(!viewer.BoxOpen)
+BoxScope::BoxScope(Viewer& viewer, BoxKind kind) noexcept : busy_(viewer), viewer_(viewer), taken_(!viewer.BoxOpen)
 {
     if (!taken_) return;
     viewer.BoxOpen = true;
@@ -35,10 +35,12 @@ OpenBoxScope::OpenBoxScope(Viewer& viewer, BoxKind kind) noexcept : viewer_(view
     hook_ = SetWindowsHookExW(WH_CBT, &NoteBoxWindow, nullptr, GetCurrentThreadId());
 }
 
-OpenBoxScope::~OpenBoxScope()
+void BoxScope::Close() noexcept
 {
     if (!taken_) return;
+    taken_ = false;
     if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
     if (t_notingViewer == &viewer_) t_notingViewer = nullptr;
     viewer_.BoxOpen = false;
     viewer_.OpenBoxKind = BoxKind::Own;

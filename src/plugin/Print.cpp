@@ -108,7 +108,7 @@ int Viewer::PrintTo(std::unique_ptr<PrintTarget> printer, int flags, const RECT*
     }
     BusyScope busy(*this);
     const int result = RunJob(*job, busy);
-    if (busy.Gone()) return 1;
+    if (busy.DeletePending()) return 1;
     if (job->OutOfMemory) ShowMemoryNotice();
     return result;
 }
@@ -123,18 +123,18 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
     // Nothing below may throw before the worker is joined: it uses the job.
     bool byUser = false;
     PumpHooks hooks;
-    hooks.EscapeWindow = MainWindow;
+    hooks.EscapeWindow = MainWindow();
     hooks.OnEscape = [&] {
         byUser = true;
         job.Stop.store(true);
     };
     // At once, not after the queue is drained: the worker would print on meanwhile.
     hooks.AfterMessage = [&] {
-        if (busy.Gone()) job.Stop.store(true);
+        if (busy.DeletePending()) job.Stop.store(true);
     };
     ULONGLONG shownAt = 0;
     hooks.OnTick = [&] {
-        if (busy.Gone() || job.Stop.load()) return;
+        if (busy.DeletePending() || job.Stop.load()) return;
         const int page = job.Page.load();
         // The first page at once, then a few times a second: each change repaints the bars.
         const ULONGLONG now = GetTickCount64();
@@ -149,7 +149,7 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
     if (StatusBarActivity.IsPrint()) ShowActivity({});
     PumpUntilEnded(thread.Get(), hooks);
     const int result = job.Result.load();
-    if (!busy.Gone()) {
+    if (!busy.DeletePending()) {
         StatusActivity end;
         // A job stopped by the user never counts as printed.
         if (byUser) end.What = StatusActivity::Kind::PrintStopped;
@@ -161,28 +161,24 @@ int Viewer::RunJob(PrintJob& job, const BusyScope& busy)
 namespace {
 
 // The dialog, then the job on the printer it chose.
-int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope& busy)
+int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, BoxScope& box)
 {
     std::uint64_t selectionStart = viewer.View.SelectionStart();
     std::uint64_t selectionEnd = viewer.View.SelectionEnd();
 
     PRINTDLGW dialog{};
     dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = viewer.MainWindow ? GetAncestor(viewer.MainWindow, GA_ROOT) : nullptr;
+    dialog.hwndOwner = viewer.MainWindow() ? GetAncestor(viewer.MainWindow(), GA_ROOT) : nullptr;
     dialog.Flags = PD_NOPAGENUMS | PD_ENABLEPRINTHOOK | PD_USEDEVMODECOPIESANDCOLLATE;
     if (selectionStart == selectionEnd) dialog.Flags |= PD_NOSELECTION;
     dialog.nCopies = 1;
     dialog.lpfnPrintHook = &PrintHook;
     DWORD error = 0;
-    bool chosen = false;
-    {
-        const OpenBoxScope open(viewer, BoxKind::SystemBox);
-        if (!open.Taken()) return 1;
-        chosen = ShowPrintDialog(dialog, error);
-    }
+    const bool chosen = ShowPrintDialog(dialog, error);
+    box.Close();
     const GlobalMemory devMode(dialog.hDevMode);
     const GlobalMemory devNames(dialog.hDevNames);
-    if (busy.Gone()) return 1;
+    if (box.DeletePending()) return 1;
     // The user's Cancel prints nothing and is no failure; a dialog that could not be shown (no
     // printer installed) is one.
     if (!chosen) return error ? 1 : 0;
@@ -202,9 +198,10 @@ int DialogAndJob(Viewer& viewer, int flags, const RECT* margins, const BusyScope
 
 int Viewer::Print(int flags, const RECT* margins)
 {
-    BusyScope busy(*this);
-    const int result = DialogAndJob(*this, flags, margins, busy);
-    return busy.Gone() ? 1 : result;
+    BoxScope box(*this, BoxKind::SystemBox);
+    if (!box.Taken()) return 1;
+    const int result = DialogAndJob(*this, flags, margins, box);
+    return box.DeletePending() ? 1 : result;
 }
 
 }  // namespace orlix

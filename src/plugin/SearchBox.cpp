@@ -54,7 +54,7 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_SETFOCUS:
         case WM_KILLFOCUS: {
             const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-            if (viewer->MainWindow) InvalidateRect(viewer->MainWindow, nullptr, FALSE);
+            if (viewer->MainWindow()) InvalidateRect(viewer->MainWindow(), nullptr, FALSE);
             return result;
         }
         case WM_NCDESTROY:
@@ -73,9 +73,9 @@ LRESULT CALLBACK SearchBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 void Viewer::PlaceSearchBox(const RECT& rect)
 {
     const int dpi = Ui.Dpi;
-    if (rect.left < rect.right && !SearchBox.Valid() && MainWindow) {
-        SearchBox.Reset(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 10, 10, MainWindow, nullptr,
-                                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow, GWLP_HINSTANCE)),
+    if (rect.left < rect.right && !SearchBox.Valid() && MainWindow()) {
+        SearchBox.Reset(CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 10, 10, MainWindow(), nullptr,
+                                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(MainWindow(), GWLP_HINSTANCE)),
                                         nullptr));
         if (const HWND field = SearchBox.Get()) {
             SetWindowSubclass(field, &SearchBoxProc, kSearchBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
@@ -94,7 +94,7 @@ void Viewer::PlaceSearchBox(const RECT& rect)
     }
     int textHeight = 0;
     {
-        WindowDc dc(MainWindow);
+        WindowDc dc(MainWindow());
         SelectedObject font(dc.Get(), Ui.UiFont.Get());
         TEXTMETRICW metrics{};
         if (dc.Get() && GetTextMetricsW(dc.Get(), &metrics)) textHeight = metrics.tmHeight;
@@ -134,7 +134,7 @@ void Viewer::FocusSearchBox()
     if (!field || !IsWindowVisible(field)) return;
     SetFocus(field);
     SendMessageW(field, EM_SETSEL, 0, -1);
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 void Viewer::SearchFromBox(bool backward)
@@ -150,7 +150,7 @@ void Viewer::SearchFromBox(bool backward)
     // A newer search decides the frame; a stopped one found nothing, but nothing is missing.
     if (LastStop == SearchStop::Replaced) return;
     NotFound = LastStop == SearchStop::None && (!found || (SearchRegex && RegexError));
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 }  // namespace orlix

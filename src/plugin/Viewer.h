@@ -38,7 +38,7 @@ struct ToolbarItem {
 
 struct PrintJob;
 
-// What kind of loop an OpenBoxScope holds: the viewer's own box, a popup menu, or a box of the
+// What kind of loop a BoxScope holds: the viewer's own box, a popup menu, or a box of the
 // system (the font, print and message boxes), whose window the scope notes as it opens.
 enum class BoxKind { Own, Menu, SystemBox };
 
@@ -82,8 +82,9 @@ public:
     // memory runs out the viewer shows exactly what it showed before (text, line index, language,
     // encoding, top line, settings), and one the user asked for puts the memory notice in the
     // status bar.
-    // Reads the settings and creates the main and the text window inside the host's window;
-    // false when the main window could not be made (the caller then frees the viewer).
+    // Reads the settings and creates the main and the text window inside the host's window,
+    // handing the viewer (made with new) to the main window. False when anything of it fails:
+    // the viewer is then freed, as any window's object whose creation fails.
     bool Create(HWND host, std::int32_t showFlags);
     // Shows a loaded file; its text is taken over. Throws when memory runs out before the file
     // is shown, the former file still shown; a formatted view that does not fit leaves the new
@@ -138,7 +139,7 @@ public:
     // field, a repeated search the host makes itself, a fold command while the view does not
     // fold) or for None. A command that opens a box or a menu may see the window go meanwhile:
     // a caller with more to do holds a BusyScope and asks it.
-    bool Run(CommandId command);
+    bool Run(CommandId command) override;
     // The command bound to the key under the held modifiers, run; false as Run, or when none is.
     bool HandleKey(std::int32_t virtualKey) override;
     // The shown file in the external editor, at the caret of its own text.
@@ -187,7 +188,7 @@ public:
     const StatusActivity& Activity() const { return StatusBarActivity; }
     bool HasKeyBinding(UINT virtualKey) const override;
     // The Go-to-line box; a chosen line moves the caret to its start.
-    void ShowGoToLine() override;
+    void ShowGoToLine();
 
     // The print dialog, then the job on a worker while this thread dispatches messages: 0 printed
     // or cancelled, 1 failed or the window went meanwhile. margins may be null.
@@ -209,7 +210,7 @@ public:
     const std::vector<KeyBinding>& Bindings() const { return KeyBindings; }
 
 private:
-    friend class OpenBoxScope;
+    friend class BoxScope;
     friend struct test::ViewerTestAccess;  // the tests' one way to the state below
 
     // The helpers of the operations (ViewerOperations.cpp, ViewerCommands.cpp, ViewerBars.cpp).
@@ -234,6 +235,9 @@ private:
     bool RepeatSearch(bool backward);
     void Toggle(bool& setting);
     void ToggleAndRepaint(bool& setting);
+    // The toggles and the choices among the commands: false for a command that is not one.
+    bool RunToggle(CommandId command);
+    bool RunChoice(CommandId command);
     // The text of a toolbar item: its label or its tooltip.
     std::wstring ToolbarLabel(std::int32_t id) const;
     // The steps of Layout: the bars' rectangles and the text window, then the items (false
@@ -263,8 +267,9 @@ private:
     std::wstring EncodingName;
     LineEndKind LineEnd = LineEndKind::Crlf;  // named anew at each paint, in the language then
     std::int32_t ChosenCodePage = 0;  // from the Encoding menu; 0 = automatic
-    // Never null. A print job shares the one it prints, so a Document is not changed once it is
-    // shown: a new text, language, tab width or font makes a new one (a copy while shared).
+    // Never null. A print job shares the one it prints, so a shared Document is never changed: a
+    // new text, language or tab width makes a new one, and a new font measures the widths again
+    // in place only while no job holds the Document, else in a copy that replaces it (Remeasure).
     std::shared_ptr<Document> PlainDocument = std::make_shared<Document>();
     std::shared_ptr<Document> FormattedDocument = std::make_shared<Document>();
     bool FormattedBuilt = false;  // FormattedDocument belongs to the current text
@@ -283,7 +288,7 @@ private:
     bool TrackingMouse = false;
     RECT ToolbarRect{};
     RECT ErrorsRect{};
-    // One of the viewer's boxes or menus runs its loop (OpenBoxScope): which kind, and the
+    // One of the viewer's boxes or menus runs its loop (BoxScope): which kind, and the
     // system box's window once it exists.
     bool BoxOpen = false;
     BoxKind OpenBoxKind = BoxKind::Own;
@@ -307,6 +312,13 @@ private:
     // A search from the selection, wrapping when asked, the hit shown.
     SearchResult SearchAndShow(const std::wstring& pattern, std::uint32_t flags, bool wrap);
 
+    // The steps of the main window's messages (MainWindow.cpp).
+    void OnDestroy(UINT message);
+    void OnSearchBoxEdited(HWND control);
+    bool SetErrorsCursor() const;
+    void OnToolbarMouse(UINT message, LPARAM lParam);
+    HBRUSH SearchBoxColors(HDC dc, HWND control);
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
@@ -314,20 +326,26 @@ protected:
 // Held by each of the viewer's boxes and menus while it runs its loop: one at a time. Every
 // message of the thread passes through that loop, so a posted key or command would otherwise
 // open a second box inside the first, whose loop would then take the first box's keys. When
-// Taken() is false another is open and the caller opens nothing. The scope writes to the
-// viewer as it ends: it must end before the BusyScope that keeps the viewer alive. When the
-// main window goes while the loop runs, the menu or box is ended (EndOpenBox): none outlives
-// its viewer.
-class OpenBoxScope {
+// Taken() is false another is open and the caller opens nothing. The scope keeps the viewer
+// alive for its whole life (a BusyScope, which ends last): after the loop the caller asks
+// DeletePending() and returns at once when it is true; a caller that goes on to what may open
+// another box (the chosen command) calls Close() first. When the main window goes while the
+// loop runs, the menu or box is ended (EndOpenBox): none outlives its viewer.
+class BoxScope {
 public:
-    explicit OpenBoxScope(Viewer& viewer, BoxKind kind = BoxKind::Own) noexcept;
-    ~OpenBoxScope();
-    OpenBoxScope(const OpenBoxScope&) = delete;
-    OpenBoxScope& operator=(const OpenBoxScope&) = delete;
+    explicit BoxScope(Viewer& viewer, BoxKind kind = BoxKind::Own) noexcept;
+    ~BoxScope() { Close(); }
+    BoxScope(const BoxScope&) = delete;
+    BoxScope& operator=(const BoxScope&) = delete;
 
     bool Taken() const noexcept { return taken_; }
+    // The loop is over: another box may open from here; the viewer is still kept.
+    void Close() noexcept;
+    // The main window went meanwhile: the caller does nothing more with the viewer.
+    bool DeletePending() const noexcept { return busy_.DeletePending(); }
 
 private:
+    BusyScope busy_;  // first, so that it ends after Close has written to the viewer
     Viewer& viewer_;
     bool taken_;
     HHOOK hook_ = nullptr;  // notes the system box's window as it is made

@@ -118,21 +118,21 @@ std::wstring Viewer::ToolbarLabel(std::int32_t id) const
 
 void Viewer::Layout()
 {
-    if (!MainWindow) return;
+    if (!MainWindow()) return;
     PlaceBarsAndText();
-    if (Tooltip.Valid()) RemoveTools(Tooltip.Get(), MainWindow, ToolbarItems);
+    if (Tooltip.Valid()) RemoveTools(Tooltip.Get(), MainWindow(), ToolbarItems);
     ToolbarItems.clear();
     if (PlaceItems()) {
-        if (!Tooltip.Valid()) Tooltip.Reset(MakeTooltip(MainWindow));
-        if (Tooltip.Valid()) AddTools(Tooltip.Get(), MainWindow, ToolbarItems);
+        if (!Tooltip.Valid()) Tooltip.Reset(MakeTooltip(MainWindow()));
+        if (Tooltip.Valid()) AddTools(Tooltip.Get(), MainWindow(), ToolbarItems);
     }
-    InvalidateRect(MainWindow, nullptr, FALSE);
+    InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 void Viewer::PlaceBarsAndText()
 {
     RECT client{};
-    GetClientRect(MainWindow, &client);
+    GetClientRect(MainWindow(), &client);
     const int W = client.right;
     const int H = client.bottom;
     const int T = Buttons == ButtonsPlace::Toolbar ? ScaleForDpi(kToolbarHeight, Ui.Dpi) : 0;
@@ -182,7 +182,7 @@ bool Viewer::PlaceItems()
 int Viewer::PlaceDropDowns(int x, int y, int h)
 {
     const auto px = [this](int value) { return ScaleForDpi(value, Ui.Dpi); };
-    WindowDc dc(MainWindow);
+    WindowDc dc(MainWindow());
     SelectedObject font(dc.Get(), Ui.UiFont.Get());
     const int langWidth = px(kDropDownChrome) + std::max(TextWidth(dc.Get(), ToolbarLabel(kItemLang)),
                                                             px(kLangLabelMin));

@@ -113,6 +113,13 @@ void OpenDefinitionFolder(const wchar_t* name)
     OpenInHost(folder);
 }
 
+void OpenSettingsFile(HWND owner)
+{
+    EditorRequest request;
+    request.Path = SettingsPath();
+    OpenInEditor(owner, request);
+}
+
 } // namespace
 
 // F3 and Shift+F3: the field's text first; under the host's own window the host repeats its
@@ -143,7 +150,7 @@ void Viewer::ToggleAndRepaint(bool& setting)
 {
     Toggle(setting);
     // The main window clips its children: the text window needs its own invalidation.
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
     if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
 }
 
@@ -178,41 +185,13 @@ bool Viewer::HasKeyBinding(UINT virtualKey) const
     return CommandForKey(KeyBindings, static_cast<std::int32_t>(virtualKey)) != CommandId::None;
 }
 
-bool Viewer::Run(CommandId command)
+// The settings that a command turns over; false for a command that is none of them.
+bool Viewer::RunToggle(CommandId command)
 {
     switch (command) {
-    case CommandId::None: return false;
-    case CommandId::Edit: EditShownFile(); return true;
-    case CommandId::Copy: CopySelection(); return true;
-    case CommandId::SelectAll: View.SelectAll(); return true;
-    case CommandId::GoToLine: ShowGoToLine(); return true;
-    case CommandId::ZoomIn: SetZoom(Zoom + kZoomStepPercent); return true;
-    case CommandId::ZoomOut: SetZoom(Zoom - kZoomStepPercent); return true;
-    case CommandId::ZoomReset: SetZoom(ZoomDefault); return true;
-    case CommandId::Find:
-        if (Search == SearchFieldMode::None || Buttons == ButtonsPlace::None) return false;  // the host's own find then
-        FocusSearchBox();
-        return true;
-    case CommandId::GoToBracket: View.GoToBracket(); return true;
-    case CommandId::SelectToBracket: View.SelectToBracket(); return true;
-    case CommandId::ToggleFormat: SetFormatted(!Formatted); return true;
-    case CommandId::ToggleWrap: SetWrap(!Wrap); return true;
-    case CommandId::About: ShowAbout(); return true;
-    case CommandId::FindNext: return RepeatSearch(false);
-    case CommandId::FindPrev: return RepeatSearch(true);
-    // Without folding a fold key goes on to the host.
-    case CommandId::FoldBlock: return View.RunFold(FoldAction::Fold);
-    case CommandId::UnfoldBlock: return View.RunFold(FoldAction::Unfold);
-    case CommandId::ToggleFoldBlock: return View.RunFold(FoldAction::ToggleBlock);
-    case CommandId::FoldAll: return View.RunFold(FoldAction::FoldAll);
-    case CommandId::UnfoldAll: return View.RunFold(FoldAction::UnfoldAll);
-    case CommandId::ToggleFoldAll: return View.RunFold(FoldAction::ToggleAll);
     case CommandId::ToggleMinimap: SetMinimap(!Minimap); return true;
     case CommandId::ToggleLineNumbers: Toggle(LineNumbers); View.RelayoutAndInvalidateAll(); return true;
-    case CommandId::ToggleRelativeNumbers:
-        Toggle(RelativeNumbers);
-        if (TextWindow()) InvalidateRect(TextWindow(), nullptr, FALSE);
-        return true;
+    case CommandId::ToggleRelativeNumbers: ToggleAndRepaint(RelativeNumbers); return true;
     case CommandId::ToggleCursor: Toggle(Cursor); View.UpdateCaretMode(); return true;
     case CommandId::ToggleVimMode:
         VimMode = !VimMode;
@@ -241,6 +220,14 @@ bool Viewer::Run(CommandId command)
         SaveSettings();
         Layout();
         return true;
+    default: return false;
+    }
+}
+
+// The settings that a command chooses one value of; false for a command that is none of them.
+bool Viewer::RunChoice(CommandId command)
+{
+    switch (command) {
     case CommandId::TabWidth2:
     case CommandId::TabWidth4:
     case CommandId::TabWidth8: {
@@ -267,18 +254,47 @@ bool Viewer::Run(CommandId command)
         SaveSettings();
         Layout();
         return true;
+    default: return false;
+    }
+}
+
+bool Viewer::Run(CommandId command)
+{
+    switch (command) {
+    case CommandId::None: return false;
+    case CommandId::Edit: EditShownFile(); return true;
+    case CommandId::Copy: CopySelection(); return true;
+    case CommandId::SelectAll: View.SelectAll(); return true;
+    case CommandId::GoToLine: ShowGoToLine(); return true;
+    case CommandId::ZoomIn: SetZoom(Zoom + kZoomStepPercent); return true;
+    case CommandId::ZoomOut: SetZoom(Zoom - kZoomStepPercent); return true;
+    case CommandId::ZoomReset: SetZoom(ZoomDefault); return true;
+    case CommandId::GoToBracket: View.GoToBracket(); return true;
+    case CommandId::SelectToBracket: View.SelectToBracket(); return true;
+    case CommandId::ToggleFormat: SetFormatted(!Formatted); return true;
+    case CommandId::ToggleWrap: SetWrap(!Wrap); return true;
+    case CommandId::About: ShowAbout(); return true;
+    // Without folding a fold key goes on to the host.
+    case CommandId::FoldBlock: return View.RunFold(FoldAction::Fold);
+    case CommandId::UnfoldBlock: return View.RunFold(FoldAction::Unfold);
+    case CommandId::ToggleFoldBlock: return View.RunFold(FoldAction::ToggleBlock);
+    case CommandId::FoldAll: return View.RunFold(FoldAction::FoldAll);
+    case CommandId::UnfoldAll: return View.RunFold(FoldAction::UnfoldAll);
+    case CommandId::ToggleFoldAll: return View.RunFold(FoldAction::ToggleAll);
     case CommandId::ChooseFont: ChooseEditorFont(); return true;
     case CommandId::OpenSyntaxesFolder: OpenDefinitionFolder(L"Syntaxes"); return true;
     case CommandId::OpenThemesFolder: OpenDefinitionFolder(L"Themes"); return true;
-    case CommandId::OpenSettingsFile: {
-        EditorRequest request;
-        request.Path = SettingsPath();
-        OpenInEditor(MainWindow, request);
-        return true;
-    }
+    case CommandId::OpenSettingsFile: OpenSettingsFile(MainWindow()); return true;
     case CommandId::ShowDefinitionErrors: ShowDefinitionErrors(); return true;
     case CommandId::LangDropDown: ShowToolbarDropDown(kItemLang); return true;
     case CommandId::EncodingDropDown: ShowToolbarDropDown(kItemEncoding); return true;
+    // The searches: the field, the repeated search and the field's items.
+    case CommandId::Find:
+        if (Search == SearchFieldMode::None || Buttons == ButtonsPlace::None) return false;  // the host's own find then
+        FocusSearchBox();
+        return true;
+    case CommandId::FindNext: return RepeatSearch(false);
+    case CommandId::FindPrev: return RepeatSearch(true);
     case CommandId::ToggleSearchShown:
         SearchShown = !SearchShown;
         Layout();
@@ -288,12 +304,12 @@ bool Viewer::Run(CommandId command)
         NotFound = false;
         Toggle(SearchRegex);
         FocusSearchBox();
-        if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+        if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
         return true;
     case CommandId::SearchFieldPrevious: SearchFromBox(true); return true;
     case CommandId::SearchFieldNext: SearchFromBox(false); return true;
+    default: return RunToggle(command) || RunChoice(command);
     }
-    return false;
 }
 
 void Viewer::EditShownFile()
@@ -315,25 +331,23 @@ void Viewer::EditShownFile()
         request.CaretLine = line;
         request.CaretColumn = static_cast<std::int64_t>(caret - plain.LineStarts[static_cast<size_t>(line)]);
     }
-    OpenInEditor(MainWindow, request);
+    OpenInEditor(MainWindow(), request);
 }
 
 void Viewer::ShowAbout()
 {
-    const BusyScope busy(*this);
-    const OpenBoxScope open(*this);
-    if (!open.Taken()) return;
-    const DialogContext context{MainWindow, TextWindow(), &Ui, this};
+    const BoxScope box(*this);
+    if (!box.Taken()) return;
+    const DialogContext context{MainWindow(), TextWindow(), &Ui, this};
     ShowAboutBox(context);
 }
 
 void Viewer::ShowGoToLine()
 {
     if (!View.ViewedDocument()) return;
-    const BusyScope busy(*this);
-    const OpenBoxScope open(*this);
-    if (!open.Taken()) return;
-    const DialogContext context{MainWindow, View.Window(), &Ui, this};
+    const BoxScope box(*this);
+    if (!box.Taken()) return;
+    const DialogContext context{MainWindow(), View.Window(), &Ui, this};
     const GoToLineChoice choice = ShowGoToLineBox(context, View.LineCount(), View.CaretLine());
     if (choice.OwnerGone) return;
     if (choice.Line > 0) View.GoToLine(choice.Line);

@@ -29,7 +29,7 @@ void Viewer::CopySelection()
     }
     // The clipboard's own refusals pass silently; a copy too large for memory is told.
     bool noMemory = false;
-    CopyToClipboard(MainWindow, std::wstring_view(doc->Text).substr(start, count), lineStart, tabWidth, &noMemory);
+    CopyToClipboard(MainWindow(), std::wstring_view(doc->Text).substr(start, count), lineStart, tabWidth, &noMemory);
     if (noMemory) ShowMemoryNotice();
     else ClearMemoryNotice();
 }

@@ -46,18 +46,15 @@ std::int32_t CodePageOfMenuId(UINT id)
 
 void Viewer::ShowContextMenu(int x, int y, HWND owner)
 {
-    BusyScope busy(*this);
-    std::int32_t id = 0;
-    {
-        const OpenBoxScope open(*this, BoxKind::Menu);
-        if (!open.Taken()) return;
-        UniqueMenu menu = BuildContextMenu(*this);
-        if (!menu.Valid()) return;
-        id = TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, POINT{x, y},
-                                  owner ? owner : MainWindow, Ui.Dark);
-    }
+    BoxScope box(*this, BoxKind::Menu);
+    if (!box.Taken()) return;
+    UniqueMenu menu = BuildContextMenu(*this);
+    if (!menu.Valid()) return;
+    const std::int32_t id = TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, POINT{x, y},
+                                                 owner ? owner : MainWindow(), Ui.Dark);
+    box.Close();
     // The popup ran a loop of its own: the host may have closed the window meanwhile.
-    if (busy.Gone()) return;
+    if (box.DeletePending()) return;
     if (id != 0) OnCommand(id);
 }
 
@@ -109,10 +106,10 @@ bool Viewer::OnCommand(std::int32_t id)
 
 void Viewer::ChooseEditorFont()
 {
-    if (!MainWindow) return;
+    if (!MainWindow()) return;
     LOGFONTW font{};
     {
-        const WindowDc dc(MainWindow);
+        const WindowDc dc(MainWindow());
         font.lfHeight = -MulDiv(Ui.EffectiveFontSize, GetDeviceCaps(dc.Get(), LOGPIXELSY), 720);
     }
     font.lfCharSet = DEFAULT_CHARSET;
@@ -120,23 +117,17 @@ void Viewer::ChooseEditorFont()
 
     CHOOSEFONTW choice{};
     choice.lStructSize = sizeof(choice);
-    choice.hwndOwner = GetAncestor(MainWindow, GA_ROOT);
+    choice.hwndOwner = GetAncestor(MainWindow(), GA_ROOT);
     choice.lpLogFont = &font;
     choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_FIXEDPITCHONLY | CF_NOSCRIPTSEL |
                    CF_NOVERTFONTS;
     choice.nSizeMin = kFontDialogMinPoints;
     choice.nSizeMax = kFontDialogMaxPoints;
-    BOOL chosen = FALSE;
-    {
-        BusyScope busy(*this);
-        {
-            const OpenBoxScope open(*this, BoxKind::SystemBox);
-            if (!open.Taken()) return;
-            chosen = ChooseFontW(&choice);
-        }
-        if (busy.Gone()) return;
-    }
-    if (!chosen) return;
+    BoxScope box(*this, BoxKind::SystemBox);
+    if (!box.Taken()) return;
+    const BOOL chosen = ChooseFontW(&choice);
+    box.Close();
+    if (box.DeletePending() || !chosen) return;
     font.lfFaceName[std::size(font.lfFaceName) - 1] = L'\0';
     if (choice.iPointSize > 0)
         TakeFont(font.lfFaceName, std::clamp<std::int32_t>(choice.iPointSize, kMinFontTenths, kMaxFontTenths),
@@ -147,12 +138,11 @@ void Viewer::ChooseEditorFont()
 
 void Viewer::ShowDefinitionErrors()
 {
-    if (!MainWindow) return;
+    if (!MainWindow()) return;
     const std::wstring text = DefinitionErrorsText(GetRegistry().Errors);
-    BusyScope busy(*this);
-    const OpenBoxScope open(*this, BoxKind::SystemBox);
-    if (!open.Taken()) return;
-    MessageBoxW(GetAncestor(MainWindow, GA_ROOT), text.c_str(), kProductName, MB_ICONWARNING);
+    const BoxScope box(*this, BoxKind::SystemBox);
+    if (!box.Taken()) return;
+    MessageBoxW(GetAncestor(MainWindow(), GA_ROOT), text.c_str(), kProductName, MB_ICONWARNING);
 }
 
 }  // namespace orlix

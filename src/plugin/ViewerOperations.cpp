@@ -79,37 +79,47 @@ int Viewer::IndentWidth() const { return TabWidthFor(ActiveLang.get(), TabWidth)
 
 bool Viewer::Create(HWND host, std::int32_t showFlags)
 {
-    ListerWindow = host;
-    HostDark = (showFlags & kShowFlagDarkMode) != 0;
-    EnsureIniFile(L"");
-    static_cast<ViewerSettings&>(*this) = ReadViewerSettings();
-    Ui.FontName = FontName;
-    Ui.LineSpacing = LineSpacing;
-    Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
-    KeyBindings = LoadKeyBindings(SearchKeyChar, SearchKeyShift);
+    // Held to the end: a creation that fails frees the viewer as this returns.
+    const BusyScope busy(*this);
+    try {
+        ListerWindow = host;
+        HostDark = (showFlags & kShowFlagDarkMode) != 0;
+        EnsureIniFile(L"");
+        static_cast<ViewerSettings&>(*this) = ReadViewerSettings();
+        Ui.FontName = FontName;
+        Ui.LineSpacing = LineSpacing;
+        Ui.EffectiveFontSize = DrawnFontSize(Zoom, FontSize);
+        KeyBindings = LoadKeyBindings(SearchKeyChar, SearchKeyShift);
 
-    const bool dark = IsDark();
-    Ui.Create(host, dark);
-    ActiveScheme = ChosenScheme(dark);
+        const bool dark = IsDark();
+        Ui.Create(host, dark);
+        ActiveScheme = ChosenScheme(dark);
 
-    RegisterWindowClasses();
-    RECT client{};
-    GetClientRect(host, &client);
-    // The creation parameter makes the window own this viewer; a failed creation leaves it to
-    // the caller.
-    if (!CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
-                     client.bottom, host))
-        return false;
-    // A viewer without its text window shows nothing: the whole creation fails.
-    if (!View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
-                          0, 0, 0, 0, MainWindow)) {
-        DestroyKeepingObject();
+        RegisterWindowClasses();
+        RECT client{};
+        GetClientRect(host, &client);
+        // The main window owns the viewer from here, and frees it when its creation fails.
+        if (!CreateBound(0, kMainWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
+                         client.bottom, host))
+            return false;
+        // A viewer without its text window shows nothing: the whole creation fails.
+        if (!View.CreateBound(0, kTextWindowClass, L"",
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL, 0, 0, 0, 0,
+                              MainWindow())) {
+            DestroyWindow(MainWindow());
+            return false;
+        }
+        View.UpdateCaretMode();
+        GiveScrollBarTheme(TextWindow(), Ui.Dark);
+        Layout();
+        return true;
+    } catch (...) {
+        if (MainWindow())
+            DestroyWindow(MainWindow());
+        else
+            Release();
         return false;
     }
-    View.UpdateCaretMode();
-    GiveScrollBarTheme(TextWindow(), Ui.Dark);
-    Layout();
-    return true;
 }
 
 void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
@@ -144,21 +154,21 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     // The former file's Documents are gone by now, which leaves the most room for this one.
     if (Formatted) BuildFormatted();
     View.SetDocument(&FormattedOrPlain(), false);
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
     Layout();
 }
 
 void Viewer::ShowMemoryNotice()
 {
     MemoryNotice = true;
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 void Viewer::ClearMemoryNotice()
 {
     if (!MemoryNotice) return;
     MemoryNotice = false;
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 void Viewer::MeasureForLayout(const Document& doc, bool wrap) const
@@ -225,7 +235,7 @@ bool Viewer::Rebuild(std::wstring&& text, bool keepTopLine, std::wstring* home)
     FormattedBuilt = built;
     view.SetDocument(&FormattedOrPlain(), false);
     if (keep) view.ScrollToLine(topLine);
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
     return true;
 }
 
@@ -298,7 +308,7 @@ void Viewer::SetFormatted(bool on)
     Formatted = on;
     SaveSettings();
     View.SetDocument(&FormattedOrPlain(), false);
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 void Viewer::SwitchRows(bool& setting, bool on, bool goToTopLine)
@@ -308,7 +318,7 @@ void Viewer::SwitchRows(bool& setting, bool on, bool goToTopLine)
     SaveSettings();
     View.RelayoutAndInvalidateAll();
     if (goToTopLine) View.GoToLine(std::int64_t{topLine} + 1);
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 void Viewer::SetWrap(bool on)
@@ -405,7 +415,7 @@ void Viewer::ApplyLooks(bool hostDark, bool remeasure)
     Layout();
     View.RelayoutAndInvalidateAll();
     if (Ui.FontChanged && remeasure && View.ViewedDocument()) View.ScrollToLine(topLine);
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
 }
 
 void Viewer::SaveSettings()

@@ -60,7 +60,7 @@ void Viewer::ShowActivity(const StatusActivity& activity)
 {
     if (activity == StatusBarActivity) return;
     StatusBarActivity = activity;
-    if (MainWindow) InvalidateRect(MainWindow, &StatusRect, FALSE);
+    if (MainWindow()) InvalidateRect(MainWindow(), &StatusRect, FALSE);
 }
 
 // What a search that waits for its worker shares with it and with a newer search.
@@ -117,10 +117,10 @@ bool Viewer::WaitingSearch::Run(Viewer& viewer, const BusyScope& busy, bool wrap
 PumpHooks Viewer::WaitingSearch::WaitHooks(Viewer& viewer, const BusyScope& busy)
 {
     PumpHooks hooks;
-    hooks.EscapeWindow = viewer.MainWindow;
+    hooks.EscapeWindow = viewer.MainWindow();
     hooks.OnEscape = [this] { StopByUser(); };
     hooks.AfterMessage = [this, &busy] {
-        if (busy.Gone()) StopReplaced();
+        if (busy.DeletePending()) StopReplaced();
     };
     hooks.OnTick = [this, &viewer, &busy, started = GetTickCount64(), shownAt = ULONGLONG{0},
                     probedAt = ULONGLONG{0}]() mutable {
@@ -135,7 +135,7 @@ PumpHooks Viewer::WaitingSearch::WaitHooks(Viewer& viewer, const BusyScope& busy
         }
         // A few times a second: each change repaints the bars.
         const ULONGLONG now = GetTickCount64();
-        if (now - started < kProgressDelayMs || now - shownAt < kProgressIntervalMs || busy.Gone()) return;
+        if (now - started < kProgressDelayMs || now - shownAt < kProgressIntervalMs || busy.DeletePending()) return;
         shownAt = now;
         StatusActivity progress;
         progress.What = StatusActivity::Kind::Searching;
@@ -147,7 +147,7 @@ PumpHooks Viewer::WaitingSearch::WaitHooks(Viewer& viewer, const BusyScope& busy
 
 SearchResult Viewer::WaitingSearch::Finish(Viewer& viewer, const BusyScope& busy)
 {
-    if (busy.Gone()) Replaced = true;
+    if (busy.DeletePending()) Replaced = true;
     // Esc presses of the host's windows that the stop probe saw are not the host's to act on.
     if (ByUser) DropSearchStopKeys();
     // A text changed meanwhile (another file, a rebuild) has no place for the hit.
@@ -176,7 +176,7 @@ SearchResult Viewer::FindWaiting(const Document* doc, const SearchRequest& reque
     // A newer search stops the one that waits, however it runs itself.
     if (Waiting) Waiting->StopReplaced();
     std::shared_ptr<const Document> shown = FormattedOrPlainShared();
-    if (!MainWindow || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request, wrap);
+    if (!MainWindow() || !doc || doc != shown.get()) return ViewerBase::FindWaiting(doc, request, wrap);
     if (const std::optional<SearchResult> hit = FindPlainNearby(doc, request, wrap)) return *hit;
 
     BusyScope busy(*this);

@@ -112,7 +112,7 @@ struct TextViewTestAccess;
 }
 
 struct TextView : WindowBase {
-    explicit TextView(ViewerBase& owner) noexcept : WindowBase(Lifetime::Borrowed), Owner(&owner) {}
+    explicit TextView(ViewerBase& owner) noexcept : Owner(&owner) {}
 
     // Geometry, in client pixels.
     int Px(int value) const;
@@ -294,7 +294,8 @@ struct TextView : WindowBase {
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The view lives inside its viewer: a message of the text window keeps the viewer.
+    // The view is part of its viewer: a message of the text window keeps the viewer, and the
+    // main window frees both.
     WindowBase& Holder() noexcept override { return *Owner; }
 
 private:
@@ -423,6 +424,12 @@ private:
     std::uint64_t HomeEndTarget(UINT virtualKey, std::int64_t& rowEnd) const;
     void VimSetCursor(std::uint64_t target);
     void VimCommand(wchar_t c, std::int32_t count);
+    // The groups of one-key commands; each answers whether the key is one of its own.
+    struct VimSpot;
+    bool VimMotion(wchar_t c, std::int32_t n, const VimSpot& at);
+    bool VimJump(wchar_t c, std::int32_t count, const VimSpot& at);
+    bool VimSearchKey(wchar_t c, std::int32_t n, const VimSpot& at);
+    bool VimVisualKey(wchar_t c, const VimSpot& at);
     void VimSecondKey(wchar_t pending, wchar_t c, std::int32_t count);
     void VimRepeatSearch(const std::wstring& text, std::uint32_t flags, std::int32_t n);
     // One repetition of a counted search that only moves the cursor to the next hit.

@@ -363,7 +363,7 @@ void TextView::NotifyPercent()
     if (percent == LastPercent || !Owner->ListerWindow) return;
     LastPercent = percent;
     const WPARAM wParam = static_cast<WPARAM>(percent & 0xFFFF) | (kPercentMarker << 16);
-    PostMessageW(Owner->ListerWindow, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Owner->MainWindow));
+    PostMessageW(Owner->ListerWindow, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Owner->MainWindow()));
 }
 
 std::int32_t TextView::CaretLine() const { return Doc ? std::max(0, Doc->LineFromOffset(Caret)) : 0; }

@@ -244,7 +244,7 @@ void TextView::PaintMinimapTokens(const Scheme& sc, const RECT& client, const RE
     for (std::int32_t row = first + skip, top = skip * h; row < rows && top < update.bottom; ++row, top += h) {
         const LineAndSub at = LineOfRow(row);
         MinimapRowText& text = bars.Row;
-        text.Length = Doc->LineLengths[static_cast<size_t>(at.Line)];
+        text.Length = Doc->LineLength(at.Line);
         text.Text = Doc->LineText(at.Line);
         text.ColStart = wrap ? std::int64_t{at.Sub} * WrapCells : 0;
         text.ColEnd = wrap ? std::min(text.ColStart + wm, text.ColStart + WrapCells) : wm;

@@ -174,44 +174,60 @@ void TextView::VimSecondKey(wchar_t pending, wchar_t c, std::int32_t k)
     }
 }
 
-void TextView::VimCommand(wchar_t c, std::int32_t k)
+// Where the vim cursor stands: its line and the line's text without its break.
+struct TextView::VimSpot {
+    std::uint64_t Cursor = 0;
+    std::int32_t Line = 0;
+    std::uint64_t Start = 0;
+    std::uint64_t End = 0;
+};
+
+// The moves within the line and by words and lines.
+bool TextView::VimMotion(wchar_t c, std::int32_t n, const VimSpot& at)
 {
-    const std::int32_t n = k > 0 ? k : 1;
-    std::uint64_t e = Vim.Cursor;
-    const std::int32_t line = Doc->LineFromOffset(e);
-    const std::uint64_t S = Doc->LineStarts[static_cast<size_t>(line)];
-    const std::uint64_t E = S + static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(line)));
-    const std::int32_t last = LineCount() - 1;
+    std::uint64_t e = at.Cursor;
     switch (c) {
     case L'h':
-        for (std::int32_t i = 0; i < n && e > S; ++i) e = std::max(S, PrevCharStart(e));
-        return VimSetCursor(e);
+        for (std::int32_t i = 0; i < n && e > at.Start; ++i) e = std::max(at.Start, PrevCharStart(e));
+        VimSetCursor(e);
+        return true;
     case L'l':
     case L' ':
         for (std::int32_t i = 0; i < n; ++i) {
             const std::uint64_t next = e + static_cast<std::uint64_t>(std::max(1, CharLenAt(e)));
-            if (next >= E) break;
+            if (next >= at.End) break;
             e = next;
         }
-        return VimSetCursor(e);
-    case L'j': return VimMoveLines(n);
-    case L'k': return VimMoveLines(-n);
+        VimSetCursor(e);
+        return true;
+    case L'j': VimMoveLines(n); return true;
+    case L'k': VimMoveLines(-n); return true;
     case L'w':
-    case L'W': return VimSetCursor(VimWordForward(e, c == L'W', n));
+    case L'W': VimSetCursor(VimWordForward(e, c == L'W', n)); return true;
     case L'b':
-    case L'B': return VimSetCursor(VimWordBack(e, c == L'B', n));
+    case L'B': VimSetCursor(VimWordBack(e, c == L'B', n)); return true;
     case L'e':
-    case L'E': return VimSetCursor(VimWordEnd(e, c == L'E', n));
-    case L'0': return VimSetCursor(S);
+    case L'E': VimSetCursor(VimWordEnd(e, c == L'E', n)); return true;
+    case L'0': VimSetCursor(at.Start); return true;
     case L'^':
-    case L'_': return VimSetCursor(FirstNonBlank(line));
+    case L'_': VimSetCursor(FirstNonBlank(at.Line)); return true;
     case L'$':
-        VimSetCursor(E > S ? E - 1 : S);
+        VimSetCursor(at.End > at.Start ? at.End - 1 : at.Start);
         Vim.DesiredColumn = kVimLineEndColumn;
-        return;
+        return true;
     case L'+':
-    case L'-': return VimSetCursor(FirstNonBlank(StepVisibleLines(line, c == L'+' ? n : -n)));
-    case L'G': return k > 0 ? VimGoToLine(k - 1) : VimGoToLine(last);
+    case L'-': VimSetCursor(FirstNonBlank(StepVisibleLines(at.Line, c == L'+' ? n : -n))); return true;
+    default: return false;
+    }
+}
+
+// The jumps: to a line, a row of the screen, a paragraph's edge, the bracket's partner.
+bool TextView::VimJump(wchar_t c, std::int32_t k, const VimSpot& at)
+{
+    const std::int32_t n = k > 0 ? k : 1;
+    const std::int32_t last = LineCount() - 1;
+    switch (c) {
+    case L'G': VimGoToLine(k > 0 ? k - 1 : last); return true;
     case L'H':
     case L'M':
     case L'L': {
@@ -219,99 +235,135 @@ void TextView::VimCommand(wchar_t c, std::int32_t k)
         const std::int64_t d = std::min<std::int64_t>(VisibleRows(), std::int64_t{RowCount()} - t);
         const std::int64_t row = c == L'H' ? t + n - 1 : c == L'M' ? t + d / 2 : t + d - n;
         const auto r = static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, std::max(0, RowCount() - 1)));
-        return VimSetCursor(FirstNonBlank(LineOfRow(r).Line));
+        VimSetCursor(FirstNonBlank(LineOfRow(r).Line));
+        return true;
     }
     case L'{': {
-        std::int32_t l = line;
+        std::int32_t l = at.Line;
         for (std::int32_t i = 0; i < n && l > 0; ++i) {
             while (l > 0 && IsBlankLine(l)) --l;
             while (l > 0 && !IsBlankLine(l)) --l;
         }
         RevealLine(l);
-        return VimSetCursor(Doc->LineStarts[static_cast<size_t>(l)]);
+        VimSetCursor(Doc->LineStarts[static_cast<size_t>(l)]);
+        return true;
     }
     case L'}': {
-        std::int32_t l = line;
+        std::int32_t l = at.Line;
         for (std::int32_t i = 0; i < n && l < last; ++i) {
             while (l < last && IsBlankLine(l)) ++l;
             while (l < last && !IsBlankLine(l)) ++l;
         }
         RevealLine(l);
         const std::uint64_t start = Doc->LineStarts[static_cast<size_t>(l)];
-        const auto length = static_cast<std::uint64_t>(Doc->LineLength(static_cast<size_t>(l)));
-        return VimSetCursor(l == last && !IsBlankLine(l) ? start + length - 1 : start);
+        const auto length = static_cast<std::uint64_t>(Doc->LineLength(l));
+        VimSetCursor(l == last && !IsBlankLine(l) ? start + length - 1 : start);
+        return true;
     }
     case L'%': {
-        if (!Owner->ActiveLang) return;
-        const std::wstring_view rest(Doc->Text.data() + e, static_cast<size_t>(E - e));
-        const size_t at = rest.find_first_of(kVimBrackets);
-        if (at == std::wstring_view::npos) return;
-        const std::int64_t m = Doc->MatchBracket(*Owner->ActiveLang, static_cast<std::int64_t>(e + at));
-        if (m < 0) return;
+        if (!Owner->ActiveLang) return true;
+        const std::wstring_view rest(Doc->Text.data() + at.Cursor, static_cast<size_t>(at.End - at.Cursor));
+        const size_t found = rest.find_first_of(kVimBrackets);
+        if (found == std::wstring_view::npos) return true;
+        const std::int64_t m = Doc->MatchBracket(*Owner->ActiveLang, static_cast<std::int64_t>(at.Cursor + found));
+        if (m < 0) return true;
         RevealLine(Doc->LineFromOffset(static_cast<std::uint64_t>(m)));
-        return VimSetCursor(static_cast<std::uint64_t>(m));
+        VimSetCursor(static_cast<std::uint64_t>(m));
+        return true;
     }
+    default: return false;
+    }
+}
+
+// The repeated character finds, the searches, and the shell's search field and Go-to-line box.
+bool TextView::VimSearchKey(wchar_t c, std::int32_t n, const VimSpot& at)
+{
+    switch (c) {
     case L';':
         if (Vim.LastFindCommand) VimFindChar(Vim.LastFindCommand, Vim.LastFindChar, n);
-        return;
+        return true;
     case L',':
         if (Vim.LastFindCommand) {
             const wchar_t command = Vim.LastFindCommand;
             VimFindChar(ReversedFind(command), Vim.LastFindChar, n);
             Vim.LastFindCommand = command;
         }
-        return;
+        return true;
     case L'*':
     case L'#': {
-        if (E == S) return;
-        TextRange word = WordAt(e);
+        if (at.End == at.Start) return true;
+        TextRange word = WordAt(at.Cursor);
         // A lone non-word character is searched for as a whole character, never half a pair.
         word.End = std::max(word.End, word.Start + static_cast<std::uint64_t>(CharLenAt(word.Start)));
-        if (word.End <= word.Start) return;
+        if (word.End <= word.Start) return true;
         const std::wstring text(Doc->Text, static_cast<size_t>(word.Start), static_cast<size_t>(word.End - word.Start));
         const std::uint32_t flags = SearchMatchCase | SearchWholeWords | (c == L'#' ? std::uint32_t{SearchBackwards} : 0u);
-        return VimRepeatSearch(text, flags, n);
+        VimRepeatSearch(text, flags, n);
+        return true;
     }
     case L'n':
     case L'N': {
         std::wstring text;
         std::uint32_t flags = 0;
-        if (!Owner->LastSearch(text, flags)) return;
+        if (!Owner->LastSearch(text, flags)) return true;
         flags &= ~std::uint32_t{SearchFindFirst};
         if (c == L'N') flags ^= SearchBackwards;
-        return VimRepeatSearch(text, flags, n);
+        VimRepeatSearch(text, flags, n);
+        return true;
     }
     case L'/':
-    case L'?': Owner->FocusSearchBox(); return;
-    case L':': Owner->ShowGoToLine(); return;
+    case L'?': Owner->Run(CommandId::Find); return true;
+    case L':': Owner->Run(CommandId::GoToLine); return true;
+    default: return false;
+    }
+}
+
+// The visual modes: on, off or switched, the other end, and the copy that ends them.
+bool TextView::VimVisualKey(wchar_t c, const VimSpot& at)
+{
+    switch (c) {
     case L'v':
     case L'V': {
         const VimModeKind mode = c == L'v' ? VimModeKind::Visual : VimModeKind::VisualLine;
         if (Vim.Mode == mode) {
             Vim.Mode = VimModeKind::Normal;
         } else {
-            if (Vim.Mode == VimModeKind::Normal) Vim.VisualAnchor = e;
+            if (Vim.Mode == VimModeKind::Normal) Vim.VisualAnchor = at.Cursor;
             Vim.Mode = mode;
         }
-        return ApplyVimSelection();
+        ApplyVimSelection();
+        return true;
     }
     case L'o':
-        if (Vim.Mode == VimModeKind::Normal) return;
+        if (Vim.Mode == VimModeKind::Normal) return true;
         std::swap(Vim.Cursor, Vim.VisualAnchor);
-        return ApplyVimSelection();
+        ApplyVimSelection();
+        return true;
     case L'y':
-        if (Vim.Mode == VimModeKind::Normal || Anchor == Caret) return;
-        Owner->CopySelection();
+        if (Vim.Mode == VimModeKind::Normal || Anchor == Caret) return true;
+        Owner->Run(CommandId::Copy);
         Vim.Mode = VimModeKind::Normal;
         Vim.Cursor = SelectionStart();
-        return ApplyVimSelection();
-    default:
-        if (kPendingKeys.find(c) != std::wstring_view::npos) {
-            Vim.Pending = c;
-            Vim.Count = k;
-            InvalidateChangesAndStatus();
-        }
-        return;
+        ApplyVimSelection();
+        return true;
+    default: return false;
+    }
+}
+
+void TextView::VimCommand(wchar_t c, std::int32_t k)
+{
+    VimSpot at;
+    at.Cursor = Vim.Cursor;
+    at.Line = Doc->LineFromOffset(at.Cursor);
+    at.Start = Doc->LineStarts[static_cast<size_t>(at.Line)];
+    at.End = at.Start + static_cast<std::uint64_t>(Doc->LineLength(at.Line));
+    const std::int32_t n = k > 0 ? k : 1;
+    if (VimMotion(c, n, at) || VimJump(c, k, at) || VimSearchKey(c, n, at) || VimVisualKey(c, at)) return;
+    // The first key of a two-key command waits for the second, with the count.
+    if (kPendingKeys.find(c) != std::wstring_view::npos) {
+        Vim.Pending = c;
+        Vim.Count = k;
+        InvalidateChangesAndStatus();
     }
 }
 

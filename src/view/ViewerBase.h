@@ -5,6 +5,7 @@
 
 #include "defs/Lang.h"
 #include "defs/Scheme.h"
+#include "view/CommandId.h"
 #include "view/TextSearch.h"
 #include "view/UiResources.h"
 #include "view/ViewSettings.h"
@@ -17,15 +18,15 @@
 
 namespace orlix {
 
-// The main window's object: freed after its window's final destroy message, unless a nested
-// loop still runs on it (BusyScope). A stand-in that lives elsewhere (a test's) borrows it.
+// The main window's object, made with new and owned by that window from CreateBound on: freed
+// after its final destroy message (later while a nested loop still runs on it: BusyScope), or
+// when its creation fails. The text view is part of it.
 struct ViewerBase : WindowBase {
-    explicit ViewerBase(Lifetime lifetime = Lifetime::OwnedByWindow) noexcept : WindowBase(lifetime) {}
-
     // The text view's part of the viewer's settings; the viewer holds the whole record.
     virtual const ViewSettings& Settings() const = 0;
 
-    HWND MainWindow = nullptr;    // the OrlixMain window
+    // The OrlixMain window, bound to the viewer.
+    HWND MainWindow() const noexcept { return Window(); }
     HWND ListerWindow = nullptr;  // the host's window: unbound keys and the scroll percentage go there
     UiResources Ui;               // released last, after the Scheme and Lang below are dropped
     SchemePtr ActiveScheme;
@@ -38,7 +39,7 @@ struct ViewerBase : WindowBase {
     // The Scheme the text is painted in: the active one, else the built-in one of the darkness.
     SchemePtr SchemeOrBuiltin() const { return ActiveScheme ? ActiveScheme : BuiltinScheme(Ui.Dark); }
 
-    // The shell's operations that the view's vim mode calls out to. The viewer provides them;
+    // The shell's searches, which the view's vim mode calls out to. The viewer provides them;
     // here they do nothing, for a stand-in without a shell.
     // A search from the selection, over again from the start (the end backwards) with
     // SearchFindFirst; a hit selects the match and becomes the last search.
@@ -57,13 +58,13 @@ struct ViewerBase : WindowBase {
     }
     // The last search's text and flags (without SearchFindFirst); false when none was made.
     virtual bool LastSearch(std::wstring& text, std::uint32_t& flags) const { (void)text, (void)flags; return false; }
-    virtual void CopySelection() {}
-    virtual void FocusSearchBox() {}
-    virtual void ShowGoToLine() {}
     // A key binding exists for the key with the modifiers now held.
     virtual bool HasKeyBinding(UINT virtualKey) const { (void)virtualKey; return false; }
 
     // What the text window hands up to the shell.
+    // Carries out one of the viewer's commands, as from its key, menu item or button; false when
+    // it declines (and for a stand-in without a shell).
+    virtual bool Run(CommandId command) { (void)command; return false; }
     // Runs the command bound to the key under the held modifiers; false when none is bound or it
     // declines (a fold key while the view does not fold), and the caller then posts the key to
     // the host.

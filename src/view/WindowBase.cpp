@@ -30,29 +30,17 @@ WindowBase::~WindowBase()
 HWND WindowBase::CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x,
                              int y, int width, int height, HWND parent, HMENU menu)
 {
-    // A creation that fails after WM_NCCREATE still ends in WM_NCDESTROY; the object must not
-    // free itself then, since its caller, told of the failure, frees it.
-    const bool pendingBefore = deletePending_;
-    ++busy_;
+    // A creation that fails after WM_NCCREATE still ends in WM_NCDESTROY, which then only marks
+    // the object: the scope frees it as this returns, once nothing here touches it any more.
+    const BusyScope busy(Holder());
     // The procedure reads the parameter back as a WindowBase*: pass exactly that pointer.
     const HWND window = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
                                         static_cast<HINSTANCE>(PluginModuleHandle()), static_cast<WindowBase*>(this));
-    --busy_;
     if (!window) {
-        deletePending_ = pendingBefore;
         window_ = nullptr;
+        Release();
     }
     return window;
-}
-
-void WindowBase::DestroyKeepingObject() noexcept
-{
-    if (!window_) return;
-    const bool pendingBefore = deletePending_;
-    ++busy_;
-    DestroyWindow(window_);
-    --busy_;
-    deletePending_ = pendingBefore;
 }
 
 WindowBase* WindowBase::FromWindow(HWND window) noexcept
@@ -103,12 +91,13 @@ LRESULT WindowBase::FinalDestroy(HWND window, WPARAM wParam, LPARAM lParam) noex
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     window_ = nullptr;
     OnWindowGone();
-    if (lifetime_ == Lifetime::OwnedByWindow) DeleteOrMark();
+    Release();
     return result;
 }
 
-void WindowBase::DeleteOrMark() noexcept
+void WindowBase::Release() noexcept
 {
+    if (&Holder() != this) return;
     if (busy_ > 0)
         deletePending_ = true;
     else

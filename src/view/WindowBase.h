@@ -5,10 +5,13 @@
 // except that a throw at WM_NCCREATE or WM_CREATE makes the creation fail and a throw at
 // WM_PAINT validates the region first.
 //
-// An object that its window owns is freed after WM_NCDESTROY. Every message holds a BusyScope on
-// the object (or on the one that holds it) while it is handled, and so does a nested loop run
-// from outside a message: a window destroyed meanwhile only marks the object, and the outermost
-// scope frees it as it ends, once no handler is left to touch it.
+// One rule of life: from CreateBound on, the window owns its object, made with new. The object
+// is freed after the window's WM_NCDESTROY, and also when the creation fails, whether the window
+// never existed or went again at once. An object that lives inside another (its Holder, as the
+// text view inside its viewer) is part of that one: its window only binds it, and the holder's
+// own window frees them both. Every message holds a BusyScope on the holder while it is handled,
+// and so does a nested loop run from outside a message: a window destroyed meanwhile only marks
+// the object, and the outermost scope frees it as it ends, once no handler is left to touch it.
 
 #include <windows.h>
 
@@ -16,11 +19,6 @@ namespace orlix {
 
 class WindowBase {
 public:
-    enum class Lifetime {
-        Borrowed,       // lives elsewhere (embedded in another object, or on a caller's stack)
-        OwnedByWindow,  // allocated with new and freed after its window's WM_NCDESTROY
-    };
-
     WindowBase(const WindowBase&) = delete;
     WindowBase& operator=(const WindowBase&) = delete;
     // Unbinds a window that is still alive, so that its later messages find no object.
@@ -28,8 +26,9 @@ public:
 
     HWND Window() const noexcept { return window_; }
 
-    // CreateWindowExW with this object as the creation parameter; null on failure, and then the
-    // object stays its caller's to free, even when it owns its window. The class must have
+    // CreateWindowExW with this object as the creation parameter, and the object handed to the
+    // window. Null on failure: the object is then freed as this returns (or as the outermost
+    // BusyScope that its caller holds ends), unless it is part of another. The class must have
     // Procedure as its window procedure.
     HWND CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu = nullptr);
@@ -41,23 +40,20 @@ public:
     // class, since other windows keep their own data in GWLP_USERDATA.
     static WindowBase* FromWindow(HWND window) noexcept;
 
-    // Destroys the bound window and keeps the object, even one its window owns: for a creation
-    // that fails once its window exists. The object is then its caller's to free.
-    void DestroyKeepingObject() noexcept;
-
     // The window is gone and the delete waits for the last BusyScope.
     bool DeletePending() const noexcept { return deletePending_; }
 
 protected:
-    explicit WindowBase(Lifetime lifetime = Lifetime::Borrowed) noexcept : lifetime_(lifetime) {}
+    WindowBase() noexcept = default;
 
     // One message of the bound window, WM_NCCREATE and WM_NCDESTROY included. The default
     // answers with DefWindowProcW.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // After WM_NCDESTROY, once the window is unbound; an owned object is freed right after.
+    // After WM_NCDESTROY, once the window is unbound; the object is freed right after, unless it
+    // is part of another.
     virtual void OnWindowGone() noexcept {}
-    // The object whose life holds this one's (an object embedded in another names the other):
-    // each message keeps it busy while it is handled.
+    // The object whose life holds this one's: itself, or the object this one is part of. Each
+    // message keeps the holder busy while it is handled.
     virtual WindowBase& Holder() noexcept { return *this; }
 
     LRESULT DefaultProcedure(UINT message, WPARAM wParam, LPARAM lParam) const
@@ -65,20 +61,23 @@ protected:
         return DefWindowProcW(window_, message, wParam, lParam);
     }
 
+    // The window that owns this object went, or will never come (a creation that fails before
+    // CreateBound): the object is freed, at once or as the last BusyScope ends. Nothing for a
+    // part of another object.
+    void Release() noexcept;
+
 private:
     friend class BusyScope;
     LRESULT FinalDestroy(HWND window, WPARAM wParam, LPARAM lParam) noexcept;
-    void DeleteOrMark() noexcept;
 
     HWND window_ = nullptr;
-    Lifetime lifetime_;
     int busy_ = 0;
     bool deletePending_ = false;
 };
 
-// Marks a WindowBase as in use for the scope's life. After a nested loop the caller asks Gone():
-// when true, the window went meanwhile and the caller returns at once, doing nothing more with
-// the object; the outermost scope frees it as it ends.
+// Marks a WindowBase as in use for the scope's life. After a nested loop the caller asks
+// DeletePending(): when true, the window went meanwhile and the caller returns at once, doing
+// nothing more with the object; the outermost scope frees it as it ends.
 class BusyScope {
 public:
     explicit BusyScope(WindowBase& object) noexcept : object_(&object) { ++object_->busy_; }
@@ -86,7 +85,7 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
     ~BusyScope();
 
-    bool Gone() const noexcept { return object_->deletePending_; }
+    bool DeletePending() const noexcept { return object_->deletePending_; }
 
 private:
     WindowBase* object_;

@@ -51,7 +51,7 @@ void CheckBars(bool dark)
     const UiResources& ui = v.Ui;
     const auto px = [&](int value) { return MulDiv(value, ui.Dpi, 96); };
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_EQ(s.At(test::Inside(v).ToolbarRect.right - 3, 2), ui.BarBackground);
         EXPECT_EQ(s.At(400, test::Inside(v).ToolbarRect.bottom - 1), ui.BorderColor);
         EXPECT_EQ(s.At(400, v.StatusRect.top), ui.BorderColor);
@@ -73,13 +73,13 @@ void CheckBars(bool dark)
     const RECT wrap = f.Item(kItemWrap)->Rect;
     test::Inside(v).HotItem = wrapIndex;
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_EQ(s.At(wrap.left + px(4), wrap.top + 2), ui.HoverColor);
     }
     test::Inside(v).PressedItem = wrapIndex;
     test::Inside(v).Settings.Wrap = true;
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_EQ(s.At(wrap.left + px(4), wrap.top + 2), ui.PressedColor);
         EXPECT_TRUE(s.Has(wrap, ui.TextColor));
     }
@@ -89,17 +89,17 @@ void CheckBars(bool dark)
         const RECT r = f.Item(id)->Rect;
         const POINT inside{r.left + px(4), (r.top + r.bottom) / 2};
         {
-            Screen s(v.MainWindow);
+            Screen s(v.MainWindow());
             EXPECT_EQ(s.At(inside.x, inside.y), ui.ControlBackground) << id;
         }
         test::Inside(v).HotItem = f.IndexOf(id);
         {
-            Screen s(v.MainWindow);
+            Screen s(v.MainWindow());
             EXPECT_EQ(s.At(inside.x, inside.y), ui.HoverColor) << id;
         }
         test::Inside(v).PressedItem = test::Inside(v).HotItem;
         {
-            Screen s(v.MainWindow);
+            Screen s(v.MainWindow());
             EXPECT_EQ(s.At(inside.x, inside.y), ui.PressedColor) << id;
         }
         test::Inside(v).HotItem = test::Inside(v).PressedItem = -1;
@@ -110,7 +110,7 @@ void CheckBars(bool dark)
     test::Inside(v).NotFound = true;
     test::Inside(v).Settings.SearchRegex = true;
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_EQ(s.At(mid, field.top), RGB(0xCC, 0x40, 0x40));
         const RECT regex = f.Item(kItemRegex)->Rect;
         EXPECT_EQ(s.At(regex.left + px(4), regex.top + 1), BlendColor(ui.BarBackground, ui.AccentColor, 0.22));
@@ -123,20 +123,20 @@ void CheckBars(bool dark)
     SetFocus(test::Inside(v).SearchBox.Get());
     ASSERT_EQ(GetFocus(), test::Inside(v).SearchBox.Get());
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_EQ(s.At(mid, field.top), ui.AccentColor);
     }
     // A formatter enables item 5.
     f.Show(L"{}", test::JsonLang());
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_TRUE(s.Has(f.Item(kItemFormat)->Rect, BlendColor(ui.BarBackground, ui.TextColor, 0.45)));
     }
     // Item 5 on: its picture cell by cell, three lines with the middle one indented and an arrow
     // pointing at it, on a grid of cells s wide.
     v.SetFormatted(true);
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         const RECT r = f.Item(kItemFormat)->Rect;
         const double scale = px(100) / 100.0;
         const auto round = [](double x) { return static_cast<int>(x + 0.5); };
@@ -174,7 +174,7 @@ TEST(BarsPaint, TheStatusTextsKeepToTheirLimits)
     const int lx = std::max(px(40), static_cast<int>(f.Item(kItemAbout)->Rect.right) + px(14));
     const int rx = W - px(10);
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_FALSE(InkBetween(s, v, f.Item(kItemAbout)->Rect.right, lx));
         EXPECT_TRUE(InkBetween(s, v, lx, lx + px(8)));
         EXPECT_FALSE(InkBetween(s, v, rx, W));
@@ -182,7 +182,7 @@ TEST(BarsPaint, TheStatusTextsKeepToTheirLimits)
     }
     // Narrow: the left text is cut 16 before the right one starts.
     f.Resize(300, 600);
-    WindowDc dc(v.MainWindow);
+    WindowDc dc(v.MainWindow());
     SelectedObject font(dc.Get(), v.Ui.UiFont.Get());
     const std::wstring right = v.RightStatusText();
     SIZE size{};
@@ -190,7 +190,7 @@ TEST(BarsPaint, TheStatusTextsKeepToTheirLimits)
     const int rightStart = v.StatusRect.right - px(10) - size.cx;
     ASSERT_GT(rightStart - px(16), lx + px(8));
     {
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_TRUE(InkBetween(s, v, lx, rightStart - px(16)));
         EXPECT_FALSE(InkBetween(s, v, rightStart - px(16), rightStart));
     }
@@ -237,7 +237,7 @@ TEST(BarsPaint, TheFocusedFrameTakesTheUsersAccent)
         SetForegroundWindow(f.Host().Window());
         SetFocus(test::Inside(v).SearchBox.Get());
         const RECT field = f.Item(kItemSearchField)->Rect;
-        Screen s(v.MainWindow);
+        Screen s(v.MainWindow());
         EXPECT_EQ(s.At((field.left + field.right) / 2, field.top), v.Ui.AccentColor);
     }
     RegDeleteValueW(key, L"AccentPalette");
@@ -253,7 +253,7 @@ TEST(BarsPaint, TheErrorsNoticeIsDrawnInTheWarningColour)
         ViewerWindowFixture f(1280, 800);
         ASSERT_TRUE(f.created);
         f.Show(L"x");
-        Screen s(f.viewer->MainWindow);
+        Screen s(f.viewer->MainWindow());
         const RECT errors = test::Inside(*f.viewer).ErrorsRect;
         ASSERT_FALSE(IsRectEmpty(&errors));
         EXPECT_TRUE(s.Has(errors, f.viewer->Ui.WarningColor));
@@ -284,17 +284,17 @@ TEST(BarsPaint, PaintsLayoutsAndThemeSwitchesLeakNoGdiObject)
     Viewer& v = *f.viewer;
     test::Inside(v).Settings.Wrap = true;
     test::Inside(v).HotItem = f.IndexOf(kItemWrap);
-    RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RedrawWindow(v.MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const int before = FreePenSlots();
-    for (int i = 0; i < 1000; ++i) RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (int i = 0; i < 1000; ++i) RedrawWindow(v.MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     for (int i = 0; i < 100; ++i) v.Layout();
     for (int i = 0; i < 10; ++i) {
         v.ApplyAppearance(i % 2 == 0);
         HDC dc = GetDC(test::Inside(v).SearchBox.Get());
-        SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get()));
+        SendMessageW(v.MainWindow(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get()));
         ReleaseDC(test::Inside(v).SearchBox.Get(), dc);
     }
-    RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RedrawWindow(v.MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(FreePenSlots(), before);
 }
 

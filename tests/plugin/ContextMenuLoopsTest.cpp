@@ -65,7 +65,7 @@ TEST(ContextMenuLoops, ThemedTrackingSetsTheModeAroundTheMenuAndRestoresIt)
         };
         Answering({track}, [&] {
             result = TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, POINT{50, 50},
-                                          f.viewer->MainWindow, dark);
+                                          f.viewer->MainWindow(), dark);
         });
         EXPECT_EQ(result, 0);
         const std::vector<std::wstring> expected = {dark ? L"135(2)" : L"135(3)", L"136", L"track", L"135(7)", L"136"};
@@ -78,7 +78,7 @@ TEST(ContextMenuLoops, ThemedTrackingSetsTheModeAroundTheMenuAndRestoresIt)
     UniqueMenu menu(CreatePopupMenu());
     AppendMenuW(menu.Get(), MF_STRING, 5, L"five");
     Answering({KeyToPopup(VK_ESCAPE)}, [&] {
-        TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD, POINT{50, 50}, f.viewer->MainWindow, true);
+        TrackThemedPopupMenu(menu.Get(), TPM_RETURNCMD, POINT{50, 50}, f.viewer->MainWindow(), true);
     });
     EXPECT_TRUE(g_calls.empty());
 }
@@ -211,7 +211,6 @@ public:
                                 400, nullptr, nullptr, static_cast<HINSTANCE>(PluginModuleHandle()), nullptr);
         viewer = new CountedViewer;
         if (!viewer->Create(host_, 0)) {
-            delete viewer;
             viewer = nullptr;
             return;
         }
@@ -250,7 +249,7 @@ void DestroyedInsideEachLoop(const std::vector<LoopCase>& cases, bool host,
         g_freed = 0;
         OwnHost own;
         ASSERT_NE(own.viewer, nullptr) << c.Name;
-        const HWND destroyed = host ? own.Host() : own.viewer->MainWindow;
+        const HWND destroyed = host ? own.Host() : own.viewer->MainWindow();
         const auto loopWindow = c.LoopWindow;
         const Step destroy = [destroyed, loopWindow] {
             if (!loopWindow()) return false;

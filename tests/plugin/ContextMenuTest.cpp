@@ -703,9 +703,9 @@ TEST(ContextMenu, AnInterfaceLanguageIdRedrawsInTheNewLanguage)
     ViewerWindowFixture f;
     ASSERT_TRUE(f.created);
     f.Show(L"x");
-    ValidateRect(f.viewer->MainWindow, nullptr);
+    ValidateRect(f.viewer->MainWindow(), nullptr);
     EXPECT_TRUE(f.viewer->OnCommand(kUiLanguageAuto));
-    EXPECT_TRUE(Invalidated(f.viewer->MainWindow));
+    EXPECT_TRUE(Invalidated(f.viewer->MainWindow()));
 }
 
 // The toggles that only change what the text window paints show right after the command: the

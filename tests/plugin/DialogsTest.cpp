@@ -35,7 +35,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // Stands in for the viewer: bound to the main window, which frees it.
 class StandInViewer : public WindowBase {
 public:
-    explicit StandInViewer(int& destroyed) : WindowBase(Lifetime::OwnedByWindow), destroyed_(destroyed) {}
+    explicit StandInViewer(int& destroyed) : destroyed_(destroyed) {}
     ~StandInViewer() override { ++destroyed_; }
 
 private:

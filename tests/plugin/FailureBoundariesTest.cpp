@@ -42,7 +42,7 @@ void SaveShot(const Viewer& viewer, const wchar_t* name)
 {
     const std::wstring folder = L"" ORLIX_TEST_DATA L"/../../../build/screenshots";
     CreateDirectoryW(folder.c_str(), nullptr);
-    const WindowPixels shot = CaptureWindow(viewer.MainWindow);
+    const WindowPixels shot = CaptureWindow(viewer.MainWindow());
     EXPECT_TRUE(host::WritePng(folder + L"/" + name + L".png", shot.Width, shot.Height, shot.Pixels)) << name;
 }
 
@@ -77,7 +77,7 @@ TEST(FailureBoundaries, AThrowingKeyCommandAnswersZeroAndTheViewerWorksAfterward
     Viewer& v = *f.viewer;
     const std::uint64_t size = test::Inside(v).PlainDocument->Text.size();
     // Ctrl+A selects all, through the text window and through the main window.
-    for (HWND target : {v.TextWindow(), v.MainWindow}) {
+    for (HWND target : {v.TextWindow(), v.MainWindow()}) {
         v.View.SetCaret(0, false);
         HeldKeys ctrl(true);
         {
@@ -118,18 +118,18 @@ TEST(FailureBoundaries, ATextWindowThatCannotBeMadeFailsTheWholeCreation)
     const int before = children();
     // The main window's WM_NCCREATE and WM_CREATE pass the site, then the text window's.
     for (int nth : {1, 2, 3, 4}) {
-        auto* viewer = new Viewer;
+        int freed = 0;
+        auto* viewer = new FreeCountingViewer(freed);
         {
             FaultScope fault(FaultSite::WindowCreate, nth);
             EXPECT_FALSE(viewer->Create(host.Window(), 0)) << nth;
             EXPECT_TRUE(fault.Hit());
         }
-        EXPECT_EQ(viewer->MainWindow, nullptr);
-        EXPECT_EQ(viewer->TextWindow(), nullptr);
-        EXPECT_FALSE(viewer->DeletePending());
+        // Freed once, by the failed creation, with no window of it left behind.
+        EXPECT_EQ(freed, 1) << nth;
         EXPECT_EQ(children(), before) << nth;
-        delete viewer;  // still the caller's
         host.Pump();
+        EXPECT_EQ(freed, 1) << nth;
     }
 }
 
@@ -148,7 +148,7 @@ TEST(FailureBoundaries, ADestroyedTextWindowIsForgotten)
     f.Show(Lines(3));
     v.View.ScrollTo(0, 2);
     f.Resize(450, 280);
-    EXPECT_TRUE(IsWindow(v.MainWindow));
+    EXPECT_TRUE(IsWindow(v.MainWindow()));
 }
 
 TEST(FailureBoundaries, NothingIsPostedWithoutAHostWindow)
@@ -166,9 +166,9 @@ TEST(FailureBoundaries, NothingIsPostedWithoutAHostWindow)
     MSG msg;
     // Keys the viewer leaves to the host: with a host they reach it, without one they go nowhere
     // (a post to no window would land in the thread's own queue).
-    for (HWND target : {v.TextWindow(), v.MainWindow}) {
+    for (HWND target : {v.TextWindow(), v.MainWindow()}) {
         for (const Case& c : {Case{WM_KEYDOWN, VK_F2}, Case{WM_SYSKEYDOWN, VK_F2}, Case{WM_SYSKEYUP, VK_F2}}) {
-            SCOPED_TRACE(testing::Message() << c.Message << " to " << (target == v.MainWindow ? "main" : "text"));
+            SCOPED_TRACE(testing::Message() << c.Message << " to " << (target == v.MainWindow() ? "main" : "text"));
             test::Inside(v).ListerWindow = host;
             SendMessageW(target, c.Message, c.Key, 0);
             ASSERT_TRUE(PeekMessageW(&msg, host, c.Message, c.Message, PM_REMOVE));

@@ -64,7 +64,7 @@ void FocusText(ViewerWindowFixture& f)
 }
 
 // Paints the main window so that ErrorsRect is measured.
-void Repaint(const Viewer& v) { RedrawWindow(v.MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+void Repaint(const Viewer& v) { RedrawWindow(v.MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 
 TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
 {
@@ -73,7 +73,7 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
     f.Show(L"alpha beta\n");
     Viewer& v = *f.viewer;
     ASSERT_NE(test::Inside(v).SearchBox.Get(), nullptr);
-    const HWND main = v.MainWindow;
+    const HWND main = v.MainWindow();
     HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
     struct Case {
@@ -165,7 +165,7 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
         SetTextColor(dc, RGB(1, 2, 3));
         SetBkColor(dc, RGB(4, 5, 6));
         const auto brush = reinterpret_cast<HBRUSH>(
-            Send(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+            Send(v.MainWindow(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
         Answer a{brush, GetTextColor(dc), GetBkColor(dc), CLR_INVALID};
         ReleaseDC(control, dc);
         LOGBRUSH info{};
@@ -175,7 +175,7 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
     for (const bool dark : {false, true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         test::Inside(v).HostDark = dark;
-        Send(v.MainWindow, WM_THEMECHANGED);
+        Send(v.MainWindow(), WM_THEMECHANGED);
         ASSERT_EQ(v.Ui.Dark, dark);
         EXPECT_EQ(test::Inside(v).SearchBoxBrush.Get(), nullptr);  // made again on the next request
         const Answer first = ask(test::Inside(v).SearchBox.Get());
@@ -187,11 +187,11 @@ TEST(MainWindow, TheFieldsColoursAndItsBrushFollowTheLook)
         EXPECT_EQ(ask(test::Inside(v).SearchBox.Get()).Brush, first.Brush);  // one brush until the look changes
     }
     // Another edit gets the default procedure's colours, not the field's.
-    HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, v.MainWindow, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, v.MainWindow(), nullptr, nullptr, nullptr);
     const Answer foreign = ask(other);
     HDC dc = GetDC(other);
     const auto standard = reinterpret_cast<HBRUSH>(
-        DefWindowProcW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(other)));
+        DefWindowProcW(v.MainWindow(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(other)));
     const COLORREF standardText = GetTextColor(dc);
     ReleaseDC(other, dc);
     EXPECT_NE(foreign.Brush, test::Inside(v).SearchBoxBrush.Get());
@@ -210,7 +210,7 @@ TEST(MainWindow, ClosingTheViewerReleasesTheFieldsBrush)
         Viewer& v = *f.viewer;
         HDC dc = GetDC(test::Inside(v).SearchBox.Get());
         brush = reinterpret_cast<HBRUSH>(
-            Send(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get())));
+            Send(v.MainWindow(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get())));
         ReleaseDC(test::Inside(v).SearchBox.Get(), dc);
         ASSERT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH));
     }
@@ -223,7 +223,7 @@ TEST(MainWindow, MouseMovesAndPressesFollowTheItems)
     ASSERT_TRUE(f.created);
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
-    const HWND main = v.MainWindow;
+    const HWND main = v.MainWindow();
     const POINT wrap = Middle(f.Item(kItemWrap)->Rect);
     const POINT bare{600, test::Inside(v).ToolbarRect.bottom / 2};  // toolbar, between the buttons
     ASSERT_EQ(v.ToolbarItemAt(bare), -1);
@@ -253,7 +253,7 @@ TEST(MainWindow, AReleaseFiresOnlyOnThePressedItemOrOpensTheErrorsFromBesideTheB
     ASSERT_TRUE(f.created);
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
-    const HWND main = v.MainWindow;
+    const HWND main = v.MainWindow();
     Repaint(v);
     ASSERT_FALSE(IsRectEmpty(&test::Inside(v).ErrorsRect));
     const POINT wrap = Middle(f.Item(kItemWrap)->Rect);
@@ -305,7 +305,7 @@ TEST(MainWindow, ACaptureTakenAwayLeavesNoButtonPressed)
     ASSERT_TRUE(f.created);
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
-    const HWND main = v.MainWindow;
+    const HWND main = v.MainWindow();
     const POINT wrap = Middle(f.Item(kItemWrap)->Rect);
     const bool before = v.Settings().Wrap;
     // Another window takes the mouse, as the system does at Alt+Tab.
@@ -336,18 +336,18 @@ TEST(MainWindow, TheCursorIsAHandOverTheErrorsNotice)
     ASSERT_FALSE(IsRectEmpty(&test::Inside(v).ErrorsRect));
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
     const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
-    const POINT on = ToScreen(v.MainWindow, Middle(test::Inside(v).ErrorsRect));
+    const POINT on = ToScreen(v.MainWindow(), Middle(test::Inside(v).ErrorsRect));
     SetCursorPos(on.x, on.y);
     POINT now{};
     GetCursorPos(&now);
     if (now.x != on.x || now.y != on.y) GTEST_SKIP() << "the display does not move the pointer";
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    EXPECT_EQ(Send(v.MainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(v.MainWindow), hit), TRUE);
+    EXPECT_EQ(Send(v.MainWindow(), WM_SETCURSOR, reinterpret_cast<WPARAM>(v.MainWindow()), hit), TRUE);
     EXPECT_EQ(GetCursor(), hand);
-    const POINT off = ToScreen(v.MainWindow, {test::Inside(v).ErrorsRect.left - 5, Middle(test::Inside(v).ErrorsRect).y});
+    const POINT off = ToScreen(v.MainWindow(), {test::Inside(v).ErrorsRect.left - 5, Middle(test::Inside(v).ErrorsRect).y});
     SetCursorPos(off.x, off.y);
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    Send(v.MainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(v.MainWindow), hit);  // the default's answer
+    Send(v.MainWindow(), WM_SETCURSOR, reinterpret_cast<WPARAM>(v.MainWindow()), hit);  // the default's answer
     EXPECT_NE(GetCursor(), hand);
 }
 
@@ -358,7 +358,7 @@ TEST(MainWindow, TheContextMenuOpensAtThePointOrFromTheKeyboardInsideTheWindow)
     ASSERT_TRUE(f.created);
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
-    const HWND main = v.MainWindow;
+    const HWND main = v.MainWindow();
     // 40 pixels inside the window at 96 DPI, 60 at 144.
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE(dpi);
@@ -403,7 +403,7 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
     ASSERT_TRUE(f.created);
     f.Show(L"x\n");
     Viewer& v = *f.viewer;
-    const HWND main = v.MainWindow;
+    const HWND main = v.MainWindow();
     test::Inside(v).KeyBindings.push_back({kModAlt, 'K', CommandId::ToggleWrap});
     test::Inside(v).KeyBindings.push_back({kModAlt, VK_F10, CommandId::ZoomIn});
     test::Inside(v).KeyBindings.push_back({kModAlt | kModCtrl, 'J', CommandId::ToggleWrap});
@@ -472,7 +472,7 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
     ASSERT_TRUE(f.created);
     f.Show(L"{\"alpha\": [1, 2], \"beta\": \"alpha beta alpha\"}", test::JsonLang());
     Viewer& v = *f.viewer;
-    const HWND main = v.MainWindow;
+    const HWND main = v.MainWindow();
     const auto click = [&](std::int32_t id) {
         const ToolbarItem* item = f.Item(id);
         ASSERT_NE(item, nullptr) << "item " << id;
@@ -575,7 +575,7 @@ TEST(MainWindow, EveryToolbarItemRunsItsActionAndHandsTheFocusOn)
 
 // Renders the bars into a DIB the size of the main window.
 struct BarsRender {
-    explicit BarsRender(Viewer& v) : Client(ClientOf(v.MainWindow)), Surface(Client.right, Client.bottom)
+    explicit BarsRender(Viewer& v) : Client(ClientOf(v.MainWindow())), Surface(Client.right, Client.bottom)
     {
         v.PaintBars(Surface.Dc(), Client);
     }
@@ -603,7 +603,7 @@ TEST(MainWindow, TheBarsRenderInTheLookThatTheThemeMessageApplies)
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         test::Inside(v).HostDark = dark;
-        Send(v.MainWindow, WM_THEMECHANGED);
+        Send(v.MainWindow(), WM_THEMECHANGED);
         ASSERT_EQ(v.Ui.Dark, dark);
         EXPECT_EQ(v.ActiveScheme->Dark, dark);
         background[dark] = v.Ui.BarBackground;
@@ -644,7 +644,7 @@ Heights HeightsOf(const Viewer& v, const ViewerWindowFixture& f)
 {
     RECT text{};
     GetWindowRect(v.TextWindow(), &text);
-    MapWindowPoints(nullptr, v.MainWindow, reinterpret_cast<POINT*>(&text), 2);
+    MapWindowPoints(nullptr, v.MainWindow(), reinterpret_cast<POINT*>(&text), 2);
     const RECT wrap = f.Item(kItemWrap)->Rect;
     return {test::Inside(v).ToolbarRect.bottom - test::Inside(v).ToolbarRect.top, v.StatusRect.bottom - v.StatusRect.top,
             wrap.bottom - wrap.top, v.Ui.LineHeight, v.Ui.LineHeight - v.Ui.TextHeight, text.top};
@@ -661,7 +661,7 @@ TEST(MainWindow, ADpiChangeRebuildsTheLookAtTheNewSize)
     EXPECT_EQ(at96.Toolbar, 40);
     {
         DpiScope dpi(144);
-        EXPECT_EQ(Send(v.MainWindow, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */), 0);
+        EXPECT_EQ(Send(v.MainWindow(), 0x02E3 /* WM_DPICHANGED_AFTERPARENT */), 0);
         EXPECT_EQ(v.Ui.Dpi, 144);
         const Heights at144 = HeightsOf(v, f);
         EXPECT_EQ(at144.Toolbar, 60);
@@ -671,7 +671,7 @@ TEST(MainWindow, ADpiChangeRebuildsTheLookAtTheNewSize)
         EXPECT_EQ(at144.Spacing, at96.Spacing * 3 / 2);
         EXPECT_NEAR(at144.Line, at96.Line * 1.5, 1.5);
     }
-    Send(v.MainWindow, 0x02E3);
+    Send(v.MainWindow(), 0x02E3);
     EXPECT_EQ(v.Ui.Dpi, 96);
     EXPECT_EQ(HeightsOf(v, f).Toolbar, 40);
     EXPECT_EQ(HeightsOf(v, f).Line, at96.Line);
@@ -711,7 +711,7 @@ TEST(MainWindow, DISABLED_At144Dpi)
     EXPECT_EQ(at144.Spacing, at96.Spacing * 3 / 2);
     EXPECT_NEAR(at144.Line, at96.Line * 1.5, 1.5);
     // The screen's DPI holds after a theme message too.
-    Send(v.MainWindow, WM_THEMECHANGED);
+    Send(v.MainWindow(), WM_THEMECHANGED);
     EXPECT_EQ(v.Ui.Dpi, 144);
     EXPECT_EQ(HeightsOf(v, f).Toolbar, 60);
 }

@@ -256,7 +256,7 @@ private:
     {
         for (int round = 0; round < 3; ++round) {
             host_->Pump();
-            UpdateWindow(viewer_->MainWindow);
+            UpdateWindow(viewer_->MainWindow());
             UpdateWindow(Text());
         }
     }
@@ -264,11 +264,11 @@ private:
     void Check(int step, const std::string& action)
     {
         Settle();
-        const Shot shown = TakeShot(viewer_->MainWindow, Text());
-        RedrawWindow(viewer_->MainWindow, nullptr, nullptr,
+        const Shot shown = TakeShot(viewer_->MainWindow(), Text());
+        RedrawWindow(viewer_->MainWindow(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Settle();
-        const Shot whole = TakeShot(viewer_->MainWindow, Text());
+        const Shot whole = TakeShot(viewer_->MainWindow(), Text());
         const Difference text = Compare(shown.Text, whole.Text);
         const Difference main = Compare(shown.Main, whole.Main);
         if (text.Pixels == 0 && main.Pixels == 0) return;

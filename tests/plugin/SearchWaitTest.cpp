@@ -153,11 +153,11 @@ TEST_F(SearchWait, TheHostsSearchAnswersWithTheResultOfASearchThatWaited)
     ASSERT_TRUE(f.created);
     // Far beyond what a plain search looks at before it hands the text to a worker.
     std::wstring word = kLastWord;
-    const int answer = WithTicks([](int) {}, [&] { return ListSearchTextW(V().MainWindow, word.data(), kCase); });
+    const int answer = WithTicks([](int) {}, [&] { return ListSearchTextW(V().MainWindow(), word.data(), kCase); });
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(V().View.SelectionStart(), LargeText().size() - 1 - word.size());
     std::wstring absent = L"NotInTheText";
-    EXPECT_EQ(ListSearchTextW(V().MainWindow, absent.data(), kFirst), 1);
+    EXPECT_EQ(ListSearchTextW(V().MainWindow(), absent.data(), kFirst), 1);
 }
 
 // A viewer in a host window of its own, counting how often it is freed.
@@ -183,7 +183,7 @@ TEST(SearchWaitGone, ClosingOrDestroyingTheWindowStopsTheSearchAndFreesTheViewer
         ASSERT_TRUE(viewer->Create(host, 0));
         viewer->SetFile(test::MakeLoadedFile(LargeText()), L"C:\\x\\large.txt");
         test::PumpMessages();
-        const HWND main = viewer->MainWindow;
+        const HWND main = viewer->MainWindow();
         bool destroyed = false;
         const bool found = WithTicks(
             [&](int) {

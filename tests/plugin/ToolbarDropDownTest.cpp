@@ -50,8 +50,8 @@ void Click(Viewer& v, std::int32_t id)
     for (const ToolbarItem& item : test::Inside(v).ToolbarItems) {
         if (item.Id != id) continue;
         const POINT pt = Middle(item.Rect);
-        SendMessageW(v.MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        SendMessageW(v.MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        SendMessageW(v.MainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        SendMessageW(v.MainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
         return;
     }
     ADD_FAILURE() << "no item " << id;
@@ -126,7 +126,7 @@ TEST(ToolbarDropDown, OpensUnderItsToolbarButtonOrAboveItsStatusBarButtonAndList
     for (const int dpi : {96, 144}) {
         for (const std::int32_t buttons : {1, 2}) {
             SetWindowDpiForTesting(dpi);
-            SendMessageW(v.MainWindow, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+            SendMessageW(v.MainWindow(), 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
             SetWindowDpiForTesting(0);
             ASSERT_EQ(v.Ui.Dpi, dpi);
             const int gap = dpi == 96 ? 2 : 3;
@@ -137,7 +137,7 @@ TEST(ToolbarDropDown, OpensUnderItsToolbarButtonOrAboveItsStatusBarButtonAndList
                 const ToolbarItem* item = f.Item(id);
                 ASSERT_NE(item, nullptr);
                 RECT button = item->Rect;
-                MapWindowPoints(v.MainWindow, nullptr, reinterpret_cast<POINT*>(&button), 2);
+                MapWindowPoints(v.MainWindow(), nullptr, reinterpret_cast<POINT*>(&button), 2);
                 FocusText(f);
                 std::vector<std::wstring> lines;
                 RECT popup{};
@@ -379,7 +379,7 @@ TEST(ToolbarDropDownScreenshot, DISABLED_Shoot)
         std::vector<AnswerStep> steps;
         if (shot.Id == kItemLang) steps = {KeyToPopup(VK_DOWN), KeyToPopup(VK_DOWN), KeyToPopup(VK_RIGHT)};
         steps.push_back(shoot);
-        SendMessageW(v.MainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(Middle(item->Rect).x, Middle(item->Rect).y));
+        SendMessageW(v.MainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(Middle(item->Rect).x, Middle(item->Rect).y));
         Answering(steps, [&] { Click(v, shot.Id); });
         EXPECT_TRUE(saved);
         EXPECT_FALSE(IsRectEmpty(&popupRect));

@@ -226,12 +226,12 @@ TEST(StatusText, ErrorsNoticeNamesTheFurtherErrors)
     EXPECT_EQ(f.viewer->ErrorsText(), L"first error");
     for (int i = 0; i < 10; ++i) registry.Errors.push_back(L"more");
     EXPECT_EQ(f.viewer->ErrorsText(), L"first error  (+10)");
-    UpdateWindow(f.viewer->MainWindow);
-    RedrawWindow(f.viewer->MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    UpdateWindow(f.viewer->MainWindow());
+    RedrawWindow(f.viewer->MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_FALSE(IsRectEmpty(&test::Inside(*f.viewer).ErrorsRect));
     // No room between the status texts: no notice to click.
     f.Resize(150, 200);
-    RedrawWindow(f.viewer->MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RedrawWindow(f.viewer->MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_TRUE(IsRectEmpty(&test::Inside(*f.viewer).ErrorsRect));
     registry.Errors = saved;
 }

@@ -139,7 +139,7 @@ TEST_F(ViewerKeys, AltKeysRunTheirBindingsAndTheRestGoToTheHost)
     fixture.Show(test::Lines(5));
     {
         HeldKeys keys(false, false, true);
-        for (HWND window : {text(), viewer().MainWindow}) {
+        for (HWND window : {text(), viewer().MainWindow()}) {
             Send(window, WM_SYSKEYDOWN, VK_F4, 0x20000000);
             Send(window, WM_SYSKEYDOWN, VK_F10, 0x20000000);
             Send(window, WM_SYSKEYUP, 'X', 0xE0000000);
@@ -273,7 +273,7 @@ TEST_F(ViewerKeys, ToolbarButtonFiresOnlyWhenReleasedOnItself)
     ASSERT_NE(wrap, nullptr);
     const LPARAM on = MAKELPARAM((wrap->Rect.left + wrap->Rect.right) / 2, (wrap->Rect.top + wrap->Rect.bottom) / 2);
     const LPARAM off = MAKELPARAM(wrap->Rect.left + 1, 300);
-    const HWND main = viewer().MainWindow;
+    const HWND main = viewer().MainWindow();
     const bool before = viewer().Settings().Wrap;
 
     Send(main, WM_LBUTTONDOWN, MK_LBUTTON, on);
@@ -328,7 +328,7 @@ TEST(ViewerLifetime, AKeyWhoseBoxOutlivesTheHostLeavesTheFreedViewerAlone)
         viewer->SetFile(MakeLoadedFile(L"one\ntwo\nthree\n"), L"C:\\test\\file.txt");
         host.Pump();
         test::Inside(*viewer).KeyBindings.push_back({kModAlt, 'G', CommandId::GoToLine});
-        const HWND target = fromTextWindow ? viewer->TextWindow() : viewer->MainWindow;
+        const HWND target = fromTextWindow ? viewer->TextWindow() : viewer->MainWindow();
         const HWND hostWindow = host.Window();
         int destroyedInBox = -1;
         {

@@ -331,7 +331,7 @@ TEST(ViewerOperations, ApplyAppearanceRemakesTheFieldsBrushAndAColourSwitchKeeps
     const auto brushColor = [&] {
         HDC dc = GetDC(test::Inside(v).SearchBox.Get());
         const auto brush = reinterpret_cast<HBRUSH>(
-            SendMessageW(v.MainWindow, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get())));
+            SendMessageW(v.MainWindow(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(test::Inside(v).SearchBox.Get())));
         ReleaseDC(test::Inside(v).SearchBox.Get(), dc);
         LOGBRUSH info{};
         GetObjectW(brush, sizeof(info), &info);

@@ -73,7 +73,7 @@ TEST(Viewer, DestructionDropsSchemeAndLangWhileTheGlyphCacheIsStillBound)
     test::Inside(*viewer).ActiveScheme = std::shared_ptr<const Scheme>(builtin.get(), [&, builtin](const Scheme*) {
         cellsWhenSchemeWent = IdeographCells();
     });
-    delete viewer;  // never had a window, as when its creation failed
+    delete viewer;  // never bound to a window: still its maker's
     EXPECT_EQ(cellsWhenLangWent, 2);
     EXPECT_EQ(cellsWhenSchemeWent, 2);
     EXPECT_EQ(IdeographCells(), 1);  // the resources went last and unbound the cache
@@ -84,7 +84,7 @@ TEST(Viewer, FromWindowFindsOnlyALiveMainWindow)
     auto* viewer = new Viewer;
     const HWND main = MakeMainWindow(*viewer, Host());
     ASSERT_TRUE(main);
-    EXPECT_EQ(viewer->MainWindow, main);
+    EXPECT_EQ(viewer->MainWindow(), main);
     viewer->View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main);
     ASSERT_TRUE(viewer->View.Window());
 
@@ -127,11 +127,11 @@ TEST(Viewer, ABusyViewerOutlivesItsWindowUntilTheLastScopeEnds)
         {
             BusyScope inner(*viewer);  // a dialog inside a menu, say
             DestroyWindow(main);        // the host closes the window meanwhile
-            EXPECT_TRUE(inner.Gone());
+            EXPECT_TRUE(inner.DeletePending());
             EXPECT_EQ(deleted, 0);
             EXPECT_EQ(ViewerFromWindow(main), nullptr);
         }
-        EXPECT_TRUE(outer.Gone());  // the caller returns at once
+        EXPECT_TRUE(outer.DeletePending());  // the caller returns at once
         EXPECT_EQ(deleted, 0);
     }
     EXPECT_EQ(deleted, 1);

@@ -49,6 +49,13 @@ inline LangPtr JsonLang()
     return lang;
 }
 
+// A viewer that counts how often it is freed, for the creation paths that free it themselves.
+struct FreeCountingViewer : Viewer {
+    explicit FreeCountingViewer(int& freed) : Freed(freed) {}
+    ~FreeCountingViewer() override { ++Freed; }
+    int& Freed;
+};
+
 // The host's window, sized for each test; one for the program, since destroying top-level
 // windows costs Wine seconds.
 inline ListerWindow& SharedHost(int width, int height)
@@ -68,14 +75,13 @@ public:
         viewer = new Viewer;
         created = viewer->Create(host_.Window(), showFlags);
         if (!created) {
-            delete viewer;
             viewer = nullptr;
         }
         host_.Pump();
     }
     ~ViewerWindowFixture()
     {
-        if (viewer && viewer->MainWindow) DestroyWindow(viewer->MainWindow);
+        if (viewer && viewer->MainWindow()) DestroyWindow(viewer->MainWindow());
         host_.Pump();
     }
     ViewerWindowFixture(const ViewerWindowFixture&) = delete;
@@ -105,7 +111,7 @@ public:
     void Resize(int width, int height)
     {
         SetWindowPos(host_.Window(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-        MoveWindow(viewer->MainWindow, 0, 0, width, height, TRUE);
+        MoveWindow(viewer->MainWindow(), 0, 0, width, height, TRUE);
         Pump();
     }
 

@@ -47,19 +47,19 @@ TEST(ViewerWindow, CreateFillsTheHostWithTheMainWindowAndTheTextWindowInside)
     ASSERT_TRUE(f.created);
     Viewer& v = *f.viewer;
     EXPECT_TRUE(test::Inside(v).HostDark);
-    EXPECT_EQ(ClassOf(v.MainWindow), L"OrlixMain");
-    EXPECT_EQ(GetParent(v.MainWindow), f.Host().Window());
+    EXPECT_EQ(ClassOf(v.MainWindow()), L"OrlixMain");
+    EXPECT_EQ(GetParent(v.MainWindow()), f.Host().Window());
     RECT client{};
-    GetClientRect(v.MainWindow, &client);
+    GetClientRect(v.MainWindow(), &client);
     EXPECT_EQ(client.right, 640);
     EXPECT_EQ(client.bottom, 480);
     ASSERT_NE(v.TextWindow(), nullptr);
     EXPECT_EQ(ClassOf(v.TextWindow()), L"OrlixText");
-    EXPECT_EQ(GetParent(v.TextWindow()), v.MainWindow);
-    EXPECT_EQ(ViewerFromWindow(v.MainWindow), &v);
+    EXPECT_EQ(GetParent(v.TextWindow()), v.MainWindow());
+    EXPECT_EQ(ViewerFromWindow(v.MainWindow()), &v);
     EXPECT_EQ(test::Inside(v.View).Owner, &v);
     // The layout ran: the text window lies between the bars.
-    const RECT text = ClientIn(v.TextWindow(), v.MainWindow);
+    const RECT text = ClientIn(v.TextWindow(), v.MainWindow());
     EXPECT_EQ(text.top, test::Inside(v).ToolbarRect.bottom);
     EXPECT_EQ(text.bottom, v.StatusRect.top);
 }
@@ -90,18 +90,19 @@ TEST(ViewerWindow, NoCaretBlinkTimerWithTheCursorOff)
     }
 }
 
-TEST(ViewerWindow, AFailedCreationLeavesTheViewerToItsCaller)
+TEST(ViewerWindow, AFailedCreationFreesTheViewerOnce)
 {
     test::SettingsScope scope;
     auto& host = test::SharedHost(400, 300);
-    auto* viewer = new Viewer;
+    int freed = 0;
+    auto* viewer = new test::FreeCountingViewer(freed);
     FailNextMainWindowCreateForTesting();
     EXPECT_FALSE(viewer->Create(host.Window(), 0));
-    // The window's final destroy message ran while Create was under way and freed nothing.
-    EXPECT_EQ(viewer->Window(), nullptr);
-    EXPECT_FALSE(viewer->DeletePending());
-    delete viewer;
+    // The window's final destroy message ran while Create was under way; the viewer went as
+    // Create returned, and nothing frees it again.
+    EXPECT_EQ(freed, 1);
     host.Pump();
+    EXPECT_EQ(freed, 1);
     // The seam is spent: the next creation succeeds.
     ViewerWindowFixture f(400, 300);
     EXPECT_TRUE(f.created);
@@ -118,7 +119,7 @@ TEST(ViewerWindow, ShowsAFileAndFollowsTheHostsSize)
     f.Resize(500, 400);
     EXPECT_EQ(v.StatusRect.bottom, 400);
     EXPECT_EQ(v.StatusRect.right, 500);
-    const RECT text = ClientIn(v.TextWindow(), v.MainWindow);
+    const RECT text = ClientIn(v.TextWindow(), v.MainWindow());
     EXPECT_EQ(text.right, 500);
     EXPECT_EQ(text.bottom, v.StatusRect.top);
 }
@@ -140,7 +141,7 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
     EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, T);
     EXPECT_EQ(v.StatusRect.top, std::max(T, c.height - px(30)));
     EXPECT_EQ(v.StatusRect.bottom, std::max<LONG>(c.height, v.StatusRect.top));
-    const RECT text = ClientIn(v.TextWindow(), v.MainWindow);
+    const RECT text = ClientIn(v.TextWindow(), v.MainWindow());
     EXPECT_EQ(text.left, 0);
     EXPECT_EQ(text.top, T);
     EXPECT_EQ(text.right, c.width);
@@ -163,7 +164,7 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
     const int B = h + px(6);
     int x = c.buttons == 1 ? px(8) : px(8) + px(6) + px(26);
 
-    WindowDc dc(v.MainWindow);
+    WindowDc dc(v.MainWindow());
     SelectedObject font(dc.Get(), v.Ui.UiFont.Get());
     const auto width = [&](const std::wstring& s) {
         SIZE size{};
@@ -209,7 +210,7 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
         x = f.Item(kItemRegex)->Rect.left;
         ASSERT_NE(test::Inside(v).SearchBox.Get(), nullptr);
         EXPECT_TRUE(IsWindowVisible(test::Inside(v).SearchBox.Get()));
-        EXPECT_TRUE(Within(ClientIn(test::Inside(v).SearchBox.Get(), v.MainWindow), r));
+        EXPECT_TRUE(Within(ClientIn(test::Inside(v).SearchBox.Get(), v.MainWindow()), r));
     } else {
         EXPECT_TRUE(!test::Inside(v).SearchBox.Get() || !IsWindowVisible(test::Inside(v).SearchBox.Get()));
     }

@@ -97,15 +97,12 @@ private:
 // settings among them. Of the shell's operations it searches the view as the viewer does and
 // records the others.
 struct StandInViewer : ViewerBase, ViewSettings {
-    StandInViewer() : ViewerBase(Lifetime::Borrowed) {}
-
     const ViewSettings& Settings() const override { return *this; }
-
     TextView* View = nullptr;
     std::wstring SearchText;
     std::uint32_t SearchFlags = 0;
     int Searches = 0;          // RunSearch calls
-    std::wstring Copied;       // the selection at the last CopySelection
+    std::wstring Copied;       // the selection at the last Copy command
     int SearchBoxFocused = 0;
     int GoToLineShown = 0;
     std::vector<UINT> BoundKeys;
@@ -126,13 +123,20 @@ struct StandInViewer : ViewerBase, ViewSettings {
         flags = SearchFlags;
         return !text.empty();
     }
-    void CopySelection() override
+    // The commands that the view raises itself: copy, find and go to line.
+    bool Run(CommandId command) override
     {
-        const std::uint64_t a = View->SelectionStart(), b = View->SelectionEnd();
-        Copied = View->ViewedDocument()->Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        switch (command) {
+        case CommandId::Copy: {
+            const std::uint64_t a = View->SelectionStart(), b = View->SelectionEnd();
+            Copied = View->ViewedDocument()->Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+            return true;
+        }
+        case CommandId::Find: ++SearchBoxFocused; return true;
+        case CommandId::GoToLine: ++GoToLineShown; return true;
+        default: return false;
+        }
     }
-    void FocusSearchBox() override { ++SearchBoxFocused; }
-    void ShowGoToLine() override { ++GoToLineShown; }
     bool HasKeyBinding(UINT virtualKey) const override
     {
         return std::find(BoundKeys.begin(), BoundKeys.end(), virtualKey) != BoundKeys.end() ||
@@ -236,12 +240,11 @@ public:
         Viewer.Ui.FontName = font;
         Viewer.CreateBound(0, kStandInMainClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
                            lister_.Window());
-        Viewer.MainWindow = Viewer.Window();
-        Viewer.Ui.Create(Viewer.MainWindow, false);
+        Viewer.Ui.Create(Viewer.MainWindow(), false);
         Viewer.StatusRect = {0, height - kStatusHeight, width, height};
         Viewer.View = &View;
         View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
-                         0, 0, 0, 0, Viewer.MainWindow);
+                         0, 0, 0, 0, Viewer.MainWindow());
         MoveWindow(View.Window(), 0, 0, width, height - kStatusHeight, TRUE);
         lister_.Pump();
     }
@@ -327,7 +330,14 @@ private:
     ListerWindow& lister_;
 
 public:
-    StandInViewer Viewer;
+    // Owned by its main window, as a viewer is; kept for the fixture's life, and freed as the
+    // fixture ends once that window is gone.
+    StandInViewer& Viewer = *new StandInViewer;
+
+private:
+    BusyScope keepViewer_{Viewer};
+
+public:
     Document Doc;
     TextView View{Viewer};
 };

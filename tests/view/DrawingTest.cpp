@@ -90,7 +90,8 @@ TEST(DrawingTest, TextKeepsItsAmpersandAndTheDcItsFont)
     EXPECT_EQ(empty.CountOtherThan(kWhite, RECT{40, 0, 60, 30}), 0);
 }
 
-// A window that paints through OffscreenPaint with a test's painting code.
+// A window that paints through OffscreenPaint with a test's painting code; made with new, its
+// window frees it.
 constexpr wchar_t kPaintClass[] = L"OrlixOffscreenPaintTest";
 
 class PaintWindow : public WindowBase {
@@ -128,7 +129,7 @@ protected:
 
 TEST(DrawingTest, AnEmptyClientPaintsThroughOnePixel)
 {
-    PaintWindow window;
+    auto& window = *new PaintWindow;  // freed with its window
     int painted = 0;
     RECT box{};
     window.Painter = [&](HDC dc, const RECT& client) {
@@ -151,7 +152,7 @@ TEST(DrawingTest, AnEmptyClientPaintsThroughOnePixel)
 // the frame alone) draws nothing.
 TEST(DrawingTest, APaintWithNothingInvalidDrawsNothing)
 {
-    PaintWindow window;
+    auto& window = *new PaintWindow;  // freed with its window
     int painted = 0;
     window.Painter = [&](HDC, const RECT&) { ++painted; };
     const HWND hwnd = window.Make(64, 48);
@@ -171,7 +172,7 @@ TEST(DrawingTest, APaintWithNothingInvalidDrawsNothing)
 // clipped to its rows and to the update region; together they show the whole picture.
 TEST(DrawingTest, APaintDrawsStripsThroughABitmapOfOneStrip)
 {
-    PaintWindow window;
+    auto& window = *new PaintWindow;  // freed with its window
     window.StripHeight = 100;
     std::vector<RECT> boxes;
     LONG bitmapHeight = 0;
@@ -222,7 +223,7 @@ TEST(DrawingTest, APaintDrawsStripsThroughABitmapOfOneStrip)
 
 TEST(DrawingTest, APaintThatThrowsStillCopiesAndFrees)
 {
-    PaintWindow window;
+    auto& window = *new PaintWindow;  // freed with its window
     window.Painter = [](HDC dc, const RECT& client) {
         FillRectColor(dc, client, kBlue);
         throw std::runtime_error("painting failed");

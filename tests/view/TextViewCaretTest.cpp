@@ -193,14 +193,14 @@ TEST(TextViewCaret, CaretMovesRepaintTheStatusBar)
 {
     TextWindowFixture f;
     f.Show(L"abc\ndef");
-    ValidateRect(f.Viewer.MainWindow, nullptr);
+    ValidateRect(f.Viewer.MainWindow(), nullptr);
     f.View.SetCaret(2, false);
     RECT dirty{};
-    ASSERT_TRUE(GetUpdateRect(f.Viewer.MainWindow, &dirty, FALSE));
+    ASSERT_TRUE(GetUpdateRect(f.Viewer.MainWindow(), &dirty, FALSE));
     EXPECT_TRUE(EqualRect(&dirty, &f.Viewer.StatusRect));
-    ValidateRect(f.Viewer.MainWindow, nullptr);
+    ValidateRect(f.Viewer.MainWindow(), nullptr);
     f.Key(VK_DOWN);
-    EXPECT_TRUE(GetUpdateRect(f.Viewer.MainWindow, &dirty, FALSE));
+    EXPECT_TRUE(GetUpdateRect(f.Viewer.MainWindow(), &dirty, FALSE));
 }
 
 // The order in which the caret's timer and two timers of the test's own first fire, pumped

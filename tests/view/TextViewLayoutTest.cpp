@@ -481,7 +481,7 @@ TEST(TextViewPercent, PostedToTheHostWithTheMarkerAndTheMainWindow)
     auto posted = f.Lister().Percentages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].WParam, WPARAM(100) | (WPARAM(0xFFFE) << 16));
-    EXPECT_EQ(posted[0].LParam, LPARAM(f.Viewer.MainWindow));
+    EXPECT_EQ(posted[0].LParam, LPARAM(f.Viewer.MainWindow()));
 
     // Ten rows, three visible: the span is seven.
     f.ResizeRows(3);

@@ -432,7 +432,7 @@ TEST_F(RepaintTest, TheVimBlockLeavesNothingBehind)
     w.Viewer.VimMode = true;
     for (const std::int32_t size : {90, 140, 200}) {
         w.Viewer.Ui.EffectiveFontSize = size;
-        w.Viewer.Ui.Create(w.Viewer.MainWindow, false);
+        w.Viewer.Ui.Create(w.Viewer.MainWindow(), false);
         w.Show(glyphs + L"\n" + glyphs + L"\n", BraceCode());
         w.View.VimReset();
         for (size_t i = 0; i + 2 < glyphs.size(); i += 2) {
@@ -442,7 +442,7 @@ TEST_F(RepaintTest, TheVimBlockLeavesNothingBehind)
     }
     w.Viewer.VimMode = false;
     w.Viewer.Ui.EffectiveFontSize = 100;
-    w.Viewer.Ui.Create(w.Viewer.MainWindow, false);
+    w.Viewer.Ui.Create(w.Viewer.MainWindow(), false);
 }
 
 // A paint with nothing of the client to show draws nothing: one asked for with nothing invalid,

@@ -394,7 +394,7 @@ TEST_F(FocusAndCaret, TheSelectionColourFollowsTheFocus)
     Inside(w.View).Select(1, 4);
     EXPECT_EQ(Band(2), kSelection);
     ValidateRect(w.View.Window(), nullptr);
-    SetFocus(w.Viewer.MainWindow);  // a real WM_KILLFOCUS
+    SetFocus(w.Viewer.MainWindow());  // a real WM_KILLFOCUS
     EXPECT_TRUE(Invalidated());
     EXPECT_EQ(Band(2), kSelectionInactive);
     EXPECT_EQ(Band(5), kBackground);
@@ -424,7 +424,7 @@ TEST_F(FocusAndCaret, TheCaretBlinksOnTimerTwo)
     EXPECT_NE(CaretPixel(1), kForeground);
 
     // Focus changes restart it visible.
-    SetFocus(w.Viewer.MainWindow);
+    SetFocus(w.Viewer.MainWindow());
     EXPECT_TRUE(Inside(w.View).CaretVisible);
     EXPECT_NE(CaretPixel(1), kForeground);  // no caret without the focus
     Send(w, WM_TIMER, kCaretBlinkTimer);

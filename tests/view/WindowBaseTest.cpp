@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -21,22 +22,26 @@ constexpr UINT kThrowMessage = WM_APP + 1;
 struct Tracker {
     int Destroyed = 0;
     int Gone = 0;
+    HWND WindowWhenGone = nullptr;  // Window() as OnWindowGone saw it
     std::vector<UINT> Seen;
 };
 
+// A window object made with new, which its window owns; one made with a holder is part of the
+// holder, as the text view is part of its viewer.
 class TestWindow : public WindowBase {
 public:
-    TestWindow(Tracker& tracker, Lifetime lifetime, UINT throwOn = kThrowMessage)
-        : WindowBase(lifetime), tracker_(tracker), throwOn_(throwOn) {}
+    explicit TestWindow(Tracker& tracker, UINT throwOn = kThrowMessage, WindowBase* holder = nullptr)
+        : tracker_(tracker), throwOn_(throwOn), holder_(holder) {}
     ~TestWindow() override { ++tracker_.Destroyed; }
 
-    static TestWindow* NewOwned(Tracker& tracker, UINT throwOn = kThrowMessage)
+    HWND Make(const wchar_t* className = kTestClass, HWND parent = nullptr)
     {
-        return new TestWindow(tracker, Lifetime::OwnedByWindow, throwOn);
+        return CreateBound(0, className, L"", parent ? WS_CHILD : WS_POPUP, 0, 0, 50, 40, parent);
     }
-    HWND Make() { return CreateBound(0, kTestClass, L"", WS_POPUP, 0, 0, 50, 40, nullptr); }
 
     HWND WindowAtCreate = nullptr;
+    // Run inside each WM_APP + 2 message.
+    std::function<void()> DuringMessage;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -44,13 +49,20 @@ protected:
         tracker_.Seen.push_back(message);
         if (message == WM_NCCREATE) WindowAtCreate = Window();
         if (message == throwOn_) throw std::runtime_error("handler failed");
+        if (message == WM_APP + 2 && DuringMessage) DuringMessage();
         return WindowBase::HandleMessage(message, wParam, lParam);
     }
-    void OnWindowGone() noexcept override { ++tracker_.Gone; }
+    void OnWindowGone() noexcept override
+    {
+        ++tracker_.Gone;
+        tracker_.WindowWhenGone = Window();
+    }
+    WindowBase& Holder() noexcept override { return holder_ ? *holder_ : *this; }
 
 private:
     Tracker& tracker_;
     UINT throwOn_;
+    WindowBase* holder_;
 };
 
 class WindowBaseTest : public ::testing::Test {
@@ -58,24 +70,25 @@ protected:
     static void SetUpTestSuite() { test::RegisterTestWindowClass(kTestClass); }
 };
 
-TEST_F(WindowBaseTest, BindsAtCreationAndUnbindsAtTheEnd)
+TEST_F(WindowBaseTest, BindsAtCreationAndUnbindsAndFreesAtTheEnd)
 {
     Tracker tracker;
-    TestWindow object(tracker, WindowBase::Lifetime::Borrowed);
-    const HWND window = object.Make();
+    auto* object = new TestWindow(tracker);
+    const HWND window = object->Make();
     ASSERT_TRUE(window);
-    EXPECT_EQ(object.WindowAtCreate, window);
-    EXPECT_EQ(object.Window(), window);
-    EXPECT_EQ(WindowBase::FromWindow(window), &object);
+    EXPECT_EQ(object->WindowAtCreate, window);
+    EXPECT_EQ(object->Window(), window);
+    EXPECT_EQ(WindowBase::FromWindow(window), object);
     // Messages before WM_NCCREATE (WM_GETMINMAXINFO) have no object yet.
     ASSERT_FALSE(tracker.Seen.empty());
     EXPECT_EQ(tracker.Seen.front(), UINT(WM_NCCREATE));
 
+    tracker.WindowWhenGone = window;
     DestroyWindow(window);
     EXPECT_EQ(tracker.Seen.back(), UINT(WM_NCDESTROY));
-    EXPECT_EQ(object.Window(), nullptr);
+    EXPECT_EQ(tracker.WindowWhenGone, nullptr);  // unbound before it hears of it
     EXPECT_EQ(tracker.Gone, 1);
-    EXPECT_EQ(tracker.Destroyed, 0);  // borrowed: its owner frees it
+    EXPECT_EQ(tracker.Destroyed, 1);  // the window owned it
 }
 
 TEST_F(WindowBaseTest, AThrowingHandlerAnswersZero)
@@ -89,10 +102,10 @@ TEST_F(WindowBaseTest, AThrowingHandlerAnswersZero)
     // Messages whose default answer is not 0: the hit test inside the window, a text length.
     const LPARAM inside = MAKELPARAM(10, 10);
     for (const Case& c : {Case{WM_NCHITTEST, 0, inside}, Case{WM_GETTEXTLENGTH, 0, 0}, Case{kThrowMessage, 0, 0}}) {
-        TestWindow object(tracker, WindowBase::Lifetime::Borrowed, c.ThrowOn);
+        auto* object = new TestWindow(tracker, c.ThrowOn);
         const HWND window = CreateWindowExW(0, kTestClass, L"title", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr,
                                             static_cast<HINSTANCE>(PluginModuleHandle()),
-                                            static_cast<WindowBase*>(&object));
+                                            static_cast<WindowBase*>(object));
         ASSERT_TRUE(window) << c.ThrowOn;
         ShowWindow(window, SW_SHOWNA);
         if (c.ThrowOn == WM_NCHITTEST) {
@@ -100,38 +113,62 @@ TEST_F(WindowBaseTest, AThrowingHandlerAnswersZero)
         }
         EXPECT_EQ(SendMessageW(window, c.ThrowOn, c.WParam, c.LParam), 0) << c.ThrowOn;
         EXPECT_TRUE(IsWindow(window));
-        EXPECT_EQ(WindowBase::FromWindow(window), &object);
+        EXPECT_EQ(WindowBase::FromWindow(window), object);
         DestroyWindow(window);
     }
-    // A throwing final message still unbinds and frees an owned object.
-    TestWindow* owned = TestWindow::NewOwned(tracker, WM_NCDESTROY);
-    const int before = tracker.Destroyed;
+    EXPECT_EQ(tracker.Destroyed, 3);
+    // A throwing final message still unbinds and frees the object.
+    auto* owned = new TestWindow(tracker, WM_NCDESTROY);
     DestroyWindow(owned->Make());
-    EXPECT_EQ(tracker.Destroyed, before + 1);
+    EXPECT_EQ(tracker.Destroyed, 4);
 }
 
-TEST_F(WindowBaseTest, AThrowingCreationMessageFailsTheCreationAndLeavesTheObjectToItsCaller)
+TEST_F(WindowBaseTest, AFailedCreationFreesTheObjectOnce)
 {
-    for (UINT throwOn : {UINT(WM_NCCREATE), UINT(WM_CREATE)}) {
+    class Refusing : public TestWindow {
+    public:
+        using TestWindow::TestWindow;
+
+    protected:
+        LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            return message == WM_CREATE ? -1 : TestWindow::HandleMessage(message, wParam, lParam);
+        }
+    };
+    struct Case {
+        const char* Name;
+        UINT ThrowOn;
+        bool Refuses;
+        const wchar_t* ClassName;
+    };
+    // A throw at either creation message, a refusal, and a class that does not exist, so that
+    // no window is ever made.
+    const Case cases[] = {
+        {"throw at WM_NCCREATE", WM_NCCREATE, false, kTestClass},
+        {"throw at WM_CREATE", WM_CREATE, false, kTestClass},
+        {"WM_CREATE answers -1", kThrowMessage, true, kTestClass},
+        {"no such class", kThrowMessage, false, L"OrlixNoSuchClass"},
+    };
+    for (const Case& c : cases) {
         Tracker tracker;
-        auto* object = TestWindow::NewOwned(tracker, throwOn);
-        EXPECT_EQ(object->Make(), nullptr) << throwOn;
-        EXPECT_EQ(object->Window(), nullptr);
-        EXPECT_EQ(tracker.Destroyed, 0);
-        EXPECT_FALSE(object->DeletePending());
-        delete object;
-        EXPECT_EQ(tracker.Destroyed, 1);
+        TestWindow* object = c.Refuses ? new Refusing(tracker) : new TestWindow(tracker, c.ThrowOn);
+        EXPECT_EQ(object->Make(c.ClassName), nullptr) << c.Name;
+        EXPECT_EQ(tracker.Destroyed, 1) << c.Name;
+        if (c.Refuses) {
+            EXPECT_EQ(tracker.Gone, 1);  // it did see its window go, and was freed once after
+        }
     }
     // The same through the fault seam, which every Orlix window passes at its creation.
     Tracker tracker;
     for (int nth : {1, 2}) {
         test::FaultScope fault(FaultSite::WindowCreate, nth);
-        TestWindow object(tracker, WindowBase::Lifetime::Borrowed);
-        EXPECT_EQ(object.Make(), nullptr) << nth;
+        const int before = tracker.Destroyed;
+        EXPECT_EQ((new TestWindow(tracker))->Make(), nullptr) << nth;
         EXPECT_TRUE(fault.Hit());
+        EXPECT_EQ(tracker.Destroyed, before + 1) << nth;
     }
-    TestWindow object(tracker, WindowBase::Lifetime::Borrowed);
-    const HWND window = object.Make();
+    auto* object = new TestWindow(tracker);
+    const HWND window = object->Make();
     EXPECT_TRUE(window);
     DestroyWindow(window);
 }
@@ -139,8 +176,8 @@ TEST_F(WindowBaseTest, AThrowingCreationMessageFailsTheCreationAndLeavesTheObjec
 TEST_F(WindowBaseTest, AThrowingPaintIsValidatedAndNotSentAgain)
 {
     Tracker tracker;
-    TestWindow object(tracker, WindowBase::Lifetime::Borrowed, WM_PAINT);
-    const HWND window = object.Make();
+    auto* object = new TestWindow(tracker, WM_PAINT);
+    const HWND window = object->Make();
     ASSERT_TRUE(window);
     ShowWindow(window, SW_SHOWNA);
     InvalidateRect(window, nullptr, FALSE);
@@ -154,27 +191,48 @@ TEST_F(WindowBaseTest, AThrowingPaintIsValidatedAndNotSentAgain)
     DestroyWindow(window);
 }
 
-TEST_F(WindowBaseTest, DestroyKeepingObjectLeavesAnOwnedObjectToItsCaller)
+TEST_F(WindowBaseTest, APartLivesWithItsHolderWhateverItsOwnWindowDoes)
 {
-    Tracker tracker;
-    auto* object = TestWindow::NewOwned(tracker);
-    const HWND window = object->Make();
-    ASSERT_TRUE(window);
-    object->DestroyKeepingObject();
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(object->Window(), nullptr);
-    EXPECT_EQ(tracker.Gone, 1);
-    EXPECT_EQ(tracker.Destroyed, 0);
-    EXPECT_FALSE(object->DeletePending());
-    object->DestroyKeepingObject();  // no window: nothing
-    delete object;
-    EXPECT_EQ(tracker.Destroyed, 1);
+    Tracker holderTracker, partTracker;
+    auto* holder = new TestWindow(holderTracker);
+    const HWND holderWindow = holder->Make();
+    ASSERT_TRUE(holderWindow);
+    {
+        // A part whose creation fails is not freed: its holder decides, as a viewer whose text
+        // window cannot be made destroys its main window.
+        TestWindow part(partTracker, WM_CREATE, holder);
+        EXPECT_EQ(part.Make(), nullptr);
+        EXPECT_EQ(part.Window(), nullptr);
+        EXPECT_EQ(partTracker.Destroyed, 0);
+        EXPECT_EQ(holderTracker.Destroyed, 0);
+        EXPECT_FALSE(holder->DeletePending());
+    }
+    EXPECT_EQ(partTracker.Destroyed, 1);  // by its own scope, the once
+    {
+        Tracker childTracker;
+        TestWindow part(childTracker, kThrowMessage, holder);
+        const HWND partWindow = part.Make(kTestClass, holderWindow);
+        ASSERT_TRUE(partWindow);
+        // A message of the part keeps its holder: the holder's window going inside it (and the
+        // part's child window with it) frees the holder only once the message returns.
+        part.DuringMessage = [&] {
+            DestroyWindow(holderWindow);
+            EXPECT_FALSE(IsWindow(partWindow));
+            EXPECT_EQ(childTracker.Gone, 1);
+            EXPECT_TRUE(holder->DeletePending());
+            EXPECT_EQ(holderTracker.Destroyed, 0);
+        };
+        SendMessageW(partWindow, WM_APP + 2, 0, 0);
+        EXPECT_EQ(holderTracker.Destroyed, 1);
+        EXPECT_EQ(part.Window(), nullptr);
+        EXPECT_EQ(childTracker.Destroyed, 0);  // its window only bound it
+    }
 }
 
 TEST_F(WindowBaseTest, AnOwnedObjectIsFreedWithItsWindow)
 {
     Tracker tracker;
-    TestWindow* object = TestWindow::NewOwned(tracker);
+    auto* object = new TestWindow(tracker);
     const HWND window = object->Make();
     ASSERT_TRUE(window);
     DestroyWindow(window);
@@ -182,64 +240,54 @@ TEST_F(WindowBaseTest, AnOwnedObjectIsFreedWithItsWindow)
     EXPECT_EQ(tracker.Destroyed, 1);
 }
 
-TEST_F(WindowBaseTest, AFailedCreationLeavesAnOwnedObjectToItsCaller)
-{
-    class Refusing : public TestWindow {
-    public:
-        using TestWindow::TestWindow;
-
-    protected:
-        LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
-        {
-            return message == WM_CREATE ? -1 : TestWindow::HandleMessage(message, wParam, lParam);
-        }
-    };
-    Tracker tracker;
-    auto* object = new Refusing(tracker, WindowBase::Lifetime::OwnedByWindow);
-    EXPECT_EQ(object->Make(), nullptr);
-    EXPECT_EQ(tracker.Gone, 1);       // it did see its window go
-    EXPECT_EQ(tracker.Destroyed, 0);  // but did not free itself
-    EXPECT_FALSE(object->DeletePending());
-    delete object;
-    EXPECT_EQ(tracker.Destroyed, 1);
-}
-
 TEST_F(WindowBaseTest, ABusyScopeDefersTheDeleteToTheLastScope)
 {
     Tracker tracker;
-    TestWindow* object = TestWindow::NewOwned(tracker);
+    auto* object = new TestWindow(tracker);
     const HWND window = object->Make();
     ASSERT_TRUE(window);
     {
         BusyScope outer(*object);
         {
             BusyScope inner(*object);
-            EXPECT_FALSE(inner.Gone());
+            EXPECT_FALSE(inner.DeletePending());
             DestroyWindow(window);  // as a nested loop would see it
-            EXPECT_TRUE(inner.Gone());
+            EXPECT_TRUE(inner.DeletePending());
             EXPECT_EQ(tracker.Destroyed, 0);
         }
-        EXPECT_TRUE(outer.Gone());
+        EXPECT_TRUE(outer.DeletePending());
         EXPECT_EQ(tracker.Destroyed, 0);
     }
     EXPECT_EQ(tracker.Destroyed, 1);
 
     // Without a delete asked for, the scopes free nothing.
-    TestWindow* alive = TestWindow::NewOwned(tracker);
+    auto* alive = new TestWindow(tracker);
     const HWND second = alive->Make();
     { BusyScope busy(*alive); }
     EXPECT_EQ(tracker.Destroyed, 1);
     DestroyWindow(second);
     EXPECT_EQ(tracker.Destroyed, 2);
+
+    // A creation that fails under its caller's scope frees the object as that scope ends, so
+    // that the caller can still return through it.
+    auto* refused = new TestWindow(tracker, WM_CREATE);
+    {
+        BusyScope busy(*refused);
+        EXPECT_EQ(refused->Make(), nullptr);
+        EXPECT_TRUE(busy.DeletePending());
+        EXPECT_EQ(tracker.Destroyed, 2);
+    }
+    EXPECT_EQ(tracker.Destroyed, 3);
 }
 
-TEST_F(WindowBaseTest, AnObjectFreedFirstLeavesItsWindowToTheDefault)
+TEST_F(WindowBaseTest, APartFreedFirstLeavesItsWindowToTheDefault)
 {
     Tracker tracker;
+    auto* holder = new TestWindow(tracker);  // never bound: still its maker's
     HWND window = nullptr;
     {
-        TestWindow object(tracker, WindowBase::Lifetime::Borrowed);
-        window = object.Make();
+        TestWindow part(tracker, kThrowMessage, holder);
+        window = part.Make();
         ASSERT_TRUE(window);
     }
     EXPECT_EQ(WindowBase::FromWindow(window), nullptr);
@@ -247,6 +295,8 @@ TEST_F(WindowBaseTest, AnObjectFreedFirstLeavesItsWindowToTheDefault)
     SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"still there"));
     DestroyWindow(window);
     EXPECT_EQ(tracker.Seen.size(), seen);
+    EXPECT_EQ(tracker.Destroyed, 1);
+    delete holder;
 }
 
 TEST(WindowClassesTest, RegisteredWithThePluginModuleAndUnregisteredAgain)
