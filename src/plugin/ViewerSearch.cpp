@@ -60,7 +60,7 @@ void Viewer::ShowActivity(const StatusActivity& activity)
 {
     if (activity == StatusBarActivity) return;
     StatusBarActivity = activity;
-    if (MainWindow()) InvalidateRect(MainWindow(), &StatusRect, FALSE);
+    InvalidateStatusBar();
 }
 
 // What a search that waits for its worker shares with it and with a newer search.

@@ -50,14 +50,14 @@ inline bool HandleMenuAndSystemKeys(ViewerBase& viewer, HWND window, UINT messag
     case WM_SYSKEYDOWN:
         // Only the character of this key may be swallowed: a bound key that makes none must not
         // take the next one's.
-        viewer.SwallowSysChar = false;
+        viewer.SwallowNextSysChar(false);
         if (wParam == VK_F10 && KeyHeld(VK_SHIFT)) {
             OpenContextMenu(viewer, window);
             return true;
         }
         // The window outlives the command (a message keeps its viewer), so the flag can be set.
         if (BindableSysKey(wParam) && viewer.HandleKey(static_cast<std::int32_t>(wParam)))
-            viewer.SwallowSysChar = true;
+            viewer.SwallowNextSysChar(true);
         else
             viewer.PostToHost(message, wParam, lParam);
         return true;
@@ -65,9 +65,7 @@ inline bool HandleMenuAndSystemKeys(ViewerBase& viewer, HWND window, UINT messag
         viewer.PostToHost(message, wParam, lParam);
         return true;
     case WM_SYSCHAR:
-        if (!viewer.SwallowSysChar) return false;
-        viewer.SwallowSysChar = false;
-        return true;
+        return viewer.TakeSwallowedSysChar();
     default:
         return false;
     }

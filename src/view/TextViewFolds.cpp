@@ -111,7 +111,7 @@ void TextView::MoveSelectionOutOfHidden()
         const auto header = static_cast<size_t>(r->First - 1);
         *offset = Doc->LineStarts[header] + static_cast<std::uint64_t>(Doc->LineLength(header));
     }
-    if (Owner->MainWindow()) InvalidateRect(Owner->MainWindow(), &Owner->StatusRect, FALSE);
+    Owner->InvalidateStatusBar();
 }
 
 void TextView::Collapse(std::int32_t line)

@@ -229,7 +229,7 @@ void TextView::InvalidateChangesAndStatus()
 {
     FaultPoint(FaultSite::RepaintRequest);
     InvalidateChanges();
-    if (Owner->MainWindow()) InvalidateRect(Owner->MainWindow(), &Owner->StatusRect, FALSE);
+    Owner->InvalidateStatusBar();
 }
 
 } // namespace orlix

@@ -360,10 +360,10 @@ void TextView::NotifyPercent()
 {
     const std::int64_t span = std::int64_t{RowCount()} - VisibleRows();
     const auto percent = static_cast<std::int32_t>(span > 0 ? std::int64_t{TopRow} * 100 / span : 100);
-    if (percent == LastPercent || !Owner->ListerWindow) return;
+    if (percent == LastPercent || !Owner->HostWindow()) return;
     LastPercent = percent;
     const WPARAM wParam = static_cast<WPARAM>(percent & 0xFFFF) | (kPercentMarker << 16);
-    PostMessageW(Owner->ListerWindow, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Owner->MainWindow()));
+    Owner->PostToHost(WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Owner->MainWindow()));
 }
 
 std::int32_t TextView::CaretLine() const { return Doc ? std::max(0, Doc->LineFromOffset(Caret)) : 0; }

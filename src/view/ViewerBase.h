@@ -15,24 +15,39 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace orlix {
 
 // The main window's object, made with new and owned by that window from CreateBound on: freed
 // after its final destroy message (later while a nested loop still runs on it: BusyScope), or
 // when its creation fails. The text view is part of it.
-struct ViewerBase : WindowBase {
+class ViewerBase : public WindowBase {
+public:
     // The text view's part of the viewer's settings; the viewer holds the whole record.
     virtual const ViewSettings& Settings() const = 0;
 
     // The OrlixMain window, bound to the viewer.
     HWND MainWindow() const noexcept { return Window(); }
-    HWND ListerWindow = nullptr;  // the host's window: unbound keys and the scroll percentage go there
-    UiResources Ui;               // released last, after the Scheme and Lang below are dropped
+    // The host's window, where unbound keys and the scroll percentage go; null for none.
+    HWND HostWindow() const noexcept { return ListerWindow; }
+    UiResources Ui;  // released last, after the Scheme and Lang below are dropped
     SchemePtr ActiveScheme;
     LangPtr ActiveLang;
-    RECT StatusRect{};  // status-bar area of the main window, repainted on every caret move
-    bool SwallowSysChar = false;  // an Alt key ran a command: its WM_SYSCHAR must not beep
+
+    // The status bar's area of the main window, as the last layout placed it.
+    const RECT& StatusBarRect() const noexcept { return StatusRect; }
+    // The status bar painted anew: a caret move changes its texts.
+    void InvalidateStatusBar() const
+    {
+        if (MainWindow()) InvalidateRect(MainWindow(), &StatusRect, FALSE);
+    }
+
+    // An Alt key that ran a command swallows its WM_SYSCHAR, which would beep; only that key's.
+    void SwallowNextSysChar(bool swallow) noexcept { SwallowSysChar = swallow; }
+    bool SwallowsNextSysChar() const noexcept { return SwallowSysChar; }
+    // True once for a swallowed WM_SYSCHAR.
+    bool TakeSwallowedSysChar() noexcept { return std::exchange(SwallowSysChar, false); }
 
     // The language the text is coloured, folded and printed by: the chosen one, else plain text.
     LangPtr LangOrPlainText() const { return ActiveLang ? ActiveLang : PlainTextLang(); }
@@ -78,6 +93,11 @@ struct ViewerBase : WindowBase {
     {
         if (ListerWindow) PostMessageW(ListerWindow, message, wParam, lParam);
     }
+
+protected:
+    HWND ListerWindow = nullptr;  // set as the viewer is created
+    RECT StatusRect{};            // set by the viewer's layout
+    bool SwallowSysChar = false;
 };
 
 } // namespace orlix

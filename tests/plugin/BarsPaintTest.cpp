@@ -54,7 +54,7 @@ void CheckBars(bool dark)
         Screen s(v.MainWindow());
         EXPECT_EQ(s.At(test::Inside(v).ToolbarRect.right - 3, 2), ui.BarBackground);
         EXPECT_EQ(s.At(400, test::Inside(v).ToolbarRect.bottom - 1), ui.BorderColor);
-        EXPECT_EQ(s.At(400, v.StatusRect.top), ui.BorderColor);
+        EXPECT_EQ(s.At(400, v.StatusBarRect().top), ui.BorderColor);
         // Pictures of item 3 off, item 5 disabled (no formatter), item 4 off.
         const RECT wrap = f.Item(kItemWrap)->Rect;
         EXPECT_TRUE(s.Has(wrap, BlendColor(ui.BarBackground, ui.TextColor, 0.45)));
@@ -63,9 +63,9 @@ void CheckBars(bool dark)
         EXPECT_TRUE(s.Has(f.Item(kItemFormat)->Rect, BlendColor(ui.BarBackground, ui.AccentColor, 0.25)));
         EXPECT_TRUE(s.Has(f.Item(kItemMinimap)->Rect, BlendColor(ui.BarBackground, ui.TextColor, 0.45)));
         // Only the bar's background between the two status texts.
-        const int y = (v.StatusRect.top + v.StatusRect.bottom) / 2;
-        EXPECT_EQ(s.Count({500, v.StatusRect.top + 1, 900, v.StatusRect.bottom}, ui.BarBackground),
-                  400 * (v.StatusRect.bottom - v.StatusRect.top - 1));
+        const int y = (v.StatusBarRect().top + v.StatusBarRect().bottom) / 2;
+        EXPECT_EQ(s.Count({500, v.StatusBarRect().top + 1, 900, v.StatusBarRect().bottom}, ui.BarBackground),
+                  400 * (v.StatusBarRect().bottom - v.StatusBarRect().top - 1));
         (void)y;
     }
     // Item 3 hot, then pressed, and on.
@@ -157,7 +157,7 @@ void CheckBars(bool dark)
 // Any pixel of the status bar's text rows, left of x or from x on, that is not the bar's.
 bool InkBetween(const Screen& s, const Viewer& v, int left, int right)
 {
-    const RECT rows{left, v.StatusRect.top + 1, right, v.StatusRect.bottom};
+    const RECT rows{left, v.StatusBarRect().top + 1, right, v.StatusBarRect().bottom};
     return s.Count(rows, v.Ui.BarBackground) < (right - left) * (rows.bottom - rows.top);
 }
 
@@ -168,7 +168,7 @@ TEST(BarsPaint, TheStatusTextsKeepToTheirLimits)
     f.Show(L"int x;\n");
     Viewer& v = *f.viewer;
     const auto px = [&](int value) { return MulDiv(value, v.Ui.Dpi, 96); };
-    const int W = v.StatusRect.right;
+    const int W = v.StatusBarRect().right;
     // The left text starts 14 right of the About button (beyond the least left edge of 40); the
     // right text ends 10 before the window's edge.
     const int lx = std::max(px(40), static_cast<int>(f.Item(kItemAbout)->Rect.right) + px(14));
@@ -187,7 +187,7 @@ TEST(BarsPaint, TheStatusTextsKeepToTheirLimits)
     const std::wstring right = v.RightStatusText();
     SIZE size{};
     GetTextExtentPoint32W(dc.Get(), right.c_str(), static_cast<int>(right.size()), &size);
-    const int rightStart = v.StatusRect.right - px(10) - size.cx;
+    const int rightStart = v.StatusBarRect().right - px(10) - size.cx;
     ASSERT_GT(rightStart - px(16), lx + px(8));
     {
         Screen s(v.MainWindow());

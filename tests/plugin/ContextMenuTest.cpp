@@ -358,7 +358,7 @@ const ActionRow kActions[] = {
      [](Viewer& v, std::int32_t gutter) { return v.View.GutterWidth() < gutter; },
      [](Viewer& v) { return v.View.GutterWidth(); }},
     {menu_id::ButtonsBottom, L"Buttons", L"2",
-     [](Viewer& v, std::int32_t) { return IsRectEmpty(&test::Inside(v).ToolbarRect) && !IsRectEmpty(&v.StatusRect); }, nullptr},
+     [](Viewer& v, std::int32_t) { return IsRectEmpty(&test::Inside(v).ToolbarRect) && !IsRectEmpty(&v.StatusBarRect()); }, nullptr},
     {menu_id::ButtonsHidden, L"Buttons", L"0",
      [](Viewer& v, std::int32_t) { return IsRectEmpty(&test::Inside(v).ToolbarRect) != 0; }, nullptr},
     {menu_id::SearchField, L"Search", L"1",

@@ -157,7 +157,7 @@ TEST(FailureBoundaries, NothingIsPostedWithoutAHostWindow)
     ASSERT_TRUE(f.created);
     f.Show(Lines(40));
     Viewer& v = *f.viewer;
-    const HWND host = v.ListerWindow;
+    const HWND host = v.HostWindow();
     f.Pump();
     struct Case {
         UINT Message;

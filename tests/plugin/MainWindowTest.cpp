@@ -93,7 +93,7 @@ TEST(MainWindow, EachMessageOfTheTableGetsItsAnswer)
          [&](LRESULT r) {
              EXPECT_EQ(r, 0);
              EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, 0);
-             EXPECT_GT(f.Item(kItemWrap)->Rect.top, v.StatusRect.top);
+             EXPECT_GT(f.Item(kItemWrap)->Rect.top, v.StatusBarRect().top);
          }},
         {"size back", [&] { test::Inside(v).Settings.Buttons = ButtonsPlace::Toolbar; }, WM_SIZE, zero, [] { return MAKELPARAM(1280, 800); },
          [&](LRESULT r) {
@@ -442,7 +442,7 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
             EXPECT_TRUE(posted.empty());
             if (c.Message == WM_SYSKEYDOWN) {
                 EXPECT_EQ(swallowed, 0);
-                EXPECT_FALSE(v.SwallowSysChar);  // only the one character
+                EXPECT_FALSE(v.SwallowsNextSysChar());  // only the one character
             }
         } else {
             ASSERT_EQ(posted.size(), 1u);
@@ -458,9 +458,9 @@ TEST(MainWindow, KeysGoThroughTheBindingsFirstAndTheRestReachTheHostUnchanged)
     {
         HeldKeys alt(false, false, true);
         Send(main, WM_SYSKEYDOWN, VK_F5, 0x20000001);
-        EXPECT_TRUE(v.SwallowSysChar);
+        EXPECT_TRUE(v.SwallowsNextSysChar());
         Send(main, WM_SYSKEYDOWN, 'Q', 0x20000001);
-        EXPECT_FALSE(v.SwallowSysChar);
+        EXPECT_FALSE(v.SwallowsNextSysChar());
     }
     PostedKeys(f.Host().Window());
 }
@@ -614,13 +614,13 @@ TEST(MainWindow, TheBarsRenderInTheLookThatTheThemeMessageApplies)
         const RECT band{test::Inside(v).ToolbarRect.right - 8, 1, test::Inside(v).ToolbarRect.right - 2, test::Inside(v).ToolbarRect.bottom - 1};
         EXPECT_EQ(render.Count(band, ui.BarBackground), (band.right - band.left) * (band.bottom - band.top));
         EXPECT_EQ(render.Surface.Pixel(500, test::Inside(v).ToolbarRect.bottom - 1), ui.BorderColor);
-        EXPECT_EQ(render.Surface.Pixel(500, v.StatusRect.top), ui.BorderColor);
+        EXPECT_EQ(render.Surface.Pixel(500, v.StatusBarRect().top), ui.BorderColor);
         // The right status text in the secondary colour, nothing in the main text colour.
-        const RECT right{v.StatusRect.right - 200, v.StatusRect.top + 1, v.StatusRect.right - 10, v.StatusRect.bottom};
+        const RECT right{v.StatusBarRect().right - 200, v.StatusBarRect().top + 1, v.StatusBarRect().right - 10, v.StatusBarRect().bottom};
         EXPECT_GT(render.Count(right, ui.SecondaryTextColor), 10);
         EXPECT_EQ(render.Count(right, ui.TextColor), 0);
         // Beyond the right limit only the background.
-        const RECT margin{v.StatusRect.right - 9, v.StatusRect.top + 1, v.StatusRect.right, v.StatusRect.bottom};
+        const RECT margin{v.StatusBarRect().right - 9, v.StatusBarRect().top + 1, v.StatusBarRect().right, v.StatusBarRect().bottom};
         EXPECT_EQ(render.Count(margin, ui.BarBackground), (margin.right - margin.left) * (margin.bottom - margin.top));
     }
     EXPECT_NE(background[0], background[1]);
@@ -646,7 +646,7 @@ Heights HeightsOf(const Viewer& v, const ViewerWindowFixture& f)
     GetWindowRect(v.TextWindow(), &text);
     MapWindowPoints(nullptr, v.MainWindow(), reinterpret_cast<POINT*>(&text), 2);
     const RECT wrap = f.Item(kItemWrap)->Rect;
-    return {test::Inside(v).ToolbarRect.bottom - test::Inside(v).ToolbarRect.top, v.StatusRect.bottom - v.StatusRect.top,
+    return {test::Inside(v).ToolbarRect.bottom - test::Inside(v).ToolbarRect.top, v.StatusBarRect().bottom - v.StatusBarRect().top,
             wrap.bottom - wrap.top, v.Ui.LineHeight, v.Ui.LineHeight - v.Ui.TextHeight, text.top};
 }
 

@@ -161,7 +161,7 @@ TEST_F(ViewerKeys, AltKeysRunTheirBindingsAndTheRestGoToTheHost)
         EXPECT_EQ(Send(text(), WM_SYSCHAR, 'k', 0x20000000), 0);
     }
     EXPECT_NE(viewer().Settings().Wrap, wrapBefore);
-    EXPECT_FALSE(viewer().SwallowSysChar);
+    EXPECT_FALSE(viewer().SwallowsNextSysChar());
     EXPECT_TRUE(Posted().empty());
 }
 

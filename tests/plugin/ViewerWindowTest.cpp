@@ -61,7 +61,7 @@ TEST(ViewerWindow, CreateFillsTheHostWithTheMainWindowAndTheTextWindowInside)
     // The layout ran: the text window lies between the bars.
     const RECT text = ClientIn(v.TextWindow(), v.MainWindow());
     EXPECT_EQ(text.top, test::Inside(v).ToolbarRect.bottom);
-    EXPECT_EQ(text.bottom, v.StatusRect.top);
+    EXPECT_EQ(text.bottom, v.StatusBarRect().top);
 }
 
 TEST(ViewerWindow, CreateReadsTheDrawnFontSizeFromSizeAndZoom)
@@ -117,11 +117,11 @@ TEST(ViewerWindow, ShowsAFileAndFollowsTheHostsSize)
     EXPECT_EQ(test::Inside(v.View).Doc, test::Inside(v).PlainDocument.get());
     EXPECT_EQ(test::Inside(v).PlainDocument->LineCount(), 4);
     f.Resize(500, 400);
-    EXPECT_EQ(v.StatusRect.bottom, 400);
-    EXPECT_EQ(v.StatusRect.right, 500);
+    EXPECT_EQ(v.StatusBarRect().bottom, 400);
+    EXPECT_EQ(v.StatusBarRect().right, 500);
     const RECT text = ClientIn(v.TextWindow(), v.MainWindow());
     EXPECT_EQ(text.right, 500);
-    EXPECT_EQ(text.bottom, v.StatusRect.top);
+    EXPECT_EQ(text.bottom, v.StatusBarRect().top);
 }
 
 // The layout of the bars for one size, DPI and setting, from the formulas with every constant
@@ -139,18 +139,18 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
                                     << " search " << c.search << " shown " << c.shown);
     const int T = c.buttons == 1 ? px(40) : 0;
     EXPECT_EQ(test::Inside(v).ToolbarRect.bottom, T);
-    EXPECT_EQ(v.StatusRect.top, std::max(T, c.height - px(30)));
-    EXPECT_EQ(v.StatusRect.bottom, std::max<LONG>(c.height, v.StatusRect.top));
+    EXPECT_EQ(v.StatusBarRect().top, std::max(T, c.height - px(30)));
+    EXPECT_EQ(v.StatusBarRect().bottom, std::max<LONG>(c.height, v.StatusBarRect().top));
     const RECT text = ClientIn(v.TextWindow(), v.MainWindow());
     EXPECT_EQ(text.left, 0);
     EXPECT_EQ(text.top, T);
     EXPECT_EQ(text.right, c.width);
-    EXPECT_EQ(text.bottom, std::max<LONG>(T, v.StatusRect.top));
+    EXPECT_EQ(text.bottom, std::max<LONG>(T, v.StatusBarRect().top));
 
     const ToolbarItem* about = f.Item(kItemAbout);
     ASSERT_NE(about, nullptr);
-    const int statusHeight = v.StatusRect.bottom - v.StatusRect.top;
-    const int y0 = v.StatusRect.top + std::max(0, (statusHeight - px(26)) / 2);
+    const int statusHeight = v.StatusBarRect().bottom - v.StatusBarRect().top;
+    const int y0 = v.StatusBarRect().top + std::max(0, (statusHeight - px(26)) / 2);
     EXPECT_EQ(about->Rect.left, px(6));
     EXPECT_EQ(about->Rect.top, y0);
     EXPECT_EQ(about->Rect.right, px(6) + px(26));
@@ -160,7 +160,7 @@ void CheckLayout(ViewerWindowFixture& f, const LayoutCase& c)
         return;
     }
     const int h = c.buttons == 1 ? px(30) : px(24);
-    const int y = c.buttons == 1 ? px(5) : v.StatusRect.top + (statusHeight - h) / 2;
+    const int y = c.buttons == 1 ? px(5) : v.StatusBarRect().top + (statusHeight - h) / 2;
     const int B = h + px(6);
     int x = c.buttons == 1 ? px(8) : px(8) + px(6) + px(26);
 

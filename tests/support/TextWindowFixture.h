@@ -1,8 +1,9 @@
 #pragma once
 // Real windows for the text view's tests, under the test display: a TLister host window that
 // records what is posted to it, a stand-in main window holding the view's settings, drawing
-// resources and StatusRect, and an OrlixText child made the way the viewer makes it. Positions
-// come from the measured CellWidth and LineHeight, modifiers from the thread's keyboard state.
+// resources and status-bar area, and an OrlixText child made the way the viewer makes it.
+// Positions come from the measured CellWidth and LineHeight, modifiers from the thread's
+// keyboard state.
 
 #include "MessagePump.h"
 #include "TestFiles.h"
@@ -99,6 +100,9 @@ private:
 struct StandInViewer : ViewerBase, ViewSettings {
     const ViewSettings& Settings() const override { return *this; }
     TextView* View = nullptr;
+    // What the viewer sets as it is created and laid out.
+    void SetHostWindow(HWND host) { ListerWindow = host; }
+    void SetStatusBarRect(const RECT& rect) { StatusRect = rect; }
     std::wstring SearchText;
     std::uint32_t SearchFlags = 0;
     int Searches = 0;          // RunSearch calls
@@ -236,12 +240,12 @@ public:
         lister_.Posted.clear();
         RegisterWindowClasses();
         RegisterStandInClass();
-        Viewer.ListerWindow = lister_.Window();
+        Viewer.SetHostWindow(lister_.Window());
         Viewer.Ui.FontName = font;
         Viewer.CreateBound(0, kStandInMainClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
                            lister_.Window());
         Viewer.Ui.Create(Viewer.MainWindow(), false);
-        Viewer.StatusRect = {0, height - kStatusHeight, width, height};
+        Viewer.SetStatusBarRect({0, height - kStatusHeight, width, height});
         Viewer.View = &View;
         View.CreateBound(0, kTextWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
                          0, 0, 0, 0, Viewer.MainWindow());

@@ -197,7 +197,7 @@ TEST(TextViewCaret, CaretMovesRepaintTheStatusBar)
     f.View.SetCaret(2, false);
     RECT dirty{};
     ASSERT_TRUE(GetUpdateRect(f.Viewer.MainWindow(), &dirty, FALSE));
-    EXPECT_TRUE(EqualRect(&dirty, &f.Viewer.StatusRect));
+    EXPECT_TRUE(EqualRect(&dirty, &f.Viewer.StatusBarRect()));
     ValidateRect(f.Viewer.MainWindow(), nullptr);
     f.Key(VK_DOWN);
     EXPECT_TRUE(GetUpdateRect(f.Viewer.MainWindow(), &dirty, FALSE));

@@ -517,7 +517,7 @@ TEST(TextViewPercent, DocumentAndFoldChangesPostEvenAnEqualValue)
     EXPECT_EQ(f.Lister().Percentages().size(), 2u);
 
     // Without a host window nothing is posted.
-    f.Viewer.ListerWindow = nullptr;
+    f.Viewer.SetHostWindow(nullptr);
     f.Lister().Posted.clear();
     f.View.SetDocument(&f.Doc, false);
     f.View.ScrollTo(0, 1);

@@ -188,7 +188,7 @@ TEST(TextWindowKeys, FoldBindingsRunWhileTheViewFolds)
             Send(f, s.Alt ? WM_SYSKEYDOWN : WM_KEYDOWN, s.Key, kKeyData);
             if (s.Alt) {
                 EXPECT_EQ(Send(f, WM_SYSCHAR, 'z', 0x20000001), 0);  // swallowed
-                EXPECT_FALSE(f.Viewer.SwallowSysChar);
+                EXPECT_FALSE(f.Viewer.SwallowsNextSysChar());
             }
         }
         EXPECT_EQ(f.View.IsCollapsedAt(0), s.Header0);
@@ -209,7 +209,7 @@ TEST(TextWindowKeys, FoldBindingsRunWhileTheViewFolds)
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].WParam, WPARAM(VK_F9));
     EXPECT_EQ(posted[1].Message, UINT(WM_SYSKEYDOWN));
-    EXPECT_FALSE(f.Viewer.SwallowSysChar);
+    EXPECT_FALSE(f.Viewer.SwallowsNextSysChar());
 }
 
 struct SysCase {
@@ -260,10 +260,10 @@ TEST(TextWindowKeys, SystemKeys)
             EXPECT_TRUE(posted.empty());
         }
         EXPECT_EQ(f.Viewer.Ran, c.Ran ? std::vector<std::int32_t>{c.Ran} : std::vector<std::int32_t>{});
-        EXPECT_EQ(f.Viewer.SwallowSysChar, c.Ran != 0);
+        EXPECT_EQ(f.Viewer.SwallowsNextSysChar(), c.Ran != 0);
         if (c.Ran) {
             EXPECT_EQ(Send(f, WM_SYSCHAR, 'k', 0x20000001), 0);
-            EXPECT_FALSE(f.Viewer.SwallowSysChar);
+            EXPECT_FALSE(f.Viewer.SwallowsNextSysChar());
         }
     }
     EXPECT_TRUE(f.Viewer.Menus.empty());
@@ -274,12 +274,12 @@ TEST(TextWindowKeys, SystemKeys)
     {
         HeldKeys alt(false, false, true);
         Send(f, WM_SYSKEYDOWN, VK_F5, kKeyData | 0x20000000);
-        EXPECT_TRUE(f.Viewer.SwallowSysChar);
+        EXPECT_TRUE(f.Viewer.SwallowsNextSysChar());
         Send(f, WM_SYSKEYDOWN, 'X', kKeyData | 0x20000000);
-        EXPECT_FALSE(f.Viewer.SwallowSysChar);
+        EXPECT_FALSE(f.Viewer.SwallowsNextSysChar());
         Send(f, WM_SYSKEYDOWN, VK_F5, kKeyData | 0x20000000);
         Send(f, WM_SYSKEYDOWN, VK_F10, kKeyData | 0x20000000);
-        EXPECT_FALSE(f.Viewer.SwallowSysChar);
+        EXPECT_FALSE(f.Viewer.SwallowsNextSysChar());
     }
     HostKeys(f);
 }
