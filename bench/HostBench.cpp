@@ -772,18 +772,16 @@ int FirstPartsHere(const std::wstring& pluginFile, const std::wstring& file)
             ui.EffectiveFontSize = settings.FontSize;  // unzoomed: the measure is the fonts' making
             ui.Create(host.Window(), false);
         });
-        Viewer* viewer = new Viewer;
+        Viewer* viewer = new Viewer;  // its window owns it; a failed creation frees it
+        bool created = false;
         ms[PartWindows] = Ms([&] {
-            if (!viewer->Create(host.Window(), 0)) return;
-            MoveWindow(viewer->MainWindow, 0, 0, client.right, client.bottom, FALSE);
+            created = viewer->Create(host.Window(), 0);
+            if (created) MoveWindow(viewer->MainWindow(), 0, 0, client.right, client.bottom, FALSE);
         });
-        if (!viewer->MainWindow) {
-            delete viewer;
-            return 1;
-        }
+        if (!created) return 1;
         ms[PartSetFile] = Ms([&] { viewer->SetFile(std::move(loaded), file); });
-        ms[PartPaint] = Ms([&] { PaintAll(viewer->MainWindow); });
-        DestroyWindow(viewer->MainWindow);  // frees the viewer
+        ms[PartPaint] = Ms([&] { PaintAll(viewer->MainWindow()); });
+        DestroyWindow(viewer->MainWindow());  // frees the viewer
         Pump();
     }
     for (const auto& ms : parts)
