@@ -4,6 +4,7 @@
 #include "defs/TextFunctions.h"
 #include "engine/Beautify.h"
 #include "engine/FormatMarkupEnds.h"
+#include "engine/MarkupMode.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,6 @@ std::wstring CollapseTagSpaces(std::wstring_view tag)
 namespace {
 
 constexpr std::wstring_view kFence = L"---";
-constexpr std::wstring_view kCommentOpen = L"<!--";
 
 bool IsTagNameChar(wchar_t c)
 {
@@ -244,7 +244,7 @@ private:
         for (;;) {
             const std::size_t lt = FindLessThan(t_, pos, searched);
             if (lt >= searched) return n_;
-            if (t_.substr(lt, kCommentOpen.size()) == kCommentOpen) return n_;
+            if (t_.substr(lt, kMarkupCommentOpen.size()) == kMarkupCommentOpen) return n_;
             pos = lt + 1;
             const bool closing = lt + 1 < n_ && t_[lt + 1] == L'/';
             if (TagNameIs(lt, name)) {
@@ -355,9 +355,9 @@ private:
         const wchar_t next = i_ + 1 < n_ ? t_[i_ + 1] : 0;
         if (next == L'!' || next == L'?') {
             const std::wstring_view rest = t_.substr(i_);
-            if (rest.starts_with(kCommentOpen)) return PutUntilCloser(L"-->");
-            if (rest.starts_with(L"<![CDATA[")) return PutUntilCloser(L"]]>");
-            if (next == L'?') return PutUntilCloser(L"?>");
+            if (rest.starts_with(kMarkupCommentOpen)) return PutUntilCloser(kMarkupCommentClose);
+            if (rest.starts_with(kMarkupCDataOpen)) return PutUntilCloser(kMarkupCDataClose);
+            if (next == L'?') return PutUntilCloser(kMarkupProcessingClose);
             return Declaration();
         }
 
@@ -471,7 +471,7 @@ private:
     bool FitsOnOneLine(std::wstring_view content)
     {
         if (content.size() > kMaxInlineContent) return false;
-        if (content.find(kCommentOpen) != std::wstring_view::npos) return false;
+        if (content.find(kMarkupCommentOpen) != std::wstring_view::npos) return false;
         for (std::size_t p = content.find(L'<'); p != std::wstring_view::npos; p = content.find(L'<', p + 1))
             for (const std::wstring& raw : lang_.RawElements)
                 if (StartsWithAsciiNoCase(content.substr(p + 1), raw)) return false;

@@ -89,9 +89,9 @@ public:
             case InTag: p = TagStep(p); break;
             case DoubleQuoted: p = AttributeValue(p, L'"'); break;
             case SingleQuoted: p = AttributeValue(p, L'\''); break;
-            case InComment: p = Closed(p, L"-->", Style::Comment); break;
-            case InCData: p = Closed(p, L"]]>", Style::String); break;
-            case InProcessing: p = Closed(p, L"?>", Style::Preprocessor); break;
+            case InComment: p = Closed(p, kMarkupCommentClose, Style::Comment); break;
+            case InCData: p = Closed(p, kMarkupCDataClose, Style::String); break;
+            case InProcessing: p = Closed(p, kMarkupProcessingClose, Style::Preprocessor); break;
             case InDeclaration:
             case InDeclarationSubset: p = Declaration(p); break;
             case Embedded: p = EmbeddedContent(p); break;
@@ -164,17 +164,17 @@ private:
 
     int TagOpen(int p)
     {
-        if (At(line_, length_, p, L"<!--")) {
+        if (At(line_, length_, p, kMarkupCommentOpen)) {
             MarkStyle(styles_, p, p + 4, Style::Comment);
             Reset(InComment);
             return p + 4;
         }
-        if (At(line_, length_, p, L"<![CDATA[")) {
+        if (At(line_, length_, p, kMarkupCDataOpen)) {
             MarkStyle(styles_, p, p + 9, Style::String);
             Reset(InCData);
             return p + 9;
         }
-        if (At(line_, length_, p, L"<?")) return ProcessingOpen(p);
+        if (At(line_, length_, p, kMarkupProcessingOpen)) return ProcessingOpen(p);
         if (At(line_, length_, p, L"<!")) {
             MarkStyle(styles_, p, p + 2, Style::Preprocessor);
             Reset(InDeclaration);
@@ -300,7 +300,7 @@ private:
         const size_t i = embedding_ - 1;
         const bool element = i < TagPairs();
         const int closer = element ? FindIgnoringCase(line_, length_, p, L"</", lang_.EmbedTag[i].first)
-                                   : FindExact(line_, length_, p, L"?>");
+                                   : FindExact(line_, length_, p, kMarkupProcessingClose);
         const int contentEnd = closer < 0 ? length_ : closer;
         if (const Lang* embeddedLang = EmbeddedLang(embedding_))
             TokenizeCode(*embeddedLang, line_, contentEnd, p, embedded_, styles_);

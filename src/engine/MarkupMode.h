@@ -44,6 +44,12 @@ inline LineState Make(std::uint32_t kind, std::uint32_t embedding, LineState emb
 }
 } // namespace markup_state
 
+// The markers of the constructs that run until their closer, over lines if need be: the
+// tokenizer, its state pass and the formatter read the same ones.
+inline constexpr std::wstring_view kMarkupCommentOpen = L"<!--", kMarkupCommentClose = L"-->";
+inline constexpr std::wstring_view kMarkupCDataOpen = L"<![CDATA[", kMarkupCDataClose = L"]]>";
+inline constexpr std::wstring_view kMarkupProcessingOpen = L"<?", kMarkupProcessingClose = L"?>";
+
 // The characters of a tag's or an instruction's name.
 inline bool IsMarkupNameChar(wchar_t c)
 {

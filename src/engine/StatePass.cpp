@@ -251,8 +251,10 @@ LineState RunLines(Rules& rules, const wchar_t* text, size_t length, const std::
 // rules; front matter, at the top, goes line by line through the tokenizer.
 class MarkupScan {
     // The openers, and the closers before their '>'.
-    static constexpr std::wstring_view kCommentOpen = L"<!--", kCDataOpen = L"<![CDATA[";
-    static constexpr std::wstring_view kCommentClose = L"--", kCDataClose = L"]]", kProcessingClose = L"?";
+    static constexpr std::wstring_view kCommentOpen = kMarkupCommentOpen, kCDataOpen = kMarkupCDataOpen;
+    static constexpr std::wstring_view kCommentClose = kMarkupCommentClose.substr(0, kMarkupCommentClose.size() - 1),
+                                       kCDataClose = kMarkupCDataClose.substr(0, kMarkupCDataClose.size() - 1),
+                                       kProcessingClose = kMarkupProcessingClose.substr(0, kMarkupProcessingClose.size() - 1);
 
 public:
     MarkupScan(const Lang& lang, const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count,
