@@ -36,7 +36,6 @@ std::wstring FromAnsi(const char* text)
 
 HWND LoadInto(HWND parent, const wchar_t* file, int showFlags)
 {
-    HWND made = nullptr;
     try {
         if (!parent || !IsWindow(parent)) return nullptr;
         const std::wstring path = file ? file : L"";
@@ -45,14 +44,12 @@ HWND LoadInto(HWND parent, const wchar_t* file, int showFlags)
         LoadedFile file;
         if (!LoadFile(path, file)) return nullptr;
         RegisterWindowClasses();
-        // From here the main window owns the viewer; a failed creation has freed it.
+        // From here the main window owns the viewer; a failed creation, the file's showing
+        // included, has freed it.
         auto* viewer = new Viewer;
-        if (!viewer->Create(parent, showFlags)) return nullptr;
-        made = viewer->MainWindow();
-        viewer->SetFile(std::move(file), path);
-        return made;
+        if (!viewer->Create(parent, showFlags, &file, path)) return nullptr;
+        return viewer->MainWindow();
     } catch (...) {
-        if (made && IsWindow(made)) DestroyWindow(made);  // frees the viewer with its window
         return nullptr;
     }
 }

@@ -84,8 +84,10 @@ public:
     // status bar.
     // Reads the settings and creates the main and the text window inside the host's window,
     // handing the viewer (made with new) to the main window. False when anything of it fails:
-    // the viewer is then freed, as any window's object whose creation fails.
-    bool Create(HWND host, std::int32_t showFlags);
+    // the viewer is then freed, as any window's object whose creation fails. A file given is
+    // shown before the text window takes its size, so that its layout and scroll bars are set
+    // once, for that file: a window's bars changed after it is shown cost more than its paint.
+    bool Create(HWND host, std::int32_t showFlags, LoadedFile* file = nullptr, const std::wstring& path = {});
     // Shows a loaded file; its text is taken over. Throws when memory runs out before the file
     // is shown, the former file still shown; a formatted view that does not fit leaves the new
     // file shown plain, with the notice.

@@ -141,7 +141,14 @@ void Viewer::PlaceBarsAndText()
     // A window lower than the toolbar keeps an empty status bar below it, never an inverted one.
     const int statusTop = std::max(T, H - S);
     StatusRect = {0, statusTop, W, std::max(H, statusTop)};
-    if (HWND text = TextWindow()) MoveWindow(text, 0, T, W, std::max(0, static_cast<int>(StatusRect.top) - T), TRUE);
+    HWND text = TextWindow();
+    if (!text) return;
+    // A move to where the window is already costs Wine as much as a real one.
+    const RECT place{0, T, W, std::max(T, static_cast<int>(StatusRect.top))};
+    RECT now{};
+    GetWindowRect(text, &now);
+    MapWindowPoints(nullptr, MainWindow(), reinterpret_cast<POINT*>(&now), 2);
+    if (!EqualRect(&now, &place)) MoveWindow(text, place.left, place.top, place.right, place.bottom - place.top, TRUE);
 }
 
 void Viewer::AddItem(std::int32_t id, const RECT& rect)

@@ -77,7 +77,7 @@ bool Viewer::FormatterApplies() const { return ActiveLang && ActiveLang->Beautif
 
 int Viewer::IndentWidth() const { return TabWidthFor(ActiveLang.get(), TabWidth); }
 
-bool Viewer::Create(HWND host, std::int32_t showFlags)
+bool Viewer::Create(HWND host, std::int32_t showFlags, LoadedFile* file, const std::wstring& path)
 {
     // Held to the end: a creation that fails frees the viewer as this returns.
     const BusyScope busy(*this);
@@ -111,7 +111,10 @@ bool Viewer::Create(HWND host, std::int32_t showFlags)
         }
         View.UpdateCaretMode();
         GiveScrollBarTheme(TextWindow(), Ui.Dark);
-        Layout();
+        if (file)
+            SetFile(std::move(*file), path);  // lays the windows out
+        else
+            Layout();
         return true;
     } catch (...) {
         if (MainWindow())

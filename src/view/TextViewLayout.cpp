@@ -216,7 +216,8 @@ void TextView::SetDocument(const Document* document, bool keepTopLine)
         UpdateScrollBars();
     }
     LastPercent = -1;
-    NotifyPercent();
+    // A window not sized yet tells the host with its first size, when the percent is known.
+    if (!Window() || Client().bottom > 0) NotifyPercent();
 }
 
 void TextView::FollowDocument(const Document* same)
@@ -233,7 +234,8 @@ void TextView::RelayoutAndInvalidateAll()
     Layouts.Advance();
     RowStarts.clear();  // keeps its capacity: a fresh table of 20 M lines costs a second of page faults
     if (Doc) {
-        const bool wrap = Settings().Wrap;
+        // A window not sized yet shows no row: its first size wraps them.
+        const bool wrap = Settings().Wrap && !(Window() && Client().right <= 0);
         if (wrap) {
             const std::int64_t cells = (std::int64_t{TextRight()} - Px(kTextMargin) - GutterWidth() - Px(kWrapMargin)) /
                                        std::max(1, Owner->Ui.CellWidth);
@@ -282,7 +284,7 @@ void TextView::RelayoutAndInvalidateAll()
                 RowStarts[lines] = Saturate32(total);
             }
         }
-        if (wrap) ScrollX = 0;
+        if (Settings().Wrap) ScrollX = 0;
     }
     UpdateScrollBars();
     InvalidateAll();

@@ -244,6 +244,7 @@ void TextView::OnSize()
     const std::int32_t topLine = Doc ? TopLine() : 0;
     RelayoutAndInvalidateAll();
     if (Settings().Wrap && Doc) ScrollTo(0, RowOfLine(topLine));
+    if (Doc && LastPercent < 0) NotifyPercent();  // held back by SetDocument
 }
 
 void TextView::OnPaint()

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -266,6 +267,33 @@ TEST_F(ExportsInProgram, AFaultWhileShowingTheNextFileAnswersOneAndKeepsTheShown
     EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->Text, L"another text\n");
     EXPECT_EQ(orlix::test::Inside(viewer).PlainDocument->LineCount(), 2);
     ListCloseWindow(window);
+}
+
+// The open shows the file before its windows take their size: the host still learns the percent
+// of the shown screen (all of a short file, the top of a long one), and the bars show the file.
+TEST_F(ExportsInProgram, AnOpenTellsTheHostThePercentOfItsFirstScreen)
+{
+    const std::wstring many = ManyLines();
+    const std::wstring longFile = scope.Folder().Write(L"LONG", std::string(many.begin(), many.end()));
+    for (const auto& [file, percent] : {std::pair{first, 100}, std::pair{longFile, 0}}) {
+        host.Pump();
+        host.Posted.clear();
+        const HWND window = ListLoadW(host.Window(), const_cast<wchar_t*>(file.c_str()), 0);
+        ASSERT_NE(window, nullptr);
+        host.Pump();
+        const auto posted = host.Percentages();
+        ASSERT_FALSE(posted.empty()) << percent;
+        EXPECT_EQ(LOWORD(posted.back().WParam), percent);
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_RANGE | SIF_PAGE;
+        ASSERT_TRUE(GetScrollInfo(ViewerOf(window).TextWindow(), SB_VERT, &bar));
+        EXPECT_EQ(bar.nMax + 1, orlix::test::Inside(ViewerOf(window)).PlainDocument->LineCount());
+        RECT client{};
+        GetClientRect(ViewerOf(window).TextWindow(), &client);
+        EXPECT_EQ(static_cast<int>(bar.nPage), std::min<int>(bar.nMax + 1, client.bottom / ViewerOf(window).Ui.LineHeight));
+        ListCloseWindow(window);
+    }
 }
 
 std::function<void()> g_onPrintTick;
