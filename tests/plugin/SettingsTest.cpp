@@ -2,6 +2,7 @@
 // and clamps, and the save's order and forms.
 #include "SettingsTestSupport.h"
 
+#include "plugin/KeyBindings.h"
 #include "plugin/LoadFile.h"
 #include "plugin/Settings.h"
 #include "uilang/PluginModule.h"
@@ -320,6 +321,119 @@ TEST(SettingsRead, AnUnchangedFileIsNotReadAgain)
     saved.TabWidth = 2;
     SaveSettings(saved);
     EXPECT_EQ(ReadIntSetting(SettingId::TabWidth), 2);
+}
+
+// The bytes of a UTF-16 BE file with its byte-order mark, and of a UTF-8 one with its mark.
+std::string Utf16BeFile(std::wstring_view text)
+{
+    std::string bytes = "\xFE\xFF";
+    for (const wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c >> 8));
+        bytes.push_back(static_cast<char>(c & 0xFF));
+    }
+    return bytes;
+}
+std::string Utf8MarkFile(std::wstring_view text) { return "\xEF\xBB\xBF" + test::Utf8(text); }
+
+// Every key a viewer reads, each as the profile functions read it from the same file: files in
+// every encoding the profile functions know, and the forms of lines they take or pass over. The
+// named facts pin what they take; the rest must agree with them key by key.
+TEST(SettingsRead, EveryKeyReadsAsTheProfileFunctionsReadIt)
+{
+    using namespace std::string_literals;
+    enum class State { Present, Missing, Unreadable };
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        State Is = State::Present;
+        std::int32_t Zoom = 100;  // as ReadViewerSettings gives it
+        std::wstring Font = L"Cascadia Mono";
+    };
+    const std::wstring longValue(300, L'v');
+    const std::wstring quotedLong = L"\"" + std::wstring(254, L'q') + L"\"";  // cut by the buffer's end
+    const Case cases[] = {
+        {"a new file", Utf16File(kNewFileText)},
+        {"missing", "", State::Missing},
+        {"held open by a program that shares it with nobody", SettingsScope::Lines(L"Zoom=150\r\n"),
+         State::Unreadable},
+        {"empty", ""},
+        {"UTF-16 LE", Utf16File(L"[Orlix]\r\nZoom=150\r\nFont=Тёмная Ω\r\n"), State::Present, 150, L"Тёмная Ω"},
+        {"UTF-16 BE", Utf16BeFile(L"[Orlix]\r\nZoom=160\r\nFont=Тёмная Ω\r\n"), State::Present, 160, L"Тёмная Ω"},
+        {"UTF-8 with a mark", Utf8MarkFile(L"[Orlix]\r\nZoom=170\r\nFont=Тёмная Ω\r\n"), State::Present, 170,
+         L"Тёмная Ω"},
+        {"ANSI", "[Orlix]\r\nZoom=180\r\nFont=Caf\xE9\r\n", State::Present, 180, L"Caf\u00E9"},
+        {"UTF-8 without a mark reads as ANSI", "[Orlix]\r\nFont=\xC3\xA9\r\n", State::Present, 100, L"\u00C3\u00A9"},
+        {"UTF-16 without a mark", Utf16File(L"[Orlix]\r\nZoom=150\r\n").substr(2)},
+        {"the first of two keys", SettingsScope::Lines(L"Zoom=150\r\nzoom=200\r\nZOOM=250\r\n"), State::Present, 150},
+        {"the first section of two",
+         SettingsScope::Lines(L"Zoom=150\r\n[Other]\r\nFont=x\r\n[orlix]\r\nZoom=200\r\nFont=Mono\r\n"),
+         State::Present, 150},
+        {"names in any case", Utf16File(L"[oRLIX]\r\nzOOM=190\r\nfont=Mono\r\n"), State::Present, 190, L"Mono"},
+        {"comments", SettingsScope::Lines(L";Zoom=150\r\n  ; Font=x\r\n#Zoom=200\r\nTabWidth=8 ; eight\r\n")},
+        {"blanks around names and values", SettingsScope::Lines(L"  Zoom  =  150  \r\n\tFont\t=\t A  B \t\r\n"),
+         State::Present, 150, L"A  B"},
+        {"a name without '=' before a keyed one", SettingsScope::Lines(L"Zoom\r\nZoom=150\r\nFont\r\n")},
+        {"empty values", SettingsScope::Lines(L"Zoom=\r\nFont=\r\nLineNumbers=\r\n"), State::Present, 30, L""},
+        {"values holding '='", SettingsScope::Lines(L"Font==x=\r\nEditorArgs = -n %L = x\r\n"), State::Present,
+         100, L"=x="},
+        {"quotes", SettingsScope::Lines(L"Font=\"Mono\"\r\nLightScheme='x'\r\nDarkScheme=\"half\r\n"
+                                        L"EditorArgs=\"\"\r\nTightExtensions=\"\r\nExcludeExtensions='a\"\r\n"),
+         State::Present, 100, L"Mono"},
+        {"long values", SettingsScope::Lines(L"Font=" + longValue + L"\r\nLightScheme=" + quotedLong + L"\r\n" +
+                                             L"DarkScheme=\"" + longValue + L"\"\r\n"),
+         State::Present, 100, longValue.substr(0, 255)},
+        {"line ends", Utf16File(L"[Orlix]\nZoom=150\rFont=Mono\r\r\nTabWidth=8\n\r"), State::Present, 150, L"Mono"},
+        {"a section name within blanks", Utf16File(L"[ Orlix ]\r\nZoom=150\r\n"), State::Present, 150},
+        {"section lines with more", Utf16File(L"[Orlix] tail\r\nZoom=160\r\n[Orlix\r\nFont=x\r\n"), State::Present,
+         160, L"x"},
+        {"a section line within blanks", Utf16File(L"  [Orlix]  \r\nZoom=150\r\n"), State::Present, 150},
+        {"a key before any section", Utf16File(L"Zoom=150\r\n[Orlix]\r\nFont=Mono\r\n"), State::Present, 100, L"Mono"},
+        {"letters that fold to ASCII", Utf16File(L"[Orlix]\r\nLin\u212AClick=1\r\nL\u0130nkUnderline=1\r\n"
+                                                 L"Wrap=1\r\n\u017FearchRegex=1\r\nZ\u00D8om=150\r\n")},
+        {"a null within a line", Utf16File(L"[Orlix]\r\nZoom=15\0" L"0\r\nFo\0nt=x\r\n"s), State::Present, 30},
+        {"a control-Z at the end", "[Orlix]\r\nZoom=150\x1A\r\nFont=Mono\r\n\x1A", State::Present, 150, L"Mono"},
+        {"[Keys] and [Codepages]", SettingsScope::Lines(L"Zoom=150\r\n[Keys]\r\nGoToLine=Ctrl+L\r\nfind=\r\n"
+                                                        L"ToggleWrap\r\n ToggleFormat = None \r\n[Codepages]\r\n"
+                                                        L"866=txt\r\n;1251=md\r\n"),
+         State::Present, 150},
+    };
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> reads;  // section, key
+    for (const SettingRow& row : kSettingRows) reads.emplace_back(kSettingsSection, row.Key);
+    reads.emplace_back(kSettingsSection, kTopBarKey);
+    for (const CommandInfo& command : kCommandTable) reads.emplace_back(kKeysSection, command.Name);
+    reads.emplace_back(L"Codepages", L"866");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        SettingsScope scope(c.Is == State::Missing ? nullptr : &c.Bytes);
+        const std::wstring path = scope.IniPath();
+        if (c.Is == State::Missing) {
+            ASSERT_TRUE(DeleteFileW(path.c_str()));
+        }
+        const HANDLE held = c.Is == State::Unreadable
+                                ? CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                : INVALID_HANDLE_VALUE;
+        if (c.Is == State::Unreadable) {
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        const ViewerSettings read = ReadViewerSettings();
+        EXPECT_EQ(read.Zoom, c.Zoom);
+        EXPECT_EQ(read.FontName, c.Font);
+        for (const auto& [section, key] : reads) {
+            for (const wchar_t* defaultText : {L"\x01", L"", L"Ayu Light"}) {
+                wchar_t buffer[kSettingTextChars] = {};
+                GetPrivateProfileStringW(section, key, defaultText, buffer, DWORD(kSettingTextChars), path.c_str());
+                EXPECT_EQ(test::Utf8(ReadProfileString(section, key, defaultText)), test::Utf8(buffer))
+                    << test::Utf8(section) << " " << test::Utf8(key);
+            }
+        }
+        for (const wchar_t* section : {kSettingsSection, kKeysSection, L"Codepages"}) {
+            std::vector<wchar_t> buffer(kCodePageSectionChars);
+            const DWORD got = GetPrivateProfileSectionW(section, buffer.data(), DWORD(buffer.size()), path.c_str());
+            EXPECT_EQ(ReadProfileSection(section, kCodePageSectionChars), std::wstring(buffer.data(), got))
+                << test::Utf8(section);
+        }
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    }
 }
 
 TEST(SettingsSave, WritesTheSavableKeysInOrderAndDeletesTopBar)
