@@ -4,6 +4,7 @@
 #include "defs/DefinitionFolders.h"
 #include "defs/TextFunctions.h"
 #include "plugin/PluginTestSeams.h"
+#include "uilang/AsciiCase.h"
 #include "uilang/FileChanges.h"
 #include "uilang/FilePaths.h"
 #include "uilang/SystemHandles.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +28,13 @@ constexpr wchar_t kByteOrderMark = 0xFEFF;
 // The default of a profile read that no value can equal: it tells a missing key from one that
 // holds an empty value.
 constexpr wchar_t kMissingMark[] = L"\x01";
+// A section is read whole into a buffer that starts at the first size and doubles up to the
+// largest; a longer section is read key by key, as the profile functions give each key.
+constexpr std::size_t kFirstSectionChars = 4096;
+constexpr std::size_t kMaxSectionChars = std::size_t(1) << 16;
+// What a whole read of a section longer than kMaxSectionChars keeps: a section's lines never
+// begin with a null.
+constexpr std::wstring_view kSectionTooLong(L"\0", 1);
 
 // Settled once per process; the mutex guards both and makes a first call from two threads safe.
 std::mutex g_placeMutex;
@@ -78,6 +87,50 @@ std::wstring CachedRead(const std::wstring& path, const std::wstring& name, Read
     std::wstring value = read();
     cache.Values.emplace(name, value);
     return value;
+}
+
+// The lines of section as the profile section read gives them, all of them; kSectionTooLong
+// when they pass kMaxSectionChars.
+std::wstring WholeSection(const std::wstring& path, const wchar_t* section)
+{
+    for (std::size_t size = kFirstSectionChars;; size *= 2) {
+        std::vector<wchar_t> buffer(size);
+        const DWORD got = GetPrivateProfileSectionW(section, buffer.data(), DWORD(size), path.c_str());
+        // A cut read gives size - 2; a whole one gives less.
+        if (std::size_t(got) + 2 < size) return std::wstring(buffer.data(), got);
+        if (size >= kMaxSectionChars) return std::wstring(kSectionTooLong);
+    }
+}
+
+// A value as the profile string read hands it over: within matching quotes (both of them inside
+// the buffer) it loses them, and it is cut to the buffer.
+std::wstring AsProfileReadGivesIt(std::wstring_view value)
+{
+    const bool quoted =
+        value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front();
+    if (quoted) value.remove_prefix(1);
+    std::wstring given(value.substr(0, kSettingTextChars - 1));
+    if (quoted && value.size() <= kSettingTextChars) given.pop_back();
+    return given;
+}
+
+// What the profile string read of key gives from the lines of its section: the value of the
+// first line of that name (letters compared in ASCII case; a line without '=' has none), else
+// the default without its trailing blanks.
+std::wstring ValueInSection(std::wstring_view lines, std::wstring_view key, std::wstring_view defaultText)
+{
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find(L'\0', at), lines.size());
+        const std::wstring_view line = lines.substr(at, end - at);
+        at = end + 1;
+        const std::size_t equals = line.find(L'=');
+        if (!EqualsAsciiNoCase(line.substr(0, equals), key)) continue;
+        if (equals != std::wstring_view::npos) return AsProfileReadGivesIt(line.substr(equals + 1));
+        break;
+    }
+    std::size_t kept = defaultText.size();
+    while (kept > 1 && defaultText[kept - 1] == L' ') --kept;
+    return AsProfileReadGivesIt(defaultText.substr(0, kept));
 }
 
 void ForgetReads()
@@ -212,7 +265,12 @@ std::wstring ReadProfileString(const wchar_t* section, const wchar_t* key, const
 {
     const std::wstring path = SettingsPath();
     if (path.empty()) return defaultText;
+    // The section's lines, read whole once: one read of the file serves every key of it.
     std::wstring name = section;
+    name += L"\0*";
+    const std::wstring lines = CachedRead(path, name, [&] { return WholeSection(path, section); });
+    if (lines != kSectionTooLong) return ValueInSection(lines, key, defaultText);
+    name = section;
     name += L'\0';
     name += key;
     name += L'\0';

@@ -218,8 +218,9 @@ public:
     SettingsReadScope& operator=(const SettingsReadScope&) = delete;
 };
 
-// The profile read of key in section of the settings file (at most 255 characters); defaultText
-// when the key is missing or the settings path is empty.
+// What the profile read of key in section of the settings file gives (at most 255 characters);
+// defaultText when the key is missing or the settings path is empty. The section is read whole
+// once and every key taken from it; a default in quotes would lose them.
 std::wstring ReadProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText);
 
 // The lines of section, each ended by a null, as the profile section read gives them into a

@@ -124,10 +124,10 @@ std::vector<std::pair<orlix::FileSystemCall, std::wstring>> g_fileSystemCalls;
 // What one ListLoadW of the file asked of the file system.
 struct OpenCalls {
     std::map<std::wstring, int> Listings;  // by folder
-    int ShownOpens = 0, OtherOpens = 0;
+    int ShownOpens = 0, SettingsOpens = 0, OtherOpens = 0;
 };
 
-OpenCalls OpenAndClose(HWND host, std::wstring shown)
+OpenCalls OpenAndClose(HWND host, std::wstring shown, const std::wstring& settings = L"")
 {
     g_fileSystemCalls.clear();
     OpenCalls calls;
@@ -137,14 +137,15 @@ OpenCalls OpenAndClose(HWND host, std::wstring shown)
     for (const auto& [call, path] : g_fileSystemCalls) {
         if (call == orlix::FileSystemCall::FolderListing) ++calls.Listings[path];
         else if (path == shown) ++calls.ShownOpens;
+        else if (path == settings) ++calls.SettingsOpens;
         else ++calls.OtherOpens;
     }
     return calls;
 }
 
-// An open lists each definition folder once at most and opens the shown file once; an open after
-// the first, with nothing changed, lists no folder and opens nothing else, the settings file
-// included. A change in a folder is seen by the next open. With nothing changed, a listing that
+// An open lists each definition folder once at most, opens the shown file once and reads the
+// settings file once for each of its sections that it reads; an open after the first, with
+// nothing changed, lists no folder and opens nothing else, the settings file included. A change in a folder is seen by the next open. With nothing changed, a listing that
 // has grown old is made again once, by the first open after.
 TEST_F(ExportsInProgram, AnOpenListsEachDefinitionFolderOnceAndOpensTheFileOnce)
 {
@@ -165,15 +166,17 @@ TEST_F(ExportsInProgram, AnOpenListsEachDefinitionFolderOnceAndOpensTheFileOnce)
     });
     {
         SCOPED_TRACE("first open");
-        const OpenCalls calls = OpenAndClose(host.Window(), shown);
+        const OpenCalls calls = OpenAndClose(host.Window(), shown, scope.IniPath());
         for (const auto& [path, count] : calls.Listings) EXPECT_EQ(count, 1) << testing::PrintToString(path);
         EXPECT_EQ(calls.ShownOpens, 1);
+        EXPECT_LE(calls.SettingsOpens, 3);  // [Orlix], [Keys] and [Codepages]
     }
     for (int open = 0; open < 2; ++open) {
         SCOPED_TRACE("unchanged");
-        const OpenCalls calls = OpenAndClose(host.Window(), shown);
+        const OpenCalls calls = OpenAndClose(host.Window(), shown, scope.IniPath());
         EXPECT_TRUE(calls.Listings.empty()) << testing::PrintToString(calls.Listings);
         EXPECT_EQ(calls.ShownOpens, 1);
+        EXPECT_EQ(calls.SettingsOpens, 0);
         EXPECT_EQ(calls.OtherOpens, 0);
     }
     EXPECT_EQ(orlix::GetRegistry().Schemes.size(), 2u);  // a.json and b.theme

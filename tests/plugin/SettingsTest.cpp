@@ -348,6 +348,7 @@ TEST(SettingsRead, EveryKeyReadsAsTheProfileFunctionsReadIt)
         State Is = State::Present;
         std::int32_t Zoom = 100;  // as ReadViewerSettings gives it
         std::wstring Font = L"Cascadia Mono";
+        bool Long = false;  // each read of it reads the whole file: only [Orlix] with one default
     };
     const std::wstring longValue(300, L'v');
     const std::wstring quotedLong = L"\"" + std::wstring(254, L'q') + L"\"";  // cut by the buffer's end
@@ -392,6 +393,9 @@ TEST(SettingsRead, EveryKeyReadsAsTheProfileFunctionsReadIt)
                                                  L"Wrap=1\r\n\u017FearchRegex=1\r\nZ\u00D8om=150\r\n")},
         {"a null within a line", Utf16File(L"[Orlix]\r\nZoom=15\0" L"0\r\nFo\0nt=x\r\n"s), State::Present, 30},
         {"a control-Z at the end", "[Orlix]\r\nZoom=150\x1A\r\nFont=Mono\r\n\x1A", State::Present, 150, L"Mono"},
+        {"a section longer than a whole read takes",
+         SettingsScope::Lines(L"Zoom=150\r\nEditorArgs=" + std::wstring(std::size_t(1) << 16, L'a') + L"\r\nFont=Mono\r\n"),
+         State::Present, 150, L"Mono", true},
         {"[Keys] and [Codepages]", SettingsScope::Lines(L"Zoom=150\r\n[Keys]\r\nGoToLine=Ctrl+L\r\nfind=\r\n"
                                                         L"ToggleWrap\r\n ToggleFormat = None \r\n[Codepages]\r\n"
                                                         L"866=txt\r\n;1251=md\r\n"),
@@ -419,7 +423,9 @@ TEST(SettingsRead, EveryKeyReadsAsTheProfileFunctionsReadIt)
         EXPECT_EQ(read.Zoom, c.Zoom);
         EXPECT_EQ(read.FontName, c.Font);
         for (const auto& [section, key] : reads) {
-            for (const wchar_t* defaultText : {L"\x01", L"", L"Ayu Light"}) {
+            if (c.Long && section != kSettingsSection) continue;
+            for (const wchar_t* defaultText : {L"\x01", L"", L"Ayu Light", L" a b  "}) {
+                if (c.Long && *defaultText != 1) continue;
                 wchar_t buffer[kSettingTextChars] = {};
                 GetPrivateProfileStringW(section, key, defaultText, buffer, DWORD(kSettingTextChars), path.c_str());
                 EXPECT_EQ(test::Utf8(ReadProfileString(section, key, defaultText)), test::Utf8(buffer))
