@@ -43,6 +43,9 @@ namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
 constexpr int kRounds = 5;    // loads of each file, the first of them cold
+// Processes of the first-open workload: each figure is a minimum over them, and a first open
+// happens once a process, so more of them steady its figures on a shared machine.
+constexpr int kFirstOpenProcesses = 9;
 constexpr int kRepeats = 21;  // timed steps per operation on a shown file
 constexpr int kWidth = 1280, kHeight = 1000;
 constexpr int kNotch = 120;
@@ -817,7 +820,7 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
         }
     } now, was;
     Figures cold, coldWas;  // no detect string asked for before the first open
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kFirstOpenProcesses; ++round) {
         now.Add(ChildNumbers(L"--first-paint \"" + install.plugin + L"\" \"" + file + L"\""));
         cold.Add(ChildNumbers(L"--first-file \"" + install.plugin + L"\" \"" + file + L"\""));
         if (formerInstall) {
@@ -826,7 +829,7 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
         }
     }
     std::vector<double> parts[2][kFirstParts];
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kFirstOpenProcesses; ++round) {
         const auto n = ChildNumbers(L"--first-parts \"" + install.plugin + L"\" \"" + file + L"\"");
         if (n.size() != 2 * kFirstParts) continue;
         for (int open = 0; open < 2; ++open)
@@ -835,7 +838,7 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
     if (now.ratios.empty()) return;
     const bool former = !was.ratios.empty();
     std::printf("%-28s %-26s %9.2f ms, second %.2f ms = %.2f x (minimum ratio of %d processes)", name,
-                "30 KB header", Min(now.firsts), Min(now.seconds), Min(now.ratios), kRounds);
+                "30 KB header", Min(now.firsts), Min(now.seconds), Min(now.ratios), kFirstOpenProcesses);
     if (former) std::printf("   before %.2f ms = %.2f x", Min(was.firsts), Min(was.ratios));
     std::printf("   target <= 2.00\n");
     const auto openRow = [&](const char* label, const Figures& mine, const Figures& theirs) {
@@ -857,7 +860,7 @@ void FirstPaintWorkload(const Installation& install, const Installation* formerI
     if (!parts[0][0].empty()) {
         // Each phase's minimum over the processes, the first open's beside the later one's.
         std::printf("%-28s %-26s each alone, the first open beside a later one (minimum of %d processes)\n", "",
-                    "  phases, no detect string", kRounds);
+                    "  phases, no detect string", kFirstOpenProcesses);
         double first = 0, later = 0;
         for (int k = 0; k < kFirstParts; ++k) {
             part((std::string("    ") + kFirstPartNames[k]).c_str(), parts[0][k], parts[1][k]);

@@ -37,13 +37,15 @@ void RegisterWindowClasses()
 {
     if (g_registered.exchange(true)) return;
     const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
+    // The system's shared arrow, loaded once for every class.
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     for (const auto& windowClass : kWindowClasses) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.style = windowClass.Style;
         wc.lpfnWndProc = &WindowBase::Procedure;
         wc.hInstance = module;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hCursor = arrow;
         wc.lpszClassName = windowClass.Name;
         RegisterClassExW(&wc);
     }
