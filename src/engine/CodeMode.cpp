@@ -185,42 +185,27 @@ private:
 
     enum class Step { NoMatch, Next, LineDone };
 
-    // The longest comment or string opener at p_; among equal lengths the earlier list wins.
+    // The comment or string that opens at p_.
     Step Opener()
     {
-        enum { None, Block, Line, Verbatim, Multiline } kind = None;
-        size_t index = 0, length = 0;
-        const auto consider = [&](const WordList& list, auto matches, decltype(kind) k) {
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i].size() > length && matches(list[i])) {
-                    kind = k;
-                    index = i;
-                    length = list[i].size();
-                }
-            }
-        };
-        const auto fixed = [&](const std::wstring& m) { return lang_.MatchFixedAt(line_, end_, p_, m); };
-        const auto exact = [&](const std::wstring& m) { return ExactAt(line_, end_, p_, m); };
-        consider(lang_.BlockCommentStarts, fixed, Block);
-        consider(lang_.LineComment, fixed, Line);
-        consider(lang_.VerbatimString, exact, Verbatim);
-        consider(lang_.MultilineStringStarts, exact, Multiline);
-        const int after = p_ + static_cast<int>(length);
-        switch (kind) {
-        case None:
+        const CodeOpener opener = CodeOpenerAt(lang_, line_, end_, p_);
+        const size_t index = opener.index;
+        const int after = p_ + static_cast<int>(opener.length);
+        switch (opener.kind) {
+        case CodeOpener::None:
             return Step::NoMatch;
-        case Line:
+        case CodeOpener::Line:
             Mark(p_, end_, Style::Comment);
             return Step::LineDone;
-        case Block:
+        case CodeOpener::Block:
             Mark(p_, after, Style::Comment);
             state_ = Make(BlockComment, static_cast<std::uint32_t>(index), 1);
             break;
-        case Verbatim:
+        case CodeOpener::Verbatim:
             Mark(p_, after, Style::String);
             state_ = Make(VerbatimString, static_cast<std::uint32_t>(index), 1);
             break;
-        case Multiline:
+        case CodeOpener::Multiline:
             Mark(p_, after, Style::String);
             if (lang_.RegexLiterals && index < lang_.MultilineStringEnds.size() &&
                 lang_.MultilineStringEnds[index] == L"`") {
@@ -502,6 +487,27 @@ private:
 };
 
 } // namespace
+
+CodeOpener CodeOpenerAt(const Lang& lang, const wchar_t* line, int end, int pos)
+{
+    CodeOpener found;
+    const auto consider = [&](const WordList& list, auto matches, CodeOpener::Kind kind) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].size() > found.length && matches(list[i])) {
+                found.kind = kind;
+                found.index = i;
+                found.length = list[i].size();
+            }
+        }
+    };
+    const auto fixed = [&](const std::wstring& m) { return lang.MatchFixedAt(line, end, pos, m); };
+    const auto exact = [&](const std::wstring& m) { return ExactAt(line, end, pos, m); };
+    consider(lang.BlockCommentStarts, fixed, CodeOpener::Block);
+    consider(lang.LineComment, fixed, CodeOpener::Line);
+    consider(lang.VerbatimString, exact, CodeOpener::Verbatim);
+    consider(lang.MultilineStringStarts, exact, CodeOpener::Multiline);
+    return found;
+}
 
 void TokenizeCode(const Lang& lang, const wchar_t* line, int end, int start, LineState& state,
                   std::uint8_t* styles)

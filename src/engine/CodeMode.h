@@ -11,6 +11,7 @@
 #include "defs/Lang.h"
 #include "engine/LineState.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orlix {
@@ -27,6 +28,15 @@ inline LineState Make(std::uint32_t kind, std::uint32_t index, std::uint32_t dep
     return kind | (clamp(index) << 4) | (clamp(depth) << 10);
 }
 } // namespace code_state
+
+// The comment or string opener that the tokenizer takes at pos of a line: the longest; among
+// equal lengths the earlier list (block comments, line comments, verbatim strings, multi-line
+// strings), then the earlier entry.
+struct CodeOpener {
+    enum Kind { None, Block, Line, Verbatim, Multiline } kind = None;
+    size_t index = 0, length = 0;
+};
+CodeOpener CodeOpenerAt(const Lang& lang, const wchar_t* line, int end, int pos);
 
 // Tokenizes [start, end) of a line; state is read at the start and updated in place.
 // styles is absent (state only) or covers the whole line, pre-filled by the caller.

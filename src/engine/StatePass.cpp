@@ -1,9 +1,11 @@
 #include "engine/StatePass.h"
 
+#include "defs/CharClass.h"
 #include "defs/CharSet.h"
 #include "engine/CharScan.h"
 #include "engine/CodeMode.h"
 #include "engine/CsvMode.h"
+#include "engine/LiteralScanners.h"
 #include "engine/MarkdownMode.h"
 #include "engine/MarkupMode.h"
 #include "engine/Tokenizer.h"
@@ -54,6 +56,7 @@ public:
         add(lang.BlockCommentStarts, true);
         add(lang.VerbatimString, false);
         add(lang.MultilineStringStarts, false);
+        if (embedded_) PlainRuns();
     }
 
     bool Stops(LineState s, const StopChars*& stops)
@@ -126,12 +129,89 @@ public:
     // A line that holds a stop where At says it may change the state: EndState would find it.
     LineState Tokenize(const wchar_t* line, int length, LineState s) const
     {
-        if (embedded_) TokenizeCode(lang_, line, length, 0, s, nullptr);
-        else TokenizeLine(lang_, line, length, s, nullptr);
+        if (!embedded_) TokenizeLine(lang_, line, length, s, nullptr);
+        else if (s == 0 && plainRuns_) return PlainEndState(line, length);
+        else TokenizeCode(lang_, line, length, 0, s, nullptr);
         return s;
     }
 
 private:
+    // Whether a line that starts outside comments and strings can be stepped from special
+    // character to special character: every rule of the tokenizer starts at one, or reads only
+    // characters that are none (words, numbers, operators), so it reaches each special
+    // character in the state in which it reaches it from the line start.
+    void PlainRuns()
+    {
+        std::wstring special, atStart;
+        const auto firsts = [](const WordList& markers, std::wstring& to) {
+            for (const std::wstring& m : markers)
+                if (!m.empty()) to += m[0];
+        };
+        for (const auto* list : {&lang_.BlockCommentStarts, &lang_.LineComment, &lang_.VerbatimString,
+                                 &lang_.MultilineStringStarts})
+            firsts(*list, special);
+        firsts(lang_.LineCommentAtStart, atStart);
+        if (!lang_.Preprocessor.empty()) atStart += lang_.Preprocessor[0];
+        special += atStart;
+        for (const CharSet* set : {&lang_.String, &lang_.Char, &lang_.VariablePrefix, &lang_.VariableEnclosed,
+                                   &lang_.Annotation})
+            special += set->Text();
+        if (lang_.RegexLiterals) special += L'/';
+        if (lang_.Escape == L'\\') special += L'\\';
+        // A word, a number or a hex prefix could run over a special character.
+        std::wstring hex;
+        for (const std::wstring& h : lang_.HexPrefix) hex += h;
+        for (const wchar_t c : special)
+            if (IsSpace(c) || IsLetterOrDigit(c) || lang_.IsWordChar(c) || c == L'.' || c == L'+' || c == L'-' ||
+                lang_.NumberSeparators.Contains(c) || hex.find(c) != std::wstring::npos)
+                return;
+        special_ = special;
+        atStart_ = atStart;
+        plainRuns_ = true;
+    }
+
+    // The end state of a line that starts in state 0, its strings and unnested comments stepped
+    // here; the tokenizer takes over at any other special character, from where it stands.
+    LineState PlainEndState(const wchar_t* line, int length) const
+    {
+        using namespace code_state;
+        const int first = SkipSpaces(line, length, 0);
+        int start = 0;  // where the tokenizer takes over
+        for (int p = 0;;) {
+            while (p < length && !special_.Contains(line[p])) ++p;
+            if (p >= length) return 0;
+            const wchar_t c = line[p];
+            if (p == first && atStart_.Contains(c)) break;  // the rules of a line's first character
+            const CodeOpener opener = CodeOpenerAt(lang_, line, length, p);
+            if (opener.kind == CodeOpener::Line) return 0;
+            const std::wstring* close = opener.kind == CodeOpener::Block && !lang_.NestedComments ? Closer(opener.index) : nullptr;
+            if (close && !close->empty() && opener.index < kMaxField) {
+                const size_t from = static_cast<size_t>(p) + opener.length;
+                const size_t at = std::wstring_view(line + from, static_cast<size_t>(length) - from).find(*close);
+                if (at == std::wstring_view::npos) return Make(BlockComment, static_cast<std::uint32_t>(opener.index), 1);
+                p = static_cast<int>(from + at + close->size());
+                continue;
+            }
+            if (opener.kind == CodeOpener::None && lang_.String.Contains(c) && !(c == L'/' && lang_.RegexLiterals)) {
+                p = ScanQuoted(line, length, p + 1, std::wstring_view(&c, 1), lang_.Escape, lang_.QuoteDoubling, nullptr);
+                if (p < 0) return 0;  // a string never goes on in the next line
+                continue;
+            }
+            // Taking over at p, the tokenizer would read p as the line's first character.
+            start = atStart_.Contains(c) ? 0 : p;
+            break;
+        }
+        LineState s = 0;
+        TokenizeCode(lang_, line, length, start, s, nullptr);
+        return s;
+    }
+
+    const std::wstring* Closer(size_t blockIndex) const
+    {
+        return blockIndex < lang_.BlockCommentEnds.size() ? &lang_.BlockCommentEnds[blockIndex]
+                                                          : &lang_.BlockCommentStarts[blockIndex];
+    }
+
     // What ends the comment or string open in s (a one-character closer for a verbatim string);
     // null when s opens nothing the Lang knows.
     const std::wstring* Closer(LineState s) const
@@ -173,6 +253,8 @@ private:
 
     const Lang& lang_;
     const bool embedded_;
+    bool plainRuns_ = false;
+    CharSet special_, atStart_;  // for plain runs: the special characters, those of a line's first
     StopChars openers_;
     LineState cached_ = 0;
     StopChars cachedStops_;

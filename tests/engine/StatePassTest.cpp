@@ -282,6 +282,78 @@ TEST(StatePass, MarkupConstructsSplitOverLines)
             if (!ExpectSameStates(*lang, Fragments(pieces, random, 80), RoundName("markup round", round))) return;
 }
 
+// Embedded code lines that start outside its comments and strings, full of the characters its
+// rules start at: strings with escapes and comment markers inside, line and block comments,
+// regular expressions, template strings, first-character rules, annotations and escapes, and
+// closing tags inside all of them, over lines and unterminated at the end of the text.
+TEST(StatePass, EmbeddedCodeFromEveryRuleStart)
+{
+    const std::vector<std::wstring> pieces = {
+        L"var s = \"a\\\"b /* x\";", L"'it\\'s // no' + 1", L"// c */ d", L"x // y /* z", L"/* a */ b /* c",
+        L"*/", L"/* one */", L"q = 1 / 2 /* r */ / 3", L"m = /re[/*]x/g;", L"n = a / b / c", L"\"open /* str",
+        L"'</scr' + \"ipt>\"", L"\"</script>\"", L"/* </script> */", L"// </style>", L"`t /* ${`u`}", L"` */",
+        L"#! shell /*", L"#define X /*", L"  # y \"", L"@dec(\"/*\")", L"\\\" /*", L"\\/*", L"f(x); { g(); }",
+        L"a.b-c+d_e 0x1F 1.5e+3 /*", L"/*! x", L"$v = '/*'", L"%e% /*", L"\u00e9t\u00e9 = \"\"", L"</", L"<b>", L" ",
+    };
+    const auto code = [](bool full) {
+        auto lang = std::make_shared<Lang>();
+        lang->BlockCommentStarts = {L"/*"};
+        lang->BlockCommentEnds = {L"*/"};
+        lang->LineComment = {L"//"};
+        lang->MultilineStringStarts = {L"`"};
+        lang->MultilineStringEnds = {L"`"};
+        lang->String = L"\"'";
+        lang->Escape = L'\\';
+        lang->Annotation = L"@";
+        lang->VariablePrefix = L"$";
+        lang->VariableEnclosed = L"%";
+        // Without them: no regular expressions, doubled quotes, another first-character rule.
+        lang->RegexLiterals = full;
+        lang->QuoteDoubling = !full;
+        if (full) {
+            lang->LineCommentAtStart = {L"#!"};
+            lang->Preprocessor = L"#";
+        } else {
+            lang->LineCommentAtStart = {L"/*!"};  // a comment opener's start
+        }
+        return lang;
+    };
+    const auto script = code(true), plain = code(false);
+    Lang markup;
+    markup.Mode = ModeMarkup;
+    markup.CaseSensitive = false;
+    markup.EmbedTag = {{L"script", L"Code"}, {L"style", L"Plain"}};
+    markup.EmbeddedLangs = {script, plain};
+    // The rule starts one at a time, each before a comment that stays open.
+    for (const wchar_t* line : {L"x #! y /*", L"#! y /*", L"x #define y /*", L"x = \"a\\\" /* y", L"x = 'a''' /* y",
+                                L"/*! y", L"x /*! y */ z", L"s = \"open /*", L"x // y /*", L"m = /[/*]/ /*",
+                                L"`a /* ` /*", L"/* a */ b /* c", L"@d /*", L"$v /*", L"\\\" /*"})
+        for (const wchar_t* tag : {L"script", L"style"})
+            ExpectSameStates(markup, std::wstring(L"<") + tag + L">\n" + line + L"\nz\n</" + tag + L">\n", Narrow(line));
+    std::vector<const Lang*> langs = {&markup};
+    for (const auto& lang : Shipped().All)
+        if (lang->Mode == ModeMarkup) langs.push_back(lang.get());
+    std::mt19937 random(1220);
+    static const wchar_t* const kOpen[] = {L"<script>\n", L"<style>\n", L"<SCRIPT a='1'>\n", L"<style>"};
+    static const wchar_t* const kClose[] = {L"</script>\n", L"</style>\n", L"</SCRIPT >", L""};
+    for (const Lang* lang : langs) {
+        for (int round = 0; round < 40; ++round) {
+            std::wstring text;
+            for (int element = 0; element < 4; ++element) {
+                const size_t kind = random() % 4;
+                text += kOpen[kind];
+                for (int line = 0, lines = 1 + static_cast<int>(random() % 6); line < lines; ++line) {
+                    text += Fragments(pieces, random, 1 + static_cast<int>(random() % 4));
+                    text += L"\n";
+                }
+                // Now and then the last element runs to the end of the text.
+                if (element < 3 || random() % 3) text += kClose[kind % 2 + (random() % 2) * 2 * (kind % 2 == 0)];
+            }
+            if (!ExpectSameStates(*lang, text, RoundName("embedded code round", round))) return;
+        }
+    }
+}
+
 TEST(StatePass, MarkdownFencesAmongOtherLines)
 {
     const std::vector<std::wstring> pieces = {
