@@ -348,10 +348,6 @@ public:
             for (const wchar_t c : chars) stops.Add(c);
         };
         make(open_, L"<");
-        make(tag_, L">\"'");
-        make(double_, L"\"");
-        make(single_, L"'");
-        make(close_, L">");
         make(declaration_, L"[>");
         make(subset_, L"]");
         make(question_, L"?");
@@ -366,8 +362,7 @@ public:
         if (count_ == 0) return;
         state_ = initial;
         states_.push_back(state_);
-        for (size_t pos = 0; pos < length_;)
-            pos = InBlockKind() && length_ - pos >= Block16::kSize ? Blocks(pos) : Step(pos);
+        for (size_t pos = 0; pos < length_;) pos = InBlockKind() ? Blocks(pos) : Step(pos);
         Reach(length_);
     }
 
@@ -380,6 +375,8 @@ private:
             ++line_;
         }
     }
+
+    size_t NextLineStart() const { return line_ + 1 < count_ ? starts_[line_ + 1] : SIZE_MAX; }
 
     size_t LineEndOf(size_t line) const { return LineEnd(text_, length_, starts_, count_, line); }
 
@@ -403,132 +400,151 @@ private:
     }
 
     // Text, tags, values, comments, character data and instructions: their stops are all among
-    // '<', '>' and the quotes, which are taken sixteen characters at a time from one mask.
+    // '<', '>' and the quotes, which are taken sixteen characters at a time from one mask each.
     bool InBlockKind() const
     {
         const std::uint32_t kind = markup_state::KindOf(state_);
         return kind <= markup_state::InProcessing && (kind != markup_state::InText || state_ == 0);
     }
 
-    // The stops of each block kind, as masks over a block's bits: text, tag, the two values, and
-    // the kinds that a '>' closes.
-    struct Wanted {
-        unsigned Open, Close, Quote, Apostrophe;
+    // The stops of the block kinds among the sixteen characters from base on; none past the end.
+    struct Masks {
+        unsigned Open = 0, Close = 0, Quote = 0, Apostrophe = 0;
     };
-    static constexpr unsigned kAll = 0xFFFF;
-    static constexpr Wanted kWanted[] = {{kAll, 0, 0, 0}, {0, kAll, kAll, kAll}, {0, 0, kAll, 0}, {0, 0, 0, kAll},
-                                         {0, kAll, 0, 0}, {0, kAll, 0, 0},       {0, kAll, 0, 0}};
-    static_assert(std::size(kWanted) == markup_state::InProcessing + 1);
+    Masks MasksAt(size_t base) const
+    {
+        Masks m;
+        if (length_ - base >= Block16::kSize) {
+            const Block16 block(text_ + base);
+            m.Open = block.Mask(L'<');
+            m.Close = block.Mask(L'>');
+            m.Quote = block.Mask(L'"');
+            m.Apostrophe = block.Mask(L'\'');
+            return m;
+        }
+        for (size_t k = 0; base + k < length_; ++k) {
+            const wchar_t c = text_[base + k];
+            m.Open |= static_cast<unsigned>(c == L'<') << k;
+            m.Close |= static_cast<unsigned>(c == L'>') << k;
+            m.Quote |= static_cast<unsigned>(c == L'"') << k;
+            m.Apostrophe |= static_cast<unsigned>(c == L'\'') << k;
+        }
+        return m;
+    }
 
-    // From pos on while the state is of a block kind and a whole block is left; the answer is
-    // where the scan goes on.
+    // From pos on while the state is of a block kind; the answer is where the scan goes on. Each
+    // kind is a place in this loop, which a stop leaves straight for the place of the state it
+    // makes: a markup text changes kind every few characters, in no order a branch could learn.
     size_t Blocks(size_t pos)
     {
         using namespace markup_state;
-        while (length_ - pos >= Block16::kSize) {
-            const Block16 block(text_ + pos);
-            const unsigned open = block.Mask(L'<'), close = block.Mask(L'>'), quote = block.Mask(L'"'),
-                           apostrophe = block.Mask(L'\'');
-            for (unsigned from = 0;;) {  // the block's characters before from are read
-                const Wanted& w = kWanted[KindOf(state_)];
-                const unsigned wanted = ((open & w.Open) | (close & w.Close) | (quote & w.Quote) | (apostrophe & w.Apostrophe)) &
-                                        (~0u << from);
-                if (!wanted) {
-                    pos += Block16::kSize;
-                    break;
+        size_t base = pos, at = pos, next = NextLineStart();
+        unsigned from = 0;  // the bits below it are read
+        Masks m = MasksAt(base);
+        // Moves at to the next stop among the wanted ones; false at the end of the text.
+        const auto find = [&](auto wanted) {
+            for (;;) {
+                if (const unsigned w = wanted() & (~0u << from)) {
+                    const auto bit = static_cast<unsigned>(__builtin_ctz(w));
+                    at = base + bit;
+                    from = bit + 1;
+                    return true;
                 }
-                const size_t after = Stop(pos + static_cast<size_t>(__builtin_ctz(wanted)));
-                if (!InBlockKind()) return after;
-                if (after >= pos + Block16::kSize) {
-                    pos = after;
-                    break;
-                }
-                from = static_cast<unsigned>(after - pos);
+                base += Block16::kSize;
+                if (base >= length_) return false;
+                m = MasksAt(base);
+                from = 0;
             }
-        }
-        return pos;
-    }
+        };
+        const auto reach = [&] {
+            if (at < next) return;
+            Reach(at);
+            next = NextLineStart();
+        };
+        const auto open = [&] { return m.Open; };
+        const auto close = [&] { return m.Close; };
+        const auto quote = [&] { return m.Quote; };
+        const auto apostrophe = [&] { return m.Apostrophe; };
+        const auto tagStop = [&] { return m.Close | m.Quote | m.Apostrophe; };
+        std::wstring_view closer;  // of a comment, character data or an instruction, before its '>'
 
-    // The state after one of '<', '>' or a quote at at; the answer is where the scan goes on.
-    // Inlined into the block loop: it runs once for every few characters of markup.
-    [[gnu::always_inline]] size_t Stop(size_t at)
-    {
-        using namespace markup_state;
-        const wchar_t c = text_[at];
+    dispatch:
         switch (KindOf(state_)) {
-        case InText:
-            if (c != L'<') return at + 1;
-            Reach(at);
-            return TagOpen(at);
-        case InTag:
-            if (c == L'<') return at + 1;
-            Reach(at);
-            TagStop(at);
-            return at + 1;
-        case DoubleQuoted:
-        case SingleQuoted:
-            if (c != (KindOf(state_) == DoubleQuoted ? L'"' : L'\'')) return at + 1;
-            Reach(at);
-            SetKind(InTag);
-            return at + 1;
-        case InComment: return c == L'>' ? ClosedAt(at, kCommentClose) : at + 1;
-        case InCData: return c == L'>' ? ClosedAt(at, kCDataClose) : at + 1;
-        default: return c == L'>' ? ClosedAt(at, kProcessingClose) : at + 1;
+        case InText: goto text;
+        case InTag: goto tag;
+        case DoubleQuoted: goto quoted;
+        case SingleQuoted: goto apostrophed;
+        case InComment: closer = kCommentClose; goto closed;
+        case InCData: closer = kCDataClose; goto closed;
+        default: closer = kProcessingClose; goto closed;
         }
-    }
 
-    // A tag's '>' or quote at at.
-    void TagStop(size_t at)
-    {
-        using namespace markup_state;
+    text:
+        if (!find(open)) return length_;
+        {
+            const wchar_t next1 = at + 1 < length_ ? text_[at + 1] : L'\0';
+            const bool closing = next1 == L'/';
+            if (next1 == L'!' || next1 == L'?' || (!closing && embedStarts_.Contains(next1))) {
+                reach();
+                const size_t after = TagOpen(at);
+                if (!InBlockKind()) return after;
+                if (after - base <= Block16::kSize) {
+                    from = static_cast<unsigned>(after - base);
+                } else {
+                    base = after;
+                    m = MasksAt(base);
+                    from = 0;
+                }
+                goto dispatch;
+            }
+            if (!closing && !IsMarkupNameChar(next1)) goto text;
+            // A tag's name holds none of its stops: the scan goes on after the '<'.
+            reach();
+            state_ = Make(InTag, 0, 0);
+        }
+    tag:
+        if (!find(tagStop)) return length_;
+        reach();
         if (text_[at] == L'>') {
             const std::uint32_t embedding = EmbeddingOf(state_);
-            state_ = embedding == 0 || (at > 0 && text_[at - 1] == L'/') ? Make(InText, 0, 0) : Make(Embedded, embedding, 0);
-        } else {
-            SetKind(text_[at] == L'"' ? DoubleQuoted : SingleQuoted);
+            if (embedding == 0 || (at > 0 && text_[at - 1] == L'/')) {
+                state_ = 0;
+                goto text;
+            }
+            state_ = Make(Embedded, embedding, 0);
+            return at + 1;
         }
+        if (text_[at] == L'\'') {
+            SetKind(SingleQuoted);
+            goto apostrophed;
+        }
+        SetKind(DoubleQuoted);
+    quoted:
+        if (!find(quote)) return length_;
+        reach();
+        SetKind(InTag);
+        goto tag;
+    apostrophed:
+        if (!find(apostrophe)) return length_;
+        reach();
+        SetKind(InTag);
+        goto tag;
+    closed:
+        // The closer stands right before its '>', after the opener.
+        do {
+            if (!find(close)) return length_;
+        } while (at < closeFrom_ + closer.size() || !Has(at - closer.size(), closer));
+        reach();
+        state_ = 0;
+        goto text;
     }
 
-    // A '>' at at in a comment, character data or an instruction closes it when before stands
-    // right before it, after the opener.
-    size_t ClosedAt(size_t at, std::wstring_view before)
-    {
-        const size_t n = before.size();
-        if (at >= closeFrom_ + n && Has(at - n, before)) {
-            Reach(at);
-            state_ = 0;
-        }
-        return at + 1;
-    }
-
-    // From pos on in the state; the answer is where the scan goes on.
+    // From pos on in a state of no block kind; the answer is where the scan goes on.
     size_t Step(size_t pos)
     {
         using namespace markup_state;
         size_t at = 0;
         switch (KindOf(state_)) {
-        case InText:
-            if (state_ != 0) return WholeLine();
-            if (!Next(open_, pos, at)) return length_;
-            return TagOpen(at);
-        case InTag:
-            if (!Next(tag_, pos, at)) return length_;
-            TagStop(at);
-            return at + 1;
-        case DoubleQuoted:
-        case SingleQuoted:
-            if (!Next(KindOf(state_) == DoubleQuoted ? double_ : single_, pos, at)) return length_;
-            SetKind(InTag);
-            return at + 1;
-        case InComment:
-        case InCData:
-        case InProcessing:
-            for (at = pos; Next(close_, at, at);) {
-                const size_t after = Stop(at);
-                if (KindOf(state_) == InText) return after;
-                at = after;
-            }
-            return length_;
         case InDeclaration:
             if (!Next(declaration_, pos, at)) return length_;
             state_ = text_[at] == L'[' ? Make(InDeclarationSubset, EmbeddingOf(state_), EmbeddedStateOf(state_)) : 0;
@@ -664,7 +680,7 @@ private:
     const size_t count_;
     std::vector<LineState>& states_;
     std::vector<std::unique_ptr<CodeRules>> embedded_;  // made for the embeddings a text enters
-    StopChars open_, tag_, double_, single_, close_, declaration_, subset_, question_;
+    StopChars open_, declaration_, subset_, question_;
     CharSet embedStarts_;  // the first characters of the embedding elements' names, in both cases
     LineState state_ = 0;
     size_t line_ = 0;  // the line of the scan; states_ holds the start states up to it
