@@ -407,19 +407,20 @@ private:
         return kind <= markup_state::InProcessing && (kind != markup_state::InText || state_ == 0);
     }
 
-    // The stops of the block kinds among the sixteen characters from base on; none past the end.
+    // The stops of the block kinds among the kStep characters from base on; none past the end.
+    static constexpr size_t kStep = 2 * Block16::kSize;
     struct Masks {
         unsigned Open = 0, Close = 0, Quote = 0, Apostrophe = 0;
     };
     Masks MasksAt(size_t base) const
     {
         Masks m;
-        if (length_ - base >= Block16::kSize) {
-            const Block16 block(text_ + base);
-            m.Open = block.Mask(L'<');
-            m.Close = block.Mask(L'>');
-            m.Quote = block.Mask(L'"');
-            m.Apostrophe = block.Mask(L'\'');
+        if (length_ - base >= kStep) {
+            const Block16 low(text_ + base), high(text_ + base + Block16::kSize);
+            m.Open = low.Mask(L'<') | high.Mask(L'<') << 16;
+            m.Close = low.Mask(L'>') | high.Mask(L'>') << 16;
+            m.Quote = low.Mask(L'"') | high.Mask(L'"') << 16;
+            m.Apostrophe = low.Mask(L'\'') | high.Mask(L'\'') << 16;
             return m;
         }
         for (size_t k = 0; base + k < length_; ++k) {
@@ -435,32 +436,44 @@ private:
     // From pos on while the state is of a block kind; the answer is where the scan goes on. Each
     // kind is a place in this loop, which a stop leaves straight for the place of the state it
     // makes: a markup text changes kind every few characters, in no order a branch could learn.
+    // The state and the line are kept here, apart from the stored states they could alias.
     size_t Blocks(size_t pos)
     {
         using namespace markup_state;
-        size_t base = pos, at = pos, next = NextLineStart();
+        LineState state = state_;
+        size_t line = line_, base = pos, at = pos;
+        size_t next = line + 1 < count_ ? starts_[line + 1] : SIZE_MAX;  // the next line's start
         unsigned from = 0;  // the bits below it are read
         Masks m = MasksAt(base);
         // Moves at to the next stop among the wanted ones; false at the end of the text.
         const auto find = [&](auto wanted) {
             for (;;) {
-                if (const unsigned w = wanted() & (~0u << from)) {
+                if (const unsigned w = wanted() & static_cast<unsigned>(~0ull << from)) {
                     const auto bit = static_cast<unsigned>(__builtin_ctz(w));
                     at = base + bit;
                     from = bit + 1;
                     return true;
                 }
-                base += Block16::kSize;
+                base += kStep;
                 if (base >= length_) return false;
                 m = MasksAt(base);
                 from = 0;
             }
         };
+        // The lines that start at or before at start in the state before it.
         const auto reach = [&] {
-            if (at < next) return;
-            Reach(at);
-            next = NextLineStart();
+            while (at >= next) {
+                states_.push_back(state);
+                ++line;
+                next = line + 1 < count_ ? starts_[line + 1] : SIZE_MAX;
+            }
         };
+        const auto leave = [&](size_t after) {
+            state_ = state;
+            line_ = line;
+            return after;
+        };
+        const auto setKind = [&](std::uint32_t kind) { state = (state & ~LineState{0xFF}) | kind; };
         const auto open = [&] { return m.Open; };
         const auto close = [&] { return m.Close; };
         const auto quote = [&] { return m.Quote; };
@@ -469,7 +482,7 @@ private:
         std::wstring_view closer;  // of a comment, character data or an instruction, before its '>'
 
     dispatch:
-        switch (KindOf(state_)) {
+        switch (KindOf(state)) {
         case InText: goto text;
         case InTag: goto tag;
         case DoubleQuoted: goto quoted;
@@ -480,15 +493,17 @@ private:
         }
 
     text:
-        if (!find(open)) return length_;
+        if (!find(open)) return leave(length_);
         {
             const wchar_t next1 = at + 1 < length_ ? text_[at + 1] : L'\0';
             const bool closing = next1 == L'/';
             if (next1 == L'!' || next1 == L'?' || (!closing && embedStarts_.Contains(next1))) {
                 reach();
+                leave(0);
                 const size_t after = TagOpen(at);
+                state = state_;
                 if (!InBlockKind()) return after;
-                if (after - base <= Block16::kSize) {
+                if (after - base <= kStep) {
                     from = static_cast<unsigned>(after - base);
                 } else {
                     base = after;
@@ -500,42 +515,42 @@ private:
             if (!closing && !IsMarkupNameChar(next1)) goto text;
             // A tag's name holds none of its stops: the scan goes on after the '<'.
             reach();
-            state_ = Make(InTag, 0, 0);
+            state = Make(InTag, 0, 0);
         }
     tag:
-        if (!find(tagStop)) return length_;
+        if (!find(tagStop)) return leave(length_);
         reach();
         if (text_[at] == L'>') {
-            const std::uint32_t embedding = EmbeddingOf(state_);
+            const std::uint32_t embedding = EmbeddingOf(state);
             if (embedding == 0 || (at > 0 && text_[at - 1] == L'/')) {
-                state_ = 0;
+                state = 0;
                 goto text;
             }
-            state_ = Make(Embedded, embedding, 0);
-            return at + 1;
+            state = Make(Embedded, embedding, 0);
+            return leave(at + 1);
         }
         if (text_[at] == L'\'') {
-            SetKind(SingleQuoted);
+            setKind(SingleQuoted);
             goto apostrophed;
         }
-        SetKind(DoubleQuoted);
+        setKind(DoubleQuoted);
     quoted:
-        if (!find(quote)) return length_;
+        if (!find(quote)) return leave(length_);
         reach();
-        SetKind(InTag);
+        setKind(InTag);
         goto tag;
     apostrophed:
-        if (!find(apostrophe)) return length_;
+        if (!find(apostrophe)) return leave(length_);
         reach();
-        SetKind(InTag);
+        setKind(InTag);
         goto tag;
     closed:
         // The closer stands right before its '>', after the opener.
         do {
-            if (!find(close)) return length_;
+            if (!find(close)) return leave(length_);
         } while (at < closeFrom_ + closer.size() || !Has(at - closer.size(), closer));
         reach();
-        state_ = 0;
+        state = 0;
         goto text;
     }
 
