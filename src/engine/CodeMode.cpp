@@ -23,6 +23,28 @@ bool ExactAt(const wchar_t* line, int end, int pos, const std::wstring& marker)
     return n > 0 && n <= end - pos && std::wstring_view(line + pos, marker.size()) == marker;
 }
 
+// CodeOpenerAt, inline in the tokenizer, which asks at every character.
+[[gnu::always_inline]] inline CodeOpener OpenerAt(const Lang& lang, const wchar_t* line, int end, int pos)
+{
+    CodeOpener found;
+    const auto consider = [&](const WordList& list, auto matches, CodeOpener::Kind kind) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].size() > found.length && matches(list[i])) {
+                found.kind = kind;
+                found.index = i;
+                found.length = list[i].size();
+            }
+        }
+    };
+    const auto fixed = [&](const std::wstring& m) { return lang.MatchFixedAt(line, end, pos, m); };
+    const auto exact = [&](const std::wstring& m) { return ExactAt(line, end, pos, m); };
+    consider(lang.BlockCommentStarts, fixed, CodeOpener::Block);
+    consider(lang.LineComment, fixed, CodeOpener::Line);
+    consider(lang.VerbatimString, exact, CodeOpener::Verbatim);
+    consider(lang.MultilineStringStarts, exact, CodeOpener::Multiline);
+    return found;
+}
+
 bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
 class CodeTokenizer {
@@ -188,7 +210,7 @@ private:
     // The comment or string that opens at p_.
     Step Opener()
     {
-        const CodeOpener opener = CodeOpenerAt(lang_, line_, end_, p_);
+        const CodeOpener opener = OpenerAt(lang_, line_, end_, p_);
         const size_t index = opener.index;
         const int after = p_ + static_cast<int>(opener.length);
         switch (opener.kind) {
@@ -490,23 +512,7 @@ private:
 
 CodeOpener CodeOpenerAt(const Lang& lang, const wchar_t* line, int end, int pos)
 {
-    CodeOpener found;
-    const auto consider = [&](const WordList& list, auto matches, CodeOpener::Kind kind) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i].size() > found.length && matches(list[i])) {
-                found.kind = kind;
-                found.index = i;
-                found.length = list[i].size();
-            }
-        }
-    };
-    const auto fixed = [&](const std::wstring& m) { return lang.MatchFixedAt(line, end, pos, m); };
-    const auto exact = [&](const std::wstring& m) { return ExactAt(line, end, pos, m); };
-    consider(lang.BlockCommentStarts, fixed, CodeOpener::Block);
-    consider(lang.LineComment, fixed, CodeOpener::Line);
-    consider(lang.VerbatimString, exact, CodeOpener::Verbatim);
-    consider(lang.MultilineStringStarts, exact, CodeOpener::Multiline);
-    return found;
+    return OpenerAt(lang, line, end, pos);
 }
 
 void TokenizeCode(const Lang& lang, const wchar_t* line, int end, int start, LineState& state,

@@ -355,6 +355,10 @@ public:
         for (const auto& pair : lang.EmbedTag)
             if (!pair.first.empty()) first += {AsciiLower(pair.first[0]), AsciiUpper(pair.first[0])};
         embedStarts_ = first;
+        for (wchar_t c = 0; c < kAsciiUnits; ++c)
+            tagStarts_[c] = c == L'!' || c == L'?' || embedStarts_.Contains(c) ? kOtherTag
+                            : c == L'/' || IsMarkupNameChar(c)                  ? kPlainTag
+                                                                                : kNoTag;
     }
 
     void Run(LineState initial)
@@ -494,29 +498,25 @@ private:
 
     text:
         if (!find(open)) return leave(length_);
-        {
-            const wchar_t next1 = at + 1 < length_ ? text_[at + 1] : L'\0';
-            const bool closing = next1 == L'/';
-            if (next1 == L'!' || next1 == L'?' || (!closing && embedStarts_.Contains(next1))) {
-                reach();
-                leave(0);
-                const size_t after = TagOpen(at);
-                state = state_;
-                if (!InBlockKind()) return after;
-                if (after - base <= kStep) {
-                    from = static_cast<unsigned>(after - base);
-                } else {
-                    base = after;
-                    m = MasksAt(base);
-                    from = 0;
-                }
-                goto dispatch;
-            }
-            if (!closing && !IsMarkupNameChar(next1)) goto text;
-            // A tag's name holds none of its stops: the scan goes on after the '<'.
+        if (const TagStart start = TagStartOf(at + 1 < length_ ? text_[at + 1] : L'\0'); start != kPlainTag) {
+            if (start == kNoTag) goto text;
             reach();
-            state = Make(InTag, 0, 0);
+            leave(0);
+            const size_t after = TagOpen(at);
+            state = state_;
+            if (!InBlockKind()) return after;
+            if (after - base <= kStep) {
+                from = static_cast<unsigned>(after - base);
+            } else {
+                base = after;
+                m = MasksAt(base);
+                from = 0;
+            }
+            goto dispatch;
         }
+        // A tag's name holds none of its stops: the scan goes on after the '<'.
+        reach();
+        state = Make(InTag, 0, 0);
     tag:
         if (!find(tagStop)) return leave(length_);
         reach();
@@ -585,6 +585,16 @@ private:
         if (line_ + 1 >= count_) return length_;
         states_.push_back(state_);
         return closeFrom_ = starts_[++line_];
+    }
+
+    // What a '<' before c opens: nothing, a tag whose name starts no embedding or a closing tag,
+    // or another kind that TagOpen tells.
+    enum TagStart : std::uint8_t { kNoTag, kPlainTag, kOtherTag };
+    static constexpr wchar_t kAsciiUnits = 128;
+    TagStart TagStartOf(wchar_t c) const
+    {
+        if (c < kAsciiUnits) return static_cast<TagStart>(tagStarts_[c]);
+        return embedStarts_.Contains(c) ? kOtherTag : kPlainTag;
     }
 
     size_t NameEnd(size_t p) const
@@ -697,6 +707,7 @@ private:
     std::vector<std::unique_ptr<CodeRules>> embedded_;  // made for the embeddings a text enters
     StopChars open_, declaration_, subset_, question_;
     CharSet embedStarts_;  // the first characters of the embedding elements' names, in both cases
+    std::uint8_t tagStarts_[kAsciiUnits];  // TagStartOf the ASCII characters
     LineState state_ = 0;
     size_t line_ = 0;  // the line of the scan; states_ holds the start states up to it
     size_t closeFrom_ = 0;  // where the closer of an open comment, character data or instruction may start
