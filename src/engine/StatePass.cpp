@@ -150,6 +150,12 @@ private:
         for (const auto* list : {&lang_.BlockCommentStarts, &lang_.LineComment, &lang_.VerbatimString,
                                  &lang_.MultilineStringStarts})
             firsts(*list, special);
+        openerStarts_ = special;
+        // A quote that starts no opener nor a regular expression, nor the rules of a line's first
+        // character, opens a string wherever it stands.
+        std::wstring quotes;
+        for (const wchar_t c : lang_.String.Text())
+            if (special.find(c) == std::wstring::npos && !(c == L'/' && lang_.RegexLiterals)) quotes += c;
         firsts(lang_.LineCommentAtStart, atStart);
         if (!lang_.Preprocessor.empty()) atStart += lang_.Preprocessor[0];
         special += atStart;
@@ -167,6 +173,8 @@ private:
                 return;
         special_ = special;
         atStart_ = atStart;
+        for (const wchar_t c : atStart) quotes.erase(std::remove(quotes.begin(), quotes.end(), c), quotes.end());
+        plainQuotes_ = quotes;
         plainRuns_ = true;
     }
 
@@ -175,14 +183,19 @@ private:
     LineState PlainEndState(const wchar_t* line, int length) const
     {
         using namespace code_state;
-        const int first = SkipSpaces(line, length, 0);
         int start = 0;  // where the tokenizer takes over
         for (int p = 0;;) {
             while (p < length && !special_.Contains(line[p])) ++p;
             if (p >= length) return 0;
             const wchar_t c = line[p];
-            if (p == first && atStart_.Contains(c)) break;  // the rules of a line's first character
-            const CodeOpener opener = CodeOpenerAt(lang_, line, length, p);
+            if (plainQuotes_.Contains(c)) {
+                p = ScanQuoted(line, length, p + 1, std::wstring_view(&c, 1), lang_.Escape, lang_.QuoteDoubling, nullptr);
+                if (p < 0) return 0;  // a string never goes on in the next line
+                continue;
+            }
+            // The rules of a line's first character.
+            if (atStart_.Contains(c) && SkipSpaces(line, length, 0) == p) break;
+            const CodeOpener opener = openerStarts_.Contains(c) ? CodeOpenerAt(lang_, line, length, p) : CodeOpener();
             if (opener.kind == CodeOpener::Line) return 0;
             const std::wstring* close = opener.kind == CodeOpener::Block && !lang_.NestedComments ? Closer(opener.index) : nullptr;
             if (close && !close->empty() && opener.index < kMaxField) {
@@ -190,11 +203,6 @@ private:
                 const size_t at = std::wstring_view(line + from, static_cast<size_t>(length) - from).find(*close);
                 if (at == std::wstring_view::npos) return Make(BlockComment, static_cast<std::uint32_t>(opener.index), 1);
                 p = static_cast<int>(from + at + close->size());
-                continue;
-            }
-            if (opener.kind == CodeOpener::None && lang_.String.Contains(c) && !(c == L'/' && lang_.RegexLiterals)) {
-                p = ScanQuoted(line, length, p + 1, std::wstring_view(&c, 1), lang_.Escape, lang_.QuoteDoubling, nullptr);
-                if (p < 0) return 0;  // a string never goes on in the next line
                 continue;
             }
             // Taking over at p, the tokenizer would read p as the line's first character.
@@ -254,7 +262,9 @@ private:
     const Lang& lang_;
     const bool embedded_;
     bool plainRuns_ = false;
-    CharSet special_, atStart_;  // for plain runs: the special characters, those of a line's first
+    // For plain runs: the special characters, those of the openers, the quotes that open a
+    // string anywhere, and the special characters of a line's first character's rules.
+    CharSet special_, openerStarts_, plainQuotes_, atStart_;
     StopChars openers_;
     LineState cached_ = 0;
     StopChars cachedStops_;
@@ -365,7 +375,10 @@ public:
     {
         if (count_ == 0) return;
         state_ = initial;
-        states_.push_back(state_);
+        const size_t first = states_.size();
+        states_.resize(first + count_);
+        out_ = states_.data() + first;
+        out_[0] = state_;
         for (size_t pos = 0; pos < length_;) pos = InBlockKind() ? Blocks(pos) : Step(pos);
         Reach(length_);
     }
@@ -374,10 +387,7 @@ private:
     // The lines that start at or before pos start in the state before it.
     [[gnu::always_inline]] void Reach(size_t pos)
     {
-        while (line_ + 1 < count_ && starts_[line_ + 1] <= pos) {
-            states_.push_back(state_);
-            ++line_;
-        }
+        while (line_ + 1 < count_ && starts_[line_ + 1] <= pos) out_[++line_] = state_;
     }
 
     size_t NextLineStart() const { return line_ + 1 < count_ ? starts_[line_ + 1] : SIZE_MAX; }
@@ -467,8 +477,7 @@ private:
         // The lines that start at or before at start in the state before it.
         const auto reach = [&] {
             while (at >= next) {
-                states_.push_back(state);
-                ++line;
+                out_[++line] = state;
                 next = line + 1 < count_ ? starts_[line + 1] : SIZE_MAX;
             }
         };
@@ -583,8 +592,8 @@ private:
         const size_t begin = starts_[line_];
         MarkupEndState(lang_, text_ + begin, static_cast<int>(LineEndOf(line_) - begin), state_);
         if (line_ + 1 >= count_) return length_;
-        states_.push_back(state_);
-        return closeFrom_ = starts_[++line_];
+        out_[++line_] = state_;
+        return closeFrom_ = starts_[line_];
     }
 
     // What a '<' before c opens: nothing, a tag whose name starts no embedding or a closing tag,
@@ -674,7 +683,8 @@ private:
         const size_t last = closes ? LineAt(starts_, line_, count_, closer) : count_ - 1;
         if (last > line_) {
             LineState code = EmbeddedStateOf(state_);
-            const auto store = [&](LineState s) { states_.push_back(Make(Embedded, embedding, s)); };
+            size_t stored = line_;
+            const auto store = [&](LineState s) { out_[++stored] = Make(Embedded, embedding, s); };
             if (CodeRules* rules = EmbeddedRules(embedding)) {
                 const size_t begin = starts_[line_], end = LineEndOf(line_);
                 if (pos < end)
@@ -689,7 +699,7 @@ private:
                 }
             } else {
                 // Content of no language keeps its state.
-                states_.insert(states_.end(), last - line_, state_);
+                std::fill(out_ + line_ + 1, out_ + last + 1, state_);
             }
             line_ = last;
         }
@@ -704,12 +714,13 @@ private:
     const std::uint32_t* starts_;
     const size_t count_;
     std::vector<LineState>& states_;
+    LineState* out_ = nullptr;  // the start states of the text's lines, sized in Run
     std::vector<std::unique_ptr<CodeRules>> embedded_;  // made for the embeddings a text enters
     StopChars open_, declaration_, subset_, question_;
     CharSet embedStarts_;  // the first characters of the embedding elements' names, in both cases
     std::uint8_t tagStarts_[kAsciiUnits];  // TagStartOf the ASCII characters
     LineState state_ = 0;
-    size_t line_ = 0;  // the line of the scan; states_ holds the start states up to it
+    size_t line_ = 0;  // the line of the scan; out_ holds the start states up to it
     size_t closeFrom_ = 0;  // where the closer of an open comment, character data or instruction may start
 };
 
