@@ -422,27 +422,29 @@ private:
     }
 
     // The stops of the block kinds among the kStep characters from base on; none past the end.
-    static constexpr size_t kStep = 2 * Block16::kSize;
+    static constexpr size_t kStep = 4 * Block16::kSize;
     struct Masks {
-        unsigned Open = 0, Close = 0, Quote = 0, Apostrophe = 0;
+        std::uint64_t Open = 0, Close = 0, Quote = 0, Apostrophe = 0;
     };
     Masks MasksAt(size_t base) const
     {
         Masks m;
         if (length_ - base >= kStep) {
-            const Block16 low(text_ + base), high(text_ + base + Block16::kSize);
-            m.Open = low.Mask(L'<') | high.Mask(L'<') << 16;
-            m.Close = low.Mask(L'>') | high.Mask(L'>') << 16;
-            m.Quote = low.Mask(L'"') | high.Mask(L'"') << 16;
-            m.Apostrophe = low.Mask(L'\'') | high.Mask(L'\'') << 16;
+            for (size_t k = 0; k < kStep; k += Block16::kSize) {
+                const Block16 block(text_ + base + k);
+                m.Open |= std::uint64_t{block.Mask(L'<')} << k;
+                m.Close |= std::uint64_t{block.Mask(L'>')} << k;
+                m.Quote |= std::uint64_t{block.Mask(L'"')} << k;
+                m.Apostrophe |= std::uint64_t{block.Mask(L'\'')} << k;
+            }
             return m;
         }
         for (size_t k = 0; base + k < length_; ++k) {
             const wchar_t c = text_[base + k];
-            m.Open |= static_cast<unsigned>(c == L'<') << k;
-            m.Close |= static_cast<unsigned>(c == L'>') << k;
-            m.Quote |= static_cast<unsigned>(c == L'"') << k;
-            m.Apostrophe |= static_cast<unsigned>(c == L'\'') << k;
+            m.Open |= std::uint64_t{c == L'<'} << k;
+            m.Close |= std::uint64_t{c == L'>'} << k;
+            m.Quote |= std::uint64_t{c == L'"'} << k;
+            m.Apostrophe |= std::uint64_t{c == L'\''} << k;
         }
         return m;
     }
@@ -457,21 +459,21 @@ private:
         LineState state = state_;
         size_t line = line_, base = pos, at = pos;
         size_t next = line + 1 < count_ ? starts_[line + 1] : SIZE_MAX;  // the next line's start
-        unsigned from = 0;  // the bits below it are read
+        std::uint64_t unread = ~std::uint64_t{0};  // the bits of the block not read yet
         Masks m = MasksAt(base);
         // Moves at to the next stop among the wanted ones; false at the end of the text.
         const auto find = [&](auto wanted) {
             for (;;) {
-                if (const unsigned w = wanted() & static_cast<unsigned>(~0ull << from)) {
-                    const auto bit = static_cast<unsigned>(__builtin_ctz(w));
+                if (const std::uint64_t w = wanted() & unread) {
+                    const auto bit = static_cast<unsigned>(__builtin_ctzll(w));
                     at = base + bit;
-                    from = bit + 1;
+                    unread = ~((std::uint64_t{2} << bit) - 1);
                     return true;
                 }
                 base += kStep;
                 if (base >= length_) return false;
                 m = MasksAt(base);
-                from = 0;
+                unread = ~std::uint64_t{0};
             }
         };
         // The lines that start at or before at start in the state before it.
@@ -514,12 +516,12 @@ private:
             const size_t after = TagOpen(at);
             state = state_;
             if (!InBlockKind()) return after;
-            if (after - base <= kStep) {
-                from = static_cast<unsigned>(after - base);
+            if (after - base < kStep) {
+                unread = ~std::uint64_t{0} << (after - base);
             } else {
                 base = after;
                 m = MasksAt(base);
-                from = 0;
+                unread = ~std::uint64_t{0};
             }
             goto dispatch;
         }
