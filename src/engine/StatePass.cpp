@@ -460,12 +460,14 @@ private:
         size_t line = line_, base = pos, at = pos;
         size_t next = line + 1 < count_ ? starts_[line + 1] : SIZE_MAX;  // the next line's start
         std::uint64_t unread = ~std::uint64_t{0};  // the bits of the block not read yet
+        std::uint64_t hit = 0;  // the bit of the stop at at
         Masks m = MasksAt(base);
         // Moves at to the next stop among the wanted ones; false at the end of the text.
         const auto find = [&](auto wanted) {
             for (;;) {
                 if (const std::uint64_t w = wanted() & unread) {
                     const auto bit = static_cast<unsigned>(__builtin_ctzll(w));
+                    hit = w & -w;
                     at = base + bit;
                     unread = ~((std::uint64_t{2} << bit) - 1);
                     return true;
@@ -531,7 +533,8 @@ private:
     tag:
         if (!find(tagStop)) return leave(length_);
         reach();
-        if (text_[at] == L'>') {
+        // Which stop it is, from the masks: the character need not be read.
+        if (m.Close & hit) {
             const std::uint32_t embedding = EmbeddingOf(state);
             if (embedding == 0 || (at > 0 && text_[at - 1] == L'/')) {
                 state = 0;
@@ -540,7 +543,7 @@ private:
             state = Make(Embedded, embedding, 0);
             return leave(at + 1);
         }
-        if (text_[at] == L'\'') {
+        if (m.Apostrophe & hit) {
             setKind(SingleQuoted);
             goto apostrophed;
         }
