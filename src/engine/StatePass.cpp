@@ -172,6 +172,10 @@ private:
                 lang_.NumberSeparators.Contains(c) || hex.find(c) != std::wstring::npos)
                 return;
         special_ = special;
+        for (const wchar_t c : special)
+            if (std::find(specials_, specials_ + specialCount_, c) == specials_ + specialCount_ && specialCount_ < kMaxSpecials)
+                specials_[specialCount_++] = c;
+        if (specialCount_ == kMaxSpecials) specialCount_ = 0;  // too many to compare side by side
         atStart_ = atStart;
         for (const wchar_t c : atStart) quotes.erase(std::remove(quotes.begin(), quotes.end(), c), quotes.end());
         plainQuotes_ = quotes;
@@ -185,7 +189,7 @@ private:
         using namespace code_state;
         int start = 0;  // where the tokenizer takes over
         for (int p = 0;;) {
-            while (p < length && !special_.Contains(line[p])) ++p;
+            p = NextSpecial(line, p, length);
             if (p >= length) return 0;
             const wchar_t c = line[p];
             if (plainQuotes_.Contains(c)) {
@@ -212,6 +216,22 @@ private:
         LineState s = 0;
         TokenizeCode(lang_, line, length, start, s, nullptr);
         return s;
+    }
+
+    // The first special character of the line at or after p, or length; sixteen characters a step
+    // while the special characters are few.
+    int NextSpecial(const wchar_t* line, int p, int length) const
+    {
+        if (specialCount_ > 0) {
+            for (; length - p >= static_cast<int>(Block16::kSize); p += static_cast<int>(Block16::kSize)) {
+                const Block16 block(line + p);
+                unsigned hits = 0;
+                for (int k = 0; k < specialCount_; ++k) hits |= block.Mask(specials_[k]);
+                if (hits) return p + __builtin_ctz(hits);
+            }
+        }
+        while (p < length && !special_.Contains(line[p])) ++p;
+        return p;
     }
 
     const std::wstring* Closer(size_t blockIndex) const
@@ -265,6 +285,9 @@ private:
     // For plain runs: the special characters, those of the openers, the quotes that open a
     // string anywhere, and the special characters of a line's first character's rules.
     CharSet special_, openerStarts_, plainQuotes_, atStart_;
+    static constexpr int kMaxSpecials = 9;
+    wchar_t specials_[kMaxSpecials] = {};  // the special characters, when fewer than kMaxSpecials
+    int specialCount_ = 0;
     StopChars openers_;
     LineState cached_ = 0;
     StopChars cachedStops_;
