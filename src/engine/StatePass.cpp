@@ -453,6 +453,23 @@ private:
     {
         Masks m;
         if (length_ - base >= kStep) {
+#if defined(__SSE2__)
+            // Packed to bytes with signed saturation, a character below 0x80 is its own byte and
+            // no other character is: the stops, all below 0x80, are matched on bytes exactly.
+            const __m128i open = _mm_set1_epi8('<'), close = _mm_set1_epi8('>'), quote = _mm_set1_epi8('"'),
+                          apostrophe = _mm_set1_epi8('\'');
+            const auto bits = [](__m128i bytes, __m128i c) {
+                return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c))));
+            };
+            for (size_t k = 0; k < kStep; k += Block16::kSize) {
+                const auto* units = reinterpret_cast<const __m128i*>(text_ + base + k);
+                const __m128i bytes = _mm_packs_epi16(_mm_loadu_si128(units), _mm_loadu_si128(units + 1));
+                m.Open |= bits(bytes, open) << k;
+                m.Close |= bits(bytes, close) << k;
+                m.Quote |= bits(bytes, quote) << k;
+                m.Apostrophe |= bits(bytes, apostrophe) << k;
+            }
+#else
             for (size_t k = 0; k < kStep; k += Block16::kSize) {
                 const Block16 block(text_ + base + k);
                 m.Open |= std::uint64_t{block.Mask(L'<')} << k;
@@ -460,6 +477,7 @@ private:
                 m.Quote |= std::uint64_t{block.Mask(L'"')} << k;
                 m.Apostrophe |= std::uint64_t{block.Mask(L'\'')} << k;
             }
+#endif
             return m;
         }
         for (size_t k = 0; base + k < length_; ++k) {

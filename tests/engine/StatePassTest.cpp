@@ -354,6 +354,24 @@ TEST(StatePass, EmbeddedCodeFromEveryRuleStart)
     }
 }
 
+// Characters whose low byte, or whose byte saturated from them, is a markup stop's, beside the
+// stops themselves: the pass compares whole characters.
+TEST(StatePass, MarkupStopsAmongWideCharacters)
+{
+    const std::vector<std::wstring> pieces = {
+        L"<a b='x' c=\"y\">", L"</a>", L"<!-- c -->", L"<![CDATA[ d ]]>", L"<?p q?>", L"text",
+        L"\u013c", L"\u013e", L"\u0122", L"\u0127", L"\uff3c", L"\uff3e", L"\uffbc", L"\uffbe", L"\uffa2",
+        L"\u7f3c", L"\u803e", L"<a b='\u0127\uffa7'>", L"<a b=\"\u0122\"\u013e", L"<!-- \u013e -\u013e -->",
+        L"\u013cb>", L"<\u0127", L"<script>\n", L"</script>", L"\u013c/script>", L"'", L"\"", L">", L"<",
+    };
+    Lang markup;
+    markup.Mode = ModeMarkup;
+    markup.EmbedTag = {{L"script", L"None"}};
+    std::mt19937 random(1221);
+    for (int round = 0; round < 40; ++round)
+        if (!ExpectSameStates(markup, Fragments(pieces, random, 120), RoundName("wide round", round))) return;
+}
+
 TEST(StatePass, MarkdownFencesAmongOtherLines)
 {
     const std::vector<std::wstring> pieces = {
