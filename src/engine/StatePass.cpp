@@ -23,6 +23,42 @@ namespace {
 
 constexpr LineState kCodeStateMask = 0xFFFF;  // code and ini carry a code-mode state
 
+// Sixteen characters, matched against characters below 0x80 with half the compares of Block16:
+// packed to bytes with signed saturation, such a character is its own byte and no other is.
+class AsciiBlock16 {
+public:
+    static constexpr size_t kSize = 16;
+
+    explicit AsciiBlock16(const wchar_t* t)
+#if defined(__SSE2__)
+        : bytes_(_mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8))))
+#else
+        : t_(t)
+#endif
+    {
+    }
+
+    // Bit k is set where the block's character k is c, which is below 0x80.
+    unsigned Mask(char c) const
+    {
+#if defined(__SSE2__)
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8(c))));
+#else
+        unsigned mask = 0;
+        for (size_t k = 0; k < kSize; ++k) mask |= static_cast<unsigned>(t_[k] == static_cast<wchar_t>(c)) << k;
+        return mask;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128i bytes_;
+#else
+    const wchar_t* t_;
+#endif
+};
+
 bool MarkerAt(const wchar_t* line, int length, int pos, const std::wstring& marker)
 {
     return !marker.empty() && marker.size() <= static_cast<size_t>(length - pos) &&
@@ -174,8 +210,11 @@ private:
         special_ = special;
         for (const wchar_t c : special)
             if (std::find(specials_, specials_ + specialCount_, c) == specials_ + specialCount_ && specialCount_ < kMaxSpecials)
-                specials_[specialCount_++] = c;
-        if (specialCount_ == kMaxSpecials) specialCount_ = 0;  // too many to compare side by side
+                specials_[specialCount_++] = static_cast<char>(c);
+        // Too many to compare side by side, or one not below 0x80.
+        if (specialCount_ == kMaxSpecials ||
+            std::any_of(special.begin(), special.end(), [](wchar_t c) { return c >= 0x80; }))
+            specialCount_ = 0;
         atStart_ = atStart;
         for (const wchar_t c : atStart) quotes.erase(std::remove(quotes.begin(), quotes.end(), c), quotes.end());
         plainQuotes_ = quotes;
@@ -223,8 +262,8 @@ private:
     int NextSpecial(const wchar_t* line, int p, int length) const
     {
         if (specialCount_ > 0) {
-            for (; length - p >= static_cast<int>(Block16::kSize); p += static_cast<int>(Block16::kSize)) {
-                const Block16 block(line + p);
+            for (; length - p >= static_cast<int>(AsciiBlock16::kSize); p += static_cast<int>(AsciiBlock16::kSize)) {
+                const AsciiBlock16 block(line + p);
                 unsigned hits = 0;
                 for (int k = 0; k < specialCount_; ++k) hits |= block.Mask(specials_[k]);
                 if (hits) return p + __builtin_ctz(hits);
@@ -286,7 +325,7 @@ private:
     // string anywhere, and the special characters of a line's first character's rules.
     CharSet special_, openerStarts_, plainQuotes_, atStart_;
     static constexpr int kMaxSpecials = 9;
-    wchar_t specials_[kMaxSpecials] = {};  // the special characters, when fewer than kMaxSpecials
+    char specials_[kMaxSpecials] = {};  // the special characters, when fewer than kMaxSpecials, all below 0x80
     int specialCount_ = 0;
     StopChars openers_;
     LineState cached_ = 0;
@@ -453,31 +492,13 @@ private:
     {
         Masks m;
         if (length_ - base >= kStep) {
-#if defined(__SSE2__)
-            // Packed to bytes with signed saturation, a character below 0x80 is its own byte and
-            // no other character is: the stops, all below 0x80, are matched on bytes exactly.
-            const __m128i open = _mm_set1_epi8('<'), close = _mm_set1_epi8('>'), quote = _mm_set1_epi8('"'),
-                          apostrophe = _mm_set1_epi8('\'');
-            const auto bits = [](__m128i bytes, __m128i c) {
-                return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c))));
-            };
-            for (size_t k = 0; k < kStep; k += Block16::kSize) {
-                const auto* units = reinterpret_cast<const __m128i*>(text_ + base + k);
-                const __m128i bytes = _mm_packs_epi16(_mm_loadu_si128(units), _mm_loadu_si128(units + 1));
-                m.Open |= bits(bytes, open) << k;
-                m.Close |= bits(bytes, close) << k;
-                m.Quote |= bits(bytes, quote) << k;
-                m.Apostrophe |= bits(bytes, apostrophe) << k;
+            for (size_t k = 0; k < kStep; k += AsciiBlock16::kSize) {
+                const AsciiBlock16 block(text_ + base + k);
+                m.Open |= std::uint64_t{block.Mask('<')} << k;
+                m.Close |= std::uint64_t{block.Mask('>')} << k;
+                m.Quote |= std::uint64_t{block.Mask('"')} << k;
+                m.Apostrophe |= std::uint64_t{block.Mask('\'')} << k;
             }
-#else
-            for (size_t k = 0; k < kStep; k += Block16::kSize) {
-                const Block16 block(text_ + base + k);
-                m.Open |= std::uint64_t{block.Mask(L'<')} << k;
-                m.Close |= std::uint64_t{block.Mask(L'>')} << k;
-                m.Quote |= std::uint64_t{block.Mask(L'"')} << k;
-                m.Apostrophe |= std::uint64_t{block.Mask(L'\'')} << k;
-            }
-#endif
             return m;
         }
         for (size_t k = 0; base + k < length_; ++k) {
