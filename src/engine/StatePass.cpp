@@ -452,6 +452,7 @@ private:
         while (line_ + 1 < count_ && starts_[line_ + 1] <= pos) out_[++line_] = state_;
     }
 
+    // The start of the line after line_; none after the last.
     size_t NextLineStart() const { return line_ + 1 < count_ ? starts_[line_ + 1] : SIZE_MAX; }
 
     size_t LineEndOf(size_t line) const { return LineEnd(text_, length_, starts_, count_, line); }
@@ -476,7 +477,7 @@ private:
     }
 
     // Text, tags, values, comments, character data and instructions: their stops are all among
-    // '<', '>' and the quotes, which are taken sixteen characters at a time from one mask each.
+    // '<', '>' and the quotes, which are taken a block at a time from one mask each.
     bool InBlockKind() const
     {
         const std::uint32_t kind = markup_state::KindOf(state_);
@@ -484,7 +485,7 @@ private:
     }
 
     // The stops of the block kinds among the kStep characters from base on; none past the end.
-    static constexpr size_t kStep = 4 * Block16::kSize;
+    static constexpr size_t kStep = 4 * AsciiBlock16::kSize;
     struct Masks {
         std::uint64_t Open = 0, Close = 0, Quote = 0, Apostrophe = 0;
     };
@@ -511,6 +512,58 @@ private:
         return m;
     }
 
+    // A position in the text, found among the stops of the block that holds it.
+    class Cursor {
+    public:
+        Cursor(const MarkupScan& scan, size_t pos) : scan_(scan), base_(pos), masks_(scan.MasksAt(pos)), At(pos) {}
+
+        // Moves to the next stop among those that wanted picks from a block's masks; false at
+        // the end of the text.
+        template <typename Wanted>
+        [[gnu::always_inline]] bool Find(Wanted wanted)
+        {
+            for (;;) {
+                if (const std::uint64_t w = wanted(masks_) & unread_) {
+                    const auto bit = static_cast<unsigned>(__builtin_ctzll(w));
+                    hit_ = w & -w;
+                    At = base_ + bit;
+                    unread_ = ~((std::uint64_t{2} << bit) - 1);
+                    return true;
+                }
+                base_ += kStep;
+                if (base_ >= scan_.length_) return false;
+                masks_ = scan_.MasksAt(base_);
+                unread_ = ~std::uint64_t{0};
+            }
+        }
+
+        // Whether the stop found is among those that wanted picks: its character need not be read.
+        template <typename Wanted>
+        bool Is(Wanted wanted) const { return (wanted(masks_) & hit_) != 0; }
+
+        // Goes on from p, at or after the stop found.
+        void MoveTo(size_t p)
+        {
+            if (p - base_ < kStep) {
+                unread_ = ~std::uint64_t{0} << (p - base_);
+                return;
+            }
+            base_ = p;
+            masks_ = scan_.MasksAt(base_);
+            unread_ = ~std::uint64_t{0};
+        }
+
+    private:
+        const MarkupScan& scan_;
+        size_t base_;
+        Masks masks_;
+        std::uint64_t unread_ = ~std::uint64_t{0};  // the bits of the block not read yet
+        std::uint64_t hit_ = 0;  // the bit of the stop found
+
+    public:
+        size_t At;  // the stop found
+    };
+
     // From pos on while the state is of a block kind; the answer is where the scan goes on. Each
     // kind is a place in this loop, which a stop leaves straight for the place of the state it
     // makes: a markup text changes kind every few characters, in no order a branch could learn.
@@ -519,27 +572,9 @@ private:
     {
         using namespace markup_state;
         LineState state = state_;
-        size_t line = line_, base = pos, at = pos;
-        size_t next = line + 1 < count_ ? starts_[line + 1] : SIZE_MAX;  // the next line's start
-        std::uint64_t unread = ~std::uint64_t{0};  // the bits of the block not read yet
-        std::uint64_t hit = 0;  // the bit of the stop at at
-        Masks m = MasksAt(base);
-        // Moves at to the next stop among the wanted ones; false at the end of the text.
-        const auto find = [&](auto wanted) {
-            for (;;) {
-                if (const std::uint64_t w = wanted() & unread) {
-                    const auto bit = static_cast<unsigned>(__builtin_ctzll(w));
-                    hit = w & -w;
-                    at = base + bit;
-                    unread = ~((std::uint64_t{2} << bit) - 1);
-                    return true;
-                }
-                base += kStep;
-                if (base >= length_) return false;
-                m = MasksAt(base);
-                unread = ~std::uint64_t{0};
-            }
-        };
+        size_t line = line_, next = NextLineStart();
+        Cursor cursor(*this, pos);
+        size_t& at = cursor.At;
         // The lines that start at or before at start in the state before it.
         const auto reach = [&] {
             while (at >= next) {
@@ -553,11 +588,11 @@ private:
             return after;
         };
         const auto setKind = [&](std::uint32_t kind) { state = (state & ~LineState{0xFF}) | kind; };
-        const auto open = [&] { return m.Open; };
-        const auto close = [&] { return m.Close; };
-        const auto quote = [&] { return m.Quote; };
-        const auto apostrophe = [&] { return m.Apostrophe; };
-        const auto tagStop = [&] { return m.Close | m.Quote | m.Apostrophe; };
+        const auto open = [](const Masks& m) { return m.Open; };
+        const auto close = [](const Masks& m) { return m.Close; };
+        const auto quote = [](const Masks& m) { return m.Quote; };
+        const auto apostrophe = [](const Masks& m) { return m.Apostrophe; };
+        const auto tagStop = [](const Masks& m) { return m.Close | m.Quote | m.Apostrophe; };
         std::wstring_view closer;  // of a comment, character data or an instruction, before its '>'
 
     dispatch:
@@ -572,7 +607,7 @@ private:
         }
 
     text:
-        if (!find(open)) return leave(length_);
+        if (!cursor.Find(open)) return leave(length_);
         if (const TagStart start = TagStartOf(at + 1 < length_ ? text_[at + 1] : L'\0'); start != kPlainTag) {
             if (start == kNoTag) goto text;
             reach();
@@ -580,23 +615,17 @@ private:
             const size_t after = TagOpen(at);
             state = state_;
             if (!InBlockKind()) return after;
-            if (after - base < kStep) {
-                unread = ~std::uint64_t{0} << (after - base);
-            } else {
-                base = after;
-                m = MasksAt(base);
-                unread = ~std::uint64_t{0};
-            }
+            cursor.MoveTo(after);
             goto dispatch;
         }
         // A tag's name holds none of its stops: the scan goes on after the '<'.
         reach();
         state = Make(InTag, 0, 0);
     tag:
-        if (!find(tagStop)) return leave(length_);
+        if (!cursor.Find(tagStop)) return leave(length_);
         reach();
         // Which stop it is, from the masks: the character need not be read.
-        if (m.Close & hit) {
+        if (cursor.Is(close)) {
             const std::uint32_t embedding = EmbeddingOf(state);
             if (embedding == 0 || (at > 0 && text_[at - 1] == L'/')) {
                 state = 0;
@@ -605,25 +634,25 @@ private:
             state = Make(Embedded, embedding, 0);
             return leave(at + 1);
         }
-        if (m.Apostrophe & hit) {
+        if (cursor.Is(apostrophe)) {
             setKind(SingleQuoted);
             goto apostrophed;
         }
         setKind(DoubleQuoted);
     quoted:
-        if (!find(quote)) return leave(length_);
+        if (!cursor.Find(quote)) return leave(length_);
         reach();
         setKind(InTag);
         goto tag;
     apostrophed:
-        if (!find(apostrophe)) return leave(length_);
+        if (!cursor.Find(apostrophe)) return leave(length_);
         reach();
         setKind(InTag);
         goto tag;
     closed:
         // The closer stands right before its '>', after the opener.
         do {
-            if (!find(close)) return leave(length_);
+            if (!cursor.Find(close)) return leave(length_);
         } while (at < closeFrom_ + closer.size() || !Has(at - closer.size(), closer));
         reach();
         state = 0;
