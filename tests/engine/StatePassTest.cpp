@@ -247,6 +247,19 @@ std::wstring Fragments(const std::vector<std::wstring>& pieces, std::mt19937& ra
     return text;
 }
 
+// Rules of embedded code: block comments, template strings, quotes with an escape.
+std::shared_ptr<Lang> ScriptRules()
+{
+    auto script = std::make_shared<Lang>();
+    script->BlockCommentStarts = {L"/*"};
+    script->BlockCommentEnds = {L"*/"};
+    script->MultilineStringStarts = {L"`"};
+    script->MultilineStringEnds = {L"`"};
+    script->String = L"\"'";
+    script->Escape = L'\\';
+    return script;
+}
+
 TEST(StatePass, MarkupConstructsSplitOverLines)
 {
     const std::vector<std::wstring> pieces = {
@@ -260,13 +273,7 @@ TEST(StatePass, MarkupConstructsSplitOverLines)
         L"<style>\na { b: c } /* d\n</style>", L"<STYLE>/* x */</style >", L"<script\n>\n`t\n${1}\n`\n</script>",
         L"<x:y-z.w_1 q='\n'>", L"<\u00e9t\u00e9>", L"&lt;", L"&#x41;", L"</", L"<",
     };
-    auto script = std::make_shared<Lang>();
-    script->BlockCommentStarts = {L"/*"};
-    script->BlockCommentEnds = {L"*/"};
-    script->MultilineStringStarts = {L"`"};
-    script->MultilineStringEnds = {L"`"};
-    script->String = L"\"'";
-    script->Escape = L'\\';
+    const auto script = ScriptRules();
     Lang markup;
     markup.Mode = ModeMarkup;
     markup.CaseSensitive = false;
@@ -296,14 +303,8 @@ TEST(StatePass, EmbeddedCodeFromEveryRuleStart)
         L"a.b-c+d_e 0x1F 1.5e+3 /*", L"/*! x", L"$v = '/*'", L"%e% /*", L"\u00e9t\u00e9 = \"\"", L"</", L"<b>", L" ",
     };
     const auto code = [](bool full) {
-        auto lang = std::make_shared<Lang>();
-        lang->BlockCommentStarts = {L"/*"};
-        lang->BlockCommentEnds = {L"*/"};
+        auto lang = ScriptRules();
         lang->LineComment = {L"//"};
-        lang->MultilineStringStarts = {L"`"};
-        lang->MultilineStringEnds = {L"`"};
-        lang->String = L"\"'";
-        lang->Escape = L'\\';
         lang->Annotation = L"@";
         lang->VariablePrefix = L"$";
         lang->VariableEnclosed = L"%";
