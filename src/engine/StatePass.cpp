@@ -240,7 +240,7 @@ private:
             if (atStart_.Contains(c) && SkipSpaces(line, length, 0) == p) break;
             const CodeOpener opener = openerStarts_.Contains(c) ? CodeOpenerAt(lang_, line, length, p) : CodeOpener();
             if (opener.kind == CodeOpener::Line) return 0;
-            const std::wstring* close = opener.kind == CodeOpener::Block && !lang_.NestedComments ? Closer(opener.index) : nullptr;
+            const std::wstring* close = opener.kind == CodeOpener::Block && !lang_.NestedComments ? BlockCloser(opener.index) : nullptr;
             if (close && !close->empty() && opener.index < kMaxField) {
                 const size_t from = static_cast<size_t>(p) + opener.length;
                 const size_t at = std::wstring_view(line + from, static_cast<size_t>(length) - from).find(*close);
@@ -273,7 +273,7 @@ private:
         return p;
     }
 
-    const std::wstring* Closer(size_t blockIndex) const
+    const std::wstring* BlockCloser(size_t blockIndex) const
     {
         return blockIndex < lang_.BlockCommentEnds.size() ? &lang_.BlockCommentEnds[blockIndex]
                                                           : &lang_.BlockCommentStarts[blockIndex];
