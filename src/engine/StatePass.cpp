@@ -273,6 +273,7 @@ private:
         return p;
     }
 
+    // What ends block comment number blockIndex: its end marker, else its start marker again.
     const std::wstring* BlockCloser(size_t blockIndex) const
     {
         return blockIndex < lang_.BlockCommentEnds.size() ? &lang_.BlockCommentEnds[blockIndex]
