@@ -297,30 +297,31 @@ void TokenizeMarkdownInline(const wchar_t* line, int length, int start, std::uin
     InlineScanner(line, length, styles).Run(start);
 }
 
+LineState FenceLineState(const wchar_t* line, int length, int p, LineState state)
+{
+    const wchar_t c = line[p];
+    const int r = RunLength(line, length, p, c);
+    if (!markdown_state::InFence(state)) return r >= markdown_state::kMinFence ? markdown_state::MakeFence(c, r) : 0;
+    const bool closes = r >= markdown_state::kMinFence && c == markdown_state::FenceChar(state) &&
+                        r >= markdown_state::FenceLength(state) &&
+                        IsBlank(std::wstring_view(line + p + r, static_cast<size_t>(length - p - r)));
+    return closes ? 0 : state;
+}
+
 void TokenizeMarkdown(const wchar_t* line, int length, LineState& state, std::uint8_t* styles)
 {
     int p = FenceStart(line, length);
     const bool fenceAtP = FenceAt(line, length, p);
 
     if (markdown_state::InFence(state)) {
-        if (fenceAtP) {
-            const wchar_t c = line[p];
-            const int r = RunLength(line, length, p, c);
-            if (r >= markdown_state::kMinFence && c == markdown_state::FenceChar(state) &&
-                r >= markdown_state::FenceLength(state) && IsBlank(std::wstring_view(line + p + r, static_cast<size_t>(length - p - r))))
-                state = 0;
-        }
+        if (fenceAtP) state = FenceLineState(line, length, p, state);
         MarkStyle(styles, 0, length, Style::Code);
         return;
     }
-    state = 0;
-    if (fenceAtP) {
-        const int r = RunLength(line, length, p, line[p]);
-        if (r >= markdown_state::kMinFence) {
-            state = markdown_state::MakeFence(line[p], r);
-            MarkStyle(styles, 0, length, Style::Code);
-            return;
-        }
+    state = fenceAtP ? FenceLineState(line, length, p, 0) : 0;
+    if (markdown_state::InFence(state)) {
+        MarkStyle(styles, 0, length, Style::Code);
+        return;
     }
     if (!styles || p >= length) return;
 

@@ -46,6 +46,12 @@ inline bool FenceAt(const wchar_t* line, int length, int p)
     return p < length && (line[p] == L'`' || line[p] == L'~');
 }
 
+// The state at the end of a line that holds a backtick or '~' at p, where its fence would start
+// (FenceAt), from state at its start: a run of at least kMinFence of that character opens a
+// fence; in a fence, a run of its character as long as the opening one or longer, with only blanks
+// after it, closes it; any other such line keeps a fence open and leaves none open.
+LineState FenceLineState(const wchar_t* line, int length, int p, LineState state);
+
 // Tokenizes one line; state is read at the start and replaced by the state at the end.
 // styles is absent (state only) or one pre-filled byte per character of the line.
 void TokenizeMarkdown(const wchar_t* line, int length, LineState& state, std::uint8_t* styles);

@@ -823,23 +823,54 @@ private:
 
 // Markdown: only a line with a fence character where a fence would start opens or closes a
 // fence, and every other line keeps the state. That place is among a line's first characters, and
-// a line that starts with neither a blank nor a fence character has none: the rest is not read. A
-// line is bounded by the next one's start, its break included, which holds neither.
+// a line that starts with neither a blank nor a fence character has none. The pass costs a read
+// of each line's first character: the lines go in groups, whose first characters are read without
+// a branch into one mask, and only the lines it marks are looked at; a group's states are written
+// into a buffer in fixed-length runs, which later runs overwrite, and appended at once. A line is
+// bounded by the next one's start, its break included: a break holds no fence character and is
+// blank, so the fence rules read the line alike.
 void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
                    std::vector<LineState>& states)
 {
-    const size_t base = states.size();
-    states.resize(base + count);
-    LineState* out = states.data() + base;
-    for (size_t line = 0; line < count; ++line) {
-        out[line] = state;
-        const size_t begin = starts[line];
-        const wchar_t* at = text + begin;
-        if (begin >= length || (*at != L' ' && !FenceAt(at, 1, 0))) continue;
-        const int bound = static_cast<int>((line + 1 < count ? starts[line + 1] : length) - begin);
-        if (FenceAt(at, bound, FenceStart(at, bound)))
-            TokenizeMarkdown(at, static_cast<int>(LineEnd(text, length, starts, count, line) - begin), state, nullptr);
+    static_assert((detail::kLatin1Classes[L'\n'] & kCharSpace) && (detail::kLatin1Classes[L'\r'] & kCharSpace));
+    constexpr size_t kGroup = 64, kRun = 16;
+    LineState group[kGroup + kRun];
+    // group[from, to) and what follows up to a whole run take s.
+    const auto fill = [&](size_t from, size_t to, LineState s) {
+        do {
+            for (size_t k = 0; k < kRun; ++k) group[from + k] = s;
+            from += kRun;
+        } while (from < to);
+    };
+    // A last line that starts at the end is empty.
+    const size_t lines = count > 0 && starts[count - 1] >= length ? count - 1 : count;
+    for (size_t first = 0; first < lines; first += kGroup) {
+        const size_t n = std::min(kGroup, lines - first);
+        std::uint64_t marked = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const wchar_t c = text[starts[first + k]];
+            marked |= static_cast<std::uint64_t>((c == L' ') | (c == L'`') | (c == L'~')) << k;
+        }
+        if (!marked) {
+            states.insert(states.end(), n, state);
+            continue;
+        }
+        size_t filled = 0;  // group[0, filled) holds its lines' states
+        for (; marked; marked &= marked - 1) {
+            const auto k = static_cast<size_t>(__builtin_ctzll(marked));
+            const size_t line = first + k, begin = starts[line];
+            const wchar_t* at = text + begin;
+            const int bound = static_cast<int>((line + 1 < count ? starts[line + 1] : length) - begin);
+            const int p = FenceStart(at, bound);
+            if (!FenceAt(at, bound, p)) continue;
+            fill(filled, k + 1, state);
+            filled = k + 1;
+            state = FenceLineState(at, bound, p, state);
+        }
+        if (filled < n) fill(filled, n, state);
+        states.insert(states.end(), group, group + n);
     }
+    states.insert(states.end(), count - lines, state);
 }
 
 // Csv: each quote turns the quoted flag over, a doubled one inside a field twice, so whether a

@@ -389,6 +389,45 @@ TEST(StatePass, MarkdownFencesAmongOtherLines)
         if (!ExpectSameStates(markdown, Fragments(lines, random, 120), RoundName("markdown round", round))) return;
 }
 
+// Lines made of an indent, a run of backticks or '~' of any length and a tail, among plain lines
+// at every density, with every break and with or without a last one: the fence lines fall at every
+// place of the pass's groups of lines, near each other and far apart, and texts run from no line
+// to hundreds.
+TEST(StatePass, MarkdownFenceLinesAtEveryDensity)
+{
+    Lang markdown;
+    markdown.Mode = ModeMarkdown;
+    const std::vector<std::wstring> indents = {L"", L" ", L"  ", L"   ", L"    ", L"     ", L"\t", L" \t"};
+    const std::vector<std::wstring> tails = {L"", L"c", L" x", L"  ", L"\t", L"`", L"~", L" ```", L" ~~~", L"x ```"};
+    const std::vector<std::wstring> plain = {L"", L"text", L"a `code` span", L"x ``` y", L"- item ~~~", L" ", L"# head"};
+    static const wchar_t* const kBreaks[] = {L"\n", L"\r\n", L"\r"};
+    std::mt19937 random(1220);
+    const auto fenceLine = [&] {
+        const int lengths[] = {1, 2, 3, 3, 3, 4, 5, 6, 300};
+        return indents[random() % indents.size()] +
+               std::wstring(static_cast<size_t>(lengths[random() % std::size(lengths)]), random() % 2 ? L'`' : L'~') +
+               tails[random() % tails.size()];
+    };
+    for (int round = 0; round < 200; ++round) {
+        const unsigned density = 1 + random() % 40;  // one fence line in about density lines
+        const int lines = round < 20 ? round : static_cast<int>(random() % 400);
+        std::wstring text;
+        for (int line = 0; line < lines; ++line) {
+            if (line > 0) text += kBreaks[round % 4 == 3 ? random() % 3 : round % 3];
+            text += random() % density == 0 ? fenceLine() : plain[random() % plain.size()];
+        }
+        if (random() % 2) text += kBreaks[random() % 3];
+        if (!ExpectSameStates(markdown, text, RoundName("markdown density round", round))) return;
+    }
+    // Every line a fence line, in texts around the sizes of the groups.
+    for (const int lines : {1, 2, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200}) {
+        std::wstring text;
+        for (int line = 0; line < lines; ++line) text += line % 3 == 2 ? L"~~~\n" : L"```\n";
+        text.pop_back();
+        if (!ExpectSameStates(markdown, text, RoundName("markdown fence lines", lines))) return;
+    }
+}
+
 TEST(StatePass, CsvQuotesOverLinesAndSteps)
 {
     const std::vector<std::wstring> pieces = {L"\"", L"\"\"", L"\"\"\"", L",", L";", L"\t", L"|", L"a", L"long field text",
