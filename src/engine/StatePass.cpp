@@ -833,7 +833,7 @@ void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* star
                    std::vector<LineState>& states)
 {
     static_assert((detail::kLatin1Classes[L'\n'] & kCharSpace) && (detail::kLatin1Classes[L'\r'] & kCharSpace));
-    constexpr size_t kGroup = 64, kRun = 16;
+    constexpr size_t kGroup = 64, kRun = 16, kAhead = 4096;
     LineState group[kGroup + kRun];
     // group[from, to) and what follows up to a whole run take s.
     const auto fill = [&](size_t from, size_t to, LineState s) {
@@ -848,7 +848,11 @@ void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* star
         const size_t n = std::min(kGroup, lines - first);
         std::uint64_t marked = 0;
         for (size_t k = 0; k < n; ++k) {
-            const wchar_t c = text[starts[first + k]];
+            const size_t begin = starts[first + k];
+            // The lines ahead are asked for early: the hardware's own prefetch does not follow
+            // reads that hop from line to line.
+            __builtin_prefetch(text + std::min(begin + kAhead, length));
+            const wchar_t c = text[begin];
             marked |= static_cast<std::uint64_t>((c == L' ') | (c == L'`') | (c == L'~')) << k;
         }
         if (!marked) {
