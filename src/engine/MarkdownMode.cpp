@@ -2,7 +2,6 @@
 
 #include "defs/CharClass.h"
 #include "defs/Style.h"
-#include "defs/TextFunctions.h"
 #include "engine/LiteralScanners.h"
 
 #include <algorithm>
@@ -295,17 +294,6 @@ void TokenizeMarkdownInline(const wchar_t* line, int length, int start, std::uin
 {
     if (!styles) return;
     InlineScanner(line, length, styles).Run(start);
-}
-
-LineState FenceLineState(const wchar_t* line, int length, int p, LineState state)
-{
-    const wchar_t c = line[p];
-    const int r = RunLength(line, length, p, c);
-    if (!markdown_state::InFence(state)) return r >= markdown_state::kMinFence ? markdown_state::MakeFence(c, r) : 0;
-    const bool closes = r >= markdown_state::kMinFence && c == markdown_state::FenceChar(state) &&
-                        r >= markdown_state::FenceLength(state) &&
-                        IsBlank(std::wstring_view(line + p + r, static_cast<size_t>(length - p - r)));
-    return closes ? 0 : state;
 }
 
 void TokenizeMarkdown(const wchar_t* line, int length, LineState& state, std::uint8_t* styles)

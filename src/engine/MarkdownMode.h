@@ -10,6 +10,7 @@
 //   16-23 the fence character: a backtick or '~'
 //   24-31 0
 
+#include "defs/CharClass.h"
 #include "engine/LineState.h"
 
 #include <cstdint>
@@ -49,8 +50,21 @@ inline bool FenceAt(const wchar_t* line, int length, int p)
 // The state at the end of a line that holds a backtick or '~' at p, where its fence would start
 // (FenceAt), from state at its start: a run of at least kMinFence of that character opens a
 // fence; in a fence, a run of its character as long as the opening one or longer, with only blanks
-// after it, closes it; any other such line keeps a fence open and leaves none open.
-LineState FenceLineState(const wchar_t* line, int length, int p, LineState state);
+// after it, closes it; any other such line keeps a fence open and leaves none open. Inline: the
+// state pass steps every fence line through it.
+inline LineState FenceLineState(const wchar_t* line, int length, int p, LineState state)
+{
+    const wchar_t c = line[p];
+    int e = p + 1;
+    while (e < length && line[e] == c) ++e;
+    const int r = e - p;
+    if (!markdown_state::InFence(state)) return r >= markdown_state::kMinFence ? markdown_state::MakeFence(c, r) : 0;
+    if (r < markdown_state::kMinFence || c != markdown_state::FenceChar(state) || r < markdown_state::FenceLength(state))
+        return state;
+    for (; e < length; ++e)
+        if (!IsSpace(line[e])) return state;
+    return 0;
+}
 
 // Tokenizes one line; state is read at the start and replaced by the state at the end.
 // styles is absent (state only) or one pre-filled byte per character of the line.
