@@ -46,41 +46,227 @@ LineBreakKinds CountBreakKinds(const wchar_t* t, size_t n)
 // them) or one from U+0300 up.
 inline bool EndsRun(wchar_t c) { return static_cast<std::uint16_t>(c - 0x0E) >= 0x300 - 0x0E; }
 
-// Bit k set where t[k] EndsRun, for the sixteen characters from t; side by side where the
-// processor has the instructions for it.
-inline unsigned RunEndMask(const wchar_t* t)
+// The line index reads the text in chunks of 64 characters, one bit for each.
+constexpr size_t kChunk = 64;
+constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+// The starts of a chunk are written eight at a time, up to eight past the last one found: the
+// line-start table has that many slots more than lines while it is written.
+constexpr size_t kStartSlack = 8;
+
+inline unsigned CountBits(std::uint64_t x)
 {
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi16(0x0E);
-    const __m128i plain = _mm_set1_epi16(0x300 - 0x0E - 1);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8));
-    // Zero for a one-cell character: c - 0x0E, wrapping below, is at most the last plain one.
-    const __m128i ea = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, low), plain), zero);
-    const __m128i eb = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(b, low), plain), zero);
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ea, eb))) & 0xFFFF;
+#if defined(__POPCNT__)
+    return static_cast<unsigned>(__builtin_popcountll(x));
 #else
-    unsigned mask = 0;
-    for (unsigned k = 0; k < 16; ++k) mask |= static_cast<unsigned>(EndsRun(t[k])) << k;
-    return mask;
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
 #endif
 }
 
-// Bit k set where t[k] is a line feed, for the sixteen characters from t.
-inline unsigned LineFeedMask(const wchar_t* t)
-{
+// The lowest set bit's index; 63 when none is set.
+inline unsigned LowestBit(std::uint64_t x) { return static_cast<unsigned>(__builtin_ctzll(x | kTopBit)); }
+
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(L'\n');
-    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), lf);
-    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8)), lf);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-#else
-    unsigned mask = 0;
-    for (unsigned k = 0; k < 16; ++k) mask |= static_cast<unsigned>(t[k] == L'\n') << k;
-    return mask;
-#endif
+inline __m128i Load8(const wchar_t* t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)); }
+// 0xFFFF in each lane whose character is one cell and no control (U+000E to U+02FF).
+inline __m128i OneCell8(__m128i a)
+{
+    const __m128i low = _mm_set1_epi16(0x0E), plain = _mm_set1_epi16(0x300 - 0x0E - 1);
+    return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, low), plain), _mm_setzero_si128());
 }
+inline unsigned Bits16(__m128i a, __m128i b)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+}
+#endif
+
+// Bit k set where t[k] is c, for the 64 characters from t; plain tells whether every one of them
+// is c or a one-cell character that is no control.
+inline std::uint64_t CharMask64(const wchar_t* t, wchar_t c, bool& plain)
+{
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i x = _mm_set1_epi16(static_cast<short>(c));
+    __m128i all = _mm_set1_epi16(-1);
+    for (unsigned q = 0; q < 4; ++q) {
+        const __m128i a = Load8(t + 16 * q), b = Load8(t + 16 * q + 8);
+        const __m128i xa = _mm_cmpeq_epi16(a, x), xb = _mm_cmpeq_epi16(b, x);
+        all = _mm_and_si128(all, _mm_and_si128(_mm_or_si128(xa, OneCell8(a)), _mm_or_si128(xb, OneCell8(b))));
+        mask |= static_cast<std::uint64_t>(Bits16(xa, xb)) << (16 * q);
+    }
+    plain = _mm_movemask_epi8(all) == 0xFFFF;
+#else
+    plain = true;
+    for (unsigned k = 0; k < kChunk; ++k) {
+        const bool is = t[k] == c;
+        mask |= static_cast<std::uint64_t>(is) << k;
+        plain = plain && (is || !EndsRun(t[k]));
+    }
+#endif
+    return mask;
+}
+
+// Bit k set where t[k] EndsRun, for the count (at most 64) characters from t.
+inline std::uint64_t RunEndMask(const wchar_t* t, size_t count)
+{
+    std::uint64_t mask = 0;
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= count; k += 16) {
+        const __m128i a = Load8(t + k), b = Load8(t + k + 8);
+        mask |= static_cast<std::uint64_t>(~Bits16(OneCell8(a), OneCell8(b)) & 0xFFFF) << k;
+    }
+#endif
+    for (; k < count; ++k) mask |= static_cast<std::uint64_t>(EndsRun(t[k])) << k;
+    return mask;
+}
+
+// Line starts, the widest line and whether a width depends on the font, from one pass over a
+// text into a line-start table sized beforehand. Every character below U+0300 but a tab is one
+// cell, so a line's width is its length plus what its tabs and wider characters add. A chunk
+// whose only breaks are LFs, or only CR LF pairs, and that holds nothing else but one-cell
+// characters, has its starts and the lengths of its lines from its bits alone.
+class LineIndexer {
+public:
+    LineIndexer(const wchar_t* t, size_t n, int tabWidth, std::uint32_t* starts, size_t slots)
+        : t_(t), n_(n), tab_(tabWidth), tabMask_((tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1),
+          starts_(starts), slots_(slots)
+    {
+        starts_[0] = 0;
+    }
+
+    void Run()
+    {
+        size_t base = 0;
+        for (; base + kChunk <= n_; base += kChunk) {
+            const wchar_t* chunk = t_ + base;
+            const std::uint64_t taken = carry_;  // the LF of a CR LF whose CR ended the last chunk
+            carry_ = 0;
+            bool plain = false;
+            const std::uint64_t lf = CharMask64(chunk, L'\n', plain) & ~taken;
+            if (plain) {
+                if (PlainChunk(base, lf, 1)) continue;
+            } else if (CrLfChunk(base, lf, taken)) {
+                continue;
+            }
+            MixedChunk(base, RunEndMask(chunk, kChunk) & ~taken);
+        }
+        const std::uint64_t taken = carry_;
+        MixedChunk(base, RunEndMask(t_ + base, n_ - base) & ~taken);
+        widest_ = std::max(widest_, static_cast<std::int64_t>(n_ - starts_[lines_ - 1]) + extra_);
+    }
+
+    // Lines found, or 0 when the table was too small for them.
+    size_t Lines() const { return overflow_ ? 0 : lines_; }
+    std::int64_t Widest() const { return widest_; }
+    bool FontDependent() const { return fontDependent_; }
+
+private:
+    // A chunk of one-cell characters whose breaks are the bits of ends, each a break of width
+    // characters: the next line starts width after its bit. False, with nothing done, when the
+    // table has no room for them (a count it was sized by was wrong).
+    bool PlainChunk(size_t base, std::uint64_t ends, unsigned width)
+    {
+        const unsigned count = CountBits(ends);
+        if (lines_ + count + kStartSlack > slots_) return false;
+        std::uint32_t* out = starts_ + lines_;
+        // The line going on from before ends at the first bit. With no bit, its width up to the
+        // chunk's last character is no more than its whole width, and so harmless to the widest;
+        // so is the same reading of the last line begun here, in the slots written past the
+        // starts, as the next one starts at what comes after.
+        widest_ = std::max(widest_, static_cast<std::int64_t>(base + LowestBit(ends) - out[-1]) + extra_);
+        extra_ = ends ? 0 : extra_;
+        const auto from = static_cast<std::uint32_t>(base + width);
+        std::uint32_t longest = 0;  // the most from one start to the next
+        std::uint64_t m = ends;
+        std::uint32_t previous = from + LowestBit(m);
+        do {
+            std::uint32_t v[8];
+            for (unsigned k = 0; k < 8; ++k) {
+                v[k] = from + LowestBit(m);
+                m &= m - 1;
+                out[k] = v[k];
+                longest = std::max(longest, v[k] - previous);
+                previous = v[k];
+            }
+            out += 8;
+        } while (m);
+        widest_ = std::max(widest_, static_cast<std::int64_t>(longest) - width);
+        lines_ += count;
+        return true;
+    }
+
+    // A chunk of one-cell characters whose breaks are all CR LF pairs, the last one's LF perhaps
+    // the next chunk's first character: PlainChunk on its CRs.
+    bool CrLfChunk(size_t base, std::uint64_t lf, std::uint64_t taken)
+    {
+        bool plain = false;
+        const std::uint64_t cr = CharMask64(t_ + base, L'\r', plain);
+        if (!plain || (cr << 1) != (lf | taken) || !cr) return false;
+        const std::uint64_t last = cr >> 63;
+        if (last && (base + kChunk >= n_ || t_[base + kChunk] != L'\n')) return false;
+        if (!PlainChunk(base, cr, 2)) return false;
+        carry_ = last;
+        return true;
+    }
+
+    // A chunk with anything else, its breaks, tabs and characters from U+0300 up (the bits of
+    // ends) taken one at a time.
+    void MixedChunk(size_t base, std::uint64_t ends)
+    {
+        for (; ends; ends &= ends - 1) {
+            const size_t i = base + static_cast<size_t>(__builtin_ctzll(ends));
+            const wchar_t c = t_[i];
+            if (c == L'\n') {
+                EndLine(i, i + 1);
+            } else if (c == L'\r') {
+                if (i + 1 < n_ && t_[i + 1] == L'\n') {
+                    EndLine(i, i + 2);
+                    const size_t k = i + 1 - base;
+                    if (k < kChunk) ends &= ~(std::uint64_t{1} << k);
+                    else carry_ = 1;
+                } else {
+                    EndLine(i, i + 1);
+                }
+            } else if (c == L'\t') {
+                // NextColumn's tab stop, without a division for the usual widths.
+                const size_t start = starts_[lines_ - 1];
+                std::int64_t column = static_cast<std::int64_t>(i - start) + extra_;
+                column += tab_ - (tabMask_ >= 0 ? column & tabMask_ : column % tab_);
+                extra_ = column - static_cast<std::int64_t>(i + 1 - start);
+            } else if (static_cast<std::uint16_t>(c) >= 0x300) {
+                extra_ += GlyphCells(t_, static_cast<int>(i), static_cast<int>(n_)) - 1;
+                fontDependent_ = true;
+            }
+            // Another control is one cell, as counted.
+        }
+    }
+
+    void EndLine(size_t at, size_t next)
+    {
+        widest_ = std::max(widest_, static_cast<std::int64_t>(at - starts_[lines_ - 1]) + extra_);
+        extra_ = 0;
+        if (lines_ < slots_) starts_[lines_++] = static_cast<std::uint32_t>(next);
+        else overflow_ = true;
+    }
+
+    const wchar_t* t_;
+    size_t n_;
+    int tab_;
+    std::int64_t tabMask_;
+    std::uint32_t* starts_;
+    size_t slots_;
+    size_t lines_ = 1;
+    // The current line's width up to the last character taken is that character's distance from
+    // the line's start plus extra_.
+    std::int64_t extra_ = 0;
+    std::int64_t widest_ = 0;
+    std::uint64_t carry_ = 0;  // 1: the next chunk starts with the LF of a CR LF already taken
+    bool fontDependent_ = false;
+    bool overflow_ = false;
+};
 }
 
 namespace {
@@ -96,7 +282,7 @@ std::int64_t CellsOf(const wchar_t* t, size_t from, size_t to, size_t n, int tab
 
 } // namespace
 
-void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
+void Document::SetText(std::wstring text, const Lang& lang, int tabWidth, const LineBreakKinds* breaks)
 {
     Revision = NextRevision();
     Text = std::move(text);
@@ -111,73 +297,26 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth)
 
     const wchar_t* t = Text.c_str();
     const size_t n = Text.size();
-    // Each table is written once into fresh memory of its final size.
-    Breaks = CountBreakKinds(t, n);
-    const size_t lines = Breaks.CrLf + Breaks.Cr + Breaks.Lf + 1;
-    LineStarts.reserve(lines);
-    LineStates.reserve(lines);
-
-    LineStarts.push_back(0);
-    IndexLines(t, n, tabWidth);
-    AppendLineStartStates(lang, t, n, LineStarts.data(), LineStarts.size(), LineStates);
-}
-
-void Document::IndexLines(const wchar_t* t, size_t n, int tabWidth)
-{
-    // Every character below U+0300 but a tab is one cell, so a line's width is its length plus
-    // what its tabs and wider characters add: only those, and the breaks, are looked at, found
-    // sixteen characters at a time.
-    std::int64_t w = 0, widest = 0;
-    size_t counted = 0;  // the characters before this one are in w
-    const std::int64_t tabMask = (tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1;
-    const auto endLine = [&](size_t at, size_t next) {
-        widest = std::max(widest, w + static_cast<std::int64_t>(at - counted));
-        w = 0;
-        counted = next;
-        LineStarts.push_back(static_cast<std::uint32_t>(next));
-    };
-    // The character at i, which EndsRun; answers the first position after what it took.
-    const auto take = [&](size_t i) {
-        const wchar_t c = t[i];
-        if (c == L'\n' || c == L'\r') {
-            endLine(i, c == L'\r' && i + 1 < n && t[i + 1] == L'\n' ? i + 2 : i + 1);
-            return counted;
-        }
-        if (c == L'\t') {
-            // NextColumn's tab stop, without a division for the usual widths.
-            w += static_cast<std::int64_t>(i - counted);
-            w += tabWidth - (tabMask >= 0 ? w & tabMask : w % tabWidth);
-            counted = i + 1;
-        } else if (static_cast<std::uint16_t>(c) >= 0x300) {
-            w += static_cast<std::int64_t>(i - counted) + GlyphCells(t, static_cast<int>(i), static_cast<int>(n));
-            FontDependentWidths = true;
-            counted = i + 1;
-        }
-        // Another control is one cell, counted with the characters around it.
-        return i + 1;
-    };
-    size_t next = 0;  // what comes before is taken
-    size_t block = 0;
-    for (; block + 16 <= n; block += 16) {
-        const unsigned ends = RunEndMask(t + block);
-        if (!ends) continue;
-        if (next <= block && ends == LineFeedMask(t + block)) {
-            // Line feeds alone, the most common case: each ends a line of one-cell characters.
-            for (unsigned mask = ends; mask; mask &= mask - 1) {
-                const size_t i = block + static_cast<size_t>(__builtin_ctz(mask));
-                endLine(i, i + 1);
-            }
-            next = counted;
-            continue;
-        }
-        for (unsigned mask = ends; mask; mask &= mask - 1) {
-            const size_t i = block + static_cast<size_t>(__builtin_ctz(mask));
-            if (i >= next) next = take(i);  // else the LF of a CR LF already taken
-        }
+    // Each table is written once into memory of its final size (and the starts' small slack).
+    Breaks = breaks ? *breaks : CountBreakKinds(t, n);
+    size_t lines = Breaks.CrLf + Breaks.Cr + Breaks.Lf + 1;
+    LineStarts.resize(lines + kStartSlack);
+    LineIndexer index(t, n, tabWidth, LineStarts.data(), LineStarts.size());
+    index.Run();
+    if (index.Lines() != lines) {
+        // Counts given that were not the text's: counted again.
+        Breaks = CountBreakKinds(t, n);
+        lines = Breaks.CrLf + Breaks.Cr + Breaks.Lf + 1;
+        LineStarts.clear();
+        LineStarts.resize(lines + kStartSlack);
+        index = LineIndexer(t, n, tabWidth, LineStarts.data(), LineStarts.size());
+        index.Run();
     }
-    for (size_t i = std::max(block, next); i < n;) i = EndsRun(t[i]) ? take(i) : i + 1;
-    widest = std::max(widest, w + static_cast<std::int64_t>(n - counted));
-    WidestLine = Saturated(widest);
+    LineStarts.resize(lines);
+    WidestLine = Saturated(index.Widest());
+    FontDependentWidths = index.FontDependent();
+    LineStates.reserve(lines);
+    AppendLineStartStates(lang, t, n, LineStarts.data(), LineStarts.size(), LineStates);
 }
 
 std::int32_t Document::LineWidth(std::int32_t line) const

@@ -46,10 +46,11 @@ struct Document {
     std::uint64_t Revision = 0;
 
 
-    // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF. Throws bad_alloc for
-    // a text beyond kMaxUnits and when memory runs out; Text then still holds the text, so that
-    // a caller can give it back to where it came from.
-    void SetText(std::wstring text, const Lang& lang, int tabWidth);
+    // Takes over text; tabWidth is at least 1. Breaks are LF, CR and CR LF; breaks, when given,
+    // are the text's counted already (by its decoder), which saves a pass over it. Throws
+    // bad_alloc for a text beyond kMaxUnits and when memory runs out; Text then still holds the
+    // text, so that a caller can give it back to where it came from.
+    void SetText(std::wstring text, const Lang& lang, int tabWidth, const LineBreakKinds* breaks = nullptr);
 
     // Measures WidestLine (and the kept widths) again after the font changed; nothing else
     // changes, and a text whose widths cannot depend on the font is not read. When memory runs
@@ -93,9 +94,6 @@ struct Document {
     std::int32_t TrimFoldEnd(std::int32_t start, std::int32_t end) const;
 
 private:
-    // Line starts after the first, WidestLine and FontDependentWidths, in one pass over the text.
-    void IndexLines(const wchar_t* text, size_t length, int tabWidth);
-
     int tabWidth_ = 1;
     mutable std::vector<std::int32_t> widths_;  // empty until LineWidths() is asked
 };

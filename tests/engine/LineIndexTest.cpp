@@ -1,0 +1,215 @@
+#include "defs/Lang.h"
+#include "engine/Document.h"
+#include "engine/GlyphWidthCache.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+// What reading a text one character at a time gives: the line starts, every line's width, the
+// widest, the font flag and the breaks by kind.
+struct ReferenceIndex {
+    std::vector<std::uint32_t> Starts{0};
+    std::vector<std::int64_t> Widths;
+    std::int64_t Widest = 0;
+    bool Wide = false;
+    LineBreakKinds Breaks;
+};
+
+ReferenceIndex ReadOneByOne(const std::wstring& text, int tab)
+{
+    ReferenceIndex r;
+    std::int64_t w = 0;
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n; ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\n' || c == L'\r') {
+            r.Widths.push_back(w);
+            w = 0;
+            if (c == L'\r' && i + 1 < n && text[i + 1] == L'\n') {
+                ++i;
+                ++r.Breaks.CrLf;
+            } else {
+                ++(c == L'\r' ? r.Breaks.Cr : r.Breaks.Lf);
+            }
+            r.Starts.push_back(static_cast<std::uint32_t>(i + 1));
+            continue;
+        }
+        w = NextColumn(text.c_str(), i, n, w, tab);
+        r.Wide = r.Wide || static_cast<std::uint16_t>(c) >= 0x300;
+    }
+    r.Widths.push_back(w);
+    for (const std::int64_t width : r.Widths) r.Widest = std::max(r.Widest, width);
+    return r;
+}
+
+// Texts made to reach every way through the index: long runs of one-cell characters with only LF
+// or only CR LF breaks, many short lines to a chunk, lines of every length around the sizes the
+// text is read in, breaks and pairs split at those sizes, tabs at every column, other controls,
+// combining, wide and surrogate characters, with and without a break at the end.
+class TextMaker {
+public:
+    explicit TextMaker(unsigned seed) : random_(seed) {}
+
+    std::wstring Make()
+    {
+        std::wstring text;
+        const unsigned style = Below(5);  // 0: LF only, 1: CR LF only, 2: short lines, 3-4: anything
+        const unsigned parts = Below(60);
+        for (unsigned p = 0; p < parts; ++p) {
+            Run(text, style);
+            Break(text, style);
+            if (style >= 3 && Below(4) == 0) Special(text);
+            if (Below(8) == 0) AtEdge(text, style);
+        }
+        if (Below(2)) Run(text, style);
+        return text;
+    }
+
+private:
+    unsigned Below(unsigned n) { return static_cast<unsigned>(random_() % n); }
+
+    size_t Length(unsigned style)
+    {
+        static const size_t lengths[] = {0, 1, 2, 3, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 62, 63, 64, 65, 66, 127, 128, 129, 191, 255, 300};
+        if (style == 2) return Below(4);
+        return Below(3) == 0 ? Below(400) : lengths[Below(sizeof lengths / sizeof lengths[0])];
+    }
+
+    void Run(std::wstring& text, unsigned style)
+    {
+        const size_t length = Length(style);
+        for (size_t i = 0; i < length; ++i) {
+            const unsigned pick = Below(20);
+            wchar_t c = static_cast<wchar_t>(L'a' + Below(26));
+            if (pick == 0) c = L' ';
+            else if (pick == 1) c = static_cast<wchar_t>(0x0E + Below(0x300 - 0x0E));  // one cell, not a control
+            else if (pick == 2 && style >= 3) c = L'\t';
+            text += c;
+        }
+    }
+
+    void Break(std::wstring& text, unsigned style)
+    {
+        if (style == 0 || style == 2) {
+            text += L'\n';
+        } else if (style == 1) {
+            text += L"\r\n";
+        } else {
+            static const wchar_t* breaks[] = {L"\n", L"\r\n", L"\r", L"\n\n", L"\r\r\n", L"\n\r"};
+            text += breaks[Below(6)];
+        }
+    }
+
+    void Special(std::wstring& text)
+    {
+        static const std::wstring specials[] = {L"\t", L"\t\t", L"\x01", L"\x0b", L"\x0c", L"\x0d", L"\x300", L"e\x301",
+                                                L"\x2ff", L"\u4e2d", L"\u4e2d\u6587", L"\xd83d\xde00", L"\xdc00", L"\xd800",
+                                                L"\xffff", std::wstring(1, L'\0')};
+        text += specials[Below(sizeof specials / sizeof specials[0])];
+        if (text.back() == L'\x0d' && Below(2)) text += L'\n';
+    }
+
+    // A break or pair whose characters fall just before, on or after a multiple of 16, 64 or 128.
+    void AtEdge(std::wstring& text, unsigned style)
+    {
+        static const size_t edges[] = {16, 64, 128};
+        const size_t edge = edges[Below(3)];
+        const size_t target = (text.size() / edge + 1) * edge - 2 + Below(4);
+        while (text.size() < target) text += L'x';
+        Break(text, style == 2 ? 0 : style);
+        if (style >= 3 && Below(2)) text += L"\r\n";
+    }
+
+    std::mt19937 random_;
+};
+
+class LineIndex : public ::testing::Test {
+protected:
+    // Widths of characters from U+0300 up come from a bound font: a CJK font draws ideographs two
+    // cells wide.
+    void SetUp() override
+    {
+        font_ = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, L"WenQuanYi Micro Hei Mono");
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font_);
+        SIZE m{};
+        GetTextExtentPoint32W(dc, L"M", 1, &m);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        GlyphWidthCache::Instance().Bind(font_, m.cx);
+    }
+    void TearDown() override
+    {
+        GlyphWidthCache::Instance().Unbind(font_);
+        DeleteObject(font_);
+    }
+
+    static void ExpectIndex(const Document& doc, const ReferenceIndex& r)
+    {
+        ASSERT_EQ(doc.LineStarts, r.Starts);
+        EXPECT_EQ(doc.LineStates.size(), r.Starts.size());
+        EXPECT_EQ(doc.Breaks.CrLf, r.Breaks.CrLf);
+        EXPECT_EQ(doc.Breaks.Cr, r.Breaks.Cr);
+        EXPECT_EQ(doc.Breaks.Lf, r.Breaks.Lf);
+        EXPECT_EQ(doc.WidestLine, r.Widest);
+        EXPECT_EQ(doc.FontDependentWidths, r.Wide);
+        for (std::int32_t line = 0; line < doc.LineCount(); ++line)
+            ASSERT_EQ(doc.LineWidth(line), r.Widths[static_cast<size_t>(line)]) << "line " << line;
+    }
+
+    HFONT font_ = nullptr;
+};
+
+// Generated texts against the reading one character at a time, for tab widths that are and are
+// not powers of two: the starts, widths, widest line, font flag and break counts agree.
+TEST_F(LineIndex, MatchesAReadingOneCharacterAtATime)
+{
+    const Lang lang;
+    TextMaker maker(20261217);
+    for (int round = 0; round < 1500; ++round) {
+        const std::wstring text = round == 0 ? std::wstring() : maker.Make();
+        const int tab = 1 + round % 9;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(text.size()) + " characters");
+        const ReferenceIndex r = ReadOneByOne(text, tab);
+        Document doc;
+        doc.SetText(text, lang, tab);
+        ExpectIndex(doc, r);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Counts handed in with the text (a decoder's) give the same index; counts that are not the
+// text's are found out and counted again, whether too many or too few.
+TEST_F(LineIndex, CountsHandedInGiveTheSameIndex)
+{
+    const Lang lang;
+    TextMaker maker(77);
+    for (int round = 0; round < 300; ++round) {
+        const std::wstring text = maker.Make();
+        SCOPED_TRACE("round " + std::to_string(round));
+        const ReferenceIndex r = ReadOneByOne(text, 4);
+        LineBreakKinds wrong[] = {r.Breaks, r.Breaks, r.Breaks, {}};
+        wrong[1].Lf += 1 + static_cast<std::uint64_t>(round % 70);
+        if (wrong[2].Lf > 0) --wrong[2].Lf;
+        else wrong[2].Cr += 3;
+        for (const LineBreakKinds& given : wrong) {
+            Document doc;
+            doc.SetText(text, lang, 4, &given);
+            ExpectIndex(doc, r);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+} // namespace
+} // namespace orlix
