@@ -83,17 +83,19 @@ inline unsigned Bits16(__m128i a, __m128i b)
 #endif
 
 // Bit k set where t[k] is c, for the 64 characters from t; plain tells whether every one of them
-// is c or a one-cell character that is no control.
-inline std::uint64_t CharMask64(const wchar_t* t, wchar_t c, bool& plain)
+// is c, also or a one-cell character that is no control.
+inline std::uint64_t CharMask64(const wchar_t* t, wchar_t c, wchar_t also, bool& plain)
 {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
-    const __m128i x = _mm_set1_epi16(static_cast<short>(c));
+    const __m128i x = _mm_set1_epi16(static_cast<short>(c)), y = _mm_set1_epi16(static_cast<short>(also));
     __m128i all = _mm_set1_epi16(-1);
     for (unsigned q = 0; q < 4; ++q) {
         const __m128i a = Load8(t + 16 * q), b = Load8(t + 16 * q + 8);
         const __m128i xa = _mm_cmpeq_epi16(a, x), xb = _mm_cmpeq_epi16(b, x);
-        all = _mm_and_si128(all, _mm_and_si128(_mm_or_si128(xa, OneCell8(a)), _mm_or_si128(xb, OneCell8(b))));
+        const __m128i pa = _mm_or_si128(_mm_or_si128(xa, OneCell8(a)), _mm_cmpeq_epi16(a, y));
+        const __m128i pb = _mm_or_si128(_mm_or_si128(xb, OneCell8(b)), _mm_cmpeq_epi16(b, y));
+        all = _mm_and_si128(all, _mm_and_si128(pa, pb));
         mask |= static_cast<std::uint64_t>(Bits16(xa, xb)) << (16 * q);
     }
     plain = _mm_movemask_epi8(all) == 0xFFFF;
@@ -102,7 +104,7 @@ inline std::uint64_t CharMask64(const wchar_t* t, wchar_t c, bool& plain)
     for (unsigned k = 0; k < kChunk; ++k) {
         const bool is = t[k] == c;
         mask |= static_cast<std::uint64_t>(is) << k;
-        plain = plain && (is || !EndsRun(t[k]));
+        plain = plain && (is || t[k] == also || !EndsRun(t[k]));
     }
 #endif
     return mask;
@@ -145,10 +147,10 @@ public:
             const std::uint64_t taken = carry_;  // the LF of a CR LF whose CR ended the last chunk
             carry_ = 0;
             bool plain = false;
-            const std::uint64_t lf = CharMask64(chunk, L'\n', plain) & ~taken;
+            const std::uint64_t lf = CharMask64(chunk, L'\n', L'\n', plain) & ~taken;
             if (plain) {
                 if (PlainChunk(base, lf, 1)) continue;
-            } else if (CrLfChunk(base, lf, taken)) {
+            } else if (CrLfChunk(base, lf)) {
                 continue;
             }
             MixedChunk(base, RunEndMask(chunk, kChunk) & ~taken);
@@ -200,11 +202,11 @@ private:
 
     // A chunk of one-cell characters whose breaks are all CR LF pairs, the last one's LF perhaps
     // the next chunk's first character: PlainChunk on its CRs.
-    bool CrLfChunk(size_t base, std::uint64_t lf, std::uint64_t taken)
+    bool CrLfChunk(size_t base, std::uint64_t lf)
     {
         bool plain = false;
-        const std::uint64_t cr = CharMask64(t_ + base, L'\r', plain);
-        if (!plain || (cr << 1) != (lf | taken) || !cr) return false;
+        const std::uint64_t cr = CharMask64(t_ + base, L'\r', L'\n', plain);
+        if (!plain || (cr << 1) != lf || !cr) return false;
         const std::uint64_t last = cr >> 63;
         if (last && (base + kChunk >= n_ || t_[base + kChunk] != L'\n')) return false;
         if (!PlainChunk(base, cr, 2)) return false;

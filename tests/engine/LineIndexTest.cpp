@@ -62,12 +62,13 @@ public:
     std::wstring Make()
     {
         std::wstring text;
-        const unsigned style = Below(5);  // 0: LF only, 1: CR LF only, 2: short lines, 3-4: anything
+        // 0: LF only, 1: CR LF only, 2 and 3: the same in short lines, 4 and 5: anything
+        const unsigned style = Below(6);
         const unsigned parts = Below(60);
         for (unsigned p = 0; p < parts; ++p) {
             Run(text, style);
             Break(text, style);
-            if (style >= 3 && Below(4) == 0) Special(text);
+            if (style >= 4 && Below(4) == 0) Special(text);
             if (Below(8) == 0) AtEdge(text, style);
         }
         if (Below(2)) Run(text, style);
@@ -80,7 +81,7 @@ private:
     size_t Length(unsigned style)
     {
         static const size_t lengths[] = {0, 1, 2, 3, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 62, 63, 64, 65, 66, 127, 128, 129, 191, 255, 300};
-        if (style == 2) return Below(4);
+        if (style == 2 || style == 3) return Below(2) ? Below(4) : Below(40);
         return Below(3) == 0 ? Below(400) : lengths[Below(sizeof lengths / sizeof lengths[0])];
     }
 
@@ -92,7 +93,7 @@ private:
             wchar_t c = static_cast<wchar_t>(L'a' + Below(26));
             if (pick == 0) c = L' ';
             else if (pick == 1) c = static_cast<wchar_t>(0x0E + Below(0x300 - 0x0E));  // one cell, not a control
-            else if (pick == 2 && style >= 3) c = L'\t';
+            else if (pick == 2 && style >= 4) c = L'\t';
             text += c;
         }
     }
@@ -101,7 +102,7 @@ private:
     {
         if (style == 0 || style == 2) {
             text += L'\n';
-        } else if (style == 1) {
+        } else if (style == 1 || style == 3) {
             text += L"\r\n";
         } else {
             static const wchar_t* breaks[] = {L"\n", L"\r\n", L"\r", L"\n\n", L"\r\r\n", L"\n\r"};
@@ -125,8 +126,8 @@ private:
         const size_t edge = edges[Below(3)];
         const size_t target = (text.size() / edge + 1) * edge - 2 + Below(4);
         while (text.size() < target) text += L'x';
-        Break(text, style == 2 ? 0 : style);
-        if (style >= 3 && Below(2)) text += L"\r\n";
+        Break(text, style);
+        if (style >= 4 && Below(2)) text += L"\r\n";
     }
 
     std::mt19937 random_;
