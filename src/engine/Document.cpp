@@ -49,9 +49,9 @@ inline bool EndsRun(wchar_t c) { return static_cast<std::uint16_t>(c - 0x0E) >= 
 // The line index reads the text in chunks of 64 characters, one bit for each.
 constexpr size_t kChunk = 64;
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
-// The starts of a chunk are written eight at a time, up to eight past the last one found: the
+// The starts of a chunk are written four at a time, up to four past the last one found: the
 // line-start table has that many slots more than lines while it is written.
-constexpr size_t kStartSlack = 8;
+constexpr size_t kStartSlack = 4;
 
 inline unsigned CountBits(std::uint64_t x)
 {
@@ -125,11 +125,45 @@ inline std::uint64_t RunEndMask(const wchar_t* t, size_t count)
     return mask;
 }
 
+// Bits k set where t[k] is a CR and where it is a tab, for the 64 characters from t; true when
+// every one of them is a break, a tab or a one-cell character that is no control.
+inline bool BreaksAndTabs64(const wchar_t* t, std::uint64_t& cr, std::uint64_t& tabs)
+{
+    cr = 0;
+    tabs = 0;
+#if defined(__SSE2__)
+    const __m128i r = _mm_set1_epi16(L'\r'), h = _mm_set1_epi16(L'\t'), f = _mm_set1_epi16(L'\n');
+    __m128i all = _mm_set1_epi16(-1);
+    for (unsigned q = 0; q < 4; ++q) {
+        const __m128i a = Load8(t + 16 * q), b = Load8(t + 16 * q + 8);
+        const __m128i ra = _mm_cmpeq_epi16(a, r), rb = _mm_cmpeq_epi16(b, r);
+        const __m128i ha = _mm_cmpeq_epi16(a, h), hb = _mm_cmpeq_epi16(b, h);
+        const __m128i pa = _mm_or_si128(_mm_or_si128(ra, ha), _mm_or_si128(OneCell8(a), _mm_cmpeq_epi16(a, f)));
+        const __m128i pb = _mm_or_si128(_mm_or_si128(rb, hb), _mm_or_si128(OneCell8(b), _mm_cmpeq_epi16(b, f)));
+        all = _mm_and_si128(all, _mm_and_si128(pa, pb));
+        cr |= static_cast<std::uint64_t>(Bits16(ra, rb)) << (16 * q);
+        tabs |= static_cast<std::uint64_t>(Bits16(ha, hb)) << (16 * q);
+    }
+    return _mm_movemask_epi8(all) == 0xFFFF;
+#else
+    bool plain = true;
+    for (unsigned k = 0; k < kChunk; ++k) {
+        const wchar_t c = t[k];
+        cr |= static_cast<std::uint64_t>(c == L'\r') << k;
+        tabs |= static_cast<std::uint64_t>(c == L'\t') << k;
+        plain = plain && (c == L'\r' || c == L'\t' || c == L'\n' || !EndsRun(c));
+    }
+    return plain;
+#endif
+}
+
 // Line starts, the widest line and whether a width depends on the font, from one pass over a
 // text into a line-start table sized beforehand. Every character below U+0300 but a tab is one
 // cell, so a line's width is its length plus what its tabs and wider characters add. A chunk
-// whose only breaks are LFs, or only CR LF pairs, and that holds nothing else but one-cell
-// characters, has its starts and the lengths of its lines from its bits alone.
+// whose only breaks are LFs, or only CR LF pairs, and that holds nothing else but tabs and
+// one-cell characters, has its starts and the lengths of its lines from its bits alone; a line
+// with tabs is at most as wide as its length and what each tab may add, and is measured only
+// where that could make it the widest.
 class LineIndexer {
 public:
     LineIndexer(const wchar_t* t, size_t n, int tabWidth, std::uint32_t* starts, size_t slots)
@@ -149,14 +183,24 @@ public:
             bool plain = false;
             const std::uint64_t lf = CharMask64(chunk, L'\n', L'\n', plain) & ~taken;
             if (plain) {
-                if (PlainChunk(base, lf, 1)) continue;
-            } else if (CrLfChunk(base, lf)) {
-                continue;
+                if (TakeChunk(base, lf, 0, 1)) continue;
+            } else if (std::uint64_t cr = 0, tabs = 0; BreaksAndTabs64(chunk, cr, tabs)) {
+                if (!cr) {
+                    if (TakeChunk(base, lf, tabs, 1)) continue;
+                } else if ((cr << 1) == lf) {
+                    // CR LF pairs only, the last one's LF perhaps the next chunk's first character.
+                    const std::uint64_t last = cr >> 63;
+                    if ((!last || (base + kChunk < n_ && t_[base + kChunk] == L'\n')) && TakeChunk(base, cr, tabs, 2)) {
+                        carry_ = last;
+                        continue;
+                    }
+                }
             }
+            Measure(base);
             MixedChunk(base, RunEndMask(chunk, kChunk) & ~taken);
         }
-        const std::uint64_t taken = carry_;
-        MixedChunk(base, RunEndMask(t_ + base, n_ - base) & ~taken);
+        Measure(base);
+        MixedChunk(base, RunEndMask(t_ + base, n_ - base) & ~carry_);
         widest_ = std::max(widest_, static_cast<std::int64_t>(n_ - starts_[lines_ - 1]) + extra_);
     }
 
@@ -166,52 +210,72 @@ public:
     bool FontDependent() const { return fontDependent_; }
 
 private:
-    // A chunk of one-cell characters whose breaks are the bits of ends, each a break of width
-    // characters: the next line starts width after its bit. False, with nothing done, when the
-    // table has no room for them (a count it was sized by was wrong).
-    bool PlainChunk(size_t base, std::uint64_t ends, unsigned width)
+    // A chunk of one-cell characters and the tabs in its bits, whose breaks are the bits of ends,
+    // each a break of width characters: the next line starts width after its bit. False, with
+    // only the widest perhaps raised by a width of a line it found, when the table has no room
+    // for the starts (a count it was sized by was wrong) or when a line with tabs could be the
+    // widest: the chunk is then read one character at a time.
+    bool TakeChunk(size_t base, std::uint64_t ends, std::uint64_t tabs, unsigned width)
     {
         const unsigned count = CountBits(ends);
         if (lines_ + count + kStartSlack > slots_) return false;
         std::uint32_t* out = starts_ + lines_;
-        // The line going on from before ends at the first bit. With no bit, its width up to the
-        // chunk's last character is no more than its whole width, and so harmless to the widest;
-        // so is the same reading of the last line begun here, in the slots written past the
-        // starts, as the next one starts at what comes after.
-        widest_ = std::max(widest_, static_cast<std::int64_t>(base + LowestBit(ends) - out[-1]) + extra_);
-        extra_ = ends ? 0 : extra_;
+        const size_t start = out[-1];
+        // The starts of the lines begun here, four at a time, and the most from one to the next.
+        // The slots written past the last one hold the start after the chunk: the last line begun
+        // here is as long up to the chunk's end, which is no more than its whole length.
         const auto from = static_cast<std::uint32_t>(base + width);
-        std::uint32_t longest = 0;  // the most from one start to the next
+        std::uint32_t longest = 0;
         std::uint64_t m = ends;
         std::uint32_t previous = from + LowestBit(m);
         do {
-            std::uint32_t v[8];
-            for (unsigned k = 0; k < 8; ++k) {
-                v[k] = from + LowestBit(m);
+            for (unsigned k = 0; k < kStartSlack; ++k) {
+                const std::uint32_t v = from + LowestBit(m);
                 m &= m - 1;
-                out[k] = v[k];
-                longest = std::max(longest, v[k] - previous);
-                previous = v[k];
+                out[k] = v;
+                longest = std::max(longest, v - previous);
+                previous = v;
             }
-            out += 8;
+            out += kStartSlack;
         } while (m);
-        widest_ = std::max(widest_, static_cast<std::int64_t>(longest) - width);
+        const std::int64_t perTab = tab_ - 1;
+        const std::int64_t inner = static_cast<std::int64_t>(longest) - width;
+        if (!tabs) widest_ = std::max(widest_, inner);
+        else if (inner + CountBits(tabs) * perTab > widest_) return false;
+        if (ends) {
+            // The line going on from before ends at the first bit.
+            const unsigned first = LowestBit(ends);
+            const std::int64_t tabbed = pending_ + CountBits(tabs & ((std::uint64_t{1} << first) - 1));
+            const std::int64_t w = static_cast<std::int64_t>(base + first - start) + extra_;
+            if (!tabbed) widest_ = std::max(widest_, w);
+            else if (w + tabbed * perTab > widest_) return false;
+            const unsigned last = 63 - static_cast<unsigned>(__builtin_clzll(ends));
+            extra_ = 0;
+            pending_ = CountBits(tabs >> last);
+            measured_ = base + last + width;
+        } else if (tabs) {
+            if (!pending_) measured_ = base;
+            pending_ += CountBits(tabs);
+        }
         lines_ += count;
         return true;
     }
 
-    // A chunk of one-cell characters whose breaks are all CR LF pairs, the last one's LF perhaps
-    // the next chunk's first character: PlainChunk on its CRs.
-    bool CrLfChunk(size_t base, std::uint64_t lf)
+    // Measures the current line up to at, where its tabs were left unmeasured.
+    void Measure(size_t at)
     {
-        bool plain = false;
-        const std::uint64_t cr = CharMask64(t_ + base, L'\r', L'\n', plain);
-        if (!plain || (cr << 1) != lf || !cr) return false;
-        const std::uint64_t last = cr >> 63;
-        if (last && (base + kChunk >= n_ || t_[base + kChunk] != L'\n')) return false;
-        if (!PlainChunk(base, cr, 2)) return false;
-        carry_ = last;
-        return true;
+        if (!pending_) return;
+        const size_t start = starts_[lines_ - 1];
+        std::int64_t column = static_cast<std::int64_t>(measured_ - start) + extra_;
+        for (size_t i = measured_; i < at; ++i) column = t_[i] == L'\t' ? TabStop(column) : column + 1;
+        extra_ = column - static_cast<std::int64_t>(at - start);
+        pending_ = 0;
+    }
+
+    // NextColumn's tab stop, without a division for the usual widths.
+    std::int64_t TabStop(std::int64_t column) const
+    {
+        return column + tab_ - (tabMask_ >= 0 ? column & tabMask_ : column % tab_);
     }
 
     // A chunk with anything else, its breaks, tabs and characters from U+0300 up (the bits of
@@ -233,11 +297,8 @@ private:
                     EndLine(i, i + 1);
                 }
             } else if (c == L'\t') {
-                // NextColumn's tab stop, without a division for the usual widths.
                 const size_t start = starts_[lines_ - 1];
-                std::int64_t column = static_cast<std::int64_t>(i - start) + extra_;
-                column += tab_ - (tabMask_ >= 0 ? column & tabMask_ : column % tab_);
-                extra_ = column - static_cast<std::int64_t>(i + 1 - start);
+                extra_ = TabStop(static_cast<std::int64_t>(i - start) + extra_) - static_cast<std::int64_t>(i + 1 - start);
             } else if (static_cast<std::uint16_t>(c) >= 0x300) {
                 extra_ += GlyphCells(t_, static_cast<int>(i), static_cast<int>(n_)) - 1;
                 fontDependent_ = true;
@@ -261,9 +322,11 @@ private:
     std::uint32_t* starts_;
     size_t slots_;
     size_t lines_ = 1;
-    // The current line's width up to the last character taken is that character's distance from
-    // the line's start plus extra_.
+    // The current line's width up to a character after measured_ is that character's distance
+    // from the line's start plus extra_, and what its pending_ tabs after measured_ add.
     std::int64_t extra_ = 0;
+    std::int64_t pending_ = 0;
+    size_t measured_ = 0;
     std::int64_t widest_ = 0;
     std::uint64_t carry_ = 0;  // 1: the next chunk starts with the LF of a CR LF already taken
     bool fontDependent_ = false;

@@ -62,8 +62,10 @@ public:
     std::wstring Make()
     {
         std::wstring text;
-        // 0: LF only, 1: CR LF only, 2 and 3: the same in short lines, 4 and 5: anything
+        // 0: LF only, 1: CR LF only, 2 and 3: the same in short lines, each with or without tabs;
+        // 4 and 5: anything
         const unsigned style = Below(6);
+        tabbed_ = style >= 4 || Below(2) == 0;
         const unsigned parts = Below(60);
         for (unsigned p = 0; p < parts; ++p) {
             Run(text, style);
@@ -93,7 +95,7 @@ private:
             wchar_t c = static_cast<wchar_t>(L'a' + Below(26));
             if (pick == 0) c = L' ';
             else if (pick == 1) c = static_cast<wchar_t>(0x0E + Below(0x300 - 0x0E));  // one cell, not a control
-            else if (pick == 2 && style >= 4) c = L'\t';
+            else if (pick == 2 && tabbed_) c = L'\t';
             text += c;
         }
     }
@@ -131,6 +133,7 @@ private:
     }
 
     std::mt19937 random_;
+    bool tabbed_ = false;
 };
 
 class LineIndex : public ::testing::Test {
