@@ -70,44 +70,73 @@ inline unsigned LowestBit(std::uint64_t x) { return static_cast<unsigned>(__buil
 
 #if defined(__SSE2__)
 inline __m128i Load8(const wchar_t* t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)); }
-// 0xFFFF in each lane whose character is one cell and no control (U+000E to U+02FF).
-inline __m128i OneCell8(__m128i a)
-{
-    const __m128i low = _mm_set1_epi16(0x0E), plain = _mm_set1_epi16(0x300 - 0x0E - 1);
-    return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, low), plain), _mm_setzero_si128());
-}
-inline unsigned Bits16(__m128i a, __m128i b)
-{
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-}
+// The sixteen characters from t as bytes: those from U+0100 up (and from U+8000 up) become 0xFF
+// (and 0), so a byte below 0x100 matches only its own character.
+inline __m128i Narrow16(const wchar_t* t) { return _mm_packus_epi16(Load8(t), Load8(t + 8)); }
 #endif
 
-// Bit k set where t[k] is c, for the 64 characters from t; plain tells whether every one of them
-// is c, also or a one-cell character that is no control.
-inline std::uint64_t CharMask64(const wchar_t* t, wchar_t c, wchar_t also, bool& plain)
+// What a chunk holds besides one-cell characters and LFs, as LineFeeds64 answers it.
+enum ChunkHas : unsigned { kHasTab = 1, kHasCr = 2, kHasHigh = 4 };
+
+// Bit k set where t[k] is a line feed, for the 64 characters from t; answers the ChunkHas flags
+// of a tab, a CR and a character from U+0100 up among them.
+inline unsigned LineFeeds64(const wchar_t* t, std::uint64_t& lf)
+{
+    lf = 0;
+#if defined(__SSE2__)
+    const __m128i f = _mm_set1_epi8('\n'), h = _mm_set1_epi8('\t'), r = _mm_set1_epi8('\r');
+    __m128i tabs = _mm_setzero_si128(), crs = _mm_setzero_si128(), any = _mm_setzero_si128();
+    for (unsigned q = 0; q < 4; ++q) {
+        const __m128i a = Load8(t + 16 * q), b = Load8(t + 16 * q + 8);
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        any = _mm_or_si128(any, _mm_or_si128(a, b));
+        tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(bytes, h));
+        crs = _mm_or_si128(crs, _mm_cmpeq_epi8(bytes, r));
+        lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, f)))) << (16 * q);
+    }
+    // The high bytes of the characters ORed together: zero when every one is below U+0100.
+    const __m128i high = _mm_srli_epi16(any, 8);
+    return (_mm_movemask_epi8(tabs) ? kHasTab : 0u) | (_mm_movemask_epi8(crs) ? kHasCr : 0u) |
+           (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF ? kHasHigh : 0u);
+#else
+    unsigned has = 0;
+    for (unsigned k = 0; k < kChunk; ++k) {
+        const wchar_t c = t[k];
+        lf |= static_cast<std::uint64_t>(c == L'\n') << k;
+        has |= (c == L'\t' ? kHasTab : 0u) | (c == L'\r' ? kHasCr : 0u) | (static_cast<std::uint16_t>(c) >= 0x100 ? kHasHigh : 0u);
+    }
+    return has;
+#endif
+}
+
+// Bit k set where t[k] is c (below U+0100), for the 64 characters from t.
+inline std::uint64_t CharBits64(const wchar_t* t, wchar_t c)
 {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
-    const __m128i x = _mm_set1_epi16(static_cast<short>(c)), y = _mm_set1_epi16(static_cast<short>(also));
-    __m128i all = _mm_set1_epi16(-1);
-    for (unsigned q = 0; q < 4; ++q) {
-        const __m128i a = Load8(t + 16 * q), b = Load8(t + 16 * q + 8);
-        const __m128i xa = _mm_cmpeq_epi16(a, x), xb = _mm_cmpeq_epi16(b, x);
-        const __m128i pa = _mm_or_si128(_mm_or_si128(xa, OneCell8(a)), _mm_cmpeq_epi16(a, y));
-        const __m128i pb = _mm_or_si128(_mm_or_si128(xb, OneCell8(b)), _mm_cmpeq_epi16(b, y));
-        all = _mm_and_si128(all, _mm_and_si128(pa, pb));
-        mask |= static_cast<std::uint64_t>(Bits16(xa, xb)) << (16 * q);
-    }
-    plain = _mm_movemask_epi8(all) == 0xFFFF;
+    const __m128i x = _mm_set1_epi8(static_cast<char>(c));
+    for (unsigned q = 0; q < 4; ++q)
+        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Narrow16(t + 16 * q), x))))
+                << (16 * q);
 #else
-    plain = true;
-    for (unsigned k = 0; k < kChunk; ++k) {
-        const bool is = t[k] == c;
-        mask |= static_cast<std::uint64_t>(is) << k;
-        plain = plain && (is || t[k] == also || !EndsRun(t[k]));
-    }
+    for (unsigned k = 0; k < kChunk; ++k) mask |= static_cast<std::uint64_t>(t[k] == c) << k;
 #endif
     return mask;
+}
+
+// Whether one of the 64 characters from t is from U+0300 up.
+inline bool HasWide64(const wchar_t* t)
+{
+#if defined(__SSE2__)
+    const __m128i plain = _mm_set1_epi16(0x2FF);
+    __m128i over = _mm_setzero_si128();
+    for (unsigned k = 0; k < kChunk; k += 8) over = _mm_or_si128(over, _mm_subs_epu16(Load8(t + k), plain));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF;
+#else
+    for (unsigned k = 0; k < kChunk; ++k)
+        if (static_cast<std::uint16_t>(t[k]) >= 0x300) return true;
+    return false;
+#endif
 }
 
 // Bit k set where t[k] EndsRun, for the count (at most 64) characters from t.
@@ -116,45 +145,16 @@ inline std::uint64_t RunEndMask(const wchar_t* t, size_t count)
     std::uint64_t mask = 0;
     size_t k = 0;
 #if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x0E), plain = _mm_set1_epi16(0x300 - 0x0E - 1), zero = _mm_setzero_si128();
     for (; k + 16 <= count; k += 16) {
-        const __m128i a = Load8(t + k), b = Load8(t + k + 8);
-        mask |= static_cast<std::uint64_t>(~Bits16(OneCell8(a), OneCell8(b)) & 0xFFFF) << k;
+        // Zero for a one-cell character: c - 0x0E, wrapping below, is at most the last plain one.
+        const __m128i a = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(Load8(t + k), low), plain), zero);
+        const __m128i b = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(Load8(t + k + 8), low), plain), zero);
+        mask |= static_cast<std::uint64_t>(~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b))) & 0xFFFF) << k;
     }
 #endif
     for (; k < count; ++k) mask |= static_cast<std::uint64_t>(EndsRun(t[k])) << k;
     return mask;
-}
-
-// Bits k set where t[k] is a CR and where it is a tab, for the 64 characters from t; true when
-// every one of them is a break, a tab or a one-cell character that is no control.
-inline bool BreaksAndTabs64(const wchar_t* t, std::uint64_t& cr, std::uint64_t& tabs)
-{
-    cr = 0;
-    tabs = 0;
-#if defined(__SSE2__)
-    const __m128i r = _mm_set1_epi16(L'\r'), h = _mm_set1_epi16(L'\t'), f = _mm_set1_epi16(L'\n');
-    __m128i all = _mm_set1_epi16(-1);
-    for (unsigned q = 0; q < 4; ++q) {
-        const __m128i a = Load8(t + 16 * q), b = Load8(t + 16 * q + 8);
-        const __m128i ra = _mm_cmpeq_epi16(a, r), rb = _mm_cmpeq_epi16(b, r);
-        const __m128i ha = _mm_cmpeq_epi16(a, h), hb = _mm_cmpeq_epi16(b, h);
-        const __m128i pa = _mm_or_si128(_mm_or_si128(ra, ha), _mm_or_si128(OneCell8(a), _mm_cmpeq_epi16(a, f)));
-        const __m128i pb = _mm_or_si128(_mm_or_si128(rb, hb), _mm_or_si128(OneCell8(b), _mm_cmpeq_epi16(b, f)));
-        all = _mm_and_si128(all, _mm_and_si128(pa, pb));
-        cr |= static_cast<std::uint64_t>(Bits16(ra, rb)) << (16 * q);
-        tabs |= static_cast<std::uint64_t>(Bits16(ha, hb)) << (16 * q);
-    }
-    return _mm_movemask_epi8(all) == 0xFFFF;
-#else
-    bool plain = true;
-    for (unsigned k = 0; k < kChunk; ++k) {
-        const wchar_t c = t[k];
-        cr |= static_cast<std::uint64_t>(c == L'\r') << k;
-        tabs |= static_cast<std::uint64_t>(c == L'\t') << k;
-        plain = plain && (c == L'\r' || c == L'\t' || c == L'\n' || !EndsRun(c));
-    }
-    return plain;
-#endif
 }
 
 // Line starts, the widest line and whether a width depends on the font, from one pass over a
@@ -180,14 +180,15 @@ public:
             const wchar_t* chunk = t_ + base;
             const std::uint64_t taken = carry_;  // the LF of a CR LF whose CR ended the last chunk
             carry_ = 0;
-            bool plain = false;
-            const std::uint64_t lf = CharMask64(chunk, L'\n', L'\n', plain) & ~taken;
-            if (plain) {
-                if (TakeChunk(base, lf, 0, 1)) continue;
-            } else if (std::uint64_t cr = 0, tabs = 0; BreaksAndTabs64(chunk, cr, tabs)) {
-                if (!cr) {
+            std::uint64_t lf = 0;
+            const unsigned has = LineFeeds64(chunk, lf);
+            lf &= ~taken;
+            if (!(has & kHasHigh) || !HasWide64(chunk)) {
+                // One-cell characters but for the tabs and breaks.
+                const std::uint64_t tabs = has & kHasTab ? CharBits64(chunk, L'\t') : 0;
+                if (!(has & kHasCr)) {
                     if (TakeChunk(base, lf, tabs, 1)) continue;
-                } else if ((cr << 1) == lf) {
+                } else if (const std::uint64_t cr = CharBits64(chunk, L'\r'); (cr << 1) == lf) {
                     // CR LF pairs only, the last one's LF perhaps the next chunk's first character.
                     const std::uint64_t last = cr >> 63;
                     if ((!last || (base + kChunk < n_ && t_[base + kChunk] == L'\n')) && TakeChunk(base, cr, tabs, 2)) {
@@ -219,43 +220,42 @@ private:
     {
         const unsigned count = CountBits(ends);
         if (lines_ + count + kStartSlack > slots_) return false;
-        std::uint32_t* out = starts_ + lines_;
+        std::uint32_t* const out = starts_ + lines_;
         const size_t start = out[-1];
-        // The starts of the lines begun here, four at a time, and the most from one to the next.
-        // The slots written past the last one hold the start after the chunk: the last line begun
-        // here is as long up to the chunk's end, which is no more than its whole length.
+        // The starts of the lines begun here, four at a time.
         const auto from = static_cast<std::uint32_t>(base + width);
-        std::uint32_t longest = 0;
         std::uint64_t m = ends;
-        std::uint32_t previous = from + LowestBit(m);
-        do {
+        for (std::uint32_t* at = out;; at += kStartSlack) {
             for (unsigned k = 0; k < kStartSlack; ++k) {
-                const std::uint32_t v = from + LowestBit(m);
+                at[k] = from + LowestBit(m);
                 m &= m - 1;
-                out[k] = v;
-                longest = std::max(longest, v - previous);
-                previous = v;
             }
-            out += kStartSlack;
-        } while (m);
-        const std::int64_t perTab = tab_ - 1;
-        const std::int64_t inner = static_cast<std::int64_t>(longest) - width;
-        if (!tabs) widest_ = std::max(widest_, inner);
-        else if (inner + CountBits(tabs) * perTab > widest_) return false;
+            if (!m) break;
+        }
+        // At most what the chunk's tabs add to a line.
+        const std::int64_t tabbed = tabs ? CountBits(tabs) * static_cast<std::int64_t>(tab_ - 1) : 0;
+        // A line between two breaks of the chunk is shorter than the chunk: once the widest is as
+        // wide, only tabs could make such a line wider.
+        if (widest_ < static_cast<std::int64_t>(kChunk) + tabbed) {
+            std::uint32_t longest = 0;
+            for (unsigned k = 1; k < count; ++k) longest = std::max(longest, out[k] - out[k - 1]);
+            const std::int64_t inner = static_cast<std::int64_t>(longest) - width;
+            if (!tabs) widest_ = std::max(widest_, inner);
+            else if (inner + tabbed > widest_) return false;
+        }
         if (ends) {
             // The line going on from before ends at the first bit.
             const unsigned first = LowestBit(ends);
-            const std::int64_t tabbed = pending_ + CountBits(tabs & ((std::uint64_t{1} << first) - 1));
             const std::int64_t w = static_cast<std::int64_t>(base + first - start) + extra_;
-            if (!tabbed) widest_ = std::max(widest_, w);
-            else if (w + tabbed * perTab > widest_) return false;
+            if (!pending_ && !(tabs & ((std::uint64_t{1} << first) - 1))) widest_ = std::max(widest_, w);
+            else if (w + pending_ + tabbed > widest_) return false;
             const unsigned last = 63 - static_cast<unsigned>(__builtin_clzll(ends));
             extra_ = 0;
-            pending_ = CountBits(tabs >> last);
+            pending_ = tabs >> last ? tabbed : 0;
             measured_ = base + last + width;
         } else if (tabs) {
             if (!pending_) measured_ = base;
-            pending_ += CountBits(tabs);
+            pending_ += tabbed;
         }
         lines_ += count;
         return true;
@@ -323,7 +323,7 @@ private:
     size_t slots_;
     size_t lines_ = 1;
     // The current line's width up to a character after measured_ is that character's distance
-    // from the line's start plus extra_, and what its pending_ tabs after measured_ add.
+    // from the line's start plus extra_, and what its tabs after measured_ add: at most pending_.
     std::int64_t extra_ = 0;
     std::int64_t pending_ = 0;
     size_t measured_ = 0;
