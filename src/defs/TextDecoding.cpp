@@ -259,6 +259,7 @@ public:
     // The room's first units are text now; the rest is given back.
     void Wrote(std::size_t units)
     {
+        breaks_.Add(text_.data(), size_, size_ + units);
         size_ += units;
         text_.resize(size_);
     }
@@ -266,12 +267,16 @@ public:
     {
         size_ = 0;
         text_.clear();
+        breaks_ = {};
     }
     std::wstring& Text() { return text_; }
+    // The text's line breaks, counted as its units were written.
+    LineBreakKinds Breaks() const { return breaks_.Kinds(); }
 
 private:
     std::wstring& text_;
     std::size_t size_ = 0;
+    LineBreakCounter breaks_;
 };
 
 // Appends the system's conversion of the bytes (at most 2^31 - 1 of them). False when the
@@ -324,6 +329,7 @@ public:
     // False only when the source fails.
     bool Decode(std::uint32_t forced, bool detect, std::int32_t defaultCodePage, unsigned flags,
                 std::wstring& encoding);
+    LineBreakKinds Breaks() const { return out_.Breaks(); }
 
 private:
     enum class Step { Done, Failed, Again };  // Again: the text is decoded once more another way
@@ -896,17 +902,18 @@ bool FileByteSource::Restart()
 
 bool DecodeBlocks(ByteSource& source, std::size_t expectedBytes, std::wstring& text, std::wstring& encoding,
                   std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
-                  std::size_t blockBytes)
+                  std::size_t blockBytes, LineBreakKinds* breaks)
 {
     Decoder decoder(source, expectedBytes, text, blockBytes);
     if (!decoder.Decode(forcedCodePage, detect, defaultCodePage, flags, encoding)) return false;
     GiveBackRoom(text);
+    if (breaks) *breaks = decoder.Breaks();
     return true;
 }
 
 bool ReadAndDecodeOpenFile(void* handle, std::int64_t cap, std::wstring& text, std::wstring& encoding,
                            std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
-                           bool* cut)
+                           bool* cut, LineBreakKinds* breaks)
 {
     try {
         LARGE_INTEGER size{};
@@ -917,12 +924,14 @@ bool ReadAndDecodeOpenFile(void* handle, std::int64_t cap, std::wstring& text, s
         FileByteSource source(handle, static_cast<std::uint64_t>(want));
         if (!source.Restart()) return false;
         std::wstring decoded, name;
+        LineBreakKinds kinds;
         if (!DecodeBlocks(source, static_cast<std::size_t>(want), decoded, name, forcedCodePage, detect,
-                          defaultCodePage, flags))
+                          defaultCodePage, flags, kDecodeBlockBytes, &kinds))
             return false;
         text.swap(decoded);
         encoding = std::move(name);
         if (cut) *cut = longer;
+        if (breaks) *breaks = kinds;
         return true;
     } catch (const std::length_error&) {
         throw std::bad_alloc();  // a text too long for a string is one that memory cannot hold

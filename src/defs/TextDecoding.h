@@ -2,6 +2,8 @@
 // Files arrive as bytes and are held as UTF-16: reading a file with a byte cap, converting
 // with a code page, and deciding a file's encoding from its bytes.
 
+#include "defs/LineBreaks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,10 +99,10 @@ constexpr std::size_t kMinDecodeBlockBytes = 16;
 // only a code page that the system does not describe as one of single or double bytes has its
 // bytes read whole. Text and name are DecodeText's to the unit, whatever the block size, the
 // pieces the source reads in and the expected size. False when a read fails; text is then
-// unspecified.
+// unspecified. breaks, when given, gets the text's line breaks, counted as its units were written.
 bool DecodeBlocks(ByteSource& source, std::size_t expectedBytes, std::wstring& text, std::wstring& encoding,
                   std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
-                  std::size_t blockBytes = kDecodeBlockBytes);
+                  std::size_t blockBytes = kDecodeBlockBytes, LineBreakKinds* breaks = nullptr);
 
 // A file's first bytes, at most limit of them, as a source; not a copy. Restart seeks back.
 class FileByteSource final : public ByteSource {
@@ -123,10 +125,10 @@ bool ReadAndDecodeFile(const std::wstring& path, std::int64_t cap, std::wstring&
                        bool* cut = nullptr);
 
 // As ReadAndDecodeFile, for a file the caller opened for reading (read from its start, wherever
-// its position is).
+// its position is); breaks as DecodeBlocks gives them.
 bool ReadAndDecodeOpenFile(void* file, std::int64_t cap, std::wstring& text, std::wstring& encoding,
                            std::uint32_t forcedCodePage, bool detect, std::int32_t defaultCodePage, unsigned flags,
-                           bool* cut = nullptr);
+                           bool* cut = nullptr, LineBreakKinds* breaks = nullptr);
 
 // The UTF-16 units that a lenient UTF-8 decoding of the bytes would give, counted without
 // decoding: units of 0x80 or more other than U+FFFD, and U+FFFD units (one for each invalid

@@ -27,19 +27,13 @@ std::uint64_t NextRevision()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// The breaks by kind: LF, CR and CR LF. Counted in blocks without a branch per character, which
-// the compiler vectorises, so that the line index is sized once and never copied to grow. A CR
-// LF never overlaps another, and a pair is counted with its CR, in whichever block its LF is.
+// The breaks by kind: LF, CR and CR LF, so that the line index is sized once and never copied
+// to grow.
 LineBreakKinds CountBreakKinds(const wchar_t* t, size_t n)
 {
-    std::uint64_t lfs = 0, crs = 0, pairs = 0;
-    for (size_t start = 0; start < n; start += kLineBreakBlock) {
-        const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
-        lfs += c.Lf;
-        crs += c.Cr;
-        pairs += c.Pair;
-    }
-    return {pairs, crs - pairs, lfs - pairs};
+    LineBreakCounter counter;
+    counter.Add(t, 0, n);
+    return counter.Kinds();
 }
 
 // A character that is not simply one cell: a control up to CR (the breaks and the tab among

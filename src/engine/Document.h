@@ -8,6 +8,7 @@
 // whose width depends on the font (MeasureWidths).
 
 #include "defs/Lang.h"
+#include "defs/LineBreaks.h"
 #include "engine/LineState.h"
 
 #include <cstdint>
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace orlix {
-
-// A text's line breaks by kind: CR LF pairs, and the CRs and LFs outside a pair.
-struct LineBreakKinds {
-    std::uint64_t CrLf = 0, Cr = 0, Lf = 0;
-};
 
 // Widths measured for another font, aside from the Document they belong to (MeasureWidthsFor).
 struct MeasuredWidths {
@@ -115,29 +111,6 @@ inline std::int32_t Document::LineLength(std::int32_t line) const
 bool IsPlainWordChar(wchar_t c);
 
 // Digits of n written in decimal (1 for 0 to 9), as wide as a gutter of line numbers must be.
-// The line breaks of text[start, end): LFs, CRs and CR LF pairs, a pair counted with its CR.
-// 16-bit counts, as wide as the characters, so the loop vectorises; callers keep end - start
-// at most kLineBreakBlock so they cannot overflow.
-constexpr size_t kLineBreakBlock = 4096;
-struct LineBreakCounts {
-    std::uint16_t Lf = 0, Cr = 0, Pair = 0;
-};
-inline LineBreakCounts CountLineBreaks(const wchar_t* t, size_t n, size_t start, size_t end)
-{
-    LineBreakCounts c;
-    const size_t last = end < n ? end : n - 1;  // the text's last character has no successor
-    for (size_t i = start; i < last; ++i) {
-        c.Lf = static_cast<std::uint16_t>(c.Lf + (t[i] == L'\n'));
-        c.Cr = static_cast<std::uint16_t>(c.Cr + (t[i] == L'\r'));
-        c.Pair = static_cast<std::uint16_t>(c.Pair + ((t[i] == L'\r') & (t[i + 1] == L'\n')));
-    }
-    if (last < end) {
-        c.Lf = static_cast<std::uint16_t>(c.Lf + (t[last] == L'\n'));
-        c.Cr = static_cast<std::uint16_t>(c.Cr + (t[last] == L'\r'));
-    }
-    return c;
-}
-
 inline int DecimalDigits(std::int64_t n)
 {
     int digits = 1;

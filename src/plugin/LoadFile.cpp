@@ -108,9 +108,11 @@ bool LoadFileOrThrow(const std::wstring& path, LoadedFile& file)
     }
 
     // Read and converted in blocks: the file's bytes and its whole text are never held together.
+    LineBreakKinds breaks;
     if (!ReadAndDecodeOpenFile(handle.Get(), kMaxShownFileBytes, file.Text, file.Encoding, 0, detect,
-                               defaultCodePage, kDecodeDropLeadingMark))
+                               defaultCodePage, kDecodeDropLeadingMark, nullptr, &breaks))
         return false;
+    file.Breaks = breaks;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct LoadedFile {
     std::wstring Text;      // decoded, without a leading U+FEFF
     std::wstring Encoding;  // the encoding's display name, never translated
     LangPtr Lang;           // never null after an accepted load
+    // The text's line breaks, counted as it was decoded; none for a text made otherwise.
+    std::optional<LineBreakKinds> Breaks;
 };
 
 // True when the file is shown: a language claims it by name, extension, first line or

@@ -144,7 +144,8 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     auto plain = std::make_shared<Document>();
     auto formatted = std::make_shared<Document>();
     const LangPtr shownLang = file.Lang ? file.Lang : PlainTextLang();
-    plain->SetText(std::move(file.Text), *shownLang, TabWidthFor(shownLang.get(), TabWidth));
+    plain->SetText(std::move(file.Text), *shownLang, TabWidthFor(shownLang.get(), TabWidth),
+                   file.Breaks ? &*file.Breaks : nullptr);
     FaultPoint(FaultSite::SetFile);
     MeasureForLayout(*plain, Wrap);
 
