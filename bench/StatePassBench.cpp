@@ -21,6 +21,8 @@ constexpr size_t kMiB = 1024 * 1024;
 constexpr int kRounds = 9;
 constexpr const char* kStateName = "20 state pass";
 constexpr const char* kIndexName = "20 line index";
+// The units of one decoded block of 128 KiB of ASCII.
+constexpr size_t kPieceUnits = 128 * 1024;
 
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -69,7 +71,7 @@ void IndexRow(const char* input, const std::wstring& text)
     // A diff-mode Lang: its states are all 0, so SetText is the line index and a fill.
     Lang diff;
     diff.Mode = ModeDiff;
-    std::vector<double> scanMs, countMs, freshMs, warmMs, givenMs, freshGivenMs;
+    std::vector<double> scanMs, countMs, freshMs, warmMs, givenMs, freshGivenMs, copyMs, decoderCountMs;
     size_t breaks = 0;
     Document warm;
     LineBreakKinds kinds;
@@ -108,6 +110,23 @@ void IndexRow(const char* input, const std::wstring& text)
             }
             breaks = std::max(breaks, lines);
         }));
+        // The decoder counts the units of each piece it wrote while they are in the cache: pieces
+        // copied into a buffer of a block's size, with and without the count after each copy.
+        std::vector<wchar_t> piece(kPieceUnits);
+        LineBreakKinds counted;
+        const auto pieces = [&](bool count) {
+            return Ms([&] {
+                LineBreakCounter counter;
+                for (size_t at = 0; at < n; at += kPieceUnits) {
+                    const size_t units = std::min(kPieceUnits, n - at);
+                    std::copy(t + at, t + at + units, piece.data());
+                    if (count) counter.Add(piece.data(), 0, units);
+                }
+                counted = counter.Kinds();
+            });
+        };
+        copyMs.push_back(pieces(false));
+        decoderCountMs.push_back(pieces(true));
         freshMs.push_back(fresh(nullptr));
         freshGivenMs.push_back(fresh(&kinds));
         warmMs.push_back(used(nullptr));
@@ -121,6 +140,7 @@ void IndexRow(const char* input, const std::wstring& text)
     std::printf("%-28s %-26s %7.1f M chars, plain scan for breaks %6.1f ms (loop %.1f ms, blocked count %.1f ms; %zu breaks)\n",
                 kIndexName, input, text.size() / 1e6, scan, Min(scanMs), Min(countMs), breaks);
     row("  index given the counts", Min(givenMs), "   target <= 2 (the decoder counts)");
+    row("  the decoder's count (pieces in cache)", std::max(Min(decoderCountMs) - Min(copyMs), 0.0), "   (added to decoding)");
     row("  index counting itself", Min(warmMs), "   (text from elsewhere)");
     row("  given the counts, fresh tables", Min(freshGivenMs), " (first touches of the tables' memory)");
     row("  counting itself, fresh tables", Min(freshMs), "");

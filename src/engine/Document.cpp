@@ -70,52 +70,57 @@ inline __m128i Narrow16(const wchar_t* t) { return _mm_packus_epi16(Load8(t), Lo
 #endif
 
 // What a chunk holds besides one-cell characters and LFs, as LineFeeds64 answers it.
-enum ChunkHas : unsigned { kHasTab = 1, kHasCr = 2, kHasHigh = 4 };
+enum ChunkHas : unsigned { kHasTabOrCr = 1, kHasHigh = 2 };
 
 // Bit k set where t[k] is a line feed, for the 64 characters from t; answers the ChunkHas flags
-// of a tab, a CR and a character from U+0100 up among them.
+// of a tab or CR, and of a character from U+0100 up, among them.
 inline unsigned LineFeeds64(const wchar_t* t, std::uint64_t& lf)
 {
     lf = 0;
 #if defined(__SSE2__)
-    const __m128i f = _mm_set1_epi8('\n'), h = _mm_set1_epi8('\t'), r = _mm_set1_epi8('\r');
-    __m128i tabs = _mm_setzero_si128(), crs = _mm_setzero_si128(), any = _mm_setzero_si128();
+    const __m128i f = _mm_set1_epi8('\n'), four = _mm_set1_epi8(4), cr = _mm_set1_epi8('\r');
+    __m128i special = _mm_setzero_si128(), any = _mm_setzero_si128();
     for (unsigned q = 0; q < 4; ++q) {
         const __m128i a = Load8(t + 16 * q), b = Load8(t + 16 * q + 8);
         const __m128i bytes = _mm_packus_epi16(a, b);
         any = _mm_or_si128(any, _mm_or_si128(a, b));
-        tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(bytes, h));
-        crs = _mm_or_si128(crs, _mm_cmpeq_epi8(bytes, r));
+        // A tab (9) or a CR (13) is 13 with bit 2 set, and no other byte is.
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_or_si128(bytes, four), cr));
         lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, f)))) << (16 * q);
     }
-    // The high bytes of the characters ORed together: zero when every one is below U+0100.
+    // The high bytes of the characters ORed together are zero when every one is below U+0100.
     const __m128i high = _mm_srli_epi16(any, 8);
-    return (_mm_movemask_epi8(tabs) ? kHasTab : 0u) | (_mm_movemask_epi8(crs) ? kHasCr : 0u) |
+    return (_mm_movemask_epi8(special) ? kHasTabOrCr : 0u) |
            (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF ? kHasHigh : 0u);
 #else
     unsigned has = 0;
     for (unsigned k = 0; k < kChunk; ++k) {
         const wchar_t c = t[k];
         lf |= static_cast<std::uint64_t>(c == L'\n') << k;
-        has |= (c == L'\t' ? kHasTab : 0u) | (c == L'\r' ? kHasCr : 0u) | (static_cast<std::uint16_t>(c) >= 0x100 ? kHasHigh : 0u);
+        has |= (c == L'\t' || c == L'\r' ? kHasTabOrCr : 0u) | (static_cast<std::uint16_t>(c) >= 0x100 ? kHasHigh : 0u);
     }
     return has;
 #endif
 }
 
-// Bit k set where t[k] is c (below U+0100), for the 64 characters from t.
-inline std::uint64_t CharBits64(const wchar_t* t, wchar_t c)
+// Bits k set where t[k] is a tab and where it is a CR, for the 64 characters from t.
+inline void TabsAndCrs64(const wchar_t* t, std::uint64_t& tabs, std::uint64_t& crs)
 {
-    std::uint64_t mask = 0;
+    tabs = 0;
+    crs = 0;
 #if defined(__SSE2__)
-    const __m128i x = _mm_set1_epi8(static_cast<char>(c));
-    for (unsigned q = 0; q < 4; ++q)
-        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Narrow16(t + 16 * q), x))))
-                << (16 * q);
+    const __m128i h = _mm_set1_epi8('\t'), r = _mm_set1_epi8('\r');
+    for (unsigned q = 0; q < 4; ++q) {
+        const __m128i bytes = Narrow16(t + 16 * q);
+        tabs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, h)))) << (16 * q);
+        crs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, r)))) << (16 * q);
+    }
 #else
-    for (unsigned k = 0; k < kChunk; ++k) mask |= static_cast<std::uint64_t>(t[k] == c) << k;
+    for (unsigned k = 0; k < kChunk; ++k) {
+        tabs |= static_cast<std::uint64_t>(t[k] == L'\t') << k;
+        crs |= static_cast<std::uint64_t>(t[k] == L'\r') << k;
+    }
 #endif
-    return mask;
 }
 
 // Whether one of the 64 characters from t is from U+0300 up.
@@ -159,6 +164,18 @@ inline std::uint64_t RunEndMask(const wchar_t* t, size_t count)
 // with tabs is at most as wide as its length and what each tab may add, and is measured only
 // where that could make it the widest.
 class LineIndexer {
+    // Where the reading is: kept in registers by Run while it takes whole chunks.
+    struct Cursor {
+        size_t Lines = 1;
+        // The current line's width up to a character after Measured is that character's distance
+        // from the line's start plus Extra, and what its tabs after Measured add: at most Pending.
+        std::int64_t Extra = 0;
+        std::int64_t Pending = 0;
+        size_t Measured = 0;
+        std::int64_t Widest = 0;
+        std::uint64_t Carry = 0;  // 1: the next chunk starts with the LF of a CR LF already taken
+    };
+
 public:
     LineIndexer(const wchar_t* t, size_t n, int tabWidth, std::uint32_t* starts, size_t slots)
         : t_(t), n_(n), tab_(tabWidth), tabMask_((tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1),
@@ -170,38 +187,45 @@ public:
     void Run()
     {
         size_t base = 0;
+        Cursor c = c_;
         for (; base + kChunk <= n_; base += kChunk) {
             const wchar_t* chunk = t_ + base;
-            const std::uint64_t taken = carry_;  // the LF of a CR LF whose CR ended the last chunk
-            carry_ = 0;
+            const std::uint64_t taken = c.Carry;  // the LF of a CR LF whose CR ended the last chunk
+            c.Carry = 0;
             std::uint64_t lf = 0;
             const unsigned has = LineFeeds64(chunk, lf);
             lf &= ~taken;
-            if (!(has & kHasHigh) || !HasWide64(chunk)) {
+            if (!has) {
+                if (TakeChunk<false>(c, base, lf, 0, 1)) continue;
+            } else if (!(has & kHasHigh) || !HasWide64(chunk)) {
                 // One-cell characters but for the tabs and breaks.
-                const std::uint64_t tabs = has & kHasTab ? CharBits64(chunk, L'\t') : 0;
-                if (!(has & kHasCr)) {
-                    if (TakeChunk(base, lf, tabs, 1)) continue;
-                } else if (const std::uint64_t cr = CharBits64(chunk, L'\r'); (cr << 1) == lf) {
+                std::uint64_t tabs = 0, cr = 0;
+                TabsAndCrs64(chunk, tabs, cr);
+                if (!cr) {
+                    if (TakeChunk<true>(c, base, lf, tabs, 1)) continue;
+                } else if ((cr << 1) == lf) {
                     // CR LF pairs only, the last one's LF perhaps the next chunk's first character.
                     const std::uint64_t last = cr >> 63;
-                    if ((!last || (base + kChunk < n_ && t_[base + kChunk] == L'\n')) && TakeChunk(base, cr, tabs, 2)) {
-                        carry_ = last;
+                    if ((!last || (base + kChunk < n_ && t_[base + kChunk] == L'\n')) && TakeChunk<true>(c, base, cr, tabs, 2)) {
+                        c.Carry = last;
                         continue;
                     }
                 }
             }
+            c_ = c;
             Measure(base);
             MixedChunk(base, RunEndMask(chunk, kChunk) & ~taken);
+            c = c_;
         }
+        c_ = c;
         Measure(base);
-        MixedChunk(base, RunEndMask(t_ + base, n_ - base) & ~carry_);
-        widest_ = std::max(widest_, static_cast<std::int64_t>(n_ - starts_[lines_ - 1]) + extra_);
+        MixedChunk(base, RunEndMask(t_ + base, n_ - base) & ~c_.Carry);
+        c_.Widest = std::max(c_.Widest, static_cast<std::int64_t>(n_ - starts_[c_.Lines - 1]) + c_.Extra);
     }
 
     // Lines found, or 0 when the table was too small for them.
-    size_t Lines() const { return overflow_ ? 0 : lines_; }
-    std::int64_t Widest() const { return widest_; }
+    size_t Lines() const { return overflow_ ? 0 : c_.Lines; }
+    std::int64_t Widest() const { return c_.Widest; }
     bool FontDependent() const { return fontDependent_; }
 
 private:
@@ -210,11 +234,13 @@ private:
     // only the widest perhaps raised by a width of a line it found, when the table has no room
     // for the starts (a count it was sized by was wrong) or when a line with tabs could be the
     // widest: the chunk is then read one character at a time.
-    bool TakeChunk(size_t base, std::uint64_t ends, std::uint64_t tabs, unsigned width)
+    template <bool MayHaveTabs>
+    bool TakeChunk(Cursor& c, size_t base, std::uint64_t ends, std::uint64_t tabs, unsigned width)
     {
+        if (!MayHaveTabs) tabs = 0;
         const unsigned count = CountBits(ends);
-        if (lines_ + count + kStartSlack > slots_) return false;
-        std::uint32_t* const out = starts_ + lines_;
+        if (c.Lines + count + kStartSlack > slots_) return false;
+        std::uint32_t* const out = starts_ + c.Lines;
         const size_t start = out[-1];
         // The starts of the lines begun here, four at a time.
         const auto from = static_cast<std::uint32_t>(base + width);
@@ -230,40 +256,40 @@ private:
         const std::int64_t tabbed = tabs ? CountBits(tabs) * static_cast<std::int64_t>(tab_ - 1) : 0;
         // A line between two breaks of the chunk is shorter than the chunk: once the widest is as
         // wide, only tabs could make such a line wider.
-        if (widest_ < static_cast<std::int64_t>(kChunk) + tabbed) {
+        if (c.Widest < static_cast<std::int64_t>(kChunk) + tabbed) {
             std::uint32_t longest = 0;
             for (unsigned k = 1; k < count; ++k) longest = std::max(longest, out[k] - out[k - 1]);
             const std::int64_t inner = static_cast<std::int64_t>(longest) - width;
-            if (!tabs) widest_ = std::max(widest_, inner);
-            else if (inner + tabbed > widest_) return false;
+            if (!tabs) c.Widest = std::max(c.Widest, inner);
+            else if (inner + tabbed > c.Widest) return false;
         }
         if (ends) {
             // The line going on from before ends at the first bit.
             const unsigned first = LowestBit(ends);
-            const std::int64_t w = static_cast<std::int64_t>(base + first - start) + extra_;
-            if (!pending_ && !(tabs & ((std::uint64_t{1} << first) - 1))) widest_ = std::max(widest_, w);
-            else if (w + pending_ + tabbed > widest_) return false;
+            const std::int64_t w = static_cast<std::int64_t>(base + first - start) + c.Extra;
+            if (!c.Pending && !(tabs & ((std::uint64_t{1} << first) - 1))) c.Widest = std::max(c.Widest, w);
+            else if (w + c.Pending + tabbed > c.Widest) return false;
             const unsigned last = 63 - static_cast<unsigned>(__builtin_clzll(ends));
-            extra_ = 0;
-            pending_ = tabs >> last ? tabbed : 0;
-            measured_ = base + last + width;
+            c.Extra = 0;
+            c.Pending = tabs >> last ? tabbed : 0;
+            c.Measured = base + last + width;
         } else if (tabs) {
-            if (!pending_) measured_ = base;
-            pending_ += tabbed;
+            if (!c.Pending) c.Measured = base;
+            c.Pending += tabbed;
         }
-        lines_ += count;
+        c.Lines += count;
         return true;
     }
 
     // Measures the current line up to at, where its tabs were left unmeasured.
     void Measure(size_t at)
     {
-        if (!pending_) return;
-        const size_t start = starts_[lines_ - 1];
-        std::int64_t column = static_cast<std::int64_t>(measured_ - start) + extra_;
-        for (size_t i = measured_; i < at; ++i) column = t_[i] == L'\t' ? TabStop(column) : column + 1;
-        extra_ = column - static_cast<std::int64_t>(at - start);
-        pending_ = 0;
+        if (!c_.Pending) return;
+        const size_t start = starts_[c_.Lines - 1];
+        std::int64_t column = static_cast<std::int64_t>(c_.Measured - start) + c_.Extra;
+        for (size_t i = c_.Measured; i < at; ++i) column = t_[i] == L'\t' ? TabStop(column) : column + 1;
+        c_.Extra = column - static_cast<std::int64_t>(at - start);
+        c_.Pending = 0;
     }
 
     // NextColumn's tab stop, without a division for the usual widths.
@@ -286,15 +312,15 @@ private:
                     EndLine(i, i + 2);
                     const size_t k = i + 1 - base;
                     if (k < kChunk) ends &= ~(std::uint64_t{1} << k);
-                    else carry_ = 1;
+                    else c_.Carry = 1;
                 } else {
                     EndLine(i, i + 1);
                 }
             } else if (c == L'\t') {
-                const size_t start = starts_[lines_ - 1];
-                extra_ = TabStop(static_cast<std::int64_t>(i - start) + extra_) - static_cast<std::int64_t>(i + 1 - start);
+                const size_t start = starts_[c_.Lines - 1];
+                c_.Extra = TabStop(static_cast<std::int64_t>(i - start) + c_.Extra) - static_cast<std::int64_t>(i + 1 - start);
             } else if (static_cast<std::uint16_t>(c) >= 0x300) {
-                extra_ += GlyphCells(t_, static_cast<int>(i), static_cast<int>(n_)) - 1;
+                c_.Extra += GlyphCells(t_, static_cast<int>(i), static_cast<int>(n_)) - 1;
                 fontDependent_ = true;
             }
             // Another control is one cell, as counted.
@@ -303,9 +329,9 @@ private:
 
     void EndLine(size_t at, size_t next)
     {
-        widest_ = std::max(widest_, static_cast<std::int64_t>(at - starts_[lines_ - 1]) + extra_);
-        extra_ = 0;
-        if (lines_ < slots_) starts_[lines_++] = static_cast<std::uint32_t>(next);
+        c_.Widest = std::max(c_.Widest, static_cast<std::int64_t>(at - starts_[c_.Lines - 1]) + c_.Extra);
+        c_.Extra = 0;
+        if (c_.Lines < slots_) starts_[c_.Lines++] = static_cast<std::uint32_t>(next);
         else overflow_ = true;
     }
 
@@ -315,14 +341,7 @@ private:
     std::int64_t tabMask_;
     std::uint32_t* starts_;
     size_t slots_;
-    size_t lines_ = 1;
-    // The current line's width up to a character after measured_ is that character's distance
-    // from the line's start plus extra_, and what its tabs after measured_ add: at most pending_.
-    std::int64_t extra_ = 0;
-    std::int64_t pending_ = 0;
-    size_t measured_ = 0;
-    std::int64_t widest_ = 0;
-    std::uint64_t carry_ = 0;  // 1: the next chunk starts with the LF of a CR LF already taken
+    Cursor c_;
     bool fontDependent_ = false;
     bool overflow_ = false;
 };
