@@ -266,8 +266,9 @@ std::wstring ReadProfileString(const wchar_t* section, const wchar_t* key, const
     const std::wstring path = SettingsPath();
     if (path.empty()) return defaultText;
     // The section's lines, read whole once: one read of the file serves every key of it.
+    // Cached apart from the key reads (section, key, default) and the cut section reads (section).
     std::wstring name = section;
-    name += L"\0*";
+    name += std::wstring_view(L"\0*", 2);
     const std::wstring lines = CachedRead(path, name, [&] { return WholeSection(path, section); });
     if (lines != kSectionTooLong) return ValueInSection(lines, key, defaultText);
     name = section;
