@@ -57,9 +57,29 @@ ReferenceIndex ReadOneByOne(const std::wstring& text, int tab)
 // combining, wide and surrogate characters, with and without a break at the end.
 class TextMaker {
 public:
-    explicit TextMaker(unsigned seed) : random_(seed) {}
+    // Long texts instead (longTexts): several of the others in one, up to five times the 2048
+    // characters the index takes at a time, with breaks and pairs at those edges too, lines
+    // through several of them, and now and then a last line wider than any before it.
+    explicit TextMaker(unsigned seed, bool longTexts = false) : random_(seed), long_(longTexts) {}
 
     std::wstring Make()
+    {
+        if (!long_) return MakeOne();
+        const size_t target = 1 + Below(5 * 2048 + 200);
+        std::wstring text;
+        while (text.size() < target) {
+            text += MakeOne();
+            if (Below(3) == 0) {
+                LongLine(text, 5000);
+                text += L'\n';
+            }
+        }
+        if (Below(4) == 0) LongLine(text, 3000);
+        return text;
+    }
+
+private:
+    std::wstring MakeOne()
     {
         std::wstring text;
         // 0: LF only, 1: CR LF only, 2 and 3: the same in short lines, each with or without tabs;
@@ -77,7 +97,20 @@ public:
         return text;
     }
 
-private:
+    // Letters and, in a text with tabs, a tab now and then: whether it could be the widest
+    // depends on how many. Half of them are as long as the one before and hold an ideograph,
+    // two cells wide, somewhere: only that tells which of the two is the wider.
+    void LongLine(std::wstring& text, size_t longest)
+    {
+        if (!text.empty() && text.back() != L'\n') text += L'\n';
+        const bool twin = lastLong_ > 0 && Below(2) == 0;
+        const size_t length = twin ? lastLong_ : 1 + Below(static_cast<unsigned>(longest));
+        lastLong_ = length;
+        const size_t ideograph = twin ? Below(static_cast<unsigned>(length)) : length;
+        const unsigned tabEvery = tabbed_ ? 1 + Below(40) : 0;
+        for (size_t i = 0; i < length; ++i) text += i == ideograph ? L'\u4e2d' : tabEvery && Below(tabEvery) == 0 ? L'\t' : L'z';
+    }
+
     unsigned Below(unsigned n) { return static_cast<unsigned>(random_() % n); }
 
     size_t Length(unsigned style)
@@ -125,7 +158,7 @@ private:
     void AtEdge(std::wstring& text, unsigned style)
     {
         static const size_t edges[] = {16, 64, 128};
-        const size_t edge = edges[Below(3)];
+        const size_t edge = long_ && Below(2) ? 2048 : edges[Below(3)];
         const size_t target = (text.size() / edge + 1) * edge - 2 + Below(4);
         while (text.size() < target) text += L'x';
         Break(text, style);
@@ -133,6 +166,8 @@ private:
     }
 
     std::mt19937 random_;
+    bool long_;
+    size_t lastLong_ = 0;
     bool tabbed_ = false;
 };
 
@@ -189,6 +224,32 @@ TEST_F(LineIndex, MatchesAReadingOneCharacterAtATime)
         doc.SetText(text, lang, tab);
         ExpectIndex(doc, r);
         if (HasFatalFailure()) return;
+    }
+}
+
+// Texts of several of the pieces the index is taken in, with lines and CR LF pairs across their
+// edges and the widest line anywhere, the last included; given counts too few are found out
+// wherever the starts outrun them.
+TEST_F(LineIndex, LongTextsMatchAReadingOneCharacterAtATime)
+{
+    const Lang lang;
+    TextMaker maker(4099, true);
+    for (int round = 0; round < 800; ++round) {
+        const std::wstring text = maker.Make();
+        const int tab = 1 + round % 9;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(text.size()) + " characters");
+        const ReferenceIndex r = ReadOneByOne(text, tab);
+        LineBreakKinds fewer = r.Breaks;
+        if (fewer.Lf > 0) --fewer.Lf;
+        else if (fewer.CrLf > 0) --fewer.CrLf;
+        else if (fewer.Cr > 0) --fewer.Cr;
+        const LineBreakKinds* const givens[] = {nullptr, &r.Breaks, &fewer};
+        for (const LineBreakKinds* given : givens) {
+            Document doc;
+            doc.SetText(text, lang, tab, given);
+            ExpectIndex(doc, r);
+            if (HasFatalFailure()) return;
+        }
     }
 }
 
