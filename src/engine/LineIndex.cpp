@@ -21,18 +21,24 @@ constexpr size_t kChunks = 32;
 constexpr size_t kBlock = kChunk * kChunks;
 // A chunk's starts are written four at a time, up to four past the last one found.
 constexpr size_t kStartSlack = 4;
+// Starts in a cache line, and how far ahead of its writes the table is asked for: a few
+// blocks of short lines.
+constexpr size_t kLineStarts = 16;
+constexpr size_t kTableAhead = 1024;
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
+// With Popcnt the instruction of that name, for a caller compiled for it.
+template <bool Popcnt>
 inline unsigned CountBits(std::uint64_t x)
 {
-#if defined(__POPCNT__)
-    return static_cast<unsigned>(__builtin_popcountll(x));
-#else
-    x -= (x >> 1) & 0x5555555555555555ull;
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
-#endif
+    if constexpr (Popcnt) {
+        return static_cast<unsigned>(__builtin_popcountll(x));
+    } else {
+        x -= (x >> 1) & 0x5555555555555555ull;
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+    }
 }
 
 // The lowest set bit's index; 63 when none is set.
@@ -175,9 +181,10 @@ inline std::uint64_t RunEndMask(const wchar_t* t, size_t count)
 
 // Writes at out the starts of the lines after the breaks in the bits of ends, bit k a break at
 // from - 1 + k; answers how many there are.
+template <bool Popcnt>
 inline unsigned WriteStarts(std::uint32_t* out, std::uint32_t from, std::uint64_t ends)
 {
-    const unsigned count = CountBits(ends);
+    const unsigned count = CountBits<Popcnt>(ends);
     for (std::uint32_t* at = out;; at += kStartSlack) {
         for (unsigned k = 0; k < kStartSlack; ++k) {
             at[k] = from + LowestBit(ends);
@@ -196,6 +203,7 @@ inline unsigned WriteStarts(std::uint32_t* out, std::uint32_t from, std::uint64_
 // could beat the widest, or that touches a chunk with a character from U+0300 up, is measured
 // character by character, and a block whose longest line with all of the block's tabs cannot
 // beat it is not looked at again.
+template <bool BitInstructions>
 class Indexer {
 public:
     Indexer(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts)
@@ -231,7 +239,7 @@ private:
         const wchar_t* p = t_ + base;
         const auto take = [&](size_t c, const wchar_t* chunk) {
             breaks_[c] = marks.LineFeeds(chunk);
-            count += WriteStarts(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
+            count += WriteStarts<BitInstructions>(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
         };
         const size_t whole = (end - base) / kChunk;
         for (size_t c = 0; c < whole; ++c, p += kChunk) take(c, p);
@@ -245,7 +253,16 @@ private:
         if (out_.size() + count > lines_) return false;
         Measure(base, chunks, count, marks.Tabs(), wide);
         out_.insert(out_.end(), starts_, starts_ + count);
+        Prefetch();
         return true;
+    }
+
+    // Asks for the table's lines ahead of the writes: a write to a line the cache lacks
+    // otherwise waits for it to be read.
+    void Prefetch()
+    {
+        const size_t until = std::min(out_.size() + kTableAhead, lines_);
+        for (; prefetched_ < until; prefetched_ += kLineStarts) __builtin_prefetch(out_.data() + prefetched_, 1);
     }
 
     // Takes a block's lone CRs into its breaks (a CR LF's LF is the break already); false when
@@ -268,7 +285,7 @@ private:
     {
         size_t count = 0;
         for (size_t c = 0; c < chunks; ++c)
-            count += WriteStarts(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
+            count += WriteStarts<BitInstructions>(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
         return count;
     }
 
@@ -330,7 +347,7 @@ private:
         for (size_t c = 0; c < chunks; ++c) {
             std::uint64_t tabBits = 0, crs = 0;
             if (tabs) TabsAndCrs64(Chunk(base, c), tabBits, crs);
-            tabsBefore_[c + 1] = static_cast<std::uint16_t>(tabsBefore_[c] + CountBits(tabBits));
+            tabsBefore_[c + 1] = static_cast<std::uint16_t>(tabsBefore_[c] + CountBits<BitInstructions>(tabBits));
         }
         return true;
     }
@@ -384,6 +401,7 @@ private:
     std::int64_t tabMask_;
     size_t lines_;
     std::vector<std::uint32_t>& out_;
+    size_t prefetched_ = 0;  // the table's lines asked for, in starts
     // The line that goes on past the blocks read: its start, at most how many tabs it has so
     // far, and whether it holds a character from U+0300 up.
     size_t open_ = 0;
@@ -399,16 +417,37 @@ private:
     wchar_t tail_[kChunk];
 };
 
+// POPCNT and BMI1 (TZCNT, BLSR) take a fifth of the instructions a chunk costs without them;
+// every processor of the last decade has them, and the index reads the same without.
+bool HasBitInstructions()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+    }();
+    return has;
+}
+
+// The index compiled for those instructions: everything it calls is compiled into it.
+__attribute__((target("popcnt,bmi"), flatten)) bool RunWithBitInstructions(Indexer<true>& index) { return index.Run(); }
+
 } // namespace
 
 bool IndexLines(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts,
-                LineIndexWidths& widths)
+                LineIndexWidths& widths, bool bitInstructions)
 {
     starts.clear();
     starts.reserve(lines);
-    Indexer index(t, n, tabWidth, lines, starts);
-    const bool exact = index.Run();
-    widths = index.Widths();
+    bool exact = false;
+    if (bitInstructions && HasBitInstructions()) {
+        Indexer<true> index(t, n, tabWidth, lines, starts);
+        exact = RunWithBitInstructions(index);
+        widths = index.Widths();
+    } else {
+        Indexer<false> index(t, n, tabWidth, lines, starts);
+        exact = index.Run();
+        widths = index.Widths();
+    }
     return exact;
 }
 

@@ -1,6 +1,7 @@
 #include "defs/Lang.h"
 #include "engine/Document.h"
 #include "engine/GlyphWidthCache.h"
+#include "engine/LineIndex.h"
 
 #include <windows.h>
 
@@ -249,6 +250,27 @@ TEST_F(LineIndex, LongTextsMatchAReadingOneCharacterAtATime)
             doc.SetText(text, lang, tab, given);
             ExpectIndex(doc, r);
             if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// A processor without the bit-count instructions gets the same index, short texts and long.
+TEST_F(LineIndex, ReadsTheSameWithoutBitInstructions)
+{
+    TextMaker shortTexts(31), longTexts(32, true);
+    for (int round = 0; round < 1000; ++round) {
+        const std::wstring text = (round % 2 ? longTexts : shortTexts).Make();
+        const int tab = 1 + round % 9;
+        SCOPED_TRACE("round " + std::to_string(round));
+        const ReferenceIndex r = ReadOneByOne(text, tab);
+        const size_t lines = r.Starts.size();
+        for (const bool bits : {true, false}) {
+            std::vector<std::uint32_t> starts;
+            LineIndexWidths widths;
+            ASSERT_TRUE(IndexLines(text.c_str(), text.size(), tab, lines, starts, widths, bits));
+            ASSERT_EQ(starts, r.Starts);
+            ASSERT_EQ(widths.Widest, r.Widest);
+            ASSERT_EQ(widths.FontDependent, r.Wide);
         }
     }
 }
