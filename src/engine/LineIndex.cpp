@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include <type_traits>
+
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace orlix {
@@ -126,6 +128,50 @@ private:
 #endif
 };
 
+#if defined(__SSE2__)
+// BlockMarks with AVX2, 32 characters a step; only the index compiled for it (a caller with
+// that target) takes it in. Tabs are counted at most 2 a lane a chunk.
+class BlockMarks256 {
+public:
+    [[gnu::target("avx2")]] BlockMarks256()
+        : tabs_(_mm256_setzero_si256()), crs_(_mm256_setzero_si256()), high_(_mm256_setzero_si256())
+    {
+    }
+
+    [[gnu::target("avx2")]] std::uint64_t LineFeeds(const wchar_t* p)
+    {
+        const __m256i feed = _mm256_set1_epi8('\n'), tab = _mm256_set1_epi8('\t'), cr = _mm256_set1_epi8('\r');
+        std::uint64_t lf = 0;
+        for (unsigned h = 0; h < 2; ++h) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * h));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * h + 16));
+            // As BlockMarks' bytes; the pack works within halves, so its quarters are put in order.
+            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+            high_ = _mm256_max_epu8(high_, bytes);
+            tabs_ = _mm256_sub_epi8(tabs_, _mm256_cmpeq_epi8(bytes, tab));
+            crs_ = _mm256_or_si256(crs_, _mm256_cmpeq_epi8(bytes, cr));
+            lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, feed)))) << (32 * h);
+        }
+        return lf;
+    }
+
+    [[gnu::target("avx2")]] unsigned Tabs() const
+    {
+        const __m256i sums = _mm256_sad_epu8(tabs_, _mm256_setzero_si256());
+        const __m128i both = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        return static_cast<unsigned>(_mm_cvtsi128_si32(both) + _mm_cvtsi128_si32(_mm_srli_si128(both, 8)));
+    }
+    [[gnu::target("avx2")]] bool HasCr() const { return _mm256_movemask_epi8(crs_) != 0; }
+    [[gnu::target("avx2")]] bool MayBeWide() const
+    {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(high_, _mm256_set1_epi8(0x7E)), _mm256_setzero_si256())) != -1;
+    }
+
+private:
+    __m256i tabs_, crs_, high_;
+};
+#endif
+
 // Bits k set where t[k] is a tab and where it is a CR, for the 64 characters from t.
 inline void TabsAndCrs64(const wchar_t* t, std::uint64_t& tabs, std::uint64_t& crs)
 {
@@ -205,6 +251,12 @@ inline unsigned WriteStarts(std::uint32_t* out, std::uint32_t from, std::uint64_
 // beat it is not looked at again.
 template <bool BitInstructions>
 class Indexer {
+#if defined(__SSE2__)
+    using Marks = std::conditional_t<BitInstructions, BlockMarks256, BlockMarks>;
+#else
+    using Marks = BlockMarks;
+#endif
+
 public:
     Indexer(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts)
         : t_(t), n_(n), tab_(tabWidth), tabMask_((tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1),
@@ -234,7 +286,7 @@ private:
             // The text's last characters, padded with one-cell characters to a whole chunk.
             std::fill(std::copy(t_ + end - part, t_ + end, tail_), tail_ + kChunk, L' ');
         }
-        BlockMarks marks;
+        Marks marks;
         size_t count = 0;
         const wchar_t* p = t_ + base;
         const auto take = [&](size_t c, const wchar_t* chunk) {
@@ -305,11 +357,10 @@ private:
         if (wide || AnyLongerThan(count, widest_ + 1 - static_cast<std::int64_t>(tab_ - 1) * tabs)) {
             for (size_t k = 1; k < count; ++k) {
                 const size_t from = starts_[k - 1], to = starts_[k];
-                const size_t a = chunkOf(from), b = chunkOf(to - 1);
-                const bool hasWide = (wide & ChunkRange(a, b)) != 0;
+                const bool hasWide = wide && (wide & ChunkRange(chunkOf(from), chunkOf(to - 1)));
                 if (!hasWide && Bound(to - 1 - from, tabs) <= widest_) continue;
                 if (!counted) counted = CountChunkTabs(base, chunks, tabs);
-                Line(from, to, true, tabsBefore_[b + 1] - tabsBefore_[a], hasWide);
+                Line(from, to, true, tabsBefore_[chunkOf(to - 1) + 1] - tabsBefore_[chunkOf(from)], hasWide);
             }
         }
         open_ = starts_[count - 1];
@@ -417,31 +468,35 @@ private:
     wchar_t tail_[kChunk];
 };
 
-// POPCNT and BMI1 (TZCNT, BLSR) take a fifth of the instructions a chunk costs without them;
-// every processor of the last decade has them, and the index reads the same without.
-bool HasBitInstructions()
+// AVX2, POPCNT and BMI1 (TZCNT, BLSR) take a third of the instructions a chunk costs without
+// them; the processors of the last decade have them, and the index reads the same without.
+bool HasNewerInstructions()
 {
+#if defined(__SSE2__)
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
     }();
     return has;
+#else
+    return false;
+#endif
 }
 
 // The index compiled for those instructions: everything it calls is compiled into it.
-__attribute__((target("popcnt,bmi"), flatten)) bool RunWithBitInstructions(Indexer<true>& index) { return index.Run(); }
+[[gnu::target("avx2,popcnt,bmi"), gnu::flatten]] bool RunWithNewerInstructions(Indexer<true>& index) { return index.Run(); }
 
 } // namespace
 
 bool IndexLines(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts,
-                LineIndexWidths& widths, bool bitInstructions)
+                LineIndexWidths& widths, bool newerInstructions)
 {
     starts.clear();
     starts.reserve(lines);
     bool exact = false;
-    if (bitInstructions && HasBitInstructions()) {
+    if (newerInstructions && HasNewerInstructions()) {
         Indexer<true> index(t, n, tabWidth, lines, starts);
-        exact = RunWithBitInstructions(index);
+        exact = RunWithNewerInstructions(index);
         widths = index.Widths();
     } else {
         Indexer<false> index(t, n, tabWidth, lines, starts);

@@ -16,9 +16,10 @@ struct LineIndexWidths {
 // Sets starts to the start of every line of t[0, n) (breaks are LF, CR and CR LF), in memory
 // reserved once for lines of them: it never grows. tabWidth is at least 1. False when the text
 // has not exactly lines lines: starts and widths then hold only part of the answer. The
-// processor's bit-count instructions are used where it has them, unless bitInstructions is
-// false (a test's way to read as a processor without them does): the answer is the same.
+// processor's AVX2 and bit-count instructions are used where it has them, unless
+// newerInstructions is false (a test's way to read as a processor without them does): the
+// answer is the same.
 bool IndexLines(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts,
-                LineIndexWidths& widths, bool bitInstructions = true);
+                LineIndexWidths& widths, bool newerInstructions = true);
 
 } // namespace orlix

@@ -254,8 +254,9 @@ TEST_F(LineIndex, LongTextsMatchAReadingOneCharacterAtATime)
     }
 }
 
-// A processor without the bit-count instructions gets the same index, short texts and long.
-TEST_F(LineIndex, ReadsTheSameWithoutBitInstructions)
+// A processor without AVX2 and the bit-count instructions gets the same index, short texts
+// and long.
+TEST_F(LineIndex, ReadsTheSameWithoutNewerInstructions)
 {
     TextMaker shortTexts(31), longTexts(32, true);
     for (int round = 0; round < 1000; ++round) {
@@ -264,10 +265,10 @@ TEST_F(LineIndex, ReadsTheSameWithoutBitInstructions)
         SCOPED_TRACE("round " + std::to_string(round));
         const ReferenceIndex r = ReadOneByOne(text, tab);
         const size_t lines = r.Starts.size();
-        for (const bool bits : {true, false}) {
+        for (const bool newer : {true, false}) {
             std::vector<std::uint32_t> starts;
             LineIndexWidths widths;
-            ASSERT_TRUE(IndexLines(text.c_str(), text.size(), tab, lines, starts, widths, bits));
+            ASSERT_TRUE(IndexLines(text.c_str(), text.size(), tab, lines, starts, widths, newer));
             ASSERT_EQ(starts, r.Starts);
             ASSERT_EQ(widths.Widest, r.Widest);
             ASSERT_EQ(widths.FontDependent, r.Wide);
