@@ -3,7 +3,6 @@
 #include "engine/GlyphWidthCache.h"
 
 #include <algorithm>
-
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -242,17 +241,17 @@ inline unsigned WriteStarts(std::uint32_t* out, std::uint32_t from, std::uint64_
 }
 
 // The index, block by block. A block is read twice. The first pass writes the starts after its
-// LFs without a branch, and gathers its tabs, CRs and characters from U+0100 up; only a block
+// LFs without a branch, and gathers its tabs, CRs and characters from U+007F up; only a block
 // with a lone CR has its starts written again, with those. The second pass measures: every
 // character below U+0300 but a tab is one cell and a tab at most tabWidth, so a line is at most
 // its length plus tabWidth - 1 for each tab of the chunks it touches. Only a line whose bound
 // could beat the widest, or that touches a chunk with a character from U+0300 up, is measured
 // character by character, and a block whose longest line with all of the block's tabs cannot
-// beat it is not looked at again.
-template <bool BitInstructions>
+// beat it is not looked at again. Newer: compiled for AVX2, POPCNT and BMI1.
+template <bool Newer>
 class Indexer {
 #if defined(__SSE2__)
-    using Marks = std::conditional_t<BitInstructions, BlockMarks256, BlockMarks>;
+    using Marks = std::conditional_t<Newer, BlockMarks256, BlockMarks>;
 #else
     using Marks = BlockMarks;
 #endif
@@ -291,7 +290,7 @@ private:
         const wchar_t* p = t_ + base;
         const auto take = [&](size_t c, const wchar_t* chunk) {
             breaks_[c] = marks.LineFeeds(chunk);
-            count += WriteStarts<BitInstructions>(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
+            count += WriteStarts<Newer>(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
         };
         const size_t whole = (end - base) / kChunk;
         for (size_t c = 0; c < whole; ++c, p += kChunk) take(c, p);
@@ -337,7 +336,7 @@ private:
     {
         size_t count = 0;
         for (size_t c = 0; c < chunks; ++c)
-            count += WriteStarts<BitInstructions>(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
+            count += WriteStarts<Newer>(starts_ + count, static_cast<std::uint32_t>(base + kChunk * c + 1), breaks_[c]);
         return count;
     }
 
@@ -398,7 +397,7 @@ private:
         for (size_t c = 0; c < chunks; ++c) {
             std::uint64_t tabBits = 0, crs = 0;
             if (tabs) TabsAndCrs64(Chunk(base, c), tabBits, crs);
-            tabsBefore_[c + 1] = static_cast<std::uint16_t>(tabsBefore_[c] + CountBits<BitInstructions>(tabBits));
+            tabsBefore_[c + 1] = static_cast<std::uint16_t>(tabsBefore_[c] + CountBits<Newer>(tabBits));
         }
         return true;
     }
