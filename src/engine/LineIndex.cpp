@@ -358,7 +358,10 @@ private:
                 const size_t from = starts_[k - 1], to = starts_[k];
                 const bool hasWide = wide && (wide & ChunkRange(chunkOf(from), chunkOf(to - 1)));
                 if (!hasWide && Bound(to - 1 - from, tabs) <= widest_) continue;
-                if (!counted) counted = CountChunkTabs(base, chunks, tabs);
+                if (!counted) {
+                    CountChunkTabs(base, chunks, tabs);
+                    counted = true;
+                }
                 Line(from, to, true, tabsBefore_[chunkOf(to - 1) + 1] - tabsBefore_[chunkOf(from)], hasWide);
             }
         }
@@ -390,8 +393,8 @@ private:
         return false;
     }
 
-    // tabsBefore_[c]: the tabs of the block's chunks before c. True.
-    bool CountChunkTabs(size_t base, size_t chunks, unsigned tabs)
+    // tabsBefore_[c]: the tabs of the block's chunks before c.
+    void CountChunkTabs(size_t base, size_t chunks, unsigned tabs)
     {
         tabsBefore_[0] = 0;
         for (size_t c = 0; c < chunks; ++c) {
@@ -399,7 +402,6 @@ private:
             if (tabs) TabsAndCrs64(Chunk(base, c), tabBits, crs);
             tabsBefore_[c + 1] = static_cast<std::uint16_t>(tabsBefore_[c] + CountBits<Newer>(tabBits));
         }
-        return true;
     }
 
     // At most the cells of a line of at most length characters, of which at most tabs are tabs
