@@ -470,10 +470,12 @@ private:
 };
 
 // AVX2, POPCNT and BMI1 (TZCNT, BLSR) take a third of the instructions a chunk costs without
-// them; the processors of the last decade have them, and the index reads the same without.
+// them; the processors of the last decade have them, and the index reads the same without. The
+// 32-bit build keeps to the SSE2 path: the wider one is tuned and measured for the sixteen vector
+// registers of the 64-bit build.
 bool HasNewerInstructions()
 {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
