@@ -271,16 +271,18 @@ bool IsSettingsSection(std::wstring_view section)
     return section == L"language" || section == L"syntax" || section == L"beautify";
 }
 
-using StyledWords = std::vector<std::pair<std::wstring, Style>>;
+// Views into the entries' values, which outlive them: a word is copied once, into its map.
+using StyledWords = std::vector<std::pair<std::wstring_view, Style>>;
 
-void RememberWords(StyledWords& list, const std::wstring& value, int style)
+void RememberWords(StyledWords& list, std::wstring_view value, int style)
 {
-    for (auto& word : SplitWords(value)) list.emplace_back(std::move(word), static_cast<Style>(style));
+    for (const std::wstring_view word : SplitWordViews(value)) list.emplace_back(word, static_cast<Style>(style));
 }
 
-void AddStyledWords(WordStyleMap& map, StyledWords& words, bool caseSensitive)
+void AddStyledWords(WordStyleMap& map, const StyledWords& words, bool caseSensitive)
 {
-    for (auto& [word, style] : words) map[caseSensitive ? std::move(word) : ToLower(word)] = style;
+    map.reserve(map.size() + words.size());
+    for (const auto& [word, style] : words) map.insert_or_assign(caseSensitive ? std::wstring(word) : ToLower(word), style);
 }
 
 // A case-insensitive overlay over a case-sensitive base: the base's words are keyed in lower

@@ -22,17 +22,23 @@ bool IsBlank(std::wstring_view text)
     return std::all_of(text.begin(), text.end(), [](wchar_t c) { return IsSpace(c); });
 }
 
-std::vector<std::wstring> SplitWords(std::wstring_view text)
+std::vector<std::wstring_view> SplitWordViews(std::wstring_view text)
 {
-    std::vector<std::wstring> words;
+    std::vector<std::wstring_view> words;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsSpace(text[i])) ++i;
         const size_t start = i;
         while (i < text.size() && !IsSpace(text[i])) ++i;
-        if (i > start) words.emplace_back(text.substr(start, i - start));
+        if (i > start) words.push_back(text.substr(start, i - start));
     }
     return words;
+}
+
+std::vector<std::wstring> SplitWords(std::wstring_view text)
+{
+    const std::vector<std::wstring_view> views = SplitWordViews(text);
+    return std::vector<std::wstring>(views.begin(), views.end());
 }
 
 std::wstring StripSpaces(std::wstring_view text)

@@ -23,6 +23,9 @@ bool IsBlank(std::wstring_view text);
 // The maximal runs of non-white-space characters, in order; never an empty word.
 std::vector<std::wstring> SplitWords(std::wstring_view text);
 
+// The words of SplitWords as views into text, without a copy of each.
+std::vector<std::wstring_view> SplitWordViews(std::wstring_view text);
+
 // Every white-space character removed.
 std::wstring StripSpaces(std::wstring_view text);
 
