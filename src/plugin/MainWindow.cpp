@@ -6,6 +6,7 @@
 #include "plugin/Viewer.h"
 #include "view/Drawing.h"
 #include "view/KeyboardInput.h"
+#include "view/WindowClasses.h"
 
 #include <windowsx.h>
 
@@ -109,7 +110,7 @@ bool Viewer::SetErrorsCursor() const
     GetCursorPos(&pt);
     ScreenToClient(MainWindow(), &pt);
     if (!PtInRect(&ErrorsRect, pt)) return false;
-    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    SetCursor(HandCursor());
     return true;
 }
 

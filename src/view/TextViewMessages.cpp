@@ -6,6 +6,7 @@
 #include "view/Drawing.h"
 #include "view/KeyboardInput.h"
 #include "view/LinkOpening.h"
+#include "view/WindowClasses.h"
 
 #include <windowsx.h>
 
@@ -261,12 +262,12 @@ void TextView::SetPointerShape()
     POINT pt{};
     GetCursorPos(&pt);
     ScreenToClient(Window(), &pt);
-    const wchar_t* cursor = IDC_IBEAM;
     if (pt.x < GutterWidth() || (Settings().Minimap && pt.x >= TextRight()))
-        cursor = IDC_ARROW;
+        SetCursor(ArrowCursor());
     else if ((Settings().LinkClick || KeyHeld(VK_CONTROL)) && !LinkAt(pt.x, pt.y).empty())
-        cursor = IDC_HAND;
-    SetCursor(LoadCursorW(nullptr, cursor));
+        SetCursor(HandCursor());
+    else
+        SetCursor(IbeamCursor());
 }
 
 void TextView::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam)

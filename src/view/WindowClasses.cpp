@@ -33,12 +33,29 @@ constexpr int kClassNameChars = 258;
 
 }  // namespace
 
+HCURSOR ArrowCursor()
+{
+    static const HCURSOR cursor = LoadCursorW(nullptr, IDC_ARROW);
+    return cursor;
+}
+
+HCURSOR IbeamCursor()
+{
+    static const HCURSOR cursor = LoadCursorW(nullptr, IDC_IBEAM);
+    return cursor;
+}
+
+HCURSOR HandCursor()
+{
+    static const HCURSOR cursor = LoadCursorW(nullptr, IDC_HAND);
+    return cursor;
+}
+
 void RegisterWindowClasses()
 {
     if (g_registered.exchange(true)) return;
     const auto module = static_cast<HINSTANCE>(PluginModuleHandle());
-    // The system's shared arrow, loaded once for every class.
-    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    const HCURSOR arrow = ArrowCursor();
     for (const auto& windowClass : kWindowClasses) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);

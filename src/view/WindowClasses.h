@@ -23,6 +23,12 @@ void RegisterWindowClasses();
 // detach). A later RegisterWindowClasses registers them again.
 void UnregisterWindowClasses();
 
+// The system's shared cursors: every load gives the same handle, so each is loaded once per
+// process, on its first use.
+HCURSOR ArrowCursor();
+HCURSOR IbeamCursor();
+HCURSOR HandCursor();
+
 // The window's class name is exactly name; false for null and for a window that is gone.
 bool HasWindowClass(HWND window, std::wstring_view name);
 
