@@ -149,7 +149,8 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     FaultPoint(FaultSite::SetFile);
     MeasureForLayout(*plain, Wrap);
 
-    View.SetDocument(nullptr, false);
+    // The view is laid out once, for the new file.
+    View.DetachDocument();
     PlainDocument = std::move(plain);
     FormattedDocument = std::move(formatted);
     FormattedBuilt = false;
@@ -163,7 +164,12 @@ void Viewer::SetFile(LoadedFile&& file, const std::wstring& path)
     Ui.Tight = tight;
     Ui.UpdateLineHeight();
     // The former file's Documents are gone by now, which leaves the most room for this one.
-    if (Formatted) BuildFormatted();
+    try {
+        if (Formatted) BuildFormatted();
+    } catch (...) {
+        View.SetDocument(nullptr, false);
+        throw;
+    }
     View.SetDocument(&FormattedOrPlain(), false);
     if (MainWindow()) InvalidateRect(MainWindow(), nullptr, FALSE);
     Layout();

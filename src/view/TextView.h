@@ -143,6 +143,9 @@ struct TextView : WindowBase {
     // The same text in another Document object (one measured again in a copy): the caret, the
     // selection, the folds, the scroll position and the vim marks stay.
     void FollowDocument(const Document* same);
+    // Lets go of a Document that is about to be freed, without a layout or a word to the host:
+    // a SetDocument with its successor follows before the next paint.
+    void DetachDocument();
     // Lays the rows out again (wrap, folds), sets the scroll bars and invalidates the whole window.
     void RelayoutAndInvalidateAll();
     void UpdateScrollBars();

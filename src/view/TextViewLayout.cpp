@@ -228,6 +228,13 @@ void TextView::FollowDocument(const Document* same)
     Layouts.Advance();
 }
 
+void TextView::DetachDocument()
+{
+    Doc = nullptr;
+    BracketDoc = nullptr;
+    Layouts.Advance();
+}
+
 void TextView::RelayoutAndInvalidateAll()
 {
     // What was derived from the lines belongs to the layout it was made for.

@@ -299,6 +299,31 @@ TEST_F(ExportsInProgram, AnOpenTellsTheHostThePercentOfItsFirstScreen)
     }
 }
 
+// The next file is laid out once, for itself: the host hears its percent only, never one of an
+// empty view in between, and the bars end as that file's.
+TEST_F(ExportsInProgram, TheNextFileTellsTheHostOnlyItsOwnPercent)
+{
+    const std::wstring many = ManyLines();
+    const std::wstring longFile = scope.Folder().Write(L"LONG", std::string(many.begin(), many.end()));
+    const HWND window = ListLoadW(host.Window(), first.data(), 0);
+    ASSERT_NE(window, nullptr);
+    for (const auto& [file, percent] : {std::pair{longFile, 0}, std::pair{first, 100}, std::pair{longFile, 0}}) {
+        host.Pump();
+        host.Posted.clear();
+        ASSERT_EQ(ListLoadNextW(host.Window(), window, const_cast<wchar_t*>(file.c_str()), 0), 0);
+        host.Pump();
+        const auto posted = host.Percentages();
+        ASSERT_EQ(posted.size(), 1u) << percent;
+        EXPECT_EQ(LOWORD(posted[0].WParam), percent);
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_RANGE;
+        ASSERT_TRUE(GetScrollInfo(ViewerOf(window).TextWindow(), SB_VERT, &bar));
+        EXPECT_EQ(bar.nMax + 1, orlix::test::Inside(ViewerOf(window)).PlainDocument->LineCount());
+    }
+    ListCloseWindow(window);
+}
+
 std::function<void()> g_onPrintTick;
 void CALLBACK OnPrintTick(HWND, UINT, UINT_PTR, DWORD)
 {
