@@ -35,13 +35,6 @@ namespace {
 
 constexpr wchar_t kBacktick = L'`';
 
-int RunLength(const wchar_t* line, int length, int from, wchar_t c)
-{
-    int e = from;
-    while (e < length && line[e] == c) ++e;
-    return e - from;
-}
-
 bool StartsWith(const wchar_t* text, int length, std::wstring_view prefix)
 {
     return static_cast<size_t>(length) >= prefix.size() &&

@@ -47,6 +47,14 @@ inline bool FenceAt(const wchar_t* line, int length, int p)
     return p < length && (line[p] == L'`' || line[p] == L'~');
 }
 
+// How many copies of c follow one another from from on.
+inline int RunLength(const wchar_t* line, int length, int from, wchar_t c)
+{
+    int e = from;
+    while (e < length && line[e] == c) ++e;
+    return e - from;
+}
+
 // The state at the end of a line that holds a backtick or '~' at p, where its fence would start
 // (FenceAt), from state at its start: a run of at least kMinFence of that character opens a
 // fence; in a fence, a run of its character as long as the opening one or longer, with only blanks
@@ -55,9 +63,8 @@ inline bool FenceAt(const wchar_t* line, int length, int p)
 inline LineState FenceLineState(const wchar_t* line, int length, int p, LineState state)
 {
     const wchar_t c = line[p];
-    int e = p + 1;
-    while (e < length && line[e] == c) ++e;
-    const int r = e - p;
+    const int r = RunLength(line, length, p, c);
+    int e = p + r;
     if (!markdown_state::InFence(state)) return r >= markdown_state::kMinFence ? markdown_state::MakeFence(c, r) : 0;
     if (r < markdown_state::kMinFence || c != markdown_state::FenceChar(state) || r < markdown_state::FenceLength(state))
         return state;

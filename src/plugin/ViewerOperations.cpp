@@ -32,19 +32,12 @@ std::int32_t DrawnFontSize(std::int32_t zoom, std::int32_t tenths)
 // The wait cursor for the scope's life.
 class WaitCursor {
 public:
-    WaitCursor() : previous_(SetCursor(Shape())) {}
+    WaitCursor() : previous_(SetCursor(BusyCursor())) {}
     ~WaitCursor() { SetCursor(previous_); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    // The system's shared wait cursor, loaded once per process.
-    static HCURSOR Shape()
-    {
-        static const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
-        return wait;
-    }
-
     HCURSOR previous_;
 };
 

@@ -51,6 +51,12 @@ HCURSOR HandCursor()
     return cursor;
 }
 
+HCURSOR BusyCursor()
+{
+    static const HCURSOR cursor = LoadCursorW(nullptr, IDC_WAIT);
+    return cursor;
+}
+
 void RegisterWindowClasses()
 {
     if (g_registered.exchange(true)) return;

@@ -28,6 +28,7 @@ void UnregisterWindowClasses();
 HCURSOR ArrowCursor();
 HCURSOR IbeamCursor();
 HCURSOR HandCursor();
+HCURSOR BusyCursor();
 
 // The window's class name is exactly name; false for null and for a window that is gone.
 bool HasWindowClass(HWND window, std::wstring_view name);
