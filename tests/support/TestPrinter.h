@@ -43,12 +43,9 @@ inline bool InstallTestPrinter(const std::wstring& output)
                    static_cast<DWORD>((spoolFile.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
 
-    HANDLE existing = nullptr;
-    if (OpenPrinterW(const_cast<wchar_t*>(kTestPrinter), &existing, nullptr)) {
-        ClosePrinter(existing);
-        return SetDefaultPrinterW(kTestPrinter) != 0;
-    }
-    // The driver's PPD file, as Wine ships it in winspool.drv.
+    // The driver first, in this process's own environment: a printer that a process of the
+    // other bitness added prints nothing here without it. Its PPD file is the one Wine ships in
+    // winspool.drv.
     const HMODULE spool = LoadLibraryExW(L"winspool.drv", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     const HRSRC resource = spool ? FindResourceW(spool, MAKEINTRESOURCEW(1), L"PPDFILE") : nullptr;
     if (!resource) return false;
@@ -78,6 +75,11 @@ inline bool InstallTestPrinter(const std::wstring& output)
         GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED)
         return false;
 
+    HANDLE existing = nullptr;
+    if (OpenPrinterW(const_cast<wchar_t*>(kTestPrinter), &existing, nullptr)) {
+        ClosePrinter(existing);
+        return SetDefaultPrinterW(kTestPrinter) != 0;
+    }
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<wchar_t*>(kTestPrinter);
     info.pPortName = const_cast<wchar_t*>(kTestPrinterPort);
