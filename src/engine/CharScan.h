@@ -77,53 +77,66 @@ private:
     CharSet set_;
 };
 
-// Sixteen characters read once, and the bits of those among them that are one character: the
-// passes that follow a few characters at a time (a quote's parity, line breaks) look at a block's
-// masks rather than at each character.
-class Block16 {
+// Sixteen characters read once, and the bits of those among them that are one character below
+// 0x80: the passes that follow a few characters at a time (a quote's parity, line breaks, tags)
+// look at a block's masks rather than at each character. Packed to bytes with signed
+// saturation, such a character is its own byte and no other is.
+class AsciiBlock16 {
 public:
     static constexpr size_t kSize = 16;
 
-    explicit Block16(const wchar_t* t)
+    explicit AsciiBlock16(const wchar_t* t)
 #if defined(__SSE2__)
-        : a_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t))),
-          b_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8)))
+        : bytes_(_mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8))))
 #else
         : t_(t)
 #endif
     {
     }
 
-    // Bit k is set where the block's character k is c.
-    unsigned Mask(wchar_t c) const
+    // Bit k is set where the block's character k is c, which is below 0x80.
+    unsigned Mask(char c) const
     {
 #if defined(__SSE2__)
-        const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a_, wanted), _mm_cmpeq_epi16(b_, wanted))));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8(c))));
 #else
         unsigned mask = 0;
-        for (size_t k = 0; k < kSize; ++k) mask |= static_cast<unsigned>(t_[k] == c) << k;
+        for (size_t k = 0; k < kSize; ++k) mask |= static_cast<unsigned>(t_[k] == static_cast<wchar_t>(c)) << k;
         return mask;
 #endif
     }
 
 private:
 #if defined(__SSE2__)
-    __m128i a_, b_;
+    __m128i bytes_;
 #else
     const wchar_t* t_;
 #endif
 };
 
-// Bit k of the answer is the parity of bits 0 to k of a sixteen-bit mask.
-inline unsigned PrefixParity16(unsigned m)
+// Whether the passes over a whole text take AVX2, POPCNT and BMI1 (TZCNT, BLSR): a third of the
+// instructions a chunk costs without them in the line index. The processors of the last decade
+// have them, and each pass reads the same without. The 32-bit build keeps to its SSE2 paths: the
+// wider ones are tuned and measured for the sixteen vector registers of the 64-bit build.
+inline bool HasNewerInstructions()
 {
-    m ^= m << 1;
-    m ^= m << 2;
-    m ^= m << 4;
-    m ^= m << 8;
-    return m & 0xFFFF;
+#if defined(__x86_64__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+// Bit k of the answer is the parity of bits 0 to k of m.
+inline std::uint64_t PrefixParity64(std::uint64_t m)
+{
+    for (unsigned shift = 1; shift < 64; shift *= 2) m ^= m << shift;
+    return m;
 }
 
 } // namespace orlix

@@ -9,6 +9,16 @@ void TokenizeCsv(const wchar_t* line, int length, LineState& state, std::uint8_t
     // Kept below kColumnWrap, hence congruent modulo 10 to the true column and never wider
     // than its field.
     std::uint32_t column = csv_state::ColumnOf(state) % csv_state::kColumnWrap;
+    if (!styles) {
+        // The state alone: an escaped quote turns the flag over twice, as a pair of quotes does.
+        for (int i = 0; i < length; ++i) {
+            const wchar_t c = line[i];
+            if (c == L'"') quoted = !quoted;
+            else if (c == separator && !quoted && ++column == csv_state::kColumnWrap) column = 0;
+        }
+        state = csv_state::Make(csv_state::SeparatorBits(state), quoted, quoted ? column : 0);
+        return;
+    }
     for (int i = 0; i < length; ++i) {
         const wchar_t c = line[i];
         if (c == separator && !quoted) {

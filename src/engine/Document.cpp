@@ -63,16 +63,19 @@ void Document::SetText(std::wstring text, const Lang& lang, int tabWidth, const 
     Breaks = breaks ? *breaks : CountBreakKinds(t, n);
     size_t lines = Breaks.CrLf + Breaks.Cr + Breaks.Lf + 1;
     LineIndexWidths index;
-    if (!IndexLines(t, n, tabWidth, lines, LineStarts, index)) {
+    LineLeads leads;
+    LeadsToMark(lang, leads);
+    if (!IndexLines(t, n, tabWidth, lines, LineStarts, index, &leads)) {
         // Counts given that were not the text's: counted again.
         Breaks = CountBreakKinds(t, n);
         lines = Breaks.CrLf + Breaks.Cr + Breaks.Lf + 1;
-        IndexLines(t, n, tabWidth, lines, LineStarts, index);
+        IndexLines(t, n, tabWidth, lines, LineStarts, index, &leads);
     }
     WidestLine = Saturated(index.Widest);
     FontDependentWidths = index.FontDependent;
     LineStates.reserve(lines);
-    AppendLineStartStates(lang, t, n, LineStarts.data(), LineStarts.size(), LineStates);
+    AppendLineStartStates(lang, t, n, LineStarts.data(), LineStarts.size(), LineStates,
+                          leads.Marks.empty() ? nullptr : &leads);
 }
 
 std::int32_t Document::LineWidth(std::int32_t line) const

@@ -1,5 +1,6 @@
 #include "engine/LineIndex.h"
 
+#include "engine/CharScan.h"
 #include "engine/GlyphWidthCache.h"
 
 #include <algorithm>
@@ -257,15 +258,19 @@ class Indexer {
 #endif
 
 public:
-    Indexer(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts)
+    Indexer(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts, LineLeads* leads)
         : t_(t), n_(n), tab_(tabWidth), tabMask_((tabWidth & (tabWidth - 1)) == 0 ? tabWidth - 1 : -1),
-          lines_(lines), out_(starts)
+          lines_(lines), out_(starts), leads_(leads && leads->Read && (leads->Set[0] | leads->Set[1]) ? leads : nullptr)
     {
+        if (!leads) return;
+        leads->Marks.assign(leads_ ? (lines + 63) / 64 : 0, 0);
+        leads->Values.clear();
     }
 
     bool Run()
     {
         out_.push_back(0);
+        if (leads_ && n_ > 0 && IsLead(t_[0])) Mark(0, 0);
         for (size_t base = 0; base < n_; base += kBlock)
             if (!Block(base)) return false;
         // The last line ends at the end of the text.
@@ -303,9 +308,46 @@ private:
         }
         if (out_.size() + count > lines_) return false;
         Measure(base, chunks, count, marks.Tabs(), wide);
+        if (leads_) MarkLeads(count);
         out_.insert(out_.end(), starts_, starts_ + count);
         Prefetch();
         return true;
+    }
+
+    // 1 when c is in the leads' set, without a branch.
+    std::uint64_t IsLead(wchar_t c) const
+    {
+        const auto u = static_cast<std::uint16_t>(c);
+        return static_cast<std::uint64_t>(u < 128) & (leads_->Set[(u >> 6) & 1] >> (u & 63));
+    }
+
+    void Mark(size_t line, size_t start)
+    {
+        if (const std::uint16_t value = leads_->Read(t_, n_, start)) {
+            leads_->Marks[line / 64] |= std::uint64_t{1} << (line % 64);
+            leads_->Values.push_back(value);
+        }
+    }
+
+    // Hands the block's lines, numbered from the table's end, to Read by their first
+    // characters, while the block is in the cache: 64 lines' first characters are tested into
+    // one mask, and only its lines are handed over. A start at the text's end begins an empty
+    // line.
+    void MarkLeads(size_t count)
+    {
+        const size_t first = out_.size();
+        for (size_t from = 0; from < count; from += 64) {
+            const size_t lines = std::min<size_t>(64, count - from);
+            std::uint64_t hits = 0;
+            for (size_t k = 0; k < lines; ++k) {
+                const size_t at = starts_[from + k];
+                hits |= (static_cast<std::uint64_t>(at < n_) & IsLead(t_[std::min(at, n_ - 1)])) << k;
+            }
+            for (; hits; hits &= hits - 1) {
+                const auto k = from + static_cast<size_t>(__builtin_ctzll(hits));
+                Mark(first + k, starts_[k]);
+            }
+        }
     }
 
     // Asks for the table's lines ahead of the writes: a write to a line the cache lacks
@@ -453,6 +495,7 @@ private:
     std::int64_t tabMask_;
     size_t lines_;
     std::vector<std::uint32_t>& out_;
+    LineLeads* leads_;  // when marks are asked for
     size_t prefetched_ = 0;  // the table's lines asked for, in starts
     // The line that goes on past the blocks read: its start, at most how many tabs it has so
     // far, and whether it holds a character from U+0300 up.
@@ -469,40 +512,23 @@ private:
     wchar_t tail_[kChunk];
 };
 
-// AVX2, POPCNT and BMI1 (TZCNT, BLSR) take a third of the instructions a chunk costs without
-// them; the processors of the last decade have them, and the index reads the same without. The
-// 32-bit build keeps to the SSE2 path: the wider one is tuned and measured for the sixteen vector
-// registers of the 64-bit build.
-bool HasNewerInstructions()
-{
-#if defined(__x86_64__)
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
-    }();
-    return has;
-#else
-    return false;
-#endif
-}
-
 // The index compiled for those instructions: everything it calls is compiled into it.
 [[gnu::target("avx2,popcnt,bmi"), gnu::flatten]] bool RunWithNewerInstructions(Indexer<true>& index) { return index.Run(); }
 
 } // namespace
 
 bool IndexLines(const wchar_t* t, size_t n, int tabWidth, size_t lines, std::vector<std::uint32_t>& starts,
-                LineIndexWidths& widths, bool newerInstructions)
+                LineIndexWidths& widths, LineLeads* leads, bool newerInstructions)
 {
     starts.clear();
     starts.reserve(lines);
     bool exact = false;
     if (newerInstructions && HasNewerInstructions()) {
-        Indexer<true> index(t, n, tabWidth, lines, starts);
+        Indexer<true> index(t, n, tabWidth, lines, starts, leads);
         exact = RunWithNewerInstructions(index);
         widths = index.Widths();
     } else {
-        Indexer<false> index(t, n, tabWidth, lines, starts);
+        Indexer<false> index(t, n, tabWidth, lines, starts, leads);
         exact = index.Run();
         widths = index.Widths();
     }

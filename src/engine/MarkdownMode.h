@@ -55,22 +55,52 @@ inline int RunLength(const wchar_t* line, int length, int from, wchar_t c)
     return e - from;
 }
 
-// The state at the end of a line that holds a backtick or '~' at p, where its fence would start
-// (FenceAt), from state at its start: a run of at least kMinFence of that character opens a
-// fence; in a fence, a run of its character as long as the opening one or longer, with only blanks
-// after it, closes it; any other such line keeps a fence open and leaves none open. Inline: the
-// state pass steps every fence line through it.
-inline LineState FenceLineState(const wchar_t* line, int length, int p, LineState state)
+// What of a line with a backtick or '~' at p, where its fence would start (FenceAt), decides
+// how it changes the state, never 0: the length of that character's run (capped as a fence's
+// stored length is, which compares alike), the character, and whether only blanks follow the
+// run up to the line's break or end.
+namespace fence_line {
+constexpr std::uint16_t kLength = 0xFF, kTilde = 0x100, kBlankAfter = 0x200;
+}
+inline std::uint16_t DescribeFenceLine(const wchar_t* line, int length, int p)
 {
     const wchar_t c = line[p];
     const int r = RunLength(line, length, p, c);
-    int e = p + r;
+    std::uint16_t d = static_cast<std::uint16_t>(r < markdown_state::kMaxFenceLength ? r : markdown_state::kMaxFenceLength);
+    if (c == L'~') d |= fence_line::kTilde;
+    for (int e = p + r;; ++e) {
+        if (e == length || line[e] == L'\n' || line[e] == L'\r') return d | fence_line::kBlankAfter;
+        if (!IsSpace(line[e])) return d;
+    }
+}
+
+// The state at the end of a fence line so described, from state at its start: a run of at
+// least kMinFence of its character opens a fence; in a fence, a run of its character as long as
+// the opening one or longer, with only blanks after it, closes it; any other such line keeps a
+// fence open and leaves none open.
+inline LineState StepFenceLine(std::uint16_t d, LineState state)
+{
+    const int r = d & fence_line::kLength;
+    const wchar_t c = d & fence_line::kTilde ? L'~' : L'`';
     if (!markdown_state::InFence(state)) return r >= markdown_state::kMinFence ? markdown_state::MakeFence(c, r) : 0;
     if (r < markdown_state::kMinFence || c != markdown_state::FenceChar(state) || r < markdown_state::FenceLength(state))
         return state;
-    for (; e < length; ++e)
-        if (!IsSpace(line[e])) return state;
-    return 0;
+    return d & fence_line::kBlankAfter ? 0 : state;
+}
+
+inline LineState FenceLineState(const wchar_t* line, int length, int p, LineState state)
+{
+    return StepFenceLine(DescribeFenceLine(line, length, p), state);
+}
+
+// DescribeFenceLine of the line that starts at start of text[0, n), 0 when it has no fence
+// character where its fence would start: what the line index keeps of such lines.
+inline std::uint16_t ReadFenceLine(const wchar_t* text, size_t n, size_t start)
+{
+    const wchar_t* line = text + start;
+    const int length = static_cast<int>(n - start);
+    const int p = FenceStart(line, length);
+    return FenceAt(line, length, p) ? DescribeFenceLine(line, length, p) : 0;
 }
 
 // Tokenizes one line; state is read at the start and replaced by the state at the end.

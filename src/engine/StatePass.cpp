@@ -17,47 +17,15 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace orlix {
 
 namespace {
 
 constexpr LineState kCodeStateMask = 0xFFFF;  // code and ini carry a code-mode state
-
-// Sixteen characters, matched against characters below 0x80 with half the compares of Block16:
-// packed to bytes with signed saturation, such a character is its own byte and no other is.
-class AsciiBlock16 {
-public:
-    static constexpr size_t kSize = 16;
-
-    explicit AsciiBlock16(const wchar_t* t)
-#if defined(__SSE2__)
-        : bytes_(_mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8))))
-#else
-        : t_(t)
-#endif
-    {
-    }
-
-    // Bit k is set where the block's character k is c, which is below 0x80.
-    unsigned Mask(char c) const
-    {
-#if defined(__SSE2__)
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8(c))));
-#else
-        unsigned mask = 0;
-        for (size_t k = 0; k < kSize; ++k) mask |= static_cast<unsigned>(t_[k] == static_cast<wchar_t>(c)) << k;
-        return mask;
-#endif
-    }
-
-private:
-#if defined(__SSE2__)
-    __m128i bytes_;
-#else
-    const wchar_t* t_;
-#endif
-};
 
 bool MarkerAt(const wchar_t* line, int length, int pos, const std::wstring& marker)
 {
@@ -823,17 +791,19 @@ private:
 
 // Markdown: only a line with a fence character where a fence would start opens or closes a
 // fence, and every other line keeps the state. That place is among a line's first characters, and
-// a line that starts with neither a blank nor a fence character has none. The pass costs a read
-// of each line's first character: the lines go in groups, whose first characters are read without
-// a branch into one mask, and only the lines it marks are looked at; a group's states are written
-// into a buffer in fixed-length runs, which later runs overwrite, and appended at once. A line is
-// bounded by the next one's start, its break included: a break holds no fence character and is
-// blank, so the fence rules read the line alike.
+// a line that starts with neither a blank nor a fence character has none. The line index hands
+// over what decides each fence line (ReadFenceLine, read while the line was in the cache), so
+// the pass reads no text; without it, the pass reads each line's first character itself. The
+// lines go in groups: a group's candidates are one mask, taken from the index's marks or read
+// without a branch, and only the lines it marks are looked at; a group's states are written into
+// a buffer in fixed-length runs, which later runs overwrite, and appended at once.
+constexpr wchar_t kFenceLeads[] = L" `~";
+
 void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
-                   std::vector<LineState>& states)
+                   std::vector<LineState>& states, const LineLeads* leads)
 {
-    static_assert((detail::kLatin1Classes[L'\n'] & kCharSpace) && (detail::kLatin1Classes[L'\r'] & kCharSpace));
     constexpr size_t kGroup = 64, kRun = 16, kAhead = 4096;
+    static_assert(kGroup == 64, "a group is one word of the index's marks");
     LineState group[kGroup + kRun];
     // group[from, to) and what follows up to a whole run take s.
     const auto fill = [&](size_t from, size_t to, LineState s) {
@@ -844,16 +814,21 @@ void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* star
     };
     // A last line that starts at the end is empty.
     const size_t lines = count > 0 && starts[count - 1] >= length ? count - 1 : count;
+    const std::uint16_t* value = leads ? leads->Values.data() : nullptr;
     for (size_t first = 0; first < lines; first += kGroup) {
         const size_t n = std::min(kGroup, lines - first);
         std::uint64_t marked = 0;
-        for (size_t k = 0; k < n; ++k) {
-            const size_t begin = starts[first + k];
-            // The lines ahead are asked for early: the hardware's own prefetch does not follow
-            // reads that hop from line to line.
-            __builtin_prefetch(text + std::min(begin + kAhead, length));
-            const wchar_t c = text[begin];
-            marked |= static_cast<std::uint64_t>((c == L' ') | (c == L'`') | (c == L'~')) << k;
+        if (leads) {
+            marked = leads->Marks[first / 64];
+        } else {
+            for (size_t k = 0; k < n; ++k) {
+                const size_t begin = starts[first + k];
+                // The lines ahead are asked for early: the hardware's own prefetch does not follow
+                // reads that hop from line to line.
+                __builtin_prefetch(text + std::min(begin + kAhead, length));
+                const wchar_t c = text[begin];
+                marked |= static_cast<std::uint64_t>((c == kFenceLeads[0]) | (c == kFenceLeads[1]) | (c == kFenceLeads[2])) << k;
+            }
         }
         if (!marked) {
             states.insert(states.end(), n, state);
@@ -862,14 +837,11 @@ void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* star
         size_t filled = 0;  // group[0, filled) holds its lines' states
         for (; marked; marked &= marked - 1) {
             const auto k = static_cast<size_t>(__builtin_ctzll(marked));
-            const size_t line = first + k, begin = starts[line];
-            const wchar_t* at = text + begin;
-            const int bound = static_cast<int>((line + 1 < count ? starts[line + 1] : length) - begin);
-            const int p = FenceStart(at, bound);
-            if (!FenceAt(at, bound, p)) continue;
+            const std::uint16_t d = value ? *value++ : ReadFenceLine(text, length, starts[first + k]);
+            if (!d) continue;
             fill(filled, k + 1, state);
             filled = k + 1;
-            state = FenceLineState(at, bound, p, state);
+            state = StepFenceLine(d, state);
         }
         if (filled < n) fill(filled, n, state);
         states.insert(states.end(), group, group + n);
@@ -877,12 +849,48 @@ void MarkdownLines(const wchar_t* text, size_t length, const std::uint32_t* star
     states.insert(states.end(), count - lines, state);
 }
 
+// The quotes and the line breaks (LF or CR) among the 64 characters from t, bit k for t[k].
+struct QuotesAndBreaks {
+    std::uint64_t Quotes = 0, Breaks = 0;
+};
+inline QuotesAndBreaks QuotesAndBreaks64(const wchar_t* t)
+{
+    QuotesAndBreaks m;
+    for (size_t k = 0; k < 4 * AsciiBlock16::kSize; k += AsciiBlock16::kSize) {
+        const AsciiBlock16 block(t + k);
+        m.Quotes |= std::uint64_t{block.Mask('"')} << k;
+        m.Breaks |= std::uint64_t{block.Mask('\n') | block.Mask('\r')} << k;
+    }
+    return m;
+}
+
+#if defined(__SSE2__)
+// The same 32 characters a step: as AsciiBlock16's bytes, whose pack works within halves, so its
+// quarters are put in order.
+[[gnu::target("avx2")]] inline QuotesAndBreaks QuotesAndBreaks64Avx2(const wchar_t* t)
+{
+    const __m256i quote = _mm256_set1_epi8('"'), feed = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+    QuotesAndBreaks m;
+    for (unsigned h = 0; h < 2; ++h) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 32 * h));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 32 * h + 16));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+        const __m256i breaks = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, feed), _mm256_cmpeq_epi8(bytes, cr));
+        m.Quotes |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))} << (32 * h);
+        m.Breaks |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(breaks))} << (32 * h);
+    }
+    return m;
+}
+#endif
+
 // Csv: each quote turns the quoted flag over, a doubled one inside a field twice, so whether a
 // line ends inside a quoted field follows from the parity of the quotes before its break, and a
-// line that does not starts plain. The parity is kept sixteen characters at a time; only a line
-// that ends inside a field is tokenized, for the column it carries over.
-void CsvLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
-              std::vector<LineState>& states)
+// line that does not starts plain. The parity is kept 64 characters at a time; only a line
+// that ends inside a field is tokenized, for the column it carries over. Newer: compiled for
+// AVX2.
+template <bool Newer>
+void CsvLinesFor(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
+                 std::vector<LineState>& states)
 {
     using namespace csv_state;
     const LineState plain = Make(SeparatorBits(state), false, 0);
@@ -901,16 +909,21 @@ void CsvLines(const wchar_t* text, size_t length, const std::uint32_t* starts, s
     };
     bool quoted = IsQuoted(state);
     size_t i = 0;
-    for (; i + Block16::kSize <= length; i += Block16::kSize) {
-        const Block16 block(text + i);
-        const unsigned quotes = block.Mask(L'"');
-        const unsigned breaks = block.Mask(L'\n') | block.Mask(L'\r');
+    constexpr size_t kStep = 64;
+    for (; i + kStep <= length; i += kStep) {
+#if defined(__SSE2__)
+        const QuotesAndBreaks m = Newer ? QuotesAndBreaks64Avx2(text + i) : QuotesAndBreaks64(text + i);
+#else
+        const QuotesAndBreaks m = QuotesAndBreaks64(text + i);
+#endif
+        const std::uint64_t quotes = m.Quotes, breaks = m.Breaks;
         if (breaks) {
             // A break is no quote: the parity up to it is the parity before it.
-            for (unsigned inside = (PrefixParity16(quotes) ^ (quoted ? 0xFFFFu : 0u)) & breaks; inside; inside &= inside - 1)
-                quotedBreak(i + static_cast<size_t>(__builtin_ctz(inside)));
+            for (std::uint64_t inside = (PrefixParity64(quotes) ^ (quoted ? ~std::uint64_t{0} : 0)) & breaks; inside;
+                 inside &= inside - 1)
+                quotedBreak(i + static_cast<size_t>(__builtin_ctzll(inside)));
         }
-        quoted ^= (__builtin_popcount(quotes) & 1) != 0;
+        quoted ^= (__builtin_popcountll(quotes) & 1) != 0;
     }
     for (; i < length; ++i) {
         const wchar_t c = text[i];
@@ -922,10 +935,26 @@ void CsvLines(const wchar_t* text, size_t length, const std::uint32_t* starts, s
     states.insert(states.end(), count - line - 1, plain);
 }
 
+// The pass compiled for the newer instructions: everything it calls in this file is compiled
+// into it.
+[[gnu::target("avx2,popcnt,bmi"), gnu::flatten]] void CsvLinesWithNewerInstructions(
+    const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
+    std::vector<LineState>& states)
+{
+    CsvLinesFor<true>(text, length, starts, count, state, states);
+}
+
+void CsvLines(const wchar_t* text, size_t length, const std::uint32_t* starts, size_t count, LineState state,
+              std::vector<LineState>& states)
+{
+    if (HasNewerInstructions()) CsvLinesWithNewerInstructions(text, length, starts, count, state, states);
+    else CsvLinesFor<false>(text, length, starts, count, state, states);
+}
+
 } // namespace
 
 void AppendLineStartStates(const Lang& lang, const wchar_t* text, size_t length, const std::uint32_t* starts,
-                           size_t count, std::vector<LineState>& states)
+                           size_t count, std::vector<LineState>& states, const LineLeads* leads)
 {
     const LineState initial = InitialLineState(lang, text, length);
     switch (lang.Mode) {
@@ -935,7 +964,7 @@ void AppendLineStartStates(const Lang& lang, const wchar_t* text, size_t length,
         if (count > 1) states.insert(states.end(), count - 1, 0);
         return;
     case ModeMarkdown:
-        MarkdownLines(text, length, starts, count, initial, states);
+        MarkdownLines(text, length, starts, count, initial, states, leads);
         return;
     case ModeCsv:
         CsvLines(text, length, starts, count, initial, states);
@@ -951,6 +980,16 @@ void AppendLineStartStates(const Lang& lang, const wchar_t* text, size_t length,
         return;
     }
     }
+}
+
+void LeadsToMark(const Lang& lang, LineLeads& leads)
+{
+    leads.Set[0] = leads.Set[1] = 0;
+    leads.Read = nullptr;
+    if (lang.Mode != ModeMarkdown) return;
+    for (const wchar_t c : kFenceLeads)
+        if (c) leads.Set[c / 64] |= std::uint64_t{1} << (c % 64);
+    leads.Read = ReadFenceLine;
 }
 
 } // namespace orlix

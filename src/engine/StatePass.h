@@ -6,6 +6,7 @@
 // and the lines that are tokenized step over what cannot change it.
 
 #include "defs/Lang.h"
+#include "engine/LineIndex.h"
 #include "engine/LineState.h"
 
 #include <cstdint>
@@ -15,7 +16,13 @@ namespace orlix {
 
 // Appends the start state of each of the count lines of text[0, length) to states; starts holds
 // the lines' first offsets, and every line but the last ends in an LF, a CR or a CR LF.
+// leads, when given, are what IndexLines found of these lines with what LeadsToMark set for
+// lang: the pass then reads what it needs of them there.
 void AppendLineStartStates(const Lang& lang, const wchar_t* text, size_t length, const std::uint32_t* starts,
-                           size_t count, std::vector<LineState>& states);
+                           size_t count, std::vector<LineState>& states, const LineLeads* leads = nullptr);
+
+// Sets leads' Set and Read to the lines the pass for lang needs and what it needs of them,
+// while the line index has them in the cache; none when the pass reads lines otherwise.
+void LeadsToMark(const Lang& lang, LineLeads& leads);
 
 } // namespace orlix

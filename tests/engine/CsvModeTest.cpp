@@ -112,6 +112,24 @@ TEST(CsvMode, ColumnAtTheTopOfItsFieldWrapsCongruently)
     EXPECT_EQ(csv_state::SeparatorBits(styled.state), 0u);
 }
 
+// The state alone, as the state pass asks for it, is the styled run's: doubled and tripled
+// quotes in and out of a field, separators inside quotes, other separators, a column at the top
+// of its field and one that wraps.
+TEST(CsvMode, TheStateAloneIsTheStyledRunsState)
+{
+    const std::wstring many = std::wstring(70'000, L';') + L"\"open";
+    const std::vector<std::pair<std::wstring, LineState>> cases = {
+        {L"a,\"b,c\",d", 0},        {L"a,\"b\"\"c,d", 0},       {L"\"\"\",x,\"", 0},
+        {L"x\",y,\"z", kQuoted | 3}, {L"x\",y,\"z", kQuoted | 65535}, {L"\"\"", kQuoted},
+        {L"a;b,\"c;d", kSemicolon},  {L"a\tb\t\"c", kTab},        {many, kSemicolon},
+        {L"", kQuoted | 7},           {L"\"", 0},
+    };
+    for (const auto& [line, start] : cases) {
+        SCOPED_TRACE(line.size() > 40 ? "the long line" : std::string(line.begin(), line.end()));
+        EXPECT_EQ(RunStateOnly(kCsv, line, start), RunStyled(kCsv, line, start).state);
+    }
+}
+
 TEST(CsvMode, HostileLinesAreLinear)
 {
     ExpectLinear("brackets", kCsv, [](size_t n) { return std::wstring(n, L'['); });

@@ -268,10 +268,55 @@ TEST_F(LineIndex, ReadsTheSameWithoutNewerInstructions)
         for (const bool newer : {true, false}) {
             std::vector<std::uint32_t> starts;
             LineIndexWidths widths;
-            ASSERT_TRUE(IndexLines(text.c_str(), text.size(), tab, lines, starts, widths, newer));
+            ASSERT_TRUE(IndexLines(text.c_str(), text.size(), tab, lines, starts, widths, nullptr, newer));
             ASSERT_EQ(starts, r.Starts);
             ASSERT_EQ(widths.Widest, r.Widest);
             ASSERT_EQ(widths.FontDependent, r.Wide);
+        }
+    }
+}
+
+// Lines are handed to the reader by their first characters as read one by one, on both ways
+// through the index: breaks (an empty line starts with its own), a blank, a tab, letters the
+// texts start lines with, and characters outside ASCII, which no set holds. A line the reader
+// gives 0 stays unmarked; the others keep its values, in order. No set or no reader marks nothing.
+TEST_F(LineIndex, HandsTheLinesThatStartWithCharactersOfASetToTheReader)
+{
+    TextMaker shortTexts(41), longTexts(42, true);
+    const std::wstring set = L" \t\n\rxz";
+    const auto read = [](const wchar_t* t, size_t, size_t start) -> std::uint16_t {
+        return t[start] == L'x' ? 0 : static_cast<std::uint16_t>(start % 60000 + 1);
+    };
+    for (int round = 0; round < 600; ++round) {
+        const std::wstring text = (round % 2 ? longTexts : shortTexts).Make();
+        SCOPED_TRACE("round " + std::to_string(round));
+        const ReferenceIndex r = ReadOneByOne(text, 4);
+        const size_t lines = r.Starts.size();
+        std::vector<std::uint64_t> marks((lines + 63) / 64, 0);
+        std::vector<std::uint16_t> values;
+        for (size_t line = 0; line < lines; ++line) {
+            const size_t at = r.Starts[line];
+            if (at >= text.size() || set.find(text[at]) == std::wstring::npos) continue;
+            if (const std::uint16_t v = read(text.c_str(), text.size(), at)) {
+                marks[line / 64] |= std::uint64_t{1} << (line % 64);
+                values.push_back(v);
+            }
+        }
+        for (const bool newer : {true, false}) {
+            std::vector<std::uint32_t> starts;
+            LineIndexWidths widths;
+            LineLeads leads;
+            for (const wchar_t c : set) leads.Set[c / 64] |= std::uint64_t{1} << (c % 64);
+            leads.Read = read;
+            ASSERT_TRUE(IndexLines(text.c_str(), text.size(), 4, lines, starts, widths, &leads, newer));
+            ASSERT_EQ(leads.Marks, marks);
+            ASSERT_EQ(leads.Values, values);
+            ASSERT_EQ(starts, r.Starts);
+            LineLeads none;
+            none.Read = read;
+            none.Marks.assign(3, ~std::uint64_t{0});
+            ASSERT_TRUE(IndexLines(text.c_str(), text.size(), 4, lines, starts, widths, &none, newer));
+            ASSERT_TRUE(none.Marks.empty());
         }
     }
 }

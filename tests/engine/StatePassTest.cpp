@@ -56,6 +56,10 @@ bool ExpectSameStates(const Lang& lang, std::wstring text, const std::string& wh
     doc.SetText(std::move(text), lang, 4);
     const std::vector<LineState> want = ReferenceStates(lang, doc);
     EXPECT_EQ(doc.LineStates.size(), want.size()) << what;
+    // The pass reads alike without the line index's marks of the lines it looks at.
+    std::vector<LineState> unmarked;
+    AppendLineStartStates(lang, doc.Text.c_str(), doc.Text.size(), doc.LineStarts.data(), doc.LineStarts.size(), unmarked);
+    EXPECT_TRUE(unmarked == doc.LineStates) << what << ": the pass without the index's marks differs";
     for (size_t line = 0; line < want.size() && line < doc.LineStates.size(); ++line) {
         if (doc.LineStates[line] != want[line]) {
             const std::wstring_view shown(doc.LineText(static_cast<std::int32_t>(line)),
