@@ -5,6 +5,7 @@
 #include "RealCode.h"
 #include "defs/DefinitionRegistry.h"
 #include "engine/Document.h"
+#include "engine/LineIndex.h"
 #include "engine/StatePass.h"
 #include "engine/Tokenizer.h"
 
@@ -49,20 +50,62 @@ void StateRow(const char* input, const LangPtr& lang, std::wstring text)
     std::vector<LineState> before, now;
     before.reserve(doc.LineStarts.size());
     now.reserve(doc.LineStarts.size());
-    std::vector<double> beforeMs, nowMs;
+    // A mode that looks only at lines with given first characters is handed the line index's
+    // marks of them, as SetText hands them; what making them adds to the index is timed apart.
+    LineLeads leads;
+    LeadsToMark(*lang, leads);
+    const bool marked = leads.Read != nullptr;
+    const wchar_t* t = doc.Text.c_str();
+    const size_t n = doc.Text.size();
+    const auto index = [&](LineLeads* with) {
+        std::vector<std::uint32_t> starts;
+        LineIndexWidths widths;
+        IndexLines(t, n, 4, doc.LineStarts.size(), starts, widths, with);
+    };
+    if (marked) index(&leads);
+    const LineLeads* marks = marked ? &leads : nullptr;
+    std::vector<double> beforeMs, nowMs, unmarkedMs, indexMs, indexMarkingMs;
+    std::vector<LineState> unmarked;
     // Interleaved, so that both see the same machine.
+    std::vector<double> scanMs;
+    size_t breaks = 0;
     for (int round = 0; round < kRounds; ++round) {
+        scanMs.push_back(Ms([&] {
+            size_t lines = 0;
+            for (size_t start = 0; start < n; start += kLineBreakBlock) {
+                const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
+                lines += c.Lf + c.Cr - c.Pair;
+            }
+            breaks = std::max(breaks, lines);
+        }));
         beforeMs.push_back(Ms([&] { TokenizeEveryLine(*lang, doc, before); }));
         nowMs.push_back(Ms([&] {
             now.clear();
-            AppendLineStartStates(*lang, doc.Text.c_str(), doc.Text.size(), doc.LineStarts.data(),
-                                  doc.LineStarts.size(), now);
+            AppendLineStartStates(*lang, t, n, doc.LineStarts.data(), doc.LineStarts.size(), now, marks);
         }));
+        if (!marked) continue;
+        unmarkedMs.push_back(Ms([&] {
+            unmarked.clear();
+            AppendLineStartStates(*lang, t, n, doc.LineStarts.data(), doc.LineStarts.size(), unmarked);
+        }));
+        LineLeads again = leads;
+        indexMs.push_back(Ms([&] { index(nullptr); }));
+        indexMarkingMs.push_back(Ms([&] { index(&again); }));
     }
-    const double mb = doc.Text.size() / 1e6;
+    const double mb = n / 1e6;
+    const bool same = before == now && (!marked || unmarked == now);
     std::printf("%-28s %-26s %7.1f M chars %8.1f ms, before %8.1f ms = %5.2f x faster%s   target >= 3\n",
                 kStateName, input, mb, Min(nowMs), Min(beforeMs), Min(beforeMs) / std::max(Min(nowMs), 1e-9),
-                before == now ? "" : "  STATES DIFFER");
+                same ? "" : "  STATES DIFFER");
+    std::printf("%-28s   a plain scan for breaks %.1f ms (%zu)\n", "", Min(scanMs), breaks);
+    if (marked) {
+        const double added = std::max(Min(indexMarkingMs) - Min(indexMs), 0.0);
+        std::printf("%-28s   given the line index's marks; without them %.1f ms = %.2f x faster\n", "", Min(unmarkedMs),
+                    Min(beforeMs) / std::max(Min(unmarkedMs), 1e-9));
+        std::printf("%-28s   marking adds %.1f ms to the index (%.1f ms, marking %.1f ms): pass and marks %.1f ms = %.2f x faster\n",
+                    "", added, Min(indexMs), Min(indexMarkingMs), Min(nowMs) + added,
+                    Min(beforeMs) / std::max(Min(nowMs) + added, 1e-9));
+    }
     std::fflush(stdout);
 }
 
