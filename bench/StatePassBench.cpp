@@ -27,6 +27,17 @@ constexpr size_t kPieceUnits = 128 * 1024;
 
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
+// The breaks of t[0, n) as SetText counts them when it is given no counts: block by block.
+size_t BlockedBreakCount(const wchar_t* t, size_t n)
+{
+    size_t lines = 0;
+    for (size_t start = 0; start < n; start += kLineBreakBlock) {
+        const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
+        lines += c.Lf + c.Cr - c.Pair;
+    }
+    return lines;
+}
+
 // Every line through TokenizeLine without styles, in order: the state pass as SetText ran it
 // before it learnt to skip, and the reference it must agree with.
 void TokenizeEveryLine(const Lang& lang, const Document& doc, std::vector<LineState>& states)
@@ -64,20 +75,12 @@ void StateRow(const char* input, const LangPtr& lang, std::wstring text)
     };
     if (marked) index(&leads);
     const LineLeads* marks = marked ? &leads : nullptr;
-    std::vector<double> beforeMs, nowMs, unmarkedMs, indexMs, indexMarkingMs;
+    std::vector<double> scanMs, beforeMs, nowMs, unmarkedMs, indexMs, indexMarkingMs;
     std::vector<LineState> unmarked;
-    // Interleaved, so that both see the same machine.
-    std::vector<double> scanMs;
     size_t breaks = 0;
+    // Interleaved, so that all see the same machine.
     for (int round = 0; round < kRounds; ++round) {
-        scanMs.push_back(Ms([&] {
-            size_t lines = 0;
-            for (size_t start = 0; start < n; start += kLineBreakBlock) {
-                const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
-                lines += c.Lf + c.Cr - c.Pair;
-            }
-            breaks = std::max(breaks, lines);
-        }));
+        scanMs.push_back(Ms([&] { breaks = std::max(breaks, BlockedBreakCount(t, n)); }));
         beforeMs.push_back(Ms([&] { TokenizeEveryLine(*lang, doc, before); }));
         nowMs.push_back(Ms([&] {
             now.clear();
@@ -146,12 +149,7 @@ void IndexRow(const char* input, const std::wstring& text)
         }));
         // The count of breaks by kind by which SetText sizes its tables when it is given none.
         countMs.push_back(Ms([&] {
-            size_t lines = 0;
-            for (size_t start = 0; start < n; start += kLineBreakBlock) {
-                const LineBreakCounts c = CountLineBreaks(t, n, start, std::min(n, start + kLineBreakBlock));
-                lines += c.Lf + c.Cr - c.Pair;
-            }
-            breaks = std::max(breaks, lines);
+            breaks = std::max(breaks, BlockedBreakCount(t, n));
         }));
         // The decoder counts the units of each piece it wrote while they are in the cache: pieces
         // copied into a buffer of a block's size, with and without the count after each copy.
