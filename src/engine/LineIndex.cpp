@@ -263,6 +263,8 @@ public:
           lines_(lines), out_(starts), leads_(leads && leads->Read && (leads->Set[0] | leads->Set[1]) ? leads : nullptr)
     {
         if (!leads) return;
+        if (leads_)
+            for (unsigned c = 0; c < 128; ++c) leadOf_[c] = (leads->Set[c / 64] >> (c % 64)) & 1;
         leads->Marks.assign(leads_ ? (lines + 63) / 64 : 0, 0);
         leads->Values.clear();
     }
@@ -270,7 +272,7 @@ public:
     bool Run()
     {
         out_.push_back(0);
-        if (leads_ && n_ > 0 && IsLead(t_[0])) Mark(0, 0);
+        if (leads_ && n_ > 0 && leadOf_[std::min(static_cast<unsigned>(static_cast<std::uint16_t>(t_[0])), 128u)]) Mark(0, 0);
         for (size_t base = 0; base < n_; base += kBlock)
             if (!Block(base)) return false;
         // The last line ends at the end of the text.
@@ -314,13 +316,6 @@ private:
         return true;
     }
 
-    // 1 when c is in the leads' set, without a branch.
-    std::uint64_t IsLead(wchar_t c) const
-    {
-        const auto u = static_cast<std::uint16_t>(c);
-        return static_cast<std::uint64_t>(u < 128) & (leads_->Set[(u >> 6) & 1] >> (u & 63));
-    }
-
     void Mark(size_t line, size_t start)
     {
         if (const std::uint16_t value = leads_->Read(t_, n_, start)) {
@@ -330,18 +325,19 @@ private:
     }
 
     // Hands the block's lines, numbered from the table's end, to Read by their first
-    // characters, while the block is in the cache: 64 lines' first characters are tested into
-    // one mask, and only its lines are handed over. A start at the text's end begins an empty
-    // line.
+    // characters, while the block is in the cache: 64 lines' first characters are looked up
+    // without a branch into one mask, and only its lines are handed over. Only the text's last
+    // start can be at its end, where an empty line starts.
     void MarkLeads(size_t count)
     {
         const size_t first = out_.size();
-        for (size_t from = 0; from < count; from += 64) {
-            const size_t lines = std::min<size_t>(64, count - from);
+        const size_t starts = count > 0 && starts_[count - 1] >= n_ ? count - 1 : count;
+        for (size_t from = 0; from < starts; from += 64) {
+            const size_t lines = std::min<size_t>(64, starts - from);
             std::uint64_t hits = 0;
             for (size_t k = 0; k < lines; ++k) {
-                const size_t at = starts_[from + k];
-                hits |= (static_cast<std::uint64_t>(at < n_) & IsLead(t_[std::min(at, n_ - 1)])) << k;
+                const unsigned c = static_cast<std::uint16_t>(t_[starts_[from + k]]);
+                hits |= std::uint64_t{leadOf_[std::min(c, 128u)]} << k;
             }
             for (; hits; hits &= hits - 1) {
                 const auto k = from + static_cast<size_t>(__builtin_ctzll(hits));
@@ -496,6 +492,7 @@ private:
     size_t lines_;
     std::vector<std::uint32_t>& out_;
     LineLeads* leads_;  // when marks are asked for
+    std::uint8_t leadOf_[129] = {};  // 1 for the characters of its set; [128] for all from 128 up
     size_t prefetched_ = 0;  // the table's lines asked for, in starts
     // The line that goes on past the blocks read: its start, at most how many tabs it has so
     // far, and whether it holds a character from U+0300 up.
