@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace orlix {
@@ -77,18 +77,35 @@ private:
     CharSet set_;
 };
 
+#if defined(__SSE2__)
+// The sixteen characters from t as signed bytes: from U+0080 up 0x7F, from U+8000 up 0x80 to
+// 0xFF, so a byte below 0x7F matches only its own character.
+inline __m128i AsciiBytes16(const wchar_t* t)
+{
+    return _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8)));
+}
+
+// The same for 32 characters, for a caller compiled for AVX2: the pack works within halves, so
+// its quarters are put in order.
+[[gnu::target("avx2")]] inline __m256i AsciiBytes32(const wchar_t* t)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 16));
+    return _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+}
+#endif
+
 // Sixteen characters read once, and the bits of those among them that are one character below
 // 0x80: the passes that follow a few characters at a time (a quote's parity, line breaks, tags)
-// look at a block's masks rather than at each character. Packed to bytes with signed
-// saturation, such a character is its own byte and no other is.
+// look at a block's masks rather than at each character.
 class AsciiBlock16 {
 public:
     static constexpr size_t kSize = 16;
 
     explicit AsciiBlock16(const wchar_t* t)
 #if defined(__SSE2__)
-        : bytes_(_mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 8))))
+        : bytes_(AsciiBytes16(t))
 #else
         : t_(t)
 #endif

@@ -72,9 +72,7 @@ public:
 #if defined(__SSE2__)
         const __m128i feed = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r');
         for (unsigned q = 0; q < 4; ++q) {
-            // Characters as signed bytes: from U+0080 up 0x7F, from U+8000 up 0x80, so a byte
-            // below 0x7F matches only its own character.
-            const __m128i bytes = _mm_packs_epi16(Load8(p + 16 * q), Load8(p + 16 * q + 8));
+            const __m128i bytes = AsciiBytes16(p + 16 * q);
             high_ = _mm_max_epu8(high_, bytes);
             tabs_ = _mm_sub_epi8(tabs_, _mm_cmpeq_epi8(bytes, tab));  // a match is -1
             crs_ = _mm_or_si128(crs_, _mm_cmpeq_epi8(bytes, cr));
@@ -143,10 +141,7 @@ public:
         const __m256i feed = _mm256_set1_epi8('\n'), tab = _mm256_set1_epi8('\t'), cr = _mm256_set1_epi8('\r');
         std::uint64_t lf = 0;
         for (unsigned h = 0; h < 2; ++h) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * h));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * h + 16));
-            // As BlockMarks' bytes; the pack works within halves, so its quarters are put in order.
-            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+            const __m256i bytes = AsciiBytes32(p + 32 * h);
             high_ = _mm256_max_epu8(high_, bytes);
             tabs_ = _mm256_sub_epi8(tabs_, _mm256_cmpeq_epi8(bytes, tab));
             crs_ = _mm256_or_si256(crs_, _mm256_cmpeq_epi8(bytes, cr));
@@ -272,7 +267,7 @@ public:
     bool Run()
     {
         out_.push_back(0);
-        if (leads_ && n_ > 0 && leadOf_[std::min(static_cast<unsigned>(static_cast<std::uint16_t>(t_[0])), 128u)]) Mark(0, 0);
+        if (leads_ && n_ > 0 && LeadOf(t_[0])) Mark(0, 0);
         for (size_t base = 0; base < n_; base += kBlock)
             if (!Block(base)) return false;
         // The last line ends at the end of the text.
@@ -316,6 +311,9 @@ private:
         return true;
     }
 
+    // 1 when c is in the leads' set, looked up without a branch.
+    std::uint64_t LeadOf(wchar_t c) const { return leadOf_[std::min(static_cast<unsigned>(static_cast<std::uint16_t>(c)), 128u)]; }
+
     void Mark(size_t line, size_t start)
     {
         if (const std::uint16_t value = leads_->Read(t_, n_, start)) {
@@ -335,10 +333,7 @@ private:
         for (size_t from = 0; from < starts; from += 64) {
             const size_t lines = std::min<size_t>(64, starts - from);
             std::uint64_t hits = 0;
-            for (size_t k = 0; k < lines; ++k) {
-                const unsigned c = static_cast<std::uint16_t>(t_[starts_[from + k]]);
-                hits |= std::uint64_t{leadOf_[std::min(c, 128u)]} << k;
-            }
+            for (size_t k = 0; k < lines; ++k) hits |= LeadOf(t_[starts_[from + k]]) << k;
             for (; hits; hits &= hits - 1) {
                 const auto k = from + static_cast<size_t>(__builtin_ctzll(hits));
                 Mark(first + k, starts_[k]);

@@ -17,10 +17,6 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 namespace orlix {
 
 namespace {
@@ -865,16 +861,13 @@ inline QuotesAndBreaks QuotesAndBreaks64(const wchar_t* t)
 }
 
 #if defined(__SSE2__)
-// The same 32 characters a step: as AsciiBlock16's bytes, whose pack works within halves, so its
-// quarters are put in order.
+// The same 32 characters a step.
 [[gnu::target("avx2")]] inline QuotesAndBreaks QuotesAndBreaks64Avx2(const wchar_t* t)
 {
     const __m256i quote = _mm256_set1_epi8('"'), feed = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
     QuotesAndBreaks m;
     for (unsigned h = 0; h < 2; ++h) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 32 * h));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 32 * h + 16));
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+        const __m256i bytes = AsciiBytes32(t + 32 * h);
         const __m256i breaks = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, feed), _mm256_cmpeq_epi8(bytes, cr));
         m.Quotes |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))} << (32 * h);
         m.Breaks |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(breaks))} << (32 * h);
