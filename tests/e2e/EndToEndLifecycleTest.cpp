@@ -427,26 +427,42 @@ struct LoopCase {
     const wchar_t* MenuItem;        // the beginning of the item's text; null: the menu's own loop
     HWND (*LoopWindow)();           // the window of the loop inside which the host window goes
     bool Print;
-    void (*CheckShown)(HWND loop);  // what the loop's window shows on the screen (optional)
+    // What the loop's window shows (optional): answers false to be asked again on the next tick,
+    // and on the last try checks it and answers true.
+    bool (*CheckShown)(HWND loop, bool lastTry);
 };
 
 HWND AboutBox() { return ThreadWindow(L"OrlixAbout"); }
 HWND GoToLineBox() { return ThreadWindow(L"OrlixGoto"); }
 
-// The field of the Go-to-line box shows the caret's line number selected: the box, painting
-// all of its client area, must not cover the field.
-void FieldShowsItsSelection(HWND box)
+// The field of the Go-to-line box, focused, shows the caret's line number selected: the box,
+// painting all of its client area, must not cover the field. Read from the field's own device
+// context, which holds what the window shows. Answers false while the field is still to take the
+// focus or to show the selection; on the last try it reports what is wrong.
+bool FieldShowsItsSelection(HWND box, bool lastTry)
 {
     const HWND field = FindWindowExW(box, nullptr, L"Edit", nullptr);
-    ASSERT_NE(field, nullptr);
-    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!field) {
+        EXPECT_FALSE(lastTry) << "the box has no field";
+        return lastTry;
+    }
+    const bool focused = GetFocus() == field;
+    if (!focused && !lastTry) return false;
+    // The box alone paints again, as when its focus line changes: the field must stay as it was.
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
     RECT r{};
-    GetWindowRect(field, &r);
+    GetClientRect(field, &r);
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     int selected = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) selected += ScreenPixel(x, y) == highlight;
+    if (HDC dc = GetDC(field)) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) selected += GetPixel(dc, x, y) == highlight;
+        ReleaseDC(field, dc);
+    }
+    if (selected == 0 && !lastTry) return false;
+    EXPECT_TRUE(focused) << "the field does not have the focus";
     EXPECT_GT(selected, 0) << "the box painted over its field";
+    return true;
 }
 
 const LoopCase kLoopCases[] = {
@@ -475,10 +491,15 @@ void DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std::
     std::vector<Step> steps;
     if (c.MenuItem) steps.push_back(ChooseFromPopup(c.MenuItem, &itemFound));
     const auto checkShown = c.CheckShown;
-    steps.push_back([&h, &shot, host, loopWindow, checkShown] {
+    ULONGLONG lastTryAt = 0;
+    steps.push_back([&h, &shot, host, loopWindow, checkShown, &lastTryAt] {
         const HWND loop = loopWindow();
         if (!loop || !IsWindow(loop)) return false;
-        if (checkShown) checkShown(loop);
+        if (checkShown) {
+            const ULONGLONG now = GetTickCount64();
+            if (lastTryAt == 0) lastTryAt = now + kLongDeadlineMs / 2;
+            if (!checkShown(loop, now >= lastTryAt)) return false;
+        }
         if (!shot.empty()) {
             RedrawWindow(loop, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             EXPECT_TRUE(h.Screenshot(shot)) << "screenshot";

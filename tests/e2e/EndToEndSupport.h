@@ -5,6 +5,7 @@
 // unloading happen once per scenario.
 
 #include "FolderCopy.h"
+#include "ScreenCapture.h"
 #include "StandInHost.h"
 
 #include "ChildProcess.h"
@@ -65,6 +66,7 @@ inline void RunScenario(const char* scenario, const Installation& install, EnvOv
 // The colour of a screen pixel, 0x00BBGGRR.
 inline COLORREF ScreenPixel(int x, int y)
 {
+    host::ShowPaintedWindows();
     HDC screen = GetDC(nullptr);
     const COLORREF c = GetPixel(screen, x, y);
     ReleaseDC(nullptr, screen);

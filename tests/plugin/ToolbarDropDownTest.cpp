@@ -5,9 +5,9 @@
 #include "ChildProcess.h"
 #include "TestFiles.h"
 #include "ContextMenuTestSupport.h"
-#include "DibSurface.h"
 #include "LoopAnswers.h"
 #include "Png.h"
+#include "ScreenCapture.h"
 #include "TempFolder.h"
 #include "ViewerWindowFixture.h"
 
@@ -278,23 +278,6 @@ TEST(ToolbarDropDown, TheHostClosingTheWindowWhileTheMenuIsOpenFreesTheViewerOnc
 }
 
 // Screenshots, in a child with the plugin's own definitions loaded.
-// The screen's pixels in the rectangle, as 0x00RRGGBB rows.
-std::vector<std::uint32_t> ScreenPixels(const RECT& r)
-{
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    test::DibSurface surface(width, height);
-    HDC screen = GetDC(nullptr);
-    BitBlt(surface.Dc(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = surface.Pixel(x, y);
-            pixels[static_cast<size_t>(y) * width + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-        }
-    return pixels;
-}
-
 BOOL CALLBACK AddPopup(HWND window, LPARAM all)
 {
     if (!HasWindowClass(window, L"#32768") || !IsWindowVisible(window)) return TRUE;
@@ -369,7 +352,7 @@ TEST(ToolbarDropDownScreenshot, DISABLED_Shoot)
             UnionRect(&all, &host, &popups);
             all.left = std::max<LONG>(all.left, 0);
             all.top = std::max<LONG>(all.top, 0);
-            const std::vector<std::uint32_t> pixels = ScreenPixels(all);
+            const std::vector<std::uint32_t> pixels = host::CaptureScreen(all);
             saved = host::WritePng(folder + L"\\" + shot.Name + L".png", all.right - all.left, all.bottom - all.top,
                                    pixels);
             EndMenu();

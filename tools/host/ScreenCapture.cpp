@@ -2,11 +2,18 @@
 
 namespace orlix::host {
 
+void ShowPaintedWindows()
+{
+    // A wait that times out at once; Windows shows paints as they happen and is unaffected.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+}
+
 std::vector<std::uint32_t> CaptureScreen(const RECT& r)
 {
     std::vector<std::uint32_t> pixels;
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return pixels;
+    ShowPaintedWindows();
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO bi{};
