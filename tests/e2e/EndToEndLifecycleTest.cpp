@@ -427,9 +427,9 @@ struct LoopCase {
     const wchar_t* MenuItem;        // the beginning of the item's text; null: the menu's own loop
     HWND (*LoopWindow)();           // the window of the loop inside which the host window goes
     bool Print;
-    // What the loop's window shows (optional): answers false to be asked again on the next tick,
-    // and on the last try checks it and answers true.
-    bool (*CheckShown)(HWND loop, bool lastTry);
+    // What the loop's window must show (optional): what is still wrong, or nothing. It is asked
+    // again on every tick until it answers nothing or the loop's deadline ends the loop.
+    std::string (*CheckShown)(HWND loop);
 };
 
 HWND AboutBox() { return ThreadWindow(L"OrlixAbout"); }
@@ -437,17 +437,12 @@ HWND GoToLineBox() { return ThreadWindow(L"OrlixGoto"); }
 
 // The field of the Go-to-line box, focused, shows the caret's line number selected: the box,
 // painting all of its client area, must not cover the field. Read from the field's own device
-// context, which holds what the window shows. Answers false while the field is still to take the
-// focus or to show the selection; on the last try it reports what is wrong.
-bool FieldShowsItsSelection(HWND box, bool lastTry)
+// context, which holds what the window shows. Answers what is still wrong, or nothing.
+std::string FieldShowsItsSelection(HWND box)
 {
     const HWND field = FindWindowExW(box, nullptr, L"Edit", nullptr);
-    if (!field) {
-        EXPECT_FALSE(lastTry) << "the box has no field";
-        return lastTry;
-    }
-    const bool focused = GetFocus() == field;
-    if (!focused && !lastTry) return false;
+    if (!field) return "the box has no field";
+    if (GetFocus() != field) return "the field does not have the focus";
     // The box alone paints again, as when its focus line changes: the field must stay as it was.
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
     RECT r{};
@@ -459,10 +454,7 @@ bool FieldShowsItsSelection(HWND box, bool lastTry)
             for (int x = r.left; x < r.right; ++x) selected += GetPixel(dc, x, y) == highlight;
         ReleaseDC(field, dc);
     }
-    if (selected == 0 && !lastTry) return false;
-    EXPECT_TRUE(focused) << "the field does not have the focus";
-    EXPECT_GT(selected, 0) << "the box painted over its field";
-    return true;
+    return selected > 0 ? "" : "the box painted over its field";
 }
 
 const LoopCase kLoopCases[] = {
@@ -491,14 +483,13 @@ void DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std::
     std::vector<Step> steps;
     if (c.MenuItem) steps.push_back(ChooseFromPopup(c.MenuItem, &itemFound));
     const auto checkShown = c.CheckShown;
-    ULONGLONG lastTryAt = 0;
-    steps.push_back([&h, &shot, host, loopWindow, checkShown, &lastTryAt] {
+    std::string notShown;
+    steps.push_back([&h, &shot, host, loopWindow, checkShown, &notShown] {
         const HWND loop = loopWindow();
         if (!loop || !IsWindow(loop)) return false;
         if (checkShown) {
-            const ULONGLONG now = GetTickCount64();
-            if (lastTryAt == 0) lastTryAt = now + kLongDeadlineMs / 2;
-            if (!checkShown(loop, now >= lastTryAt)) return false;
+            notShown = checkShown(loop);
+            if (!notShown.empty()) return false;
         }
         if (!shot.empty()) {
             RedrawWindow(loop, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -519,6 +510,7 @@ void DestroyHostInsideLoop(PluginLibrary& plugin, const LoopCase& c, const std::
     DropQuitMessage();
 
     EXPECT_TRUE(itemFound) << "no such menu item";
+    EXPECT_EQ(notShown, "");
     EXPECT_FALSE(answer.Forced) << "the loop had to be ended by force";
     EXPECT_EQ(answer.Done, count) << "the host window was not destroyed inside the loop";
     EXPECT_FALSE(IsWindow(host));
