@@ -58,6 +58,25 @@ private:
     HWND text_ = nullptr;
 };
 
+// The pixels of a screen rectangle, as the display shows them.
+struct ScreenArea {
+    RECT Rect{};
+    std::vector<COLORREF> Pixels;
+    int Width() const { return Rect.right - Rect.left; }
+    int Height() const { return Rect.bottom - Rect.top; }
+    COLORREF At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width() + x]; }
+};
+
+ScreenArea Capture(const RECT& r)
+{
+    ScreenArea area;
+    area.Rect = r;
+    const std::vector<std::uint32_t> pixels = host::CaptureScreen(r);
+    area.Pixels.reserve(pixels.size());
+    for (const std::uint32_t p : pixels) area.Pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    return area;
+}
+
 // Shows the file in a host window, lets it paint, saves the picture and checks that the text and
 // both bars show.
 void ShowAndShoot(const wchar_t* file, const wchar_t* shot, int width = 900, int height = 640)
@@ -75,11 +94,12 @@ void ShowAndShoot(const wchar_t* file, const wchar_t* shot, int width = 900, int
     RECT r;
     GetWindowRect(text, &r);
     EXPECT_GT(r.bottom - r.top, height / 2);
+    const ScreenArea area = Capture(RECT{r.left + 60, r.top + 4, r.left + 500, r.top + 120});
     int colours = 0;
     COLORREF seen[8] = {};
-    for (int y = r.top + 4; y < r.top + 120 && colours < 8; y += 3)
-        for (int x = r.left + 60; x < r.left + 500 && colours < 8; x += 5) {
-            const COLORREF c = ScreenPixel(x, y);
+    for (int y = 0; y < area.Height() && colours < 8; y += 3)
+        for (int x = 0; x < area.Width() && colours < 8; x += 5) {
+            const COLORREF c = area.At(x, y);
             bool known = false;
             for (int i = 0; i < colours; ++i) known = known || seen[i] == c;
             if (!known) seen[colours++] = c;
@@ -146,25 +166,6 @@ TEST(EndToEndLooks, HighDpi)
 TEST(EndToEndLooksScenario, DISABLED_HighDpi) { ShowAndShoot(L"main.c", L"dpi144", 1100, 760); }
 
 // ---- Facts at measured places -------------------------------------------------------------
-
-// The pixels of a screen rectangle, as the display shows them.
-struct ScreenArea {
-    RECT Rect{};
-    std::vector<COLORREF> Pixels;
-    int Width() const { return Rect.right - Rect.left; }
-    int Height() const { return Rect.bottom - Rect.top; }
-    COLORREF At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width() + x]; }
-};
-
-ScreenArea Capture(const RECT& r)
-{
-    ScreenArea area;
-    area.Rect = r;
-    const std::vector<std::uint32_t> pixels = host::CaptureScreen(r);
-    area.Pixels.reserve(pixels.size());
-    for (const std::uint32_t p : pixels) area.Pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    return area;
-}
 
 bool Near(COLORREF a, COLORREF b, int tolerance = 3)
 {
